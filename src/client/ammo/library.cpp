@@ -153,6 +153,13 @@ std::string overfull_text(const sim::Blueprint& design, const Overfull& overfull
                      overfull.held, share);
 }
 
+std::string valid_heading(std::size_t misfit_racks, std::size_t overfull_racks) {
+  const std::size_t racks = misfit_racks + overfull_racks;
+  if (racks == 0) return std::string(ready_to_fire);
+  return fmt::format("Valid, but {} cannot {}:", racks == 1 ? std::string("its rack") : fmt::format("{} of its racks", racks),
+                     misfit_racks > 0 ? "take it" : "hold it all");
+}
+
 bool save_to_design(range::RangeState& range, EditorState& editor, std::string& status) {
   sim::ShellDesign copy = range.shell;
   const bool design = is_design_shell(range, editor.design.shells);

@@ -75,6 +75,12 @@ bool stowed_as_it_stands(const sim::Blueprint& design, const sim::ShellDesign& r
 // or, for a round not saved as it stands, "Saved, this round would overfill
 // rack '{}': the {} it stows would take {} % of the rack."
 std::string overfull_text(const sim::Blueprint& design, const Overfull& overfull, bool as_it_stands);
+// The heading of a round without problems: `ready_to_fire` while every
+// rack that stows it holds it; else that racks cannot, "Valid, but its
+// rack cannot hold it all:" or "Valid, but 2 of its racks cannot take it:"
+// (take: some rack cannot take the round at all), above their lines.
+inline constexpr std::string_view ready_to_fire = "Valid: ready to fire.";
+std::string valid_heading(std::size_t misfit_racks, std::size_t overfull_racks);
 // ". Still loaded in rack {}: see Problems" for racks whose loads name it; else empty.
 std::string removed_shell_note(const sim::Blueprint& design, std::string_view name);
 // "stock round", "edited copy of the stock {}", "saved with this design", ...

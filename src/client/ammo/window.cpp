@@ -482,64 +482,65 @@ void rack_rows(AmmoUi& ui, std::span<const shellboard::CalloutButton> buttons) {
   }
 }
 
-void rack_resize_block(WindowFrame& f, const sim::ShellDesign& round) {
-  const std::vector<sim::AmmoRack>& racks = f.editor.design.racks;
+// The racks of the design that stow the round under its name and could not
+// hold it as it stands: those that cannot take it at all (with their
+// resizes) and those that take it, but not as many as they stow.
+struct RackLines {
   shellboard::ResizeList stowing;
-  std::vector<std::string> names;
+  std::vector<std::string> names;  // of the racks in `stowing`, quoted
+  std::vector<Overfull> overfull;
+  bool as_it_stands = false;  // the racks stow the round as it stands
+};
+
+RackLines rack_lines(WindowFrame& f, const sim::ShellDesign& round) {
+  RackLines out;
+  const std::vector<sim::AmmoRack>& racks = f.editor.design.racks;
   for (auto& entry : shellboard::rack_resizes(f.ui.draw, f.editor, round)) {
     const std::size_t r = entry.first;
     if (r >= racks.size() || std::ranges::none_of(racks[r].load, [&](const sim::RackLoad& load) {
           return load.shell == round.name && load.count > 0;
         }))
       continue;
-    names.push_back(fmt::format("'{}'", racks[r].name));
-    stowing.push_back(std::move(entry));
+    out.names.push_back(fmt::format("'{}'", racks[r].name));
+    out.stowing.push_back(std::move(entry));
   }
-  if (stowing.empty()) return;
-  rack_rows(f.ui, shellboard::rack_buttons(f.editor, stowing, round.name));
-  const bool one = names.size() == 1;
-  ImGui::SetWindowFontScale(12.0f / 14.0f);
-  aw_coloured(problem_red, fmt::format("The design stows this round in {} {}, which {} not take it ({} mm long).",
-                                       one ? "rack" : "racks", fmt::join(names, ", "), one ? "does" : "do",
-                                       aw_mm(round.stowed().length)));
-  ImGui::SetWindowFontScale(1.0f);
+  // A round that only shares a saved shell's name is saved under another.
+  const std::vector<sim::ShellDesign>& shells = f.editor.design.shells;
+  const bool lands = is_design_shell(f.range, shells) ||
+                     std::ranges::none_of(shells, [&](const sim::ShellDesign& s) { return s.name == round.name; });
+  if (lands) {
+    out.overfull = overfull_racks(f.editor, round);
+    out.as_it_stands = stowed_as_it_stands(f.editor.design, round);
+  }
+  return out;
 }
 
 // The racks that stow the round but cannot take it: their resize buttons
 // and what is wrong; then the racks that take it, but not as many as they
 // stow, so the player knows before saving it.
-void rack_block(WindowFrame& f, const sim::ShellDesign& round) {
-  rack_resize_block(f, round);
-  // A round that only shares a saved shell's name is saved under another.
-  const std::vector<sim::ShellDesign>& shells = f.editor.design.shells;
-  const bool lands = is_design_shell(f.range, shells) ||
-                     std::ranges::none_of(shells, [&](const sim::ShellDesign& s) { return s.name == round.name; });
-  if (!lands) return;
-  const std::vector<Overfull> overfull = overfull_racks(f.editor, round);
-  const bool now = stowed_as_it_stands(f.editor.design, round);
+void rack_block(WindowFrame& f, const sim::ShellDesign& round, const RackLines& lines) {
+  if (!lines.stowing.empty()) rack_rows(f.ui, shellboard::rack_buttons(f.editor, lines.stowing, round.name));
   ImGui::SetWindowFontScale(12.0f / 14.0f);
-  for (const Overfull& o : overfull) aw_coloured(problem_red, overfull_text(f.editor.design, o, now));
+  if (!lines.stowing.empty()) {
+    const bool one = lines.names.size() == 1;
+    aw_coloured(problem_red, fmt::format("The design stows this round in {} {}, which {} not take it ({} mm long).",
+                                         one ? "rack" : "racks", fmt::join(lines.names, ", "), one ? "does" : "do",
+                                         aw_mm(round.stowed().length)));
+  }
+  for (const Overfull& o : lines.overfull)
+    aw_coloured(problem_red, overfull_text(f.editor.design, o, lines.as_it_stands));
   ImGui::SetWindowFontScale(1.0f);
 }
 
-void editing_area(WindowFrame& f) {
+// The header: icon, title block, buttons. The buttons keep their places
+// while the round is saved, changed or fixed: they stand at the right edge,
+// the save button as wide as its longer label, so that a click lands where
+// the button stood (only a title too long for the room left of them pushes
+// them on).
+void header_row(WindowFrame& f, const sim::ShellDesign& round, bool valid, const NamedGun& drawn) {
   AmmoUi& ui = f.ui;
   range::RangeState& range = f.range;
-  sim::ShellDesign& round = range.shell;
-  ui.path = clamp_path(round, ui.path);
-  const std::vector<sim::ShellDesign> shells = f.editor.design.shells;
-  const std::vector<sim::Gun> guns = guns_of(f.editor.compiled.vehicle);
-  const bool design = is_design_shell(range, shells);
-  const bool valid = round.is_valid_for(guns);
-  std::optional<std::size_t> preferred;
-  if (const auto* m = std::get_if<range::GunSource::Mounted>(&range.gun.value)) preferred = m->gun;
-  const NamedGun drawn = gun_for(f.editor.compiled.vehicle, round.caliber, preferred);
-
-  // The header: icon, title block, buttons. The buttons keep their places
-  // while the round is saved, changed or fixed: they stand at the right
-  // edge, the save button as wide as its longer label, so that a click lands
-  // where the button stood (only a title too long for the room left of them
-  // pushes them on).
+  const bool design = is_design_shell(range, f.editor.design.shells);
   const ImGuiStyle& style = ImGui::GetStyle();
   const auto button_width = [&](const char* label) { return ImGui::CalcTextSize(label).x + 2 * style.FramePadding.x; };
   round_icon(round);
@@ -553,7 +554,7 @@ void editing_area(WindowFrame& f) {
   ImGui::SetWindowFontScale(1.0f);
   if (f.faces.strong) ImGui::PopFont();
   const std::string_view body_name = window_body_names[std::min<std::size_t>(round.body.value.index(), 3)];
-  const std::string origin = fmt::format("{} - {}", body_name, origin_text(range, shells, valid));
+  const std::string origin = fmt::format("{} - {}", body_name, origin_text(range, f.editor.design.shells, valid));
   ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
   ImGui::TextUnformatted(origin.c_str());
   ImGui::PopStyleColor();
@@ -583,26 +584,31 @@ void editing_area(WindowFrame& f) {
                 "in the design file.", valid, false, save_width))
     save_to_design(range, f.editor, f.status);
   ImGui::EndGroup();
+}
 
-  const std::vector<Issue> problems = to_issues(round.problems_for(guns));
-  const std::vector<Issue> advice = to_issues(round.advisories());
-  const std::vector<std::pair<Path, std::string>> first_problems = ammo::problems(round, problems);
-  std::vector<FixCommand> commands;
-
-  // The problem heading, then Undo, Redo and the tab switch at the right
-  // edge, Undo and Redo keeping their places while they are not shown, so
-  // that the tabs and the buttons stay put when a fix makes the round valid
-  // or Undo comes: a second click lands where the first did.
+// The problem heading, then Undo, Redo and the tab switch at the right
+// edge, Undo and Redo keeping their places while they are not shown, so
+// that the tabs and the buttons stay put when a fix makes the round valid
+// or Undo comes: a second click lands where the first did. A valid round
+// is "ready to fire" in green only while saving it leaves every rack that
+// stows it able to hold it; otherwise the heading says, in the red of the
+// rack lines under it, what the save would do.
+void heading_row(WindowFrame& f, std::size_t problems, const RackLines& racks, std::vector<FixCommand>& commands) {
+  AmmoUi& ui = f.ui;
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const auto button_width = [&](const char* label) { return ImGui::CalcTextSize(label).x + 2 * style.FramePadding.x; };
   ImGui::AlignTextToFramePadding();  // the row is as high with its buttons as without
-  if (!problems.empty()) {
-    aw_coloured(problem_red, fmt::format("{} {} to put right before this can fire:", problems.size(),
-                                         problems.size() == 1 ? "problem" : "problems"), false);
+  if (problems > 0) {
+    aw_coloured(problem_red, fmt::format("{} {} to put right before this can fire:", problems,
+                                         problems == 1 ? "problem" : "problems"), false);
     ImGui::SameLine();
     if (aw_button(ui, "Fix everything",
                   "Apply the first choice for every problem, innermost shells first, until the shell is valid"))
       commands.push_back({FixCommand::Kind::FixEverything, false, 0, 0});
   } else {
-    aw_coloured(Rgba::opaque(120, 210, 130), "Valid: ready to fire.", false);
+    const bool holds = racks.stowing.empty() && racks.overfull.empty();
+    aw_coloured(holds ? Rgba::opaque(120, 210, 130) : problem_red,
+                valid_heading(racks.stowing.size(), racks.overfull.size()), false);
   }
   constexpr float tabs_gap = 24;
   const float tail_width = button_width("Undo") + button_width("Redo") + ImGui::CalcTextSize("Fields").x +
@@ -629,67 +635,171 @@ void editing_area(WindowFrame& f) {
   if (ImGui::Selectable("Drawing", !ui.fields_tab, 0, ImGui::CalcTextSize("Drawing"))) ui.fields_tab = false;
   note_item(ui, "tab:Drawing");
   ui::widgets::long_tooltip("The shell drawn to scale: drag its dimensions, click a number to type it");
+}
 
-  // The career block.
-  if (ui.career) {
-    const CareerLink link = *ui.career;
-    const std::vector<RoundLock> locks = round_locks(round, link);
-    const char* about = "What the career this design is checked against allows of this round, and what its research adds.";
-    std::optional<shellboard::CalloutAct> act;
-    if (!locks.empty()) {
-      aw_coloured(career_red, fmt::format("Career '{}': not allowed in this career yet.", link.career.name));
-      ui::widgets::long_tooltip(about);
-      for (std::size_t l = 0; l < locks.size(); ++l) {
-        ImGui::PushID(static_cast<int>(l));
-        ImGui::Dummy({14, 0});
-        ImGui::SameLine();
-        const std::vector<shellboard::CalloutButton> buttons = shellboard::lock_buttons(locks[l], link);
-        for (std::size_t k = 0; k < buttons.size(); ++k) {
-          ImGui::PushID(static_cast<int>(k));
-          if (aw_button(ui, buttons[k].label.c_str(), buttons[k].hover, buttons[k].enabled, true)) act = buttons[k].act;
-          ImGui::PopID();
-          ImGui::SameLine();
-        }
-        ImGui::SetWindowFontScale(12.0f / 14.0f);
-        aw_coloured(career_red, fmt::format("Career: {}", locks[l].text));
-        ImGui::SetWindowFontScale(1.0f);
+// What the career this design is checked against allows of the round, with
+// the locks' buttons; a pressed one is carried out at once.
+void career_block(WindowFrame& f, const sim::ShellDesign& round, std::span<const Issue> problems,
+                  std::span<const Issue> advice) {
+  AmmoUi& ui = f.ui;
+  if (!ui.career) return;
+  const CareerLink link = *ui.career;
+  const std::vector<RoundLock> locks = round_locks(round, link);
+  const char* about = "What the career this design is checked against allows of this round, and what its research adds.";
+  std::optional<shellboard::CalloutAct> act;
+  if (!locks.empty()) {
+    aw_coloured(career_red, fmt::format("Career '{}': not allowed in this career yet.", link.career.name));
+    ui::widgets::long_tooltip(about);
+    for (std::size_t l = 0; l < locks.size(); ++l) {
+      ImGui::PushID(static_cast<int>(l));
+      ImGui::Dummy({14, 0});
+      ImGui::SameLine();
+      const std::vector<shellboard::CalloutButton> buttons = shellboard::lock_buttons(locks[l], link);
+      for (std::size_t k = 0; k < buttons.size(); ++k) {
+        ImGui::PushID(static_cast<int>(k));
+        if (aw_button(ui, buttons[k].label.c_str(), buttons[k].hover, buttons[k].enabled, true)) act = buttons[k].act;
         ImGui::PopID();
+        ImGui::SameLine();
       }
-    } else {
       ImGui::SetWindowFontScale(12.0f / 14.0f);
-      aw_coloured(Rgba::opaque(150, 150, 150), fmt::format("Career '{}': this round is allowed.", link.career.name));
+      aw_coloured(career_red, fmt::format("Career: {}", locks[l].text));
       ImGui::SetWindowFontScale(1.0f);
-      ui::widgets::long_tooltip(about);
+      ImGui::PopID();
     }
-    if (act) {
-      const shellboard::Setting plain = shellboard::Setting::standard(round.caliber);
-      shellboard::Board board{ui.session(), range, plain, f.status};
-      shellboard::apply_act(board, *act, problems, advice);
-    }
+  } else {
+    ImGui::SetWindowFontScale(12.0f / 14.0f);
+    aw_coloured(Rgba::opaque(150, 150, 150), fmt::format("Career '{}': this round is allowed.", link.career.name));
+    ImGui::SetWindowFontScale(1.0f);
+    ui::widgets::long_tooltip(about);
   }
+  if (act) {
+    const shellboard::Setting plain = shellboard::Setting::standard(round.caliber);
+    shellboard::Board board{ui.session(), f.range, plain, f.status};
+    shellboard::apply_act(board, *act, problems, advice);
+  }
+}
 
-  rack_block(f, round);
+// The problems list: at most that high, and no higher than its rows were on
+// the last frame, so a single problem leaves the room below it to the tree
+// and the tab.
+void problems_list(AmmoUi& ui, const sim::ShellDesign& round, std::span<const Issue> problems,
+                   std::span<const Issue> advice, std::vector<FixCommand>& commands) {
+  if (problems.empty() && advice.empty()) return;
+  const float most = ui.fields_tab ? 150.0f : std::clamp(ImGui::GetIO().DisplaySize.y / 8.0f, 60.0f, 150.0f);
+  ImGuiStorage& kept = *ImGui::GetStateStorage();
+  const ImGuiID rows_height = ImGui::GetID("ammo_problems_rows");
+  const float tall = std::min(most, kept.GetFloat(rows_height, most));
+  ImGui::BeginChild("ammo_problems", {0, tall});
+  bool ways = ui.fix_menu;
+  for (std::size_t i = 0; i < problems.size(); ++i) {
+    const bool mine = ways && problems[i].problem.fixes.size() > 1;
+    if (mine) ways = false;
+    problem_row(ui, round, problems[i], false, i, mine, commands);
+  }
+  for (std::size_t i = 0; i < advice.size(); ++i) problem_row(ui, round, advice[i], true, i, false, commands);
+  const float used = ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y;
+  ImGui::EndChild();
+  kept.SetFloat(rows_height, std::max(used, 20.0f));
+}
 
-  // The problems list.
-  if (!problems.empty() || !advice.empty()) {
-    // At most that high, and no higher than its rows were on the last frame:
-    // a single problem leaves the room below it to the tree and the tab.
-    const float most = ui.fields_tab ? 150.0f : std::clamp(ImGui::GetIO().DisplaySize.y / 8.0f, 60.0f, 150.0f);
-    ImGuiStorage& kept = *ImGui::GetStateStorage();
-    const ImGuiID rows_height = ImGui::GetID("ammo_problems_rows");
-    const float tall = std::min(most, kept.GetFloat(rows_height, most));
-    ImGui::BeginChild("ammo_problems", {0, tall});
-    bool ways = ui.fix_menu;
-    for (std::size_t i = 0; i < problems.size(); ++i) {
-      const bool mine = ways && problems[i].problem.fixes.size() > 1;
-      if (mine) ways = false;
-      problem_row(ui, round, problems[i], false, i, mine, commands);
+// The Fields tab: the field editor beside the summary column.
+void fields_tab(WindowFrame& f, const sim::ShellDesign& round, const NamedGun& drawn,
+                std::span<const std::pair<Path, std::string>> first_problems, std::span<const Issue> problems,
+                std::span<const Issue> advice, std::span<const sim::Gun> guns) {
+  AmmoUi& ui = f.ui;
+  const float h = std::max(ImGui::GetContentRegionAvail().y - 4, 160.0f);
+  // A field edit is one undo step once no control of the column holds it
+  // any more: the round is kept before the column while none does.
+  if (!ui.fields_before) ui.fields_before = round;
+  ImGui::BeginChild("ammo_fields", {360, h});
+  ImGui::PushID(static_cast<int>(ui.path.size()));
+  for (const std::size_t i : ui.path) ImGui::PushID(static_cast<int>(i));
+  fields(ui, f.range.shell, drawn, f.faces);
+  for (std::size_t k = 0; k < ui.path.size(); ++k) ImGui::PopID();
+  ImGui::PopID();
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  const bool held = g.ActiveId != 0 && g.ActiveIdWindow == ImGui::GetCurrentWindow();
+  ImGui::EndChild();
+  ImGui::SameLine();
+  ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
+  if (!held && ui.fields_before) {
+    if (*ui.fields_before != round) {
+      ui.history.remember(*ui.fields_before, ui.path);
+      journal::note_shell_change("", *ui.fields_before, round);
     }
-    for (std::size_t i = 0; i < advice.size(); ++i) problem_row(ui, round, advice[i], true, i, false, commands);
-    const float used = ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y;
+    ui.fields_before.reset();
+  }
+  ImGui::SameLine();
+  ImGui::BeginChild("ammo_summary", {0, h});
+  if (ui.summary_scroll) ImGui::SetScrollY(*ui.summary_scroll);
+  std::vector<FixCommand> tab_commands;
+  summary_column(f, round, drawn, first_problems, problems, tab_commands);
+  ImGui::EndChild();
+  run_fix_commands(ui, f.range.shell, problems, advice, guns, tab_commands, f.status);
+}
+
+// The Drawing tab: the drawing board beside its summary, or above it in a
+// narrow window.
+void drawing_tab(WindowFrame& f, const NamedGun& drawn) {
+  AmmoUi& ui = f.ui;
+  range::RangeState& range = f.range;
+  ui.fields_before.reset();
+  const shellboard::Setting setting = drawing_setting(ui, range, f.editor, drawn);
+  shellboard::Board board{ui.session(), range, setting, f.status, &f.editor};
+  const float W = ImGui::GetContentRegionAvail().x;
+  const float hD = std::max(ImGui::GetContentRegionAvail().y - 4, 260.0f);
+  const ImU32 stroke = ImGui::GetColorU32(ImGuiCol_Separator);
+  if (W >= 720.0f) {
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::BeginChild("shell_draw_wide", {W - 302.0f, hD});
+    shellboard::drawing_column(board, hD);
     ImGui::EndChild();
-    kept.SetFloat(rows_height, std::max(used, 20.0f));
+    const float x = at.x + W - 302.0f + 6.0f;
+    ImGui::GetWindowDrawList()->AddLine({x, at.y}, {x, at.y + hD}, stroke);
+    ImGui::SameLine(0, 12);
+    ImGui::BeginChild("shell_draw_view", {290.0f, hD});
+    shellboard::summary(ui.session(), range.shell, f.editor, setting, f.faces.strong);
+    ImGui::EndChild();
+  } else {
+    const float hc = std::max(0.66f * hD, std::min(hD - 60.0f, 360.0f));
+    ImGui::BeginChild("shell_draw_column", {W, hc});
+    shellboard::drawing_column(board, hc);
+    ImGui::EndChild();
+    // The line 4 points below the column, the view from 8 points below it.
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const float bottom = at.y - ImGui::GetStyle().ItemSpacing.y;
+    ImGui::GetWindowDrawList()->AddLine({at.x, bottom + 4.0f}, {at.x + W, bottom + 4.0f}, stroke);
+    ImGui::SetCursorScreenPos({at.x, bottom + 8.0f});
+    ImGui::BeginChild("shell_draw_narrow", {W, std::max(hD - hc - 8.0f, 40.0f)});
+    shellboard::summary(ui.session(), range.shell, f.editor, setting, f.faces.strong);
+    ImGui::EndChild();
   }
+}
+
+// The editing area, top to bottom: the header, the heading row, the
+// career's word, the racks' lines, the problems, the tree and the tab.
+void editing_area(WindowFrame& f) {
+  AmmoUi& ui = f.ui;
+  range::RangeState& range = f.range;
+  sim::ShellDesign& round = range.shell;
+  ui.path = clamp_path(round, ui.path);
+  const std::vector<sim::Gun> guns = guns_of(f.editor.compiled.vehicle);
+  const bool valid = round.is_valid_for(guns);
+  std::optional<std::size_t> preferred;
+  if (const auto* m = std::get_if<range::GunSource::Mounted>(&range.gun.value)) preferred = m->gun;
+  const NamedGun drawn = gun_for(f.editor.compiled.vehicle, round.caliber, preferred);
+
+  header_row(f, round, valid, drawn);
+  const std::vector<Issue> problems = to_issues(round.problems_for(guns));
+  const std::vector<Issue> advice = to_issues(round.advisories());
+  const std::vector<std::pair<Path, std::string>> first_problems = ammo::problems(round, problems);
+  const RackLines racks = rack_lines(f, round);
+  std::vector<FixCommand> commands;
+  heading_row(f, problems.size(), racks, commands);
+  career_block(f, round, problems, advice);
+  rack_block(f, round, racks);
+  problems_list(ui, round, problems, advice, commands);
+
   ImGui::Separator();
   std::vector<Action> actions;
   tree_toolbar(ui, round, f.faces, actions);
@@ -708,72 +818,10 @@ void editing_area(WindowFrame& f) {
   run_fix_commands(ui, round, problems, advice, guns, commands, f.status);
   ui.path = clamp_path(round, ui.path);
 
-  if (ui.fields_tab) {
-    const float h = std::max(ImGui::GetContentRegionAvail().y - 4, 160.0f);
-    // A field edit is one undo step once no control of the column holds it
-    // any more: the round is kept before the column while none does.
-    if (!ui.fields_before) ui.fields_before = round;
-    ImGui::BeginChild("ammo_fields", {360, h});
-    ImGui::PushID(static_cast<int>(ui.path.size()));
-    for (const std::size_t i : ui.path) ImGui::PushID(static_cast<int>(i));
-    fields(ui, round, drawn, f.faces);
-    for (std::size_t k = 0; k < ui.path.size(); ++k) ImGui::PopID();
-    ImGui::PopID();
-    const ImGuiContext& g = *ImGui::GetCurrentContext();
-    const bool held = g.ActiveId != 0 && g.ActiveIdWindow == ImGui::GetCurrentWindow();
-    ImGui::EndChild();
-    ImGui::SameLine();
-    ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
-    if (!held && ui.fields_before) {
-      if (*ui.fields_before != round) {
-        ui.history.remember(*ui.fields_before, ui.path);
-        journal::note_shell_change("", *ui.fields_before, round);
-      }
-      ui.fields_before.reset();
-    }
-    ImGui::SameLine();
-    ImGui::BeginChild("ammo_summary", {0, h});
-    if (ui.summary_scroll) ImGui::SetScrollY(*ui.summary_scroll);
-    std::vector<FixCommand> tab_commands;
-    summary_column(f, round, drawn, first_problems, problems, tab_commands);
-    ImGui::EndChild();
-    run_fix_commands(ui, round, problems, advice, guns, tab_commands, f.status);
-  } else {
-    ui.fields_before.reset();
-    const shellboard::Setting setting = drawing_setting(ui, range, f.editor, drawn);
-    shellboard::Board board{ui.session(), range, setting, f.status, &f.editor};
-    const float W = ImGui::GetContentRegionAvail().x;
-    const float hD = std::max(ImGui::GetContentRegionAvail().y - 4, 260.0f);
-    const ImU32 stroke = ImGui::GetColorU32(ImGuiCol_Separator);
-    if (W >= 720.0f) {
-      const ImVec2 at = ImGui::GetCursorScreenPos();
-      ImGui::BeginChild("shell_draw_wide", {W - 302.0f, hD});
-      shellboard::drawing_column(board, hD);
-      ImGui::EndChild();
-      const float x = at.x + W - 302.0f + 6.0f;
-      ImGui::GetWindowDrawList()->AddLine({x, at.y}, {x, at.y + hD}, stroke);
-      ImGui::SameLine(0, 12);
-      ImGui::BeginChild("shell_draw_view", {290.0f, hD});
-      shellboard::summary(ui.session(), range.shell, f.editor, setting, f.faces.strong);
-      ImGui::EndChild();
-    } else {
-      const float hc = std::max(0.66f * hD, std::min(hD - 60.0f, 360.0f));
-      ImGui::BeginChild("shell_draw_column", {W, hc});
-      shellboard::drawing_column(board, hc);
-      ImGui::EndChild();
-      // The line 4 points below the column, the view from 8 points below it.
-      const ImVec2 at = ImGui::GetCursorScreenPos();
-      const float bottom = at.y - ImGui::GetStyle().ItemSpacing.y;
-      ImGui::GetWindowDrawList()->AddLine({at.x, bottom + 4.0f}, {at.x + W, bottom + 4.0f}, stroke);
-      ImGui::SetCursorScreenPos({at.x, bottom + 8.0f});
-      ImGui::BeginChild("shell_draw_narrow", {W, std::max(hD - hc - 8.0f, 40.0f)});
-      shellboard::summary(ui.session(), range.shell, f.editor, setting, f.faces.strong);
-      ImGui::EndChild();
-    }
-  }
+  if (ui.fields_tab) fields_tab(f, round, drawn, first_problems, problems, advice, guns);
+  else drawing_tab(f, drawn);
   resize_racks(ui, f.editor, f.status);
 }
-
 }  // namespace
 
 void resize_racks(AmmoUi& ui, EditorState& editor, std::string& status) {

@@ -320,7 +320,7 @@ void TavroselApp::ui(Shell& shell) {
   // Lobby and match traffic shows without input while connected.
   if (mp.client) shell.request_repaint_after(std::chrono::milliseconds(100));
 
-  close_bar_menu_on_escape(shell.input());
+  close_menu_on_escape(shell.input());
   if (!ImGui::GetIO().WantTextInput) handle_shortcuts(shell);
   follow_design_change();
   if (const auto* m = std::get_if<range::GunSource::Mounted>(&range.gun.value);

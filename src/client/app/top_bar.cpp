@@ -27,6 +27,7 @@
 #include "client/platform/spots.hpp"
 #include "client/windows/cost.hpp"
 #include "client/windows/problems_window.hpp"
+#include "client/windows/stores.hpp"
 #include "sim/automation/automation.hpp"
 #include "sim/crew/layout.hpp"
 #include "sim/roster/table.hpp"
@@ -74,12 +75,13 @@ float name_field_width(std::string_view name) {
 
 }  // namespace
 
-void TavroselApp::close_bar_menu_on_escape(InputLayer& input) {
+void TavroselApp::close_menu_on_escape(InputLayer& input) {
   const ImGuiContext& g = *ImGui::GetCurrentContext();
-  ImGuiWindow* bar = ImGui::FindWindowByName("##top_bar");
-  if (g.OpenPopupStack.empty() || !bar) return;
+  if (g.OpenPopupStack.empty()) return;
   const ImGuiID open = g.OpenPopupStack[0].PopupId;
-  if (std::ranges::none_of(bar_menus, [&](const char* menu) { return bar->GetID(menu) == open; })) return;
+  ImGuiWindow* bar = ImGui::FindWindowByName("##top_bar");
+  const bool bar_menu = bar && std::ranges::any_of(bar_menus, [&](const char* menu) { return bar->GetID(menu) == open; });
+  if (!bar_menu && !windows::stores::is_loadout_list(open)) return;
   bool escape = false;
   for (;;) {
     const auto events = input.events();

@@ -50,10 +50,12 @@ std::optional<std::uint8_t> handle_at(const EditorState& editor, const draw::Scr
   return std::nullopt;
 }
 
+std::string degrees_text(double angle) { return fmt::format("{}°", sim::fixed(angle * sim::degrees_per_radian, 0)); }
+
 void angle_label(draw::Painter& painter, const draw::ScreenMap& map, sim::Vec2 point, double angle) {
   const draw::Point p = map.to_screen(point);
-  draw::label(painter, {p.x + 10, p.y - 10}, {painter::Across::Left, painter::Down::Bottom},
-              fmt::format("{}°", sim::shortest(angle * sim::degrees_per_radian)), draw::Rgba{120, 200, 255, 255}, labels::priority::note);
+  draw::label(painter, {p.x + 10, p.y - 10}, {painter::Across::Left, painter::Down::Bottom}, degrees_text(angle),
+              draw::Rgba{120, 200, 255, 255}, labels::priority::note);
 }
 
 }  // namespace client::motion_draw

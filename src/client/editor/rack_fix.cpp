@@ -250,7 +250,8 @@ std::pair<std::string, std::string> RackFix::label(const sim::Blueprint& d) cons
             return {fmt::format("Resize rack '{}' to take this round", rack_name(d, f.resize.rack)), f.resize.describe()};
           },
           [&](const CannotResize& f) -> Label {
-            return {fmt::format("Resize rack '{}' to take this round", rack_name(d, f.rack)),
+            return {f.grow ? std::string("Make the rack big enough")
+                           : fmt::format("Resize rack '{}' to take this round", rack_name(d, f.rack)),
                     fmt::format("Cannot: {}.", f.reason)};
           },
       },
@@ -300,6 +301,20 @@ void sort_by_distance(std::vector<std::pair<double, std::size_t>>& list) {
 
 void stamp(std::vector<RackFix>& fixes, const EditorId& editor, std::uint64_t revision) {
   for (RackFix& fix : fixes) fix.offered = {editor.value(), revision};
+}
+
+std::string rack_fix::warnings_left(std::span<const sim::Issue> before, std::span<const sim::Issue> after) {
+  std::vector<std::string_view> left;
+  for (const sim::Issue& w : after)
+    if (!listed(before, w)) left.push_back(w.text);
+  if (left.empty()) return {};
+  std::string joined;
+  for (const std::string_view text : left) {
+    if (!joined.empty()) joined += "; ";
+    joined += text;
+  }
+  if (left.size() == 1) return fmt::format(" It leaves a warning: {}.", joined);
+  return fmt::format(" It leaves {} warnings: {}.", left.size(), joined);
 }
 
 Vec2 rack_fix::breech_centre(const sim::Vehicle& v, std::size_t gun) {
@@ -390,8 +405,28 @@ std::vector<RackFix> EditorState::misfit_fixes(std::size_t r, const sim::Issue& 
 
 namespace {
 
-// An overfull loadout: the rack made big enough for all it holds, then the
-// round that takes the most of it taken out.
+// Why a grown rack passes no trial, in the words its row gives: the
+// problems the larger rack would bring, or that its loadout still would not
+// fit; none when it passes (EditorState::tried's test, with the reason).
+std::optional<std::string> grow_refusal(const EditorState& editor, const RackFix& fix, const sim::Issue& issue) {
+  sim::Blueprint copy = editor.design;
+  if (!fix.apply(copy)) return "it changes nothing";
+  const sim::Vehicle v = rack_fix::compile_trial(copy);
+  std::vector<std::string_view> brought;
+  for (const sim::Issue& problem : v.issues)
+    if (!listed(editor.compiled.vehicle.issues, problem)) brought.push_back(problem.text);
+  if (brought.empty()) {
+    if (!listed(v.issues, issue) && !listed(v.warnings, issue)) return std::nullopt;
+    return "the larger rack still could not hold all it stows";
+  }
+  std::string why = fmt::format("the larger rack: {}", brought[0]);
+  if (brought.size() > 1) why += fmt::format("; and {}", brought[1]);
+  if (brought.size() > 2) why += fmt::format(" (and {} more)", brought.size() - 2);
+  return why;
+}
+
+// An overfull loadout: the rack made big enough for all it holds (or why it
+// cannot be), then the round that takes the most of it taken out.
 std::vector<RackFix> overfull_fixes(const EditorState& editor, std::size_t r, const sim::Issue& issue) {
   const sim::Blueprint& design = editor.design;
   const AmmoRack& rack = design.racks[r];
@@ -410,7 +445,12 @@ std::vector<RackFix> overfull_fixes(const EditorState& editor, std::size_t r, co
   const std::uint32_t n = held_of(rack, most->name);
   if (const auto size = rack_fix::grown_size(design, rack, *most, autoloader, n)) {
     RackFix fix{RackFix::Grow{most->name, r, size->first, size->second, n, false}, {}};
-    if (editor.tried(fix, &issue)) out.push_back(std::move(fix));
+    if (std::optional<std::string> why = grow_refusal(editor, fix, issue))
+      out.push_back(RackFix{RackFix::CannotResize{std::move(*why), r, true}, {}});
+    else
+      out.push_back(std::move(fix));
+  } else {
+    out.push_back(RackFix{RackFix::CannotResize{"no rack up to 2 m longer and 2 m wider holds all it stows", r, true}, {}});
   }
   out.push_back(RackFix{RackFix::TakeOut{most->name, r}, {}});
   return out;

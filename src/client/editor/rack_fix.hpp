@@ -27,6 +27,7 @@
 
 namespace sim {
 struct Blueprint;
+struct Issue;
 struct Vehicle;
 }
 
@@ -85,10 +86,13 @@ struct RackFix {
     RackResize resize;
     bool operator==(const Resize&) const = default;
   };
-  // A resize that cannot be made, kept so that the player sees why.
+  // A resize that cannot be made, kept so that the player sees why: of a
+  // rack to take a round it cannot hold at all, or, with `grow`, of an
+  // overfull rack to hold all it stows.
   struct CannotResize {
     std::string reason;
     std::size_t rack = 0;
+    bool grow = false;
     bool operator==(const CannotResize&) const = default;
   };
 
@@ -155,6 +159,10 @@ void set_rounds(sim::AmmoRack& rack, std::string_view shell, std::uint32_t n);
 sim::Vec2 breech_centre(const sim::Vehicle& vehicle, std::size_t gun);
 // "1 round", "{} rounds".
 std::string count_text(std::uint32_t n);
+// What a fix leaves behind, for its status line: the warnings among `after`
+// that `before` had not (a gun left with no round stowed, say), as " It
+// leaves a warning: {}." or " It leaves 2 warnings: {}; {}."; empty for none.
+std::string warnings_left(std::span<const sim::Issue> before, std::span<const sim::Issue> after);
 // Compiles a design a fix search tries, counting it: the searches compile a
 // copy per candidate, and the benchmarks report how many a search made.
 sim::Vehicle compile_trial(const sim::Blueprint& design);

@@ -182,6 +182,31 @@ void stage_ammo_scene(TavroselApp& app, const Scene& scene) {
         round = crowded_carrier();
         path = {0};
         break;
+      case FixScene::AmmoFixRack: {
+        // A saved round that its rack holds in full, lengthened so that the
+        // rack holds fewer of it: valid, but saved it would overfill the rack.
+        const sim::ShellDesign saved = [&] {
+          sim::ShellDesign s = fix_scene_stock(app.range, "75 mm AP");
+          s.name = "75 mm AP long";
+          return s;
+        }();
+        round = saved;
+        sim::Blueprint copy = app.editor.design;
+        copy.shells.push_back(saved);
+        if (!copy.racks.empty()) {
+          const sim::AmmoRack& rack = copy.racks[0];
+          const auto holds = [&](const sim::ShellDesign& s) {
+            return sim::AmmoRack::capacity_as(rack.length, rack.width, s.stowed().length, s.caliber, false);
+          };
+          const std::uint32_t full = holds(saved);
+          copy.racks[0].load = {{saved.name, full}};
+          while (holds(round) > 0 && 1.16 * holds(round) > full && round.length_calibres < 5.0)
+            round.length_calibres += 0.01;
+        }
+        app.editor.motion_drag.reset();
+        app.editor.commit(std::move(copy));
+        break;
+      }
       case FixScene::AmmoFixLibrary: {
         round = fix_scene_stock(app.range, "75 mm canister");
         round.name = "Old canister";

@@ -238,8 +238,8 @@ bool handle_input(Context& c, const workplace::Pointer& p) {
   if (p.down && p.hover) {
     c.editor.drag_motion_end(k, *t.motion_end == 1, *p.hover);
     if (const auto now = c.editor.motion_range(k))
-      c.status = fmt::format("Range of motion: {}\u00B0 left, {}\u00B0 right", sim::fixed(now->ccw * motion_deg, 0),
-                               sim::fixed(now->cw * motion_deg, 0));
+      c.status = fmt::format("Range of motion: {} left, {} right", motion_draw::degrees_text(now->ccw),
+                             motion_draw::degrees_text(now->cw));
   }
   if (p.released || !p.down) t.motion_end.reset();
   return true;

@@ -319,11 +319,12 @@ std::string content_fix_status(EditorState& editor, const sim::Issue& issue, sim
 
 std::string rack_fix_status(EditorState& editor, const RackFix& fix) {
   std::string description = fix.label(editor.design).second;
+  const std::vector<sim::Issue> warned = editor.compiled.vehicle.warnings;
   sim::Blueprint copy = editor.design;
   if (!fix.apply(copy) || !editor.commit(std::move(copy))) return "Nothing to change";
   constexpr std::string_view tail = " One undo step.";
   if (description.ends_with(tail)) description.resize(description.size() - tail.size());
-  return fmt::format("Fixed: {}", description);
+  return fmt::format("Fixed: {}{}", description, rack_fix::warnings_left(warned, editor.compiled.vehicle.warnings));
 }
 
 std::optional<std::string> round_to_mend(const sim::Blueprint& design, const sim::Vehicle& vehicle,

@@ -86,7 +86,8 @@ std::pair<std::string, std::string> content_fix_label(sim::contents::ContentFix 
 std::string content_fix_status(EditorState& editor, const sim::Issue& issue, sim::contents::ContentFix kind);
 
 // A rack offer applied to a copy and committed: "Fixed: {}" with its
-// description, or "Nothing to change".
+// description and the warnings it leaves (a gun left without a round), or
+// "Nothing to change".
 std::string rack_fix_status(EditorState& editor, const RackFix& fix);
 
 // The first round of the problem's rack that its guns cannot fire (a shell

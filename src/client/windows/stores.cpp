@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -70,6 +72,14 @@ bool rack_feeds_autoloader(const sim::Vehicle& v, std::size_t rack) {
 bool gun_fires(const sim::Gun& gun, const sim::ShellDesign& round) {
   return same_bore(gun.caliber, round.caliber) &&
          round.charge_calibres <= sim::shell_model::chamber_calibres(gun.caliber, gun.breech_length) + 0.000000001;
+}
+
+// The rounds of that name on a rack's rows.
+std::uint64_t held_in(std::span<const sim::RackLoad> load, std::string_view shell) {
+  std::uint64_t n = 0;
+  for (const sim::RackLoad& line : load)
+    if (line.shell == shell) n += line.count;
+  return n;
 }
 
 std::uint32_t saturating_add(std::uint32_t a, std::uint32_t b) {
@@ -362,20 +372,25 @@ std::optional<std::string> load_request(EditorState& e, std::size_t i, const Loa
       e.symmetry ? ::client::stores::store_twin(e.design, StoreKind::Rack, i) : std::nullopt;
   sim::Blueprint copy = e.design;
   std::vector<sim::RackLoad>& load = copy.racks[i].load;
-  const auto mirror = [&] {
+  // The copy, its twin loaded the same, handed to the editor: none when it
+  // took it, else why not. Every request but a count's says which.
+  const auto apply = [&]() -> std::optional<std::string> {
     if (twin && *twin < copy.racks.size() && *twin != i) copy.racks[*twin].load = copy.racks[i].load;
+    const bool same = copy == e.design;
+    if (e.apply_edit(std::move(copy))) return std::nullopt;
+    return same ? "it would change nothing" : "the design holds a number that is not finite";
   };
   const auto line_ok = [&](std::size_t j) { return j < load.size(); };
   if (const auto* c = std::get_if<LoadRequest::Count>(&request.value)) {
     if (!line_ok(c->line)) return std::nullopt;
     if (!e.drag_start) e.drag_start = e.design;
     load[c->line].count = c->count;
-    mirror();
-    e.apply_edit(std::move(copy));
+    apply();
     return std::nullopt;
   }
   if (const auto* r = std::get_if<LoadRequest::Round>(&request.value)) {
     if (!line_ok(r->line)) return std::nullopt;
+    const std::string was = load[r->line].shell;
     const auto other = std::ranges::find_if(load, [&](const sim::RackLoad& l) {
       return &l != &load[r->line] && l.shell == r->shell;
     });
@@ -385,15 +400,13 @@ std::optional<std::string> load_request(EditorState& e, std::size_t i, const Loa
     } else {
       load[r->line].shell = r->shell;
     }
-    mirror();
-    e.apply_edit(std::move(copy));
+    if (const auto refused = apply()) return fmt::format("Row {} still holds {}: {}", r->line + 1, was, *refused);
     return fmt::format("Row {} now holds {}", r->line + 1, r->shell);
   }
   if (const auto* t = std::get_if<LoadRequest::TakeOut>(&request.value)) {
     if (!line_ok(t->line)) return std::nullopt;
     load.erase(load.begin() + static_cast<std::ptrdiff_t>(t->line));
-    mirror();
-    e.apply_edit(std::move(copy));
+    if (const auto refused = apply()) return fmt::format("Row {} stays in the rack: {}", t->line + 1, *refused);
     return "Row taken out of the rack";
   }
   if (const auto* a = std::get_if<LoadRequest::Add>(&request.value)) {
@@ -402,27 +415,26 @@ std::optional<std::string> load_request(EditorState& e, std::size_t i, const Loa
     const auto it = std::ranges::find(load, a->shell, &sim::RackLoad::shell);
     if (it != load.end()) it->count = saturating_add(it->count, n);
     else load.emplace_back(a->shell, n);
-    mirror();
-    e.apply_edit(std::move(copy));
+    if (const auto refused = apply()) return fmt::format("Nothing added to the rack: {}", *refused);
     return fmt::format("Added {} to the rack", a->shell);
   }
   if (const auto* f = std::get_if<LoadRequest::Fill>(&request.value)) {
     const std::uint32_t n = e.room_for(i, f->shell).value_or(0);
-    if (n > 0) {
-      std::vector<sim::RackLoad> lines = load;
-      lines.emplace_back(f->shell, n);
-      if (copy.set_rack_load(i, std::move(lines))) {
-        mirror();
-        e.apply_edit(std::move(copy));
-      }
-    }
-    return fmt::format("Filled the rack with {} x {}", n, f->shell);
+    if (n == 0) return fmt::format("Filled the rack with 0 x {}", f->shell);
+    const std::uint64_t before = held_in(load, f->shell);
+    std::vector<sim::RackLoad> lines = load;
+    lines.emplace_back(f->shell, n);
+    if (!copy.set_rack_load(i, std::move(lines))) return "The rack was not filled: its load was refused";
+    // What the rack holds more, which a row holding nearly all it can count
+    // makes fewer than the room.
+    const std::uint64_t added = held_in(copy.racks[i].load, f->shell) - before;
+    if (const auto refused = apply()) return fmt::format("The rack was not filled: {}", *refused);
+    return fmt::format("Filled the rack with {} x {}", added, f->shell);
   }
   if (load.empty()) return std::nullopt;
   load.clear();
-  mirror();
-  if (e.apply_edit(std::move(copy))) return "Rack emptied";
-  return std::nullopt;
+  if (const auto refused = apply()) return fmt::format("The rack was not emptied: {}", *refused);
+  return "Rack emptied";
 }
 
 std::string store_status_text(const sim::Blueprint& d, StoreKind kind, std::size_t i) {

@@ -150,8 +150,16 @@ struct LoadRequest {
 };
 // Carries the request out on rack `rack` (and, under symmetry, loads its
 // mirror twin the same) as one step, or as a step of the interaction for a
-// count: the status sentence, if the request gives one.
+// count: the status sentence of what it did or, when the editor took no
+// change, of why nothing happened; none for a count or a line or rack that
+// is not there.
 std::optional<std::string> load_request(EditorState& editor, std::size_t rack, const LoadRequest& request);
+
+// Whether the toolkit's popup id is one of the loadout's lists ("Add
+// round", "Fill with..."). Their ids do not depend on where they open, so
+// that the frame's Escape rule, which closes an open list before the
+// shortcuts read the key, knows them.
+bool is_loadout_list(std::uint32_t popup);
 
 // "Fuel tank '{}' selected", "Rack '{}' selected", ... for a picked store.
 std::string store_status_text(const sim::Blueprint& design, StoreKind kind, std::size_t index);

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
 #include "client/rounds/ammo.hpp"
@@ -274,6 +275,9 @@ void budget_line(Context& c, const sim::AmmoRack& rack) {
                                    ammo::cr_text(left), of, sim::fixed(std::floor(left / each), 0), design->name));
 }
 
+// The loadout's two lists, by ids of their own.
+ImGuiID loadout_list_id(bool fill) { return ImHashStr(fill ? "##loadout_fill_with" : "##loadout_add_round"); }
+
 void loadout_editor(Context& c, std::size_t i) {
   EditorState& e = c.editor;
   const auto figures = rack_figures(e.design, e.compiled.vehicle, i);
@@ -400,16 +404,18 @@ void loadout_editor(Context& c, std::size_t i) {
     }
   }
   if (figures->note) widgets::coloured_text(*figures->note, widgets::red);
-  if (ImGui::SmallButton("Add round")) ImGui::OpenPopup("add_round");
+  constexpr ImGuiWindowFlags list_flags =
+      ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoSavedSettings;
+  if (ImGui::SmallButton("Add round")) ImGui::OpenPopupEx(loadout_list_id(false));
   widgets::tooltip("A new row with as many as there is room for");
   ImGui::SameLine();
-  if (ImGui::SmallButton("Fill with...")) ImGui::OpenPopup("fill_with");
+  if (ImGui::SmallButton("Fill with...")) ImGui::OpenPopupEx(loadout_list_id(true));
   widgets::tooltip("Fill the room left with one kind of round");
   ImGui::SameLine();
   ImGui::BeginDisabled(rack.load.empty());
   if (ImGui::SmallButton("Empty")) request = LoadRequest{LoadRequest::Empty{}};
   ImGui::EndDisabled();
-  if (ImGui::BeginPopup("add_round")) {
+  if (ImGui::BeginPopupEx(loadout_list_id(false), list_flags)) {
     for (std::size_t k = 0; k < choices.size(); ++k) {
       ImGui::PushID(static_cast<int>(k));
       if (ImGui::Button(label_of(choices[k]).c_str())) {
@@ -420,7 +426,7 @@ void loadout_editor(Context& c, std::size_t i) {
     }
     ImGui::EndPopup();
   }
-  if (ImGui::BeginPopup("fill_with")) {
+  if (ImGui::BeginPopupEx(loadout_list_id(true), list_flags)) {
     for (std::size_t k = 0; k < choices.size(); ++k) {
       if (!choices[k].fired) continue;
       const std::uint32_t room = e.room_for(i, choices[k].name).value_or(0);
@@ -535,6 +541,8 @@ void restock(std::string& status, aftermath::Aftermath& after) {
   after.reset();
   status = "Tanks and racks restocked";
 }
+
+bool is_loadout_list(std::uint32_t popup) { return popup == loadout_list_id(false) || popup == loadout_list_id(true); }
 
 void stores_body(Context& c) {
   // A pending mount or engine placement wins over a pending store.

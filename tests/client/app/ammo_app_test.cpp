@@ -11,6 +11,7 @@
 #include <string>
 
 #include "client/ammo/library.hpp"
+#include "client/editor/samples.hpp"
 #include "client/scenes/ammo_scenes.hpp"
 #include "client/scenes/families.hpp"
 #include "tests/client/app/app_fixtures.hpp"
@@ -534,8 +535,10 @@ TEST(AmmoApp, TheButtonsKeepTheirPlaces) {
 }
 
 // A round lengthened so that its rack holds fewer than it stows: the
-// window says so before it is saved, the save says so, and the Problems
-// window offers to make the rack big enough.
+// window says so before it is saved, in one voice (no green "ready to fire"
+// over the red rack line), the save says so, and the Problems window offers
+// to make the rack big enough or to take the round out, which says that it
+// leaves the gun nothing to fire.
 TEST(AmmoApp, SavingARoundItsRackCannotHoldSaysSo) {
   AppFrames f;
   f.frame();
@@ -553,12 +556,23 @@ TEST(AmmoApp, SavingARoundItsRackCannotHoldSaysSo) {
   const std::uint32_t full = capacity(own);
   ASSERT_GT(full, 1u);
   design.racks[0].load = {{own.name, full}};
+  for (std::size_t r = 1; r < design.racks.size(); ++r) design.racks[r].load.clear();
   ASSERT_TRUE(f.app->editor.commit(design));
   ASSERT_TRUE(f.app->editor.compiled.vehicle.issues.empty()) << f.app->editor.compiled.vehicle.issues.front().text;
   f.app->range.open(own, client::range::RangeState::design_marker);
   f.app->ammo.open = true;
   f.frame();
   f.frame();
+  const auto verdict = drawn_text::find("Valid");
+  ASSERT_TRUE(verdict);
+  EXPECT_TRUE(verdict->text.starts_with(client::ammo::ready_to_fire)) << verdict->text;
+  constexpr ImU32 red = IM_COL32(255, 110, 110, 255);
+  const auto says_red = [&] {
+    EXPECT_FALSE(drawn_text::find(client::ammo::ready_to_fire));
+    const auto heading = drawn_text::find("Valid, but its rack cannot hold it all:");
+    ASSERT_TRUE(heading);
+    EXPECT_EQ(heading->colour, red);
+  };
 
   sim::ShellDesign& round = f.app->range.shell;
   while (capacity(round) == full && round.length_calibres < 5.0) round.length_calibres += 0.05;
@@ -567,6 +581,7 @@ TEST(AmmoApp, SavingARoundItsRackCannotHoldSaysSo) {
   ASSERT_TRUE(round.is_valid_for(client::ammo::guns_of(f.app->editor.compiled.vehicle)));
   f.frame();
   EXPECT_TRUE(drawn_text::find(fmt::format("Saved, this round would overfill rack '{}'", rack.name)));
+  says_red();
 
   click(f, "Update in design");
   EXPECT_EQ(f.app->editor.design.shells.back(), round);
@@ -574,6 +589,7 @@ TEST(AmmoApp, SavingARoundItsRackCannotHoldSaysSo) {
             std::string::npos)
       << f.app->status;
   EXPECT_TRUE(drawn_text::find(fmt::format("Rack '{}' cannot hold all {} of this round it stows", rack.name, full)));
+  says_red();
 
   // The Problems window, in the designer, offers the fix.
   const auto& issues = f.app->editor.compiled.vehicle.issues;
@@ -584,6 +600,36 @@ TEST(AmmoApp, SavingARoundItsRackCannotHoldSaysSo) {
   ASSERT_EQ(f.app->mode, Mode::Design);
   f.frame();
   EXPECT_TRUE(drawn_text::find("Make the rack big enough"));
+  const auto out = drawn_text::find_glyphs(drawn_text::frame_glyphs(), "Take the round out of this rack");
+  ASSERT_TRUE(out);
+  const float x = (out->front().x0 + out->back().x1) / 2, y = (out->front().y0 + out->front().y1) / 2;
+  f.run(fmt::format("0 move {} {}\n1 press\n2 release\n", x, y));
+  EXPECT_TRUE(f.app->editor.design.racks[0].load.empty());
+  EXPECT_NE(f.app->status.find(". It leaves a warning: no round stowed for the 75 mm "), std::string::npos)
+      << f.app->status;
+}
+
+// A turret's ready rack overfull where it cannot grow in place: the
+// Problems window still shows the grow, faded, and its hover says why.
+TEST(AmmoApp, AnOverfullRackThatCannotGrowSaysWhyInProblems) {
+  AppFrames f;
+  f.frame();
+  sim::Blueprint design = client::blueprint(sim::StockDesign::MediumTank);
+  const auto ready = std::ranges::find(design.racks, std::string("ready rack"), &sim::AmmoRack::name);
+  ASSERT_NE(ready, design.racks.end());
+  for (sim::RackLoad& line : ready->load) line.count *= 2;
+  f.app->replace_design(design);
+  f.frame();
+  f.frame();
+  const auto grow = drawn_text::find_glyphs(drawn_text::frame_glyphs(), "Make the rack big enough");
+  ASSERT_TRUE(grow);
+  const float x = (grow->front().x0 + grow->back().x1) / 2, y = (grow->front().y0 + grow->front().y1) / 2;
+  f.run(fmt::format("0 move {} {}\n", x, y));
+  f.frame();
+  EXPECT_TRUE(drawn_text::find("Cannot: the larger rack: rack 'ready rack' belongs to turret"));
+  const sim::Blueprint before = f.app->editor.design;
+  f.run(fmt::format("0 move {} {}\n1 press\n2 release\n", x, y));
+  EXPECT_EQ(f.app->editor.design, before);
 }
 
 // The Drawing tab's fuse fields read in plain decimals: a time fuse of one

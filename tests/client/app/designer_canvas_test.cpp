@@ -5,9 +5,11 @@
 // from what the frame drew.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -67,6 +69,37 @@ TEST(DesignerCanvas, DraggingAnEndOfTheRangeOfMotionSaysTheRange) {
   // Away from the ends the mounts follow the pointer and the status stays.
   f.run(fmt::format("0 {}\n1 press\n2 release\n3 mods\n", at(m.pivot + Vec2{0.05, 0.05})));
   EXPECT_EQ(a.status, "Range of motion: 90\u00B0 left, 125\u00B0 right");
+}
+
+// The handles label the range in whole degrees, as the status line of a
+// drag does, never the long decimal a room can hold; a mount that turns all
+// round keeps both handles, each labelled 180°.
+TEST(DesignerCanvas, TheHandlesLabelTheRangeInWholeDegrees) {
+  constexpr double degree = std::numbers::pi / 180.0;
+  const struct {
+    MotionRange range;
+    std::vector<std::string> labels;  // as drawn, in any order
+  } cases[] = {
+      {{0.5, 117.85677002253885 * degree}, {"118°", "29°"}},
+      {{0.014274767732526901 * degree, 90 * degree}, {"0°", "90°"}},
+      {{std::numbers::pi, std::numbers::pi}, {"180°", "180°"}},
+  };
+  app_test::AppFrames f;
+  EditorState& e = f.app->editor;
+  ASSERT_TRUE(e.select_picked(Picked::of(Picked::Kind::Mount, 0)));
+  f.run("0 tool Traverse\n");
+  for (const auto& c : cases) {
+    client::windows::motion::set_range(e, 0, c.range);
+    f.frame();
+    ASSERT_TRUE(motion_draw::handles(e, 0, c.range));
+    std::vector<std::string> labels;
+    for (const drawn_text::Run& run : drawn_text::runs())
+      if (run.colour == IM_COL32(120, 200, 255, 255)) labels.push_back(run.text);
+    std::ranges::sort(labels);
+    std::vector<std::string> want = c.labels;
+    std::ranges::sort(want);
+    EXPECT_EQ(labels, want) << c.labels[0];
+  }
 }
 
 // A turret's range dragged wider than its armour lets it turn, then the path

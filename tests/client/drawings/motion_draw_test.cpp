@@ -97,13 +97,18 @@ TEST_F(MotionDraw, TheArcClearsTheRotorOrIsNearlyHalfAMetreWithout) {
   EXPECT_DOUBLE_EQ(motion_draw::arc_radius(e, 0), 0.474);
 }
 
-// The degrees as their shortest decimal that reads back, never rounded to
-// whole degrees.
+// Whole degrees, which a player reads at a glance: a dragged handle's
+// room of 117.85677002253885° is labelled 118°.
 TEST(MotionDrawLabel, DegreesBesideTheHandle) {
   const struct {
     double radians;
     const char* text;
-  } cases[] = {{pi, "180°"}, {pi / 4, "45°"}, {0.7854, "45.00010522957486°"}, {0.0, "0°"}};
+  } cases[] = {{pi, "180°"},
+               {pi / 4, "45°"},
+               {0.7854, "45°"},
+               {117.85677002253885 / 180 * pi, "118°"},
+               {0.014274767732526901 / 180 * pi, "0°"},
+               {0.0, "0°"}};
   for (const auto& c : cases) {
     RecordingPainter p;
     motion_draw::angle_label(p, {{0, 0}, 100}, {1, 1}, c.radians);

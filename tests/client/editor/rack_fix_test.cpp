@@ -286,6 +286,33 @@ TEST(RackFixes, AnOverfullRackIsMadeBigEnoughForAllItStows) {
   EXPECT_EQ(e.compiled.vehicle.racks[0].rounds.front().second, 36u);
 }
 
+// A rack that cannot grow where it stands (a turret's ready rack, which,
+// larger, would stick out of its turret) shows the grow refused and why,
+// then the way out.
+TEST(RackFixes, AnOverfullRackThatCannotGrowSaysWhy) {
+  sim::Blueprint d = blueprint(sim::StockDesign::MediumTank);
+  const auto ready = std::ranges::find(d.racks, std::string("ready rack"), &sim::AmmoRack::name);
+  ASSERT_NE(ready, d.racks.end());
+  for (sim::RackLoad& line : ready->load) line.count *= 2;
+  EditorState e(d);
+  const auto problem = std::ranges::find_if(e.compiled.vehicle.issues, [](const sim::Issue& i) {
+    return i.text.starts_with("the loadout does not fit: it takes 200 % of the rack");
+  });
+  ASSERT_NE(problem, e.compiled.vehicle.issues.end());
+  const std::vector<RackFix> fixes = e.fixes_for(*problem);
+  ASSERT_EQ(fixes.size(), 2u);
+  const auto* cannot = std::get_if<RackFix::CannotResize>(&fixes[0].value);
+  ASSERT_NE(cannot, nullptr);
+  EXPECT_TRUE(cannot->grow);
+  EXPECT_EQ(fixes[0].label(e.design),
+            (std::pair<std::string, std::string>{
+                "Make the rack big enough",
+                "Cannot: the larger rack: rack 'ready rack' belongs to turret 'main gun' but is not wholly inside it: "
+                "move it back in, or hand it to the hull."}));
+  EXPECT_TRUE(std::holds_alternative<RackFix::TakeOut>(fixes[1].value));
+  EXPECT_FALSE(e.apply_fix(fixes[0]));
+}
+
 TEST(RackFixes, GrownSizeAndCounts) {
   const sim::ShellDesign shell = fix_round("long", 5.0, 1.0);
   const sim::Blueprint d = fix_design(0.5, 0.4, shell, 0);

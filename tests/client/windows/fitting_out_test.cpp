@@ -163,4 +163,47 @@ TEST(FittingOut, ABoxHullFittedThroughTheWindowsAndTools) {
   for (const sim::Issue& i : a.editor.compiled.vehicle.issues) ADD_FAILURE() << i.text;
 }
 
+// The loadout's "Fill with..." list, as a player uses it: Escape closes it
+// and does nothing else (the rack stays picked, the status as it was); a
+// round picked from it fills the rack and the status says with how many.
+TEST(FittingOut, TheFillListClosesOnEscapeAndSaysWhatItFilled) {
+  app_test::AppFrames f;
+  TavroselApp& a = *f.app;
+  a.load_sample(client::Sample::CasemateTank);
+  sim::Blueprint d = a.editor.design;
+  ASSERT_FALSE(d.racks.empty());
+  d.racks[0].load = {{"75 mm AP", 2}};
+  ASSERT_TRUE(a.editor.commit(d));
+  ASSERT_TRUE(a.editor.select_picked(client::Picked::of(client::Picked::Kind::Rack, 0)));
+  const client::ui::Rect canvas = a.designer.windows.canvas;
+  a.designer.windows.layout.windows["stores"].rect = {{1000, canvas.y0, 360, canvas.y1 - canvas.y0}};
+  a.designer.windows.show("stores");
+  // Scrolled to the picked rack's loadout; the window grows to its body over a few frames.
+  a.designer.windows.scroll = client::windows::DesignerWindows::Scroll{"stores", 250.0f, 8};
+  for (int i = 0; i < 8; ++i) f.frame();
+  const auto open_list = [&] {
+    const auto button = drawn_text::find_glyphs(drawn_text::frame_glyphs(), "Fill with...");
+    ASSERT_TRUE(button);
+    click_at(f, (button->front().x0 + button->back().x1) / 2, (button->front().y0 + button->front().y1) / 2);
+    f.frame();
+  };
+  const auto listed = [] { return drawn_text::find_glyphs(drawn_text::frame_glyphs(), "75 mm HE (+").has_value(); };
+  open_list();
+  ASSERT_TRUE(listed());
+  a.status = "before";
+  f.tap(client::Key::Escape);
+  EXPECT_FALSE(listed());
+  EXPECT_EQ(a.editor.part, (std::pair{client::FittingKind::Rack, std::size_t{0}}));
+  EXPECT_EQ(a.status, "before");
+
+  open_list();
+  const std::uint32_t room = a.editor.room_for(0, "75 mm HE").value_or(0);
+  ASSERT_GT(room, 0u);
+  click_fill(f, "75 mm HE");
+  f.frame();
+  EXPECT_EQ(a.status, fmt::format("Filled the rack with {} x 75 mm HE", room));
+  EXPECT_EQ(a.editor.design.racks[0].load, (std::vector<sim::RackLoad>{{"75 mm AP", 2}, {"75 mm HE", room}}));
+  EXPECT_FALSE(listed());
+}
+
 }  // namespace fitting_out_test

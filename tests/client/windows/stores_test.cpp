@@ -210,6 +210,41 @@ TEST(StoresWindow, LoadRequestsEachOneStepAndMirrored) {
   EXPECT_EQ(e.undo_stack.size(), steps + 1);
 }
 
+// A request the editor does not take says so, and why, rather than what it
+// would have done: a design holding a number that is not finite takes no
+// edit, and a row that holds all a count can hold takes no more.
+TEST(StoresWindow, ALoadRequestTheEditorRefusesSaysWhyNothingHappened) {
+  using R = stores::LoadRequest;
+  constexpr std::string_view not_finite = "the design holds a number that is not finite";
+  const struct {
+    R request;
+    std::string status;
+  } cases[] = {
+      {R{R::Round{1, "75 mm AP"}}, fmt::format("Row 2 still holds 75 mm HE: {}", not_finite)},
+      {R{R::TakeOut{0}}, fmt::format("Row 1 stays in the rack: {}", not_finite)},
+      {R{R::Add{"75 mm HE"}}, fmt::format("Nothing added to the rack: {}", not_finite)},
+      {R{R::Fill{"75 mm HE"}}, fmt::format("The rack was not filled: {}", not_finite)},
+      {R{R::Empty{}}, fmt::format("The rack was not emptied: {}", not_finite)},
+  };
+  sim::Blueprint d = sim::samples::casemate_tank();
+  d.racks[0].load = {{"75 mm AP", 2}, {"75 mm HE", 1}};
+  d.scrap = std::numeric_limits<double>::quiet_NaN();
+  EditorState e(d);
+  ASSERT_GT(e.room_for(0, "75 mm HE").value_or(0), 0u);
+  for (const auto& c : cases) {
+    EXPECT_EQ(stores::load_request(e, 0, c.request), c.status);
+    EXPECT_EQ(e.design.racks[0].load, d.racks[0].load) << c.status;
+  }
+  EXPECT_TRUE(e.undo_stack.empty());
+
+  d.scrap = 0.0;
+  d.racks[0].load = {{"75 mm AP", std::numeric_limits<std::uint32_t>::max()}};
+  EditorState full(d);
+  EXPECT_EQ(stores::load_request(full, 0, R{R::Add{"75 mm AP"}}), "Nothing added to the rack: it would change nothing");
+  EXPECT_EQ(stores::load_request(full, 0, R{R::Fill{"75 mm AP"}}), "Filled the rack with 0 x 75 mm AP");
+  EXPECT_EQ(full.design.racks[0].load, d.racks[0].load);
+}
+
 TEST(StoresWindow, StatusTextsAndTheAfterHitPoseLookup) {
   const sim::Blueprint d = sim::samples::casemate_tank();
   EXPECT_EQ(stores::store_status_text(d, StoreKind::Rack, 0), "Rack 'left rack' selected");
