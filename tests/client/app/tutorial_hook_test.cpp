@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "client/drive/drive_state.hpp"
+#include "client/editor/samples.hpp"
 #include "client/ui/requests.hpp"
 #include "client/platform/spots.hpp"
 #include "client/settings/settings_file.hpp"
@@ -118,11 +119,24 @@ TEST(TutorialHook, ANewPlayerFollowsTheFirstTwoChapters) {
   // 1. Look around.
   ASSERT_EQ(f.current(), "welcome");
   f.click("Next");
+  // The sample the step names, picked from the menu as the step says: a
+  // good design, one with no problems.
+  const std::string_view text = f.app->tutorial.current_step().text;
+  const std::string_view lead = "for example the ";
+  const std::size_t at = text.find(lead);
+  ASSERT_NE(at, std::string_view::npos);
+  const std::size_t from = at + lead.size();
+  const std::string named(text.substr(from, text.find('.', from) - from));
+  std::string entry;
+  for (const Sample& s : plain_samples)
+    if (label(s).starts_with(named)) entry = label(s);
+  ASSERT_FALSE(entry.empty()) << "no sample " << named;
   f.step("samples", [&] {
     f.click("Samples");
-    f.click("Wedge tank");
+    f.click(entry);
   });
-  EXPECT_EQ(f.app->status, "Loaded sample: Wedge tank");
+  EXPECT_EQ(f.app->status, "Loaded sample: " + entry);
+  EXPECT_TRUE(f.app->editor.compiled.vehicle.issues.empty()) << entry << " shows a problem";
   f.step("navigate", [&] {
     const Rect c = f.app->canvas_rect;
     f.run(fmt::format("0 move {} {}\n1 wheel 2\n2 mods\n", (c.x0 + c.x1) / 2, (c.y0 + c.y1) / 2));
