@@ -17,6 +17,7 @@
 #include "client/bugreport/annotate.hpp"
 #include "client/bugreport/bug_report.hpp"
 #include "client/bugreport/report_send.hpp"
+#include "client/bugreport/words_box.hpp"
 #include "client/platform/picture.hpp"
 
 namespace client {
@@ -35,6 +36,8 @@ struct Writing {
   Capture capture;
   void* texture = nullptr;  // "bug_report_screenshot", once the picture came
   std::string words;
+  WordsBox box;       // the words as the description box shows them, wrapped
+  std::string field;  // the box's own text, which the toolkit edits
   annotate::Annotator annotator;
   std::optional<std::string> error;
   bool send = true;
