@@ -155,8 +155,12 @@ std::vector<std::string> saved_lines(const Capture& c) {
   return out;
 }
 
-std::pair<float, bool> report_width(float width) {
+std::pair<float, bool> report_width(float width, float height) {
   if (width >= 1080.0f) return {980.0f, true};
+  // The narrow layout stands the description over the picture, taller than
+  // a display of 1024 by 640 points: there the two stand side by side.
+  constexpr float narrow_height = 760.0f, wide_width = 760.0f;
+  if (height < narrow_height && width - 40.0f >= wide_width) return {width - 40.0f, true};
   return {std::max(320.0f, std::min(620.0f, width - 40.0f)), false};
 }
 
@@ -244,9 +248,11 @@ StepResult BugReporter::step_writing(Shell& shell, std::unique_ptr<Writing> w) {
     }
     ImGui::End();
   } else {
-    const auto [width, wide] = report_width(vp.WorkSize.x);
-    ImGui::SetNextWindowPos(ImVec2(vp.WorkPos.x + vp.WorkSize.x / 2, vp.WorkPos.y + 40), ImGuiCond_Appearing,
-                            ImVec2(0.5f, 0.0f));
+    const auto [width, wide] = report_width(vp.WorkSize.x, vp.WorkSize.y);
+    // Centred by its known width: a place given by its centre waits for
+    // the window's size, and the display keeper has moved it from the
+    // toolkit's first place by then.
+    ImGui::SetNextWindowPos(ImVec2(vp.WorkPos.x + (vp.WorkSize.x - width) / 2, vp.WorkPos.y + 40), ImGuiCond_Appearing);
     ImGui::SetNextWindowSize(ImVec2(width, 0), ImGuiCond_Appearing);
     ImGui::SetNextWindowBgAlpha(1.0f);  // opaque over the screen it reports
     if (ImGui::Begin("Report a bug", nullptr, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
@@ -412,8 +418,7 @@ bool BugReporter::done_window(Shell& shell, Stage::Done& done) {
   const std::string shown_text = net::report::path_text(shown);
   bool keep = true;
   const ImGuiViewport& vp = *ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(ImVec2(vp.WorkPos.x + vp.WorkSize.x / 2, vp.WorkPos.y + 60), ImGuiCond_Appearing,
-                          ImVec2(0.5f, 0.0f));
+  ImGui::SetNextWindowPos(ImVec2(vp.WorkPos.x + (vp.WorkSize.x - 520) / 2, vp.WorkPos.y + 60), ImGuiCond_Appearing);
   ImGui::SetNextWindowSize(ImVec2(520, 0), ImGuiCond_Appearing);
   ImGui::SetNextWindowBgAlpha(1.0f);  // opaque over the screen it reports
   if (ImGui::Begin("Bug report saved", nullptr, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {

@@ -112,8 +112,8 @@ std::string report_header(const net::ReportFacts& facts);
 // The lines of "What will be saved".
 std::vector<std::string> saved_lines(const Capture& capture);
 // The report window's width and whether it is laid out wide, for a content
-// area `width` points wide.
-std::pair<float, bool> report_width(float width);
+// area `width` by `height` points.
+std::pair<float, bool> report_width(float width, float height);
 
 // The bug windows' lines, drawn in the current window: a text wrapped where
 // the window set its wrap (else at its edge) at breaks that split no figure

@@ -1,6 +1,8 @@
-// The report's description box: the player's words wrapped within the box
-// as they are typed, the words themselves never changed by the wrapping.
+// The report window: its description box, the player's words wrapped within
+// it as they are typed (the words never changed by the wrapping), and its
+// width and layout by the display.
 #include "client/bugreport/words_box.hpp"
+#include "client/bugreport/reporter.hpp"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +62,32 @@ TEST(WordsBox, EditsKeepSoftBreaksApartFromThePlayersLineFeeds) {
     WordsBox fresh;
     fresh.wrap(c.words, 100.0f, measure);
     EXPECT_EQ(box.text(), fresh.text()) << c.what << ": wrapped as the words alone wrap";
+  }
+}
+
+}  // namespace
+}  // namespace client::bug_report
+
+namespace client::bug_report {
+namespace {
+
+// The report window's width and layout by the content area: wide from 1080
+// points on; below, narrow, unless the display is too short for the
+// description over the picture (1024 by 640), where the two stand side by
+// side as wide as the display leaves.
+TEST(ReportWidth, ByTheContentAreasWidthAndHeight) {
+  const struct {
+    float width, height;
+    float window;
+    bool wide;
+  } cases[] = {
+      {1080, 820, 980, true}, {1079, 820, 620, false}, {300, 820, 320, false},
+      {1024, 768, 620, false}, {1024, 640, 984, true}, {700, 640, 620, false},
+  };
+  for (const auto& c : cases) {
+    const auto [window, wide] = report_width(c.width, c.height);
+    EXPECT_EQ(window, c.window) << c.width << " x " << c.height;
+    EXPECT_EQ(wide, c.wide) << c.width << " x " << c.height;
   }
 }
 
