@@ -133,11 +133,11 @@ void TavroselApp::place_help() {
   // whole points as the toolkit puts it.
   const tutorial_ui::Spot here{help->Pos.x, help->Pos.y};
   const tutorial_ui::Spot own{room.x1 - 16.0f - help->Size.x, room.y0 + 44.0f};
-  // In a battle the player's own vehicle too: the view leans toward the
-  // pointer and can carry it under the window's own place.
-  std::vector<tutorial_ui::Box> clear = windows_around_help();
-  if (const auto vehicle = own_vehicle_on_screen(*this)) clear.push_back(*vehicle);
-  tutorial_ui::Spot at = tutorial_ui::clear_spot(room, help->Size.x, help->Size.y, clear, own);
+  // In a battle the player's own vehicle before all of them: the view
+  // leans toward the pointer and can carry it under the window's own place.
+  std::vector<tutorial_ui::Box> vehicle;
+  if (const auto box = own_vehicle_on_screen(*this)) vehicle.push_back(*box);
+  tutorial_ui::Spot at = tutorial_ui::clear_spot(room, help->Size.x, help->Size.y, windows_around_help(), own, vehicle);
   at = {std::floor(at.x), std::floor(at.y)};
   if (at.x != here.x || at.y != here.y) ImGui::SetWindowPos(ImVec2(at.x, at.y));
   help_place = HelpPlace{step, at, false};
