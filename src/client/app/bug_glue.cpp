@@ -576,8 +576,8 @@ void TavroselApp::crash_notice_window(Shell& shell) {
   bug_report::BugReporter& r = g.reporter;
   bool close = false;
   const ImGuiViewport& vp = *ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(ImVec2(vp.WorkPos.x + vp.WorkSize.x / 2, vp.WorkPos.y + 80), ImGuiCond_Appearing,
-                          ImVec2(0.5f, 0.0f));
+  // Centred by its known width (reporter.cpp says why).
+  ImGui::SetNextWindowPos(ImVec2(vp.WorkPos.x + (vp.WorkSize.x - 540) / 2, vp.WorkPos.y + 80), ImGuiCond_Appearing);
   ImGui::SetNextWindowSize(ImVec2(540, 0), ImGuiCond_Appearing);
   // Opaque: it stands over the screen the game starts on.
   ImGui::SetNextWindowBgAlpha(1.0f);
@@ -675,6 +675,9 @@ sim::Result<void> TavroselApp::load_report_design(const fs::path& path) {
   if (!design) return std::unexpected(fmt::format("{}: {}", net::report::path_text(path), design.error()));
   replace_design(std::move(*design));
   journal::note(fmt::format("opened bug report design {}", net::report::path_text(path)));
+  // Here, so that a scene that loads a report's design leaves the status
+  // line as the window's buttons do.
+  status = fmt::format("Loaded {} from a bug report", net::report::path_text(path));
   return {};
 }
 
@@ -762,7 +765,6 @@ void TavroselApp::open_report_window() {
     const fs::path file = o.chosen->second[*step];
     if (auto loaded = load_report_design(file); loaded) {
       o.index = *step;
-      status = fmt::format("Loaded {} from a bug report", net::report::path_text(file));
       o.error.reset();
     } else {
       o.error = loaded.error();

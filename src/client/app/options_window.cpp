@@ -174,14 +174,14 @@ void window(Options& o, remembered::ReplaySettings& replays, bool& open) {
   ImGui::InputTextWithHint("##options_receiver", hint.c_str(), &o.report_address);
   if (!o.report_address.empty()) {
     ImGui::SameLine();
-    if (ImGui::SmallButton("Developer's")) o.report_address.clear();
-    tip("Back to the developer's server");
+    if (ImGui::SmallButton("This computer")) o.report_address.clear();
+    tip(fmt::format("Back to {} ({})", report_send::builtin_receiver, hint).c_str());
   }
   const std::string receiver = report_receiver(o.report_address);
   if (environment_receiver())
     weak(fmt::format("{} is set: reports go to {}.", reports_variable, receiver));
   else
-    weak(fmt::format("Reports go to {}. Leave it empty for the developer's server.", receiver));
+    weak(fmt::format("Reports go to {}. Leave it empty for {}.", receiver, report_send::builtin_receiver));
 
   // A prepared scene shows the end of the window, where the bug reports are.
   if (SHOW_END.load()) ImGui::SetScrollHereY(1.0f);

@@ -7,6 +7,7 @@
 #include "client/app/app.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/ui/hud_plate.hpp"
+#include "client/ui/perf.hpp"
 #include "client/platform/painter.hpp"
 
 namespace client::app {
@@ -58,9 +59,11 @@ void TavroselApp::status_bar() {
   ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
   ImGui::SameLine();
   // The bar is one line: a status longer than its room (a shot's summary in
-  // a small window) ends in "…" and shows whole on hover.
+  // a small window) ends in "…" and shows whole on hover. Its room ends
+  // where the frame-time read-out stands over the bar's end.
   painter::ImGuiPainter p(*ImGui::GetWindowDrawList(), ImGui::GetFont());
-  const std::string shown = hud_plate::clip_text(p, status, ImGui::GetContentRegionAvail().x, ImGui::GetFontSize());
+  const float room = ImGui::GetContentRegionAvail().x - perf::corner_width();
+  const std::string shown = hud_plate::clip_text(p, status, room, ImGui::GetFontSize());
   ImGui::TextUnformatted(shown.c_str());
   if (shown != status) ui::widgets::long_tooltip(status);
 }

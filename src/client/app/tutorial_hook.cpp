@@ -1,6 +1,7 @@
 // The frame's link with the guided tutorial: the help request, the facts the
 // done tests read, the Help window and the progress written when it changed.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include <imgui.h>
@@ -11,6 +12,9 @@
 
 #include "client/app/app.hpp"
 #include "client/drive/drive_state.hpp"
+#include "client/replays/replays_ui.hpp"
+#include "net/client/client.hpp"
+#include "sim/world/world.hpp"
 #include "client/tutorial/tutorial_ui.hpp"
 #include "client/ui/requests.hpp"
 #include "sim/core/angles.hpp"
@@ -83,6 +87,33 @@ std::vector<tutorial_ui::Box> windows_around_help() {
   return out;
 }
 
+// The screen box of a unit's footprint, in a view that puts the world
+// origin at `origin` with `scale` points a metre (y up in the world).
+tutorial_ui::Box screen_box(const sim::Unit& unit, sim::Vec2 origin, double scale) {
+  tutorial_ui::Box box{FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
+  for (const sim::Vec2 corner : unit.vehicle.outline) {
+    const sim::Vec2 at = unit.pose.to_world(corner);
+    const auto x = static_cast<float>(origin.x + at.x * scale), y = static_cast<float>(origin.y - at.y * scale);
+    box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x), std::max(box.y1, y)};
+  }
+  return box;
+}
+
+// Where the player's own vehicle stands on the screen in a battle: the
+// match the player holds a vehicle in, or the test drive; none elsewhere.
+std::optional<tutorial_ui::Box> own_vehicle_on_screen(const TavroselApp& app) {
+  if (app.replays_ui->open || app.career.open) return std::nullopt;
+  if (app.multiplayer_shown()) {
+    const Multiplayer& mp = app.mp;
+    const std::optional<std::size_t> mine = mp.client ? mp.client->my_unit() : std::nullopt;
+    if (!mp.view || !mine || *mine >= mp.view->world->units.size()) return std::nullopt;
+    return screen_box(mp.view->world->units[*mine], mp.pan, mp.zoom);
+  }
+  const DriveState* drive = app.drive.get();
+  if (app.mode != Mode::Drive || !drive || drive->shown_unit() >= drive->world->units.size()) return std::nullopt;
+  return screen_box(drive->world->units[drive->shown_unit()], {app.view.ox, app.view.oy}, app.view.ppm);
+}
+
 }  // namespace
 
 void TavroselApp::place_help() {
@@ -102,7 +133,11 @@ void TavroselApp::place_help() {
   // whole points as the toolkit puts it.
   const tutorial_ui::Spot here{help->Pos.x, help->Pos.y};
   const tutorial_ui::Spot own{room.x1 - 16.0f - help->Size.x, room.y0 + 44.0f};
-  tutorial_ui::Spot at = tutorial_ui::clear_spot(room, help->Size.x, help->Size.y, windows_around_help(), own);
+  // In a battle the player's own vehicle before all of them: the view
+  // leans toward the pointer and can carry it under the window's own place.
+  std::vector<tutorial_ui::Box> vehicle;
+  if (const auto box = own_vehicle_on_screen(*this)) vehicle.push_back(*box);
+  tutorial_ui::Spot at = tutorial_ui::clear_spot(room, help->Size.x, help->Size.y, windows_around_help(), own, vehicle);
   at = {std::floor(at.x), std::floor(at.y)};
   if (at.x != here.x || at.y != here.y) ImGui::SetWindowPos(ImVec2(at.x, at.y));
   help_place = HelpPlace{step, at, false};

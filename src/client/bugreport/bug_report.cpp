@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "client/bugreport/annotate.hpp"
+#include "client/bugreport/report_send.hpp"
 #include "client/settings/remembered.hpp"
 #include "net/platform/file.hpp"
 #include "net/platform/io.hpp"
@@ -90,7 +91,7 @@ std::string new_key() { return net::replay::hex16(net::report_upload::fresh("key
 
 std::string destination(std::string_view address) {
   const std::string builtin = fmt::format("{}:{}", remembered::default_address, net::report_upload::default_port);
-  if (address == builtin) return fmt::format("the developer's server ({})", address);
+  if (address == builtin) return fmt::format("{} ({})", report_send::builtin_receiver, address);
   return std::string(address);
 }
 

@@ -25,6 +25,10 @@ namespace client::report_send {
 
 using Outcome = sim::Result<net::report_upload::SendOutcome>;
 
+// The built-in receiver's address is this computer's own: what it is called
+// wherever the player reads where reports go.
+inline constexpr std::string_view builtin_receiver = "a receiver running on this computer";
+
 // The receiver: $TAVROSEL_REPORTS_ADDR when set and not blank, else the
 // option when not blank (each with the default port added when it names
 // none), else the built-in receiver.

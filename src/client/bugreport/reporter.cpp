@@ -65,6 +65,32 @@ bool report_sized_button(const char* label, float px) {
 
 bool escape_pressed() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false); }
 
+const auto text_width = [](std::string_view text) {
+  return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
+};
+
+// The description box and the width its lines wrap within, for the box's
+// callback.
+struct WordsEdit {
+  WordsBox* box = nullptr;
+  float width = 0;
+};
+
+// Every frame the box is typed in: the player's edit taken in and the
+// lines wrapped again. The wrapped text has as many bytes as the typed one.
+int rewrap_words(ImGuiInputTextCallbackData* data) {
+  WordsEdit& edit = *static_cast<WordsEdit*>(data->UserData);
+  WordsBox& box = *edit.box;
+  const std::string_view typed(data->Buf, static_cast<std::size_t>(data->BufTextLen));
+  if (typed != box.text()) box.edited(typed, text_width);
+  if (box.width() != edit.width) box.wrap(box.words(), edit.width, text_width);
+  if (box.text() != typed) {
+    std::copy(box.text().begin(), box.text().end(), data->Buf);
+    data->BufDirty = true;
+  }
+  return 0;
+}
+
 }  // namespace
 
 namespace {
@@ -129,8 +155,12 @@ std::vector<std::string> saved_lines(const Capture& c) {
   return out;
 }
 
-std::pair<float, bool> report_width(float width) {
+std::pair<float, bool> report_width(float width, float height) {
   if (width >= 1080.0f) return {980.0f, true};
+  // The narrow layout stands the description over the picture, taller than
+  // a display of 1024 by 640 points: there the two stand side by side.
+  constexpr float narrow_height = 760.0f, wide_width = 760.0f;
+  if (height < narrow_height && width - 40.0f >= wide_width) return {width - 40.0f, true};
   return {std::max(320.0f, std::min(620.0f, width - 40.0f)), false};
 }
 
@@ -218,9 +248,11 @@ StepResult BugReporter::step_writing(Shell& shell, std::unique_ptr<Writing> w) {
     }
     ImGui::End();
   } else {
-    const auto [width, wide] = report_width(vp.WorkSize.x);
-    ImGui::SetNextWindowPos(ImVec2(vp.WorkPos.x + vp.WorkSize.x / 2, vp.WorkPos.y + 40), ImGuiCond_Appearing,
-                            ImVec2(0.5f, 0.0f));
+    const auto [width, wide] = report_width(vp.WorkSize.x, vp.WorkSize.y);
+    // Centred by its known width: a place given by its centre waits for
+    // the window's size, and the display keeper has moved it from the
+    // toolkit's first place by then.
+    ImGui::SetNextWindowPos(ImVec2(vp.WorkPos.x + (vp.WorkSize.x - width) / 2, vp.WorkPos.y + 40), ImGuiCond_Appearing);
     ImGui::SetNextWindowSize(ImVec2(width, 0), ImGuiCond_Appearing);
     ImGui::SetNextWindowBgAlpha(1.0f);  // opaque over the screen it reports
     if (ImGui::Begin("Report a bug", nullptr, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
@@ -242,30 +274,32 @@ StepResult BugReporter::step_writing(Shell& shell, std::unique_ptr<Writing> w) {
           ImGui::SetKeyboardFocusHere();
           w->focused = true;
         }
-        // The toolkit's box does not wrap its lines: while it is not being
-        // typed in, its text is hidden and drawn wrapped over it instead.
+        // The box's text is the words wrapped within it (words_box.hpp),
+        // wrapped anew as the player types and when its width changes.
+        const ImGuiStyle& style = ImGui::GetStyle();
+        WordsEdit edit{&w->box, column - 2 * style.FramePadding.x - style.ScrollbarSize};
         const bool typing = ImGui::GetActiveID() == ImGui::GetID("##report_words");
-        const bool overlay = !typing && !w->words.empty();
-        if (overlay) ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0, 0, 0, 0));
-        ImGui::InputTextMultiline("##report_words", &w->words,
-                                  ImVec2(column, ImGui::GetTextLineHeight() * 5 + ImGui::GetStyle().FramePadding.y * 2));
-        if (overlay) {
-          ImGui::PopStyleColor();
-          const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-          const ImVec2 pad = ImGui::GetStyle().FramePadding;
-          const ImVec4 clip(a.x, a.y, b.x, b.y);
-          const std::string lines =
-              text_wrap::wrapped(*ImGui::GetFont(), ImGui::GetFontSize(), w->words, b.x - a.x - 2 * pad.x);
-          ImGui::GetWindowDrawList()->AddText(ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(a.x + pad.x, a.y + pad.y),
-                                              ImGui::GetColorU32(ImGuiCol_Text), lines.data(),
-                                              lines.data() + lines.size(), 0.0f, &clip);
+        if (!typing && (w->box.width() != edit.width || w->box.words() != w->words)) {
+          w->box.wrap(w->words, edit.width, text_width);
+          w->field = w->box.text();
         }
+        ImGui::InputTextMultiline("##report_words", &w->field,
+                                  ImVec2(column, ImGui::GetTextLineHeight() * 5 + style.FramePadding.y * 2),
+                                  ImGuiInputTextFlags_CallbackAlways, rewrap_words, &edit);
+        // What the callback did not see (the box's Escape puts back the text
+        // it began with) is an edit all the same.
+        if (w->field != w->box.text()) w->box.edited(w->field, text_width);
+        w->words = w->box.words();
         if (w->words.empty()) {
-          const ImVec2 at = ImGui::GetItemRectMin();
-          ImGui::GetWindowDrawList()->AddText(
-              ImVec2(at.x + ImGui::GetStyle().FramePadding.x, at.y + ImGui::GetStyle().FramePadding.y),
-              ImGui::GetColorU32(ImGuiCol_TextDisabled),
-              "e.g. the gunner got stuck after the turret was hit: the turret cannot move any more");
+          const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+          const ImVec4 clip(a.x, a.y, b.x, b.y);
+          const std::string hint = text_wrap::wrapped(
+              *ImGui::GetFont(), ImGui::GetFontSize(),
+              "e.g. the gunner got stuck after the turret was hit: the turret cannot move any more", edit.width);
+          ImGui::GetWindowDrawList()->AddText(ImGui::GetFont(), ImGui::GetFontSize(),
+                                              ImVec2(a.x + style.FramePadding.x, a.y + style.FramePadding.y),
+                                              ImGui::GetColorU32(ImGuiCol_TextDisabled), hint.data(),
+                                              hint.data() + hint.size(), 0.0f, &clip);
         }
         ImGui::Dummy(ImVec2(0, 6));
         report_strong("What will be saved");
@@ -384,8 +418,7 @@ bool BugReporter::done_window(Shell& shell, Stage::Done& done) {
   const std::string shown_text = net::report::path_text(shown);
   bool keep = true;
   const ImGuiViewport& vp = *ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(ImVec2(vp.WorkPos.x + vp.WorkSize.x / 2, vp.WorkPos.y + 60), ImGuiCond_Appearing,
-                          ImVec2(0.5f, 0.0f));
+  ImGui::SetNextWindowPos(ImVec2(vp.WorkPos.x + (vp.WorkSize.x - 520) / 2, vp.WorkPos.y + 60), ImGuiCond_Appearing);
   ImGui::SetNextWindowSize(ImVec2(520, 0), ImGuiCond_Appearing);
   ImGui::SetNextWindowBgAlpha(1.0f);  // opaque over the screen it reports
   if (ImGui::Begin("Bug report saved", nullptr, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {

@@ -17,6 +17,7 @@
 #include "client/bugreport/annotate.hpp"
 #include "client/bugreport/bug_report.hpp"
 #include "client/bugreport/report_send.hpp"
+#include "client/bugreport/words_box.hpp"
 #include "client/platform/picture.hpp"
 
 namespace client {
@@ -35,6 +36,8 @@ struct Writing {
   Capture capture;
   void* texture = nullptr;  // "bug_report_screenshot", once the picture came
   std::string words;
+  WordsBox box;       // the words as the description box shows them, wrapped
+  std::string field;  // the box's own text, which the toolkit edits
   annotate::Annotator annotator;
   std::optional<std::string> error;
   bool send = true;
@@ -109,8 +112,8 @@ std::string report_header(const net::ReportFacts& facts);
 // The lines of "What will be saved".
 std::vector<std::string> saved_lines(const Capture& capture);
 // The report window's width and whether it is laid out wide, for a content
-// area `width` points wide.
-std::pair<float, bool> report_width(float width);
+// area `width` by `height` points.
+std::pair<float, bool> report_width(float width, float height);
 
 // The bug windows' lines, drawn in the current window: a text wrapped where
 // the window set its wrap (else at its edge) at breaks that split no figure

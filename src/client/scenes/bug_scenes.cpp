@@ -23,6 +23,7 @@
 #include "client/drive/drive_state.hpp"
 #include "client/recordings/drive_tape.hpp"
 #include "client/replays/replays_ui.hpp"
+#include "client/ui/perf.hpp"
 #include "net/client/client.hpp"
 #include "net/protocol/settings.hpp"
 #include "net/report/receiver.hpp"
@@ -86,6 +87,11 @@ void stage_bug_scene(TavroselApp& app, BugScene scene) {
   app.bug_scene_dir = *folder;
   app.mp.settings_path = *folder / "tavrosel-settings.json";
   app.mp.remembered.name = "Ada";
+  // The frame-time read-out as a player has it (the option's default): the
+  // report's windows and the status line are seen beside it, not in a
+  // picture the read-out left.
+  perf::MODE = options_ui::Options{}.perf;
+  perf::meter() = perf::Meter{};  // this scene's frames only, as in a game just started
   bug_report::BugReporter& r = app.bug->reporter;
   r.base = *folder / "bug-reports";
   app.scene_bug_base = true;

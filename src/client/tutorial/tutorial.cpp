@@ -61,7 +61,7 @@ constexpr std::array<Step, 3> look_steps{{
      "You draw armoured vehicles, test them against real shell physics, drive them, and fight your friends. The row of buttons along the top switches between the workplaces: Design, Firing range, Drive and Multiplayer.",
      "This takes about 15 minutes. Skip leaves at any time; Help in the top bar brings it back.", nullptr},
     {"samples", "Load a ready-made design",
-     "Open Samples in the top bar and pick one, for example the Wedge tank. You can always get back to a good design this way.",
+     "Open Samples in the top bar and pick one, for example the Casemate tank. You can always get back to a good design this way.",
      "Top bar, Samples.", done_sample_loaded},
     {"navigate", "Pan and zoom",
      "Hold the right mouse button and drag to move the picture, and turn the mouse wheel to zoom. The key F fits the whole design in the window.",

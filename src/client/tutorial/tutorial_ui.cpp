@@ -349,21 +349,23 @@ std::string chapter_count(const Tutorial& t, std::size_t chapter) {
 
 float content_width(tutorial::Page page) { return page == tutorial::Page::Controls ? 520.0f : 350.0f; }
 
-Spot clear_spot(const Box& screen, float width, float height, const std::vector<Box>& clear, Spot preferred) {
+Spot clear_spot(const Box& screen, float width, float height, const std::vector<Box>& clear, Spot preferred,
+                const std::vector<Box>& first) {
   constexpr float side = 16.0f, edge = 44.0f, off = 8.0f;
   std::vector<float> xs{preferred.x, screen.x0 + side, screen.x1 - side - width};
   std::vector<float> ys{preferred.y, screen.y0 + edge, screen.y1 - edge - height};
-  for (const Box& b : clear) {
-    xs.push_back(b.x0 - off - width);
-    xs.push_back(b.x1 + off);
-    ys.push_back(b.y0 - off - height);
-    ys.push_back(b.y1 + off);
-  }
+  for (const std::vector<Box>* boxes : {&first, &clear})
+    for (const Box& b : *boxes) {
+      xs.push_back(b.x0 - off - width);
+      xs.push_back(b.x1 + off);
+      ys.push_back(b.y0 - off - height);
+      ys.push_back(b.y1 + off);
+    }
   // Inside the screen, or at its top left where the window is the larger.
   const auto inside = [](float v, float lo, float hi) { return std::max(lo, std::min(v, hi)); };
-  const auto covered = [&](float x, float y) {
+  const auto covered = [&](const std::vector<Box>& boxes, float x, float y) {
     double area = 0;
-    for (const Box& b : clear) {
+    for (const Box& b : boxes) {
       const double w = std::min(x + width, b.x1) - std::max(x, b.x0);
       const double h = std::min(y + height, b.y1) - std::max(y, b.y0);
       if (w > 0 && h > 0) area += w * h;
@@ -371,15 +373,19 @@ Spot clear_spot(const Box& screen, float width, float height, const std::vector<
     return area;
   };
   Spot best = preferred;
-  double best_area = -1, best_far = 0;
+  double best_first = -1, best_area = -1, best_far = 0;
   for (const float cx : xs)
     for (const float cy : ys) {
       const float x = inside(cx, screen.x0, screen.x1 - width);
       const float y = inside(cy, screen.y0 + edge, screen.y1 - edge - height);
-      const double area = covered(x, y);
+      const double before = covered(first, x, y), area = covered(clear, x, y);
       const double far = std::hypot(x - preferred.x, y - preferred.y);
-      if (best_area < 0 || area < best_area - 0.5 || (area <= best_area + 0.5 && far < best_far)) {
-        best = {x, y, area};
+      const bool better = best_first < 0 || before < best_first - 0.5 ||
+                          (before <= best_first + 0.5 &&
+                           (area < best_area - 0.5 || (area <= best_area + 0.5 && far < best_far)));
+      if (better) {
+        best = {x, y, before + area};
+        best_first = before;
         best_area = area;
         best_far = far;
       }

@@ -93,3 +93,33 @@ TEST(OptionsWindow, TheRetentionBoxStaysInsideTheWindow) {
   EXPECT_LE(box->x1, w->InnerClipRect.Max.x);
   EXPECT_GT(box->y0, row->y1) << "under the row";
 }
+
+// The built-in receiver is this computer's own address: the Options window
+// calls it so, and never the developer's server, whether the field is empty
+// or holds another receiver (with the button that goes back to it).
+TEST(OptionsWindow, TheBuiltInReceiverIsThisComputer) {
+  client::remembered::ReplaySettings replays;
+  const struct {
+    const char* address;
+    const char* shown;
+  } cases[] = {
+      {"", "Reports go to 127.0.0.1:7778. Leave it empty for a receiver running on this computer."},
+      {"reports.example", "Reports go to reports.example:7778. Leave it empty for a receiver running on this computer."},
+  };
+  for (const auto& c : cases) {
+    client::HeadlessShell shell(1360, 820);
+    ImGui::SetCurrentContext(shell.context());
+    Options o;
+    o.report_address = c.address;
+    bool open = true;
+    client::options_ui::SHOW_END = true;
+    for (int i = 0; i < 3; ++i)
+      shell.pass(1.0f / 60.0f, [&](client::Shell&) { client::options_ui::window(o, replays, open); });
+    client::options_ui::SHOW_END = false;
+    std::string all;
+    for (const drawn_text::Run& r : drawn_text::runs()) all += r.text + " ";
+    EXPECT_NE(all.find(c.shown), std::string::npos) << c.address << ": " << all;
+    EXPECT_EQ(all.find("developer's server"), std::string::npos) << c.address;
+    EXPECT_EQ(all.find("Developer's"), std::string::npos) << c.address;
+  }
+}

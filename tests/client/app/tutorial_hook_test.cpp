@@ -12,12 +12,16 @@
 #include <fmt/format.h>
 
 #include "client/drive/drive_state.hpp"
+#include "client/editor/samples.hpp"
+#include "client/multiplayer/battle_chooser.hpp"
+#include "net/client/client.hpp"
 #include "client/ui/requests.hpp"
 #include "client/platform/spots.hpp"
 #include "client/settings/settings_file.hpp"
 #include "client/tutorial/tutorial_ui.hpp"
 #include "sim/world/world.hpp"
 #include "tests/client/app/app_fixtures.hpp"
+#include "tests/wait_until.hpp"
 
 using namespace client;
 using namespace client::app;
@@ -118,11 +122,24 @@ TEST(TutorialHook, ANewPlayerFollowsTheFirstTwoChapters) {
   // 1. Look around.
   ASSERT_EQ(f.current(), "welcome");
   f.click("Next");
+  // The sample the step names, picked from the menu as the step says: a
+  // good design, one with no problems.
+  const std::string_view text = f.app->tutorial.current_step().text;
+  const std::string_view lead = "for example the ";
+  const std::size_t at = text.find(lead);
+  ASSERT_NE(at, std::string_view::npos);
+  const std::size_t from = at + lead.size();
+  const std::string named(text.substr(from, text.find('.', from) - from));
+  std::string entry;
+  for (const Sample& s : plain_samples)
+    if (label(s).starts_with(named)) entry = label(s);
+  ASSERT_FALSE(entry.empty()) << "no sample " << named;
   f.step("samples", [&] {
     f.click("Samples");
-    f.click("Wedge tank");
+    f.click(entry);
   });
-  EXPECT_EQ(f.app->status, "Loaded sample: Wedge tank");
+  EXPECT_EQ(f.app->status, "Loaded sample: " + entry);
+  EXPECT_TRUE(f.app->editor.compiled.vehicle.issues.empty()) << entry << " shows a problem";
   f.step("navigate", [&] {
     const Rect c = f.app->canvas_rect;
     f.run(fmt::format("0 move {} {}\n1 wheel 2\n2 mods\n", (c.x0 + c.x1) / 2, (c.y0 + c.y1) / 2));
@@ -262,4 +279,41 @@ TEST(TutorialHook, TheColourKeysHintSaysToScrollWhereThePanelOverflows) {
   ASSERT_TRUE(side);
   ASSERT_GT(side->ScrollMax.y, 0.0f) << "the panel overflows";
   EXPECT_NE(f.app->tutorial.current_step().hint.find("scroll the panel down"), std::string_view::npos);
+}
+
+// Left open into a skirmish on its page of keys, the Help window stands
+// clear of the player's own vehicle, which the view, leaning toward a
+// pointer at the lower left, carries under the window's own place at the
+// top right.
+TEST(TutorialHook, InABattleTheHelpWindowStandsClearOfThePlayersVehicle) {
+  TourFrames f;
+  TavroselApp& a = *f.app;
+  a.tutorial.stage("skirmish", tutorial::Page::Controls);
+  f.frame();
+  a.enter_drive();
+  f.frame();
+  a.mp.remembered.skirmish.map = "Crossroads";
+  a.status = battle_chooser::start(a.mp, a.editor.design.to_json());
+  ASSERT_EQ(a.status, "Skirmish started");
+  ASSERT_TRUE(waiting::wait_until([&] {
+    f.frame();
+    return a.mp.view && a.mp.client && a.mp.client->my_unit();
+  }, std::chrono::seconds(20)));
+  for (int i = 0; i < 40; ++i) f.frame({PointerMove{240, 700}});
+  const sim::Unit& mine = a.mp.view->world->units[*a.mp.client->my_unit()];
+  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+  for (const sim::Vec2 corner : mine.vehicle.outline) {
+    const sim::Vec2 at = mine.pose.to_world(corner);
+    const auto x = static_cast<float>(a.mp.pan.x + at.x * a.mp.zoom);
+    const auto y = static_cast<float>(a.mp.pan.y - at.y * a.mp.zoom);
+    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+  }
+  const ImGuiWindow* help = ImGui::FindWindowByName("Help");
+  ASSERT_TRUE(help && help->Active);
+  const float own_left = 1360.0f - 16.0f - help->Size.x;
+  ASSERT_GT(x1, own_left) << "the view carried the vehicle under the window's own place";
+  EXPECT_FALSE(help->Pos.x < x1 && x0 < help->Pos.x + help->Size.x && help->Pos.y < y1 && y0 < help->Pos.y + help->Size.y)
+      << "the Help window at " << help->Pos.x << "," << help->Pos.y << " " << help->Size.x << "x" << help->Size.y
+      << " covers the vehicle at " << x0 << "," << y0 << "-" << x1 << "," << y1;
+  a.mp.leave();
 }

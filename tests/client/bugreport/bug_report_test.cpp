@@ -155,7 +155,7 @@ TEST(GameLog, KeepsTheLast400AndIsNeverWaitedFor) {
 }
 
 TEST(Destination, TheBuiltInReceiverIsNamed) {
-  EXPECT_EQ(destination("127.0.0.1:7778"), "the developer's server (127.0.0.1:7778)");
+  EXPECT_EQ(destination("127.0.0.1:7778"), "a receiver running on this computer (127.0.0.1:7778)");
   EXPECT_EQ(destination("reports.example:9000"), "reports.example:9000");
 }
 

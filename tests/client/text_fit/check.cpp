@@ -74,22 +74,47 @@ const Layer* layer_of(const Frame& frame, const ImDrawList* list) {
   return nullptr;
 }
 
+// One side of a rectangle: its left, right, top or bottom coordinate.
+float side_of(const ImVec4& r, std::string_view side) {
+  return side == "left" ? r.x : side == "right" ? r.z : side == "top" ? r.y : r.w;
+}
+
 // Whether every edge the ink crosses is the edge of a window that scrolls
-// along it.
-bool all_scrolling(const std::vector<std::string_view>& sides, const ImVec4& clip, const Layer* layer) {
+// along it. Where a window the player can move reaches the display's edge,
+// the player sees the display cut it there, not a list scrolled in its frame.
+bool all_scrolling(const std::vector<std::string_view>& sides, const ImVec4& clip, const Layer* layer,
+                   const ImVec4& display) {
   if (!layer) return false;
   for (const std::string_view side : sides) {
+    const float at = side_of(clip, side);
+    const auto on = [&](const ImVec4& r) { return std::abs(side_of(r, side) - at) <= 1.0f; };
     bool scrolls = false;
     for (const Edge& e : layer->edges) {
-      if (side == "left") scrolls = e.scroll_x && std::abs(clip.x - e.clip.x) <= 1.0f;
-      else if (side == "right") scrolls = e.scroll_x && std::abs(clip.z - e.clip.z) <= 1.0f;
-      else if (side == "top") scrolls = e.scroll_y && std::abs(clip.y - e.clip.y) <= 1.0f;
-      else scrolls = e.scroll_y && std::abs(clip.w - e.clip.w) <= 1.0f;
+      if (!on(e.clip)) continue;
+      if (e.movable && on(display)) return false;
+      scrolls = side == "left" || side == "right" ? e.scroll_x : e.scroll_y;
       if (scrolls) break;
     }
     if (!scrolls) return false;
   }
   return true;
+}
+
+// The display's edge that a text wholly past it lies beyond, when its own
+// window is one the player can move and reaches that edge: the rest of a
+// dialog taller than the display, not a row scrolled out of a list.
+std::optional<std::string_view> beyond_display(const ImVec4& ink, const Layer* layer, const ImVec4& display) {
+  if (!layer || layer->edges.empty() || !layer->edges.front().movable) return std::nullopt;
+  const ImVec4& w = layer->edges.front().clip;
+  for (const std::string_view side : {"left", "right", "top", "bottom"}) {
+    const float edge = side_of(display, side);
+    if (std::abs(side_of(w, side) - edge) > 1.0f) continue;
+    const bool past = side == "left" ? ink.z <= edge : side == "right" ? ink.x >= edge
+                      : side == "top"  ? ink.w <= edge
+                                       : ink.y >= edge;
+    if (past) return side;
+  }
+  return std::nullopt;
 }
 
 // A run as the check sees it.
@@ -224,6 +249,7 @@ Frame capture(std::vector<Run> runs) {
   if (!g || !data || !data->Valid) return frame;
   frame.display = {data->DisplayPos.x, data->DisplayPos.y, data->DisplayPos.x + data->DisplaySize.x,
                    data->DisplayPos.y + data->DisplaySize.y};
+  frame.foreground = ImGui::GetForegroundDrawList();
   for (int i = 0; i < data->CmdListsCount; ++i) {
     Layer layer;
     layer.list = data->CmdLists[i];
@@ -233,7 +259,8 @@ Frame capture(std::vector<Run> runs) {
       for (const ImGuiWindow* at = g->Windows[w]; at;
            at = (at->Flags & ImGuiWindowFlags_ChildWindow) ? at->ParentWindow : nullptr) {
         const ImRect& c = at->InnerClipRect;
-        layer.edges.push_back({ImVec4(c.Min.x, c.Min.y, c.Max.x, c.Max.y), at->ScrollbarX, at->ScrollbarY});
+        layer.edges.push_back({ImVec4(c.Min.x, c.Min.y, c.Max.x, c.Max.y), at->ScrollbarX, at->ScrollbarY,
+                               !(at->Flags & (ImGuiWindowFlags_NoMove | ImGuiWindowFlags_ChildWindow))});
       }
       break;
     }
@@ -265,6 +292,17 @@ std::vector<Finding> check(const Frame& frame) {
       const ImVec4 v = meet(l.ink, s.clip);
       if (shows(v)) s.shown.push_back(v);
     }
+    if (any && s.shown.empty() && !run.editing && drawn_in_place(run, s.ink))
+      if (const auto side = beyond_display(s.ink, s.layer, frame.display)) {
+        Finding f;
+        f.kind = Kind::Cut;
+        f.text = run.text;
+        f.where = s.where;
+        f.rect = s.ink;
+        f.clip = s.clip;
+        f.side = std::string(*side);
+        out.push_back(std::move(f));
+      }
     // Texts that do not show at all, and texts turned after drawing.
     if (!any || s.shown.empty() || !drawn_in_place(run, s.ink)) continue;
 
@@ -276,7 +314,7 @@ std::vector<Finding> check(const Frame& frame) {
       if (s.ink.w > s.clip.w + slack) sides.push_back("bottom");
       if (!sides.empty()) {
         Finding f;
-        f.kind = all_scrolling(sides, s.clip, s.layer) ? Kind::Scrolled : Kind::Cut;
+        f.kind = all_scrolling(sides, s.clip, s.layer, frame.display) ? Kind::Scrolled : Kind::Cut;
         f.text = run.text;
         f.where = s.where;
         f.rect = s.ink;
@@ -323,12 +361,14 @@ std::vector<Finding> check(const Frame& frame) {
     }
     seen.push_back(std::move(s));
   }
-  // Overlaps: two texts of one draw list whose shown ink lies on each other.
+  // Overlaps: two texts of one draw list whose shown ink lies on each
+  // other, or a text of the foreground list over one of a window.
   for (std::size_t i = 0; i < seen.size(); ++i) {
     for (std::size_t j = i + 1; j < seen.size(); ++j) {
       const Seen& a = seen[i];
       const Seen& b = seen[j];
-      if (a.run->list != b.run->list) continue;
+      const bool over = frame.foreground && (a.run->list == frame.foreground) != (b.run->list == frame.foreground);
+      if (a.run->list != b.run->list && !over) continue;
       // The same text drawn twice within two points is a shadow or a bold.
       if (a.run->text == b.run->text && std::abs(a.run->pos.x - b.run->pos.x) <= 2.0f &&
           std::abs(a.run->pos.y - b.run->pos.y) <= 2.0f)

@@ -28,7 +28,11 @@
 //     or pull in a label it cannot show whole.
 //   - scrolled: the same, but every edge crossed is the edge of a window
 //     that shows a scroll bar along it — the row of a list half scrolled
-//     into view. Reported, never failing.
+//     into view. Reported, never failing. Where a window the player can
+//     move (a dialog, not a panel laid out from the display) reaches the
+//     display's edge, that edge is the display's: a dialog as tall as the
+//     display that scrolls its buttons out of view is cut there, and so
+//     are its texts wholly past that edge.
 //   - broken: a line break of a wrapped text inside a word (the toolkit
 //     breaks after . , ; ! ? " and inside a word too long for the line:
 //     "(0." / "27 L/s)", "192.168.1." / "23."), or at a space inside a
@@ -36,16 +40,19 @@
 //     numbers ("5.3 ±" / "1.8"), inside brackets that hold only figures
 //     ("(1.30," / "-0.35)").
 //   - covered and overlap: two texts of one draw list whose visible ink
-//     lies on each other. Covered (failing) when both are labels the player
-//     needs; overlap (reported) otherwise. See `needed`.
+//     lies on each other, or a text of the foreground list (drawn over
+//     every window: the frame-time read-out) and a text of a window under
+//     it. Covered (failing) when both are labels the player needs; overlap
+//     (reported) otherwise. See `needed`.
 //   - shortened: a text that ends in the ellipsis, as the client's
 //     `hud_plate::clip_text` leaves a text too long for its box. A cut on
 //     purpose and never failing; listed so that a shortening that hides
 //     what the player needs ("bringing…") can be found.
 // Not judged: texts that do not show at all (wholly outside their clip
-// rectangle), the text of the input field being typed in (it scrolls with
-// the caret), and texts moved after drawing (turned labels), whose drawn
-// vertices no longer lie where the font put them.
+// rectangle, but for the rest of such a dialog), the text of the input
+// field being typed in (it scrolls with the caret), and texts moved after
+// drawing (turned labels), whose drawn vertices no longer lie where the
+// font put them.
 
 #include <cstdint>
 #include <optional>
@@ -83,6 +90,7 @@ std::vector<Run> take();  // what was recorded since `start` or the last `take`
 struct Edge {
   ImVec4 clip{};  // the window's visible content rectangle
   bool scroll_x = false, scroll_y = false;  // a scroll bar shows along that axis
+  bool movable = false;                     // the player can move it: not a panel of the layout
 };
 struct Layer {
   const ImDrawList* list = nullptr;
@@ -93,6 +101,7 @@ struct Layer {
 // What one frame showed.
 struct Frame {
   ImVec4 display{};  // the display's rectangle
+  const ImDrawList* foreground = nullptr;  // the list drawn over every window
   std::vector<Layer> layers;
   std::vector<Run> runs;  // only the runs into these layers' lists
 };

@@ -241,6 +241,59 @@ TEST(TextFit, ARowHalfScrolledIntoViewIsNotCutWhereTheListShowsNoScrollBarItIs) 
   EXPECT_EQ(cut, scrolled);
 }
 
+// A dialog the player can move, as tall as the display, scrolled so that
+// its last rows stand past the display's bottom: the display cuts them
+// (the dialog's buttons under the edge); the same rows in a panel of the
+// layout, or in a dialog that ends inside the display, are scrolled.
+TEST(TextFit, ADialogAgainstTheDisplaysEdgeIsCutThereAListIsScrolled) {
+  const struct {
+    const char* name;
+    ImVec2 pos, size;
+    ImGuiWindowFlags flags;
+    Kind kind;
+  } cases[] = {
+      {"Dialog", {50, 0}, {250, 300}, 0, Kind::Cut},
+      {"Panel", {50, 0}, {250, 300}, ImGuiWindowFlags_NoMove, Kind::Scrolled},
+      {"Short dialog", {50, 10}, {250, 280}, 0, Kind::Scrolled},
+  };
+  for (const auto& c : cases) {
+    Frames f;
+    const auto body = [&] {
+      ImGui::SetNextWindowPos(c.pos);
+      ImGui::SetNextWindowSize(c.size);
+      if (ImGui::Begin(c.name, nullptr, c.flags | ImGuiWindowFlags_NoSavedSettings)) {
+        for (int i = 0; i < 30; ++i) ImGui::Text("Row %d of the report", i);
+        ImGui::SetScrollY(6);
+      }
+      ImGui::End();
+    };
+    f.pass(body);
+    const auto found = f.check_of(body);
+    bool bottom = false;
+    for (const Finding& x : found)
+      if (x.side == "bottom") {
+        bottom = true;
+        EXPECT_EQ(kind_name(x.kind), kind_name(c.kind)) << c.name << ": " << x.text;
+      }
+    EXPECT_TRUE(bottom) << c.name;
+  }
+}
+
+// The foreground list is drawn over every window: its text (the frame-time
+// read-out) over a window's label covers it; over nothing it covers nothing.
+TEST(TextFit, TheForegroundsTextCoversTheWindowsTextUnderIt) {
+  Frames f;
+  const auto found = f.check_of([] {
+    window("##status_bar", {0, 270}, {400, 30}, [] { ImGui::TextUnformatted("Bug report saved in bug-reports/2026"); });
+    ImDrawList& top = *ImGui::GetForegroundDrawList();
+    top.AddText(ImVec2(150, 277), IM_COL32(255, 255, 255, 255), "60 fps, worst 17 ms");
+    top.AddText(ImVec2(150, 100), IM_COL32(255, 255, 255, 255), "over nothing");
+  });
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].kind, Kind::Covered);
+  EXPECT_EQ(found[0].text + "|" + found[0].other, "Bug report saved in bug-reports/2026|60 fps, worst 17 ms");
+}
+
 TEST(TextFit, TheFieldBeingTypedInScrollsItsTextOthersAreCut) {
   Frames f;
   char name[64] = "casemate tank destroyer";

@@ -288,3 +288,30 @@ TEST(TutorialWindow, ButtonsMarksAndControlsOrder) {
   for (const tutorial_ui::Section& s : tutorial_ui::sections()) rows += s.rows.size();
   EXPECT_EQ(rows, 95u);
 }
+
+// Where a Help window too tall to pass under anything stands: at its own
+// place while that covers nothing, and while it covers less of a window
+// there than anywhere else; but off a box it keeps clear of first (the
+// player's vehicle), even where that covers more of the windows.
+TEST(TutorialWindow, TheClearSpotKeepsOffTheFirstBoxesBeforeTheOthers) {
+  using tutorial_ui::Box;
+  const Box screen{0, 0, 1000, 800};
+  const tutorial_ui::Spot own{600, 44};
+  const Box under{650, 100, 700, 150};  // under the window's own place
+  const Box panel{0, 44, 560, 756};     // a wide panel down the left
+  const struct {
+    const char* what;
+    std::vector<Box> clear, first;
+    bool at_own;
+  } cases[] = {
+      {"nothing there", {panel}, {}, true},
+      {"a window there", {panel, under}, {}, true},
+      {"the vehicle there", {panel}, {under}, false},
+  };
+  for (const auto& c : cases) {
+    const tutorial_ui::Spot at = tutorial_ui::clear_spot(screen, 380, 700, c.clear, own, c.first);
+    EXPECT_EQ(at.x == own.x && at.y == own.y, c.at_own) << c.what << ": " << at.x << "," << at.y;
+    const bool on_under = at.x < under.x1 && under.x0 < at.x + 380 && at.y < under.y1 && under.y0 < at.y + 700;
+    EXPECT_EQ(on_under, c.at_own) << c.what;
+  }
+}
