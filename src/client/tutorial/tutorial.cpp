@@ -139,7 +139,7 @@ constexpr std::array<Step, 16> design_steps{{
 }};
 constexpr std::array<Step, 6> drive_steps{{
     {"to_drive", "Start Drive",
-     "Click Drive in the top bar. If it says it cannot, the Problems window in Design says why; a sample design always works.",
+     "Click Drive in the top bar. If it says it cannot, the Problems window in Design says why; the Casemate tank sample always works.",
      "Top bar, Drive.", done_in_drive},
     {"move", "Move",
      "{forward} and {back} are throttle forward and back, {left} and {right} steer. Drive about 20 metres. The camera follows you and leans toward the mouse; the wheel zooms.",
