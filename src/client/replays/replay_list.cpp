@@ -140,6 +140,11 @@ void bug_reports(ReplaysUi& ui) {
   ImGui::BeginChild("##bug_reports", ImVec2(0, std::min(170.0f, 30.0f + 26.0f * static_cast<float>(ui.reports.size()))));
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(7, 2));
   if (ImGui::BeginTable("##reports_grid", 5, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit)) {
+    // What happened takes the room the other columns leave, its title cut
+    // to it (whole in the hover text), so that the buttons stay on a small
+    // display.
+    for (int i = 0; i < 5; ++i)
+      ImGui::TableSetupColumn(nullptr, i == 1 ? ImGuiTableColumnFlags_WidthStretch : ImGuiTableColumnFlags_WidthFixed);
     for (const char* h : {"Reported", "What happened", "Where", "Sent", ""}) {
       ImGui::TableNextColumn();
       ImGui::TextDisabled("%s", h);
@@ -151,7 +156,8 @@ void bug_reports(ReplaysUi& ui) {
       ImGui::TableNextColumn();
       ImGui::TextUnformatted(replays::date_text(r.facts.reported_utc).c_str());
       ImGui::TableNextColumn();
-      coloured(r.facts.mode.starts_with("crash") ? colours::red : colours::white, shortened_title(r.title()));
+      coloured(r.facts.mode.starts_with("crash") ? colours::red : colours::white,
+               ui::widgets::fitted_text(shortened_title(r.title()), ImGui::GetContentRegionAvail().x));
       ui::widgets::tooltip(r.facts.description);
       ImGui::TableNextColumn();
       coloured(colours::grey, report_where(r));
@@ -198,9 +204,8 @@ std::string tag_of(const Listing& l) {
 // columns, as wide as they were last drawn, would leave the result less
 // than `result_least`; the list then scrolls sideways rather than break
 // the result a letter a line.
-float grid_width(const char* id, float avail) {
+float grid_width(const char* id, float avail, float result_least) {
   constexpr int result = 5;
-  constexpr float result_least = 160.0f;
   const ImGuiTable* last = ImGui::TableFindByID(ImGui::GetID(id));
   if (!last) return 0.0f;
   float need = result_least;
@@ -285,7 +290,12 @@ void list_screen(ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
   std::optional<fs::path> verify, keep, watch;
   ImGui::BeginChild("##recordings", ImVec2(0, 0), false, ImGuiWindowFlags_HorizontalScrollbar);
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(7, 3));
-  const float width = grid_width("##recordings_grid", ImGui::GetContentRegionAvail().x);
+  // The result wraps in 160 points, or less where every result is shorter.
+  float result_least = 0.0f;
+  for (const Listing& l : rows)
+    if (const replays::Summary* s = l.readable())
+      result_least = std::max(result_least, std::min(160.0f, ImGui::CalcTextSize(s->outcome.c_str()).x));
+  const float width = grid_width("##recordings_grid", ImGui::GetContentRegionAvail().x, result_least);
   if (ImGui::BeginTable("##recordings_grid", 9, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit,
                         ImVec2(width, 0.0f))) {
     // The result takes what the other columns leave, wrapped, so that the
