@@ -15,6 +15,7 @@
 #include "client/app/app.hpp"
 #include "client/scenes/staging.hpp"
 #include "client/platform/shell.hpp"
+#include "client/platform/spots.hpp"
 #include "client/workplace/script.hpp"
 #include "tests/wait_until.hpp"
 
@@ -81,6 +82,15 @@ struct AppFrames {
     frame({client::ModifiersEvent{mods}, press(key, mods, physical), release(key, mods, physical),
            client::ModifiersEvent{mods}});
     frame({client::ModifiersEvent{{}}});
+  }
+  // A click on the control noted under that label in a frame drawn first
+  // (the frames must note their controls: `spots::record(true)`).
+  void click(std::string_view label) {
+    frame();
+    const auto spot = client::spots::find(label);
+    ASSERT_TRUE(spot) << "no control " << label;
+    const ImVec2 p = spot->centre();
+    run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", p.x, p.y));
   }
   // Each pass of an event script as one frame; world points go through the
   // view the frame before left.

@@ -27,14 +27,6 @@ struct Frames : app_test::AppFrames {
   Frames() { spots::record(true); }
   ~Frames() { spots::record(false); }
 
-  void click(std::string_view label) {
-    frame();
-    const auto spot = spots::find(label);
-    ASSERT_TRUE(spot) << "no control " << label;
-    const ImVec2 p = spot->centre();
-    run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", p.x, p.y));
-  }
-
   // A test drive long enough (over three seconds) for its recording to be
   // kept; the recording's file.
   fs::path drive() {

@@ -28,14 +28,6 @@ namespace fs = std::filesystem;
 struct ReplayFrames : app_test::AppFrames {
   ReplayFrames() { spots::record(true); }
   ~ReplayFrames() { spots::record(false); }
-
-  void click(std::string_view label) {
-    frame();
-    const auto spot = spots::find(label);
-    ASSERT_TRUE(spot) << "no control " << label;
-    const ImVec2 p = spot->centre();
-    run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", p.x, p.y));
-  }
 };
 
 std::uint64_t world_sum(const replays::Playback& p) { return sim::state::world_checksums(p.replayer->world).world; }

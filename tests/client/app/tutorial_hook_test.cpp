@@ -37,14 +37,6 @@ struct TourFrames : app_test::AppFrames {
     const auto text = settings_file::read(folder.path / settings_file::file_name);
     return text && *text ? **text : std::string();
   }
-  // Clicks the control noted under that label in the last frame.
-  void click(std::string_view label) {
-    frame();
-    const auto spot = spots::find(label);
-    ASSERT_TRUE(spot) << "no control " << label;
-    const ImVec2 p = spot->centre();
-    run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", p.x, p.y));
-  }
   std::string_view current() const { return app->tutorial.progress.current; }
   bool done() const { return app->tutorial.current_done(); }
   // The step's test has not passed yet; the script then does what the step
