@@ -4,18 +4,23 @@
 // after it passes the text-fit check the scenes are photographed with.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <imgui_internal.h>
 
 #include "client/bugreport/glue.hpp"
+#include "client/bugreport/reporter.hpp"
 #include "client/platform/spots.hpp"
 #include "client/ui/perf.hpp"
 #include "client/ui/requests.hpp"
 #include "tests/client/app/app_fixtures.hpp"
 #include "tests/client/text_fit/text_fit.hpp"
+#include "tests/wait_until.hpp"
 
 namespace client::small_report_test {
 namespace {
@@ -42,11 +47,22 @@ struct SmallGame {
     for (auto& answer : shell.picture_requests)
       answer(picture::Picture{1024, 640, std::vector<std::uint8_t>(1024 * 640 * 4, 40)});
     shell.picture_requests.clear();
+    // The toolkit fits a window to the content of its frame before: in the
+    // one frame in which the saved window's lines grow (the sending's result
+    // come), its foot is a frame behind them.
+    const ImGuiWindow* saved = ImGui::FindWindowByName("Bug report saved");
+    const float content = saved && saved->Active ? saved->ContentSizeIdeal.y : 0.0f;
+    const bool grew = content > saved_content + 0.5f;
+    saved_content = content;
     std::vector<std::string> failing;
     for (const text_fit::Finding& f : text_fit::check(shown))
-      if (text_fit::fails(f.kind)) failing.push_back(text_fit::describe("small", f));
+      if (text_fit::fails(f.kind)) {
+        std::string text = text_fit::describe("small", f);
+        if (!(grew && text.find(" in Bug report saved ") != std::string::npos)) failing.push_back(std::move(text));
+      }
     return failing;
   }
+  float saved_content = 0.0f;
 };
 
 TEST(SmallReport, TheReportAndTheStatusAfterItFitAWindowOf1024By640) {
@@ -73,6 +89,16 @@ TEST(SmallReport, TheReportAndTheStatusAfterItFitAWindowOf1024By640) {
     for (const InputEvent& e : std::vector<InputEvent>{PointerMove{at.x, at.y}, ButtonEvent{Button::Primary, true, {}},
                                                        ButtonEvent{Button::Primary, false, {}}})
       for (std::string& f : g.frame({e})) failing.push_back(std::move(f));
+    // Until the sending has its answer (nothing listens on the receiver's
+    // port), and a few frames more: the saved window's lines change then.
+    bug_report::BugReporter& reporter = g.app->bug->reporter;
+    const auto* done = std::get_if<bug_report::Stage::Done>(&reporter.stage.value);
+    ASSERT_TRUE(done) << drive;
+    const std::filesystem::path folder = done->folder;
+    EXPECT_TRUE(waiting::wait_until([&] {
+      for (std::string& f : g.frame()) failing.push_back(std::move(f));
+      return reporter.uploader.result(folder) != nullptr;
+    }, std::chrono::seconds(20)));
     for (int i = 0; i < 4; ++i)
       for (std::string& f : g.frame()) failing.push_back(std::move(f));
     ASSERT_NE(g.app->status.find("Bug report saved in "), std::string::npos) << g.app->status;
