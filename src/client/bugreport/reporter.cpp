@@ -419,7 +419,10 @@ bool BugReporter::done_window(Shell& shell, Stage::Done& done) {
   bool keep = true;
   const ImGuiViewport& vp = *ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(ImVec2(vp.WorkPos.x + (vp.WorkSize.x - 520) / 2, vp.WorkPos.y + 60), ImGuiCond_Appearing);
-  ImGui::SetNextWindowSize(ImVec2(520, 0), ImGuiCond_Appearing);
+  // As tall as its lines every frame: they grow after the window first
+  // measured itself (the sending's answer comes, the path wraps), and a
+  // height fitted once cut the folder's path at its foot.
+  ImGui::SetNextWindowSize(ImVec2(520, 0), ImGuiCond_Always);
   ImGui::SetNextWindowBgAlpha(1.0f);  // opaque over the screen it reports
   if (ImGui::Begin("Bug report saved", nullptr, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 520 - 2 * ImGui::GetStyle().WindowPadding.x);

@@ -51,7 +51,7 @@ struct SmallGame {
     // one frame in which the saved window's lines grow (the sending's result
     // come), its foot is a frame behind them.
     const ImGuiWindow* saved = ImGui::FindWindowByName("Bug report saved");
-    const float content = saved && saved->Active ? saved->ContentSizeIdeal.y : 0.0f;
+    const float content = saved && saved->Active ? saved->DC.CursorMaxPos.y - saved->Pos.y : 0.0f;
     const bool grew = content > saved_content + 0.5f;
     saved_content = content;
     std::vector<std::string> failing;
@@ -101,6 +101,9 @@ TEST(SmallReport, TheReportAndTheStatusAfterItFitAWindowOf1024By640) {
     }, std::chrono::seconds(20)));
     for (int i = 0; i < 4; ++i)
       for (std::string& f : g.frame()) failing.push_back(std::move(f));
+    const ImGuiWindow* saved = ImGui::FindWindowByName("Bug report saved");
+    ASSERT_TRUE(saved && saved->Active) << drive;
+    EXPECT_EQ(saved->ScrollMax.y, 0.0f) << "the saved window's lines all in view, drive " << drive;
     ASSERT_NE(g.app->status.find("Bug report saved in "), std::string::npos) << g.app->status;
     g.app->bug->reporter.stage.value = bug_report::Stage::Idle{};
     for (int i = 0; i < 4; ++i)
