@@ -396,9 +396,9 @@ StepResult BugReporter::step_writing(Shell& shell, std::unique_ptr<Writing> w) {
         report_weak("Kept on this computer only: Options say bug reports are never sent.");
       } else {
         ImGui::Checkbox("##report_send", &w->send);
-        spots::note("Send to the developer");
+        spots::note("Send the report");
         ImGui::SameLine();
-        report_strong("Send to the developer");
+        report_strong("Send the report");
         ImGui::SameLine();
         wrapped_line(fmt::format("to {}, in the background.", destination(address)));
       }

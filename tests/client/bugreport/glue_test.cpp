@@ -349,7 +349,7 @@ TEST(BugGlue, OneEscapeEndsTheReportAndTheButtonsTakeClicks) {
   EXPECT_FALSE(writing()->annotator.enlarged);
   EXPECT_EQ(writing()->box.words(), "The gun jams");
   EXPECT_TRUE(writing()->send);
-  click("Send to the developer");
+  click("Send the report");
   ASSERT_NE(writing(), nullptr);
   EXPECT_FALSE(writing()->send);
   click("Save");
