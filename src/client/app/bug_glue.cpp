@@ -599,7 +599,7 @@ void TavroselApp::crash_notice_window(Shell& shell) {
     }
     ImGui::Dummy(ImVec2(0, 4));
     if (!r.never()) {
-      ImGui::Checkbox("Send to the developer", &g.notice_send);
+      ImGui::Checkbox("Send the report", &g.notice_send);
       ImGui::SameLine();
       bug_report::wrapped_line(
           fmt::format("to {}, when you close this notice.", bug_report::destination(r.address)));

@@ -195,8 +195,9 @@ void TavroselApp::host_mission() {
   mp.career_card = card;
   const net::MatchSettings settings = net::settings_for(*mission, false, 1);
   // The design chosen for the mission goes to the lobby with it, after the
-  // card and the settings it is judged by; without one that fits, the
-  // lobby offers the designer's as usual.
+  // card and the settings it is judged by, and is judged here by those
+  // settings too (not by the lobby's, which they replace); without one
+  // that fits, the lobby offers the designer's as usual.
   const Choice* choice = career.chosen_fit();
   if (mp.client) {
     const net::LobbyState& lobby = mp.client->lobby;
@@ -210,7 +211,7 @@ void TavroselApp::host_mission() {
     }
     mp.client->set_settings(settings);
     mp.career_asked = true;
-    if (choice) mp.offer_design(chosen_pick(*choice));
+    if (choice) mp.offer_design(chosen_pick(*choice), settings);
   } else {
     mp.host();
     if (mp.error) return career_error(career, *mp.error);

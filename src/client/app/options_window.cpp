@@ -150,7 +150,7 @@ void window(Options& o, remembered::ReplaySettings& replays, bool& open) {
        "never deleted.");
 
   heading("Bug reports", true);
-  ImGui::TextUnformatted("Send them to the developer");
+  ImGui::TextUnformatted("Send them to the receiver");
   choice("##options_report_sending", o.report_sending, {"send automatically", "ask each time", "never send"});
   switch (o.report_sending) {
     case ReportSending::Auto:
@@ -158,7 +158,7 @@ void window(Options& o, remembered::ReplaySettings& replays, bool& open) {
            "You can still untick the box.");
       break;
     case ReportSending::Ask:
-      weak("The Report bug dialog asks, its box \"Send to the developer\" ticked; untick it to keep a report here.");
+      weak("The Report bug dialog asks, its box \"Send the report\" ticked; untick it to keep a report here.");
       break;
     case ReportSending::Never:
       weak("Nothing is sent: reports stay in bug-reports on this computer (zip a folder to send it by hand).");

@@ -69,26 +69,81 @@ const auto text_width = [](std::string_view text) {
   return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
 };
 
-// The description box and the width its lines wrap within, for the box's
-// callback.
+// The description box in the frame: the width its lines wrap within, the
+// step back or forward the player asked for, and the copy the toolkit made
+// of the box's text, held from the clipboard until the box's callback
+// gives it the words.
 struct WordsEdit {
+  enum class Step { None, Undo, Redo };
   WordsBox* box = nullptr;
   float width = 0;
+  Step step = Step::None;
+  std::optional<std::string> copy;
+  // The clipboard's own functions, while the box's stand in for them.
+  void (*set_clipboard)(void*, const char*) = nullptr;
+  const char* (*get_clipboard)(void*) = nullptr;
+  void* clipboard = nullptr;
 };
 
-// Every frame the box is typed in: the player's edit taken in and the
-// lines wrapped again. The wrapped text has as many bytes as the typed one.
-int rewrap_words(ImGuiInputTextCallbackData* data) {
+// Undo and redo on the keys the toolkit's own box used for them.
+WordsEdit::Step step_asked() {
+  const ImGuiIO& io = ImGui::GetIO();
+  const bool shortcut = io.KeyMods == (io.ConfigMacOSXBehaviors ? ImGuiKeyModFlags_Super : ImGuiKeyModFlags_Ctrl);
+  const bool mac_redo = io.ConfigMacOSXBehaviors && io.KeyMods == (ImGuiKeyModFlags_Super | ImGuiKeyModFlags_Shift);
+  const bool z = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Z));
+  if (shortcut && z) return WordsEdit::Step::Undo;
+  if ((shortcut && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Y))) || (mac_redo && z)) return WordsEdit::Step::Redo;
+  return WordsEdit::Step::None;
+}
+
+// Every frame the box is typed in: a copy given the words, the player's
+// edit taken in, a step back or forward, and the lines wrapped again.
+int words_frame(ImGuiInputTextCallbackData* data) {
   WordsEdit& edit = *static_cast<WordsEdit*>(data->UserData);
   WordsBox& box = *edit.box;
-  const std::string_view typed(data->Buf, static_cast<std::size_t>(data->BufTextLen));
-  if (typed != box.text()) box.edited(typed, text_width);
-  if (box.width() != edit.width) box.wrap(box.words(), edit.width, text_width);
-  if (box.text() != typed) {
-    std::copy(box.text().begin(), box.text().end(), data->Buf);
-    data->BufDirty = true;
+  const std::string_view shown(data->Buf, static_cast<std::size_t>(data->BufTextLen));
+  // A copy or a cut of this frame began at the selection's start, which a
+  // cut leaves the caret at; the words are taken before the cut.
+  if (edit.copy)
+    *edit.copy = box.copied(static_cast<std::size_t>(std::min(data->SelectionStart, data->SelectionEnd)), *edit.copy);
+  if (shown != box.text()) box.edited(shown, static_cast<std::size_t>(data->CursorPos), text_width);
+  std::optional<std::size_t> caret;
+  if (edit.step == WordsEdit::Step::Undo) caret = box.undo(text_width);
+  else if (edit.step == WordsEdit::Step::Redo) caret = box.redo(text_width);
+  if (box.width() != edit.width) box.wrap(edit.width, text_width);
+  if (box.text() != shown) {
+    // A wrap keeps every byte where it was, so the caret and the selection
+    // stay; a step puts the caret after what it changed.
+    const int at = data->CursorPos, start = data->SelectionStart, end = data->SelectionEnd;
+    data->DeleteChars(0, data->BufTextLen);
+    data->InsertChars(0, box.text().data(), box.text().data() + box.text().size());
+    data->CursorPos = caret ? static_cast<int>(*caret) : at;
+    data->SelectionStart = caret ? data->CursorPos : start;
+    data->SelectionEnd = caret ? data->CursorPos : end;
   }
   return 0;
+}
+
+// The description box: the toolkit's multi-line box over the box's text,
+// its own undo off, its copies and cuts caught on their way to the
+// clipboard and given the words.
+void words_field(const char* id, std::string& field, ImVec2 size, WordsEdit& edit) {
+  ImGuiIO& io = ImGui::GetIO();
+  edit.set_clipboard = io.SetClipboardTextFn;
+  edit.get_clipboard = io.GetClipboardTextFn;
+  edit.clipboard = io.ClipboardUserData;
+  io.SetClipboardTextFn = [](void* user, const char* text) { static_cast<WordsEdit*>(user)->copy = text; };
+  io.GetClipboardTextFn = [](void* user) -> const char* {
+    const WordsEdit& e = *static_cast<const WordsEdit*>(user);
+    return e.get_clipboard ? e.get_clipboard(e.clipboard) : nullptr;
+  };
+  io.ClipboardUserData = &edit;
+  ImGui::InputTextMultiline(id, &field, size, ImGuiInputTextFlags_CallbackAlways | ImGuiInputTextFlags_NoUndoRedo,
+                            words_frame, &edit);
+  io.SetClipboardTextFn = edit.set_clipboard;
+  io.GetClipboardTextFn = edit.get_clipboard;
+  io.ClipboardUserData = edit.clipboard;
+  if (edit.copy && edit.set_clipboard) edit.set_clipboard(edit.clipboard, edit.copy->c_str());
 }
 
 }  // namespace
@@ -192,7 +247,7 @@ StepResult BugReporter::step(Shell& shell) {
     auto w = std::make_unique<Writing>();
     w->capture = std::move(begun->capture);
     if (prefill) {
-      w->words = std::move(prefill->words);
+      w->box = WordsBox(std::move(prefill->words));
       w->annotator.marks = std::move(prefill->marks);
       w->annotator.enlarged = prefill->enlarged;
       prefill.reset();
@@ -277,20 +332,19 @@ StepResult BugReporter::step_writing(Shell& shell, std::unique_ptr<Writing> w) {
         // The box's text is the words wrapped within it (words_box.hpp),
         // wrapped anew as the player types and when its width changes.
         const ImGuiStyle& style = ImGui::GetStyle();
-        WordsEdit edit{&w->box, column - 2 * style.FramePadding.x - style.ScrollbarSize};
+        WordsEdit edit;
+        edit.box = &w->box;
+        edit.width = column - 2 * style.FramePadding.x - style.ScrollbarSize;
         const bool typing = ImGui::GetActiveID() == ImGui::GetID("##report_words");
-        if (!typing && (w->box.width() != edit.width || w->box.words() != w->words)) {
-          w->box.wrap(w->words, edit.width, text_width);
+        if (typing) {
+          edit.step = step_asked();
+        } else if (w->box.width() != edit.width) {
+          w->box.wrap(edit.width, text_width);
           w->field = w->box.text();
         }
-        ImGui::InputTextMultiline("##report_words", &w->field,
-                                  ImVec2(column, ImGui::GetTextLineHeight() * 5 + style.FramePadding.y * 2),
-                                  ImGuiInputTextFlags_CallbackAlways, rewrap_words, &edit);
-        // What the callback did not see (the box's Escape puts back the text
-        // it began with) is an edit all the same.
-        if (w->field != w->box.text()) w->box.edited(w->field, text_width);
-        w->words = w->box.words();
-        if (w->words.empty()) {
+        words_field("##report_words", w->field,
+                    ImVec2(column, ImGui::GetTextLineHeight() * 5 + style.FramePadding.y * 2), edit);
+        if (w->box.words().empty()) {
           const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
           const ImVec4 clip(a.x, a.y, b.x, b.y);
           const std::string hint = text_wrap::wrapped(
@@ -342,9 +396,9 @@ StepResult BugReporter::step_writing(Shell& shell, std::unique_ptr<Writing> w) {
         report_weak("Kept on this computer only: Options say bug reports are never sent.");
       } else {
         ImGui::Checkbox("##report_send", &w->send);
-        spots::note("Send to the developer");
+        spots::note("Send the report");
         ImGui::SameLine();
-        report_strong("Send to the developer");
+        report_strong("Send the report");
         ImGui::SameLine();
         wrapped_line(fmt::format("to {}, in the background.", destination(address)));
       }
@@ -383,7 +437,7 @@ StepResult BugReporter::saved(Shell& shell, std::unique_ptr<Writing> w,
   Annotations annotations{w->annotator.marks, !never() && w->send};
   std::optional<picture::Picture> copy;
   if (picture) copy = *picture;
-  auto written = write_report_full(base, w->capture, w->words, copy, annotations);
+  auto written = write_report_full(base, w->capture, w->box.words(), copy, annotations);
   if (written) {
     const fs::path folder = *written;
     log(fmt::format("bug report written to {}", net::report::path_text(folder)));

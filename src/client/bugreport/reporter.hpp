@@ -35,9 +35,8 @@ struct ShotSlot {
 struct Writing {
   Capture capture;
   void* texture = nullptr;  // "bug_report_screenshot", once the picture came
-  std::string words;
-  WordsBox box;       // the words as the description box shows them, wrapped
-  std::string field;  // the box's own text, which the toolkit edits
+  WordsBox box;       // the player's description, and the box's view of it wrapped
+  std::string field;  // the buffer the toolkit edits: the box's text, once the frame took its edit
   annotate::Annotator annotator;
   std::optional<std::string> error;
   bool send = true;

@@ -216,13 +216,15 @@ sim::Result<void> Multiplayer::start_skirmish(const remembered::SkirmishSetup& s
 
 void Multiplayer::offer_design(std::string design) { offer_design(DesignPick::make(std::nullopt, std::move(design))); }
 
-void Multiplayer::offer_design(DesignPick p) {
-  p.judge(client->lobby.settings.budget);
+void Multiplayer::offer_design(DesignPick p) { offer_design(std::move(p), client->lobby.settings); }
+
+void Multiplayer::offer_design(DesignPick p, const net::MatchSettings& under) {
+  p.judge(under.budget);
   // In a career mission a design the career refuses is not sent: the
   // picker says why, and the player drives the stock design until another
   // is chosen. A mission hosted here is one as soon as it was asked for:
   // the lobby's first state, which comes before it, is an ordinary one.
-  const bool career = client->lobby.settings.career.has_value() || career_asked;
+  const bool career = under.career.has_value() || career_asked;
   const bool career_refuses =
       p.is_accepted() && p.accepted && career && net::career_refusal(*p.accepted, career_card).has_value();
   if (p.is_accepted() && !career_refuses) {

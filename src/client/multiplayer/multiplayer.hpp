@@ -210,8 +210,11 @@ class Multiplayer {
   // Offers a design to the lobby joined: picked, judged against the lobby's
   // budget (and in a career mission the player's career) and, when
   // accepted, sent, its verdict then awaited. The text alone is the
-  // designer's design.
+  // designer's design. Offered with settings just asked of the server, it
+  // is judged by those, as the server will judge it: the lobby still
+  // shows the ones they replace.
   void offer_design(DesignPick pick);
+  void offer_design(DesignPick pick, const net::MatchSettings& under);
   void offer_design(std::string design);
   // Ends the session: connection, server, attempt.
   void leave();

@@ -34,22 +34,24 @@ std::vector<net::Event> Multiplayer::update(double dt) {
       } else {
         reset_session();
         sent_card.reset();
-        if (settings_on_connect) {
+        const std::optional<net::MatchSettings> asked = std::exchange(settings_on_connect, std::nullopt);
+        if (asked) {
           // A career mission judges every design against its player's
           // career: the card goes ahead of the mission, so that the design
           // sent next is never judged without it.
-          if (settings_on_connect->career) {
+          if (asked->career) {
             (*answer)->send(net::ClientMsg{net::ClientMsg::Career{career_card}});
             sent_card = career_card;
             career_asked = true;
           }
-          (*answer)->set_settings(*settings_on_connect);
-          settings_on_connect.reset();
+          (*answer)->set_settings(*asked);
         }
         client = std::move(**answer);
         showing = true;
-        // After the card and the settings it is judged under.
-        if (pick_on_connect) offer_design(*std::exchange(pick_on_connect, std::nullopt));
+        // After the card and the settings, which the server judges it by;
+        // judged here by those settings too, not by the lobby's first state.
+        if (pick_on_connect)
+          offer_design(*std::exchange(pick_on_connect, std::nullopt), asked ? *asked : client->lobby.settings);
       }
     }
   }

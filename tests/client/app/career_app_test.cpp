@@ -433,6 +433,50 @@ TEST(CareerApp, ALobbySetToAMissionBringsTheDesignChosenForIt) {
   g.leave();
 }
 
+// A lobby hosted with a budget the Hornet is over, set to a mission from
+// the Career screen with the Hornet chosen there: a mission has no budget,
+// so the starter goes to the server with it, though the lobby still showed
+// its budget when the starter was judged.
+TEST(CareerApp, ALobbySetToAMissionTakesTheStarterItsOldBudgetRefused) {
+  CareerFrames host;
+  host.frame();
+  new_career(host, "Ace");
+  host.app->replace_design(sim::samples::casemate_tank());
+  net::MatchSettings budgeted;
+  budgeted.budget = 1000;
+  ASSERT_FALSE(host_here(host, budgeted).empty());
+  Multiplayer& mp = host.app->mp;
+  const auto until = [&](auto done) {
+    return waiting::wait_until([&] {
+      host.frame();
+      return done();
+    }, std::chrono::seconds(20));
+  };
+  ASSERT_TRUE(until([&] { return mp.client && mp.client->lobby.settings.budget == budgeted.budget; }))
+      << mp.error.value_or("no error");
+
+  host.click("Play a career mission...");
+  ASSERT_TRUE(host.app->career.open);
+  for (int i = 0; i < 5 && host.app->career.choices.empty(); ++i) host.frame();
+  host.click("Hornet (starter)");
+  const Choice* hornet = host.app->career.chosen_fit();
+  ASSERT_NE(hornet, nullptr);
+  ASSERT_EQ(hornet->name, "Hornet");
+  DesignPick over = DesignPick::make(std::nullopt, *hornet->text);
+  over.judge(budgeted.budget);
+  ASSERT_NE(over.refused(), nullptr) << "the Hornet fits the old budget";
+  host.click("Set the lobby to it");
+  ASSERT_TRUE(until([&] {
+    const net::LobbyPlayer* me = entry(mp, mp.client->you);
+    return mp.client->lobby.settings.career && me && me->design == std::optional<std::string>("Hornet") &&
+           mp.verdict == ServerVerdict{ServerVerdict::Accepted{"Hornet"}};
+  })) << verdict_text(mp);
+  host.frame();
+  EXPECT_TRUE(drawn_text::find("Starter: Hornet"));
+  EXPECT_TRUE(drawn_text::find("The server accepted 'Hornet'."));
+  mp.leave();
+}
+
 // A mission hosted with a design in the designer that the career cannot
 // pay for: it stays here, the picker says why and the player drives the
 // stock design; the server is never asked, so the lobby shows no refusal.

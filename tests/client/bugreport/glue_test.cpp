@@ -241,7 +241,7 @@ TEST(BugGlue, F8InADriveWritesAReportTheReplayerFollows) {
   w.annotator.tool = annotate::AnnotateTool::Arrow;
   drag(0.8f, 0.1f, 0.55f, 0.4f);
   ASSERT_EQ(w.annotator.marks.size(), 2u);
-  EXPECT_EQ(w.words, "The turret stops turning");
+  EXPECT_EQ(w.box.words(), "The turret stops turning");
   EXPECT_FALSE(w.annotator.enlarged);
   w.send = false;
   const std::uint64_t report_tick = w.capture.facts.tick;
@@ -306,7 +306,7 @@ TEST(BugGlue, OneEscapeEndsTheReportAndTheButtonsTakeClicks) {
   const auto start = [&] {
     f.run("0 down F8\n1 up F8\n5 text The gun jams\n6 mods\n");
     ASSERT_NE(writing(), nullptr);
-    EXPECT_EQ(writing()->words, "The gun jams");
+    EXPECT_EQ(writing()->box.words(), "The gun jams");
   };
   const auto click = [&](std::string_view label) {
     f.frame();
@@ -347,9 +347,9 @@ TEST(BugGlue, OneEscapeEndsTheReportAndTheButtonsTakeClicks) {
   click("Done");
   ASSERT_NE(writing(), nullptr);
   EXPECT_FALSE(writing()->annotator.enlarged);
-  EXPECT_EQ(writing()->words, "The gun jams");
+  EXPECT_EQ(writing()->box.words(), "The gun jams");
   EXPECT_TRUE(writing()->send);
-  click("Send to the developer");
+  click("Send the report");
   ASSERT_NE(writing(), nullptr);
   EXPECT_FALSE(writing()->send);
   click("Save");
@@ -365,6 +365,55 @@ TEST(BugGlue, OneEscapeEndsTheReportAndTheButtonsTakeClicks) {
   click("Close");
   EXPECT_TRUE(r.stage.idle());
   spots::record(false);
+}
+
+// The description box worked with the keys a player uses on a description
+// long enough to wrap: everything deleted, or typed over, and the undo and
+// redo of it, each bringing back the words exactly (the lines' wrap gives
+// no line feed of its own); a copy of everything puts the words on the
+// clipboard, and the report saves them.
+TEST(BugGlue, TheDescriptionBoxGivesBackThePlayersOwnWords) {
+  AppFrames f;
+  bug_report::BugReporter& r = f.app->bug->reporter;
+  r.report_sending = options_ui::ReportSending::Never;
+  f.frame();
+  const std::string words =
+      "The gunner got stuck after the turret was hit: the turret cannot move any more, not even by hand.\nThen the "
+      "engine stopped.";
+  f.run("0 down F8\n1 up F8\n5 text " + words.substr(0, words.find('\n')) +
+        "\n6 down Enter\n7 up Enter\n8 text " + words.substr(words.find('\n') + 1) + "\n9 mods\n");
+  auto* writing = std::get_if<bug_report::Stage::Writing>(&r.stage.value);
+  ASSERT_NE(writing, nullptr);
+  const bug_report::WordsBox& box = writing->w->box;
+  ASSERT_EQ(box.words(), words);
+  ASSERT_GT(std::ranges::count(box.text(), '\n'), 1) << "the words wrap in the box";
+  // The key with Ctrl held, from that pass on.
+  const auto with_ctrl = [](char key, int pass = 0) {
+    return fmt::format("{1} mods ctrl\n{1} down {0} ctrl\n{2} up {0} ctrl\n{2} mods\n", key, pass, pass + 1);
+  };
+  const struct {
+    const char* what;
+    std::string keys;
+    std::string words;
+  } steps[] = {
+      {"everything deleted", with_ctrl('A') + "2 down Delete\n3 up Delete\n", ""},
+      {"the deletion undone", with_ctrl('Z'), words},
+      {"and done again", with_ctrl('Y'), ""},
+      {"and undone again", with_ctrl('Z'), words},
+      {"everything typed over", with_ctrl('A') + "2 text x\n", "x"},
+      {"the typing undone", with_ctrl('Z'), words},
+      {"everything copied", with_ctrl('A') + with_ctrl('C', 2), words},
+  };
+  for (const auto& step : steps) {
+    f.run(step.keys);
+    EXPECT_EQ(box.words(), step.words) << step.what;
+  }
+  const char* clipboard = ImGui::GetClipboardText();
+  ASSERT_NE(clipboard, nullptr);
+  EXPECT_EQ(std::string(clipboard), words);
+  const auto saved = r.save(f.shell);
+  ASSERT_TRUE(saved.saved.has_value());
+  EXPECT_NE(file_text(*saved.saved / "report.md").find(words), std::string::npos);
 }
 
 // A report begun with a description written in advance: the box takes the
@@ -383,7 +432,7 @@ TEST(BugGlue, APrefilledReportTakesTheKeysAndTheSavedWindowWaitsForTheFolder) {
   f.frame();  // the box takes the keyboard in the frame after it asked
   auto* writing = std::get_if<bug_report::Stage::Writing>(&r.stage.value);
   ASSERT_NE(writing, nullptr);
-  EXPECT_EQ(writing->w->words, "The turret sticks");
+  EXPECT_EQ(writing->w->box.words(), "The turret sticks");
   EXPECT_TRUE(ImGui::GetIO().WantTextInput);
   const auto save = drawn_text::find("Save and send");
   ASSERT_TRUE(save);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,42 +28,113 @@ TEST(WordsBox, WrapsAtBlanksAndKeepsTheWords) {
       {"ends with a blank ", "ends with\na blank "},
   };
   for (const auto& c : cases) {
-    WordsBox box;
-    box.wrap(c.words, 100.0f, measure);
+    WordsBox box(c.words);
+    box.wrap(100.0f, measure);
     EXPECT_EQ(box.text(), c.shown) << c.words;
     EXPECT_EQ(box.words(), c.words);
   }
 }
 
-// The player's edits of the box's text, as the toolkit hands them back:
-// typed at the end, typed inside a line, a line feed typed where a line
-// wraps, a soft break deleted (the blank it stands for goes).
+// The box's text wrapped from these words alone.
+std::string wrapped(std::string_view words) {
+  WordsBox box{std::string(words)};
+  box.wrap(100.0f, measure);
+  return box.text();
+}
+
+// An edit of the box's text as the toolkit hands it back: where, how much
+// is taken out, what goes in; the caret ends up after what went in.
+struct Edit {
+  std::size_t at, removed;
+  std::string_view typed;
+
+  void on(WordsBox& box) const {
+    std::string text = box.text();
+    text.replace(at, removed, typed);
+    box.edited(text, at + typed.size(), measure);
+  }
+};
+
+// The player's edits: typed at the end, typed inside a line, a line feed
+// typed before a soft break and one after it, a soft break deleted (the
+// blank it stands for goes), a line feed deleted beside a soft break.
 TEST(WordsBox, EditsKeepSoftBreaksApartFromThePlayersLineFeeds) {
   const struct {
     const char* what;
     const char* before;  // the words before the edit
-    // The edit on the box's text: where, how much is taken out, what goes in.
-    std::size_t at, removed;
-    const char* typed;
-    const char* words;  // the words after it
+    Edit edit;           // on the box's text "the turret\ncannot", or as shown
+    const char* words;   // the words after it
   } cases[] = {
-      {"typed at the end", "the turret cannot", 17, 0, " move", "the turret cannot move"},
-      {"typed inside the first line", "the turret cannot", 3, 0, "ir", "their turret cannot"},
-      {"a line feed where a line wraps", "the turret cannot", 10, 0, "\n", "the turret\n cannot"},
-      {"the soft break deleted", "the turret cannot", 10, 1, "", "the turretcannot"},
+      {"typed at the end", "the turret cannot", {17, 0, " move"}, "the turret cannot move"},
+      {"typed inside the first line", "the turret cannot", {3, 0, "ir"}, "their turret cannot"},
+      {"a line feed at the end of a wrapped line", "the turret cannot", {10, 0, "\n"}, "the turret\n cannot"},
+      {"a line feed at the start of the next line", "the turret cannot", {11, 0, "\n"}, "the turret \ncannot"},
+      {"the soft break deleted", "the turret cannot", {10, 1, ""}, "the turretcannot"},
+      // "the turret\n\ncannot": the soft break, then the player's line feed.
+      {"the line feed after a soft break deleted", "the turret \ncannot", {11, 1, ""}, "the turret cannot"},
   };
   for (const auto& c : cases) {
-    WordsBox box;
-    box.wrap(c.before, 100.0f, measure);
-    std::string text = box.text();
-    text.replace(c.at, c.removed, c.typed);
-    box.edited(text, measure);
+    WordsBox box(c.before);
+    box.wrap(100.0f, measure);
+    c.edit.on(box);
     EXPECT_EQ(box.words(), c.words) << c.what;
-    EXPECT_EQ(box.text().size(), box.words().size()) << c.what;
-    WordsBox fresh;
-    fresh.wrap(c.words, 100.0f, measure);
-    EXPECT_EQ(box.text(), fresh.text()) << c.what << ": wrapped as the words alone wrap";
+    EXPECT_EQ(box.text(), wrapped(c.words)) << c.what << ": wrapped as the words alone wrap";
   }
+}
+
+// Undo and redo bring back the words exactly as they were, soft breaks as
+// blanks, after the edits that take out or put in wrapped lines: a wrapped
+// passage selected and deleted (or cut), everything selected and typed
+// over, a copy of wrapped lines pasted.
+TEST(WordsBox, UndoAndRedoBringBackTheWordsAsTheyWere) {
+  const std::string words = "the turret cannot move any more";  // "the turret\ncannot\nmove any\nmore"
+  const struct {
+    const char* what;
+    Edit edit;
+    const char* after;
+  } cases[] = {
+      {"a wrapped passage deleted", {4, 18, ""}, "the  any more"},
+      {"everything typed over", {0, words.size(), "x"}, "x"},
+      {"a copy of wrapped lines pasted", {31, 0, " turret cannot"}, "the turret cannot move any more turret cannot"},
+  };
+  for (const auto& c : cases) {
+    WordsBox box(words);
+    box.wrap(100.0f, measure);
+    EXPECT_FALSE(box.undo(measure)) << c.what << ": nothing to undo yet";
+    c.edit.on(box);
+    ASSERT_EQ(box.words(), c.after) << c.what;
+    const std::optional<std::size_t> back = box.undo(measure);
+    EXPECT_EQ(box.words(), words) << c.what;
+    EXPECT_EQ(box.text(), wrapped(words)) << c.what;
+    EXPECT_EQ(back, c.edit.at + c.edit.removed) << c.what << ": the caret after what came back";
+    EXPECT_FALSE(box.undo(measure)) << c.what;
+    ASSERT_TRUE(box.redo(measure)) << c.what;
+    EXPECT_EQ(box.words(), c.after) << c.what;
+    EXPECT_FALSE(box.redo(measure)) << c.what;
+    ASSERT_TRUE(box.undo(measure)) << c.what;
+    EXPECT_EQ(box.words(), words) << c.what;
+    // A new edit leaves nothing to redo.
+    Edit{0, 0, "so "}.on(box);
+    EXPECT_FALSE(box.redo(measure)) << c.what;
+  }
+}
+
+// A copy the box makes of its text holds the player's words: a soft break
+// is the blank it stands for, a line feed of the player's stays; a text
+// that is not the box's own there goes to the clipboard as it is.
+TEST(WordsBox, ACopyHoldsTheWordsNotTheWrap) {
+  WordsBox box("the turret cannot\nmove any more");  // "the turret\ncannot\nmove any\nmore"
+  box.wrap(100.0f, measure);
+  const struct {
+    std::size_t from;
+    std::string_view copied;
+    const char* words;
+  } cases[] = {
+      {4, "turret\ncannot\nmove", "turret cannot\nmove"},
+      {0, "the turret\ncannot\nmove any\nmore", "the turret cannot\nmove any more"},
+      {4, "turret cannot", "turret cannot"},  // not the box's text there
+  };
+  for (const auto& c : cases) EXPECT_EQ(box.copied(c.from, c.copied), c.words) << c.copied;
 }
 
 }  // namespace
