@@ -305,8 +305,9 @@ TEST(HudFrame, TheRepairDialsDashComesWithItsReason) {
   }
 }
 
-// The fire's time counts the crew at the fire: none while nobody fights it,
-// then down, second by second, as they put it out.
+// The fire's time counts the crew at the fire: none while nobody fights it
+// nor while they walk to it, then down, second by second, as they put it
+// out.
 TEST(HudFrame, TheFireDialCountsDownWhileTheCrewFightTheFire) {
   DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
   drive.quieten();
@@ -323,9 +324,16 @@ TEST(HudFrame, TheFireDialCountsDownWhileTheCrewFightTheFire) {
   EXPECT_EQ(texts.back(), "nobody fighting the fire");
   EXPECT_TRUE(fire_alarm().ends_with(" - nobody fighting the fire")) << fire_alarm();
   expect_texts_inside(drive, Density::Compact);
+  // The next tick sends crew to the tank; they put nothing out on the way.
+  drive.tick();
+  texts = dial_texts(drive);
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_EQ(texts.front(), "-");
+  EXPECT_EQ(texts.back(), "crew on the way to the fire");
+  EXPECT_TRUE(fire_alarm().ends_with(" - crew on the way to the fire")) << fire_alarm();
   // In 3 s the crew have reached the tank and set to work; 2 s later the
   // time is 2 s shorter, give or take its rounding up.
-  for (int t = 0; t < 180; ++t) drive.tick();
+  for (int t = 0; t < 179; ++t) drive.tick();
   texts = dial_texts(drive);
   ASSERT_GE(texts.size(), 2u);
   EXPECT_TRUE(texts.back().starts_with("crew fighting the fire")) << texts.back();

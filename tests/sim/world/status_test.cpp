@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <optional>
 
 #include "sim/fittings/drivetrain.hpp"
 #include "sim/fittings/rack.hpp"
@@ -224,6 +226,58 @@ TEST(UnitStatus, RepairStatusNeedsCrewScrapAndSomethingToRepair) {
   u.scrap = 20.0;
   u.crew = 0;
   EXPECT_FALSE(u.repair_status());
+}
+
+// A fire goes out at the pace of the members at it, as the crew tick works
+// them (able, not walking, at their goal), each at his fitness; one nobody
+// is at never does, so there is no time to the last while one burns
+// unfought.
+TEST(UnitStatus, FireStatusTimesTheLongestFireByTheMembersAtIt) {
+  Unit u = tank();
+  ASSERT_GE(u.crew_members.size(), 2u);
+  const Store rack{Store::Rack{0}}, fuel{Store::Tank{0}};
+  u.stores.fires = {Fire{rack, {}, 0.4}, Fire{fuel, {}, 0.3}};
+  EXPECT_FALSE(Unit(u.name, 0, Brain{}, u.vehicle, Pose{}).fire_status());
+  enum class How { At, Walking, Short, Dead };
+  struct Member {
+    std::optional<Store> fights;  // none: at his post
+    How how = How::At;
+    double health = 1.0;
+  };
+  struct Case {
+    const char* what;
+    Member first, second;
+    std::uint32_t fought, approached;
+    double eta;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {"one at each", {rack}, {fuel}, 2, 0, 0.4 / 0.02},
+      {"the hurt one is slower", {rack}, {fuel, How::At, 0.5}, 2, 0, 0.3 / (0.02 * 0.7)},
+      {"both at the rack", {rack}, {rack}, 1, 0, inf},
+      {"one walking to the tank", {rack}, {fuel, How::Walking}, 1, 1, inf},
+      {"one stopped short of the tank", {rack}, {fuel, How::Short}, 1, 1, inf},
+      {"the one at the tank is down", {rack}, {fuel, How::Dead, 0.0}, 1, 0, inf},
+      {"a fire that has gone out", {Store{Store::Tank{5}}}, {}, 0, 0, inf},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t i = 0; i < u.crew_members.size(); ++i) {
+      CrewMember& m = u.crew_members[i];
+      const Member want = i == 0 ? c.first : i == 1 ? c.second : Member{};
+      m.task = want.fights ? Task{Task::FightFire{*want.fights}} : Task{};
+      m.health = want.health;
+      m.goal.reset();
+      m.path.clear();
+      if (want.how == How::Walking) m.path = {m.pos + Vec2{1.0, 0.0}};
+      if (want.how == How::Short) m.goal = crew::Goal{crew::Goal::Point{m.pos + Vec2{1.0, 0.0}}};
+    }
+    const std::optional<FireStatus> s = u.fire_status();
+    ASSERT_TRUE(s) << c.what;
+    EXPECT_EQ(s->fires, 2u) << c.what;
+    EXPECT_EQ(s->fought, c.fought) << c.what;
+    EXPECT_EQ(s->approached, c.approached) << c.what;
+    EXPECT_DOUBLE_EQ(s->eta, c.eta) << c.what;
+  }
 }
 
 TEST(UnitStatus, StoreStatusCountsFuelRoundsAndRacks) {
