@@ -41,7 +41,8 @@ std::optional<RepairStatus> Unit::repair_status() const {
   if (listed.empty()) return std::nullopt;
   const double left = repair_work_left();
   const double goal = geom::max_num(repair_goal, left);
-  const std::vector<Task> tasks = choose_tasks(crew::layout(vehicle));
+  const CrewLayout& layout = crew::layout(vehicle);
+  const std::vector<Task> tasks = choose_tasks(layout);
   double repairers = 0.0;
   bool anyone = false;
   for (std::size_t i = 0; i < crew_members.size(); ++i) {
@@ -55,6 +56,22 @@ std::optional<RepairStatus> Unit::repair_status() const {
   s.progress = goal > 0.0 ? share_done(left, goal) : 1.0;
   s.parts = static_cast<std::uint32_t>(listed.size());
   s.broken = listed.front().second;
+
+  // What keeps the crew from a part nobody repairs: no member can get to
+  // it, or it needs scrap (a scrap bin needs none) and there is none.
+  const auto components = member_components(layout);
+  const bool scrap = available_scrap() > 0.0;
+  for (const auto& [part, broken] : listed) {
+    const std::optional<Thing> spot = crew::thing_of(part);
+    bool reached = false;
+    if (spot) {
+      const crew::Goal goal{crew::Goal::Near{*spot}};
+      for (std::size_t i = 0; i < crew_members.size() && !reached; ++i)
+        reached = able(crew_members[i]) && can_reach(layout, i, i < components.size() ? components[i] : std::nullopt, goal);
+    }
+    if (!reached) ++s.unreachable;
+    else if (!scrap && !std::holds_alternative<Part::ScrapBin>(part.value)) ++s.waiting_for_scrap;
+  }
   return s;
 }
 

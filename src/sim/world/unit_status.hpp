@@ -17,6 +17,8 @@ struct RepairStatus {
   double eta = 0.0;       // s: the work left over the members repairing; +inf with none
   double progress = 0.0;  // 0 to 1
   std::uint32_t parts = 0;
+  std::uint32_t unreachable = 0;        // of them, parts no able member can get to
+  std::uint32_t waiting_for_scrap = 0;  // of the others, parts that need scrap while there is none
   bool broken = false;    // the listed parts are broken ones
   bool operator==(const RepairStatus&) const = default;
 };

@@ -228,6 +228,46 @@ TEST(UnitStatus, RepairStatusNeedsCrewScrapAndSomethingToRepair) {
   EXPECT_FALSE(u.repair_status());
 }
 
+// Why a part may wait: no able member can get to it, or it needs scrap
+// and there is none (a scrap bin needs none). The first bin stowed behind
+// the casemate's hull is out of every member's reach.
+TEST(UnitStatus, RepairStatusCountsThePartsOutOfReachAndThoseWaitingForScrap) {
+  static const Vehicle stowed_behind = [] {
+    Blueprint d = samples::casemate_tank();
+    d.scrap_bins[0].pos.x = -4.5;
+    return d.compile_vehicle();
+  }();
+  struct Case {
+    const char* what;
+    const Vehicle* vehicle;
+    double scrap;       // kg in the bins
+    bool thrown_clear;  // every member far outside the hull
+    std::uint32_t unreachable, waiting;
+  };
+  const Case cases[] = {
+      {"scrap and the crew at hand", &test::casemate(), 20.0, false, 0, 0},
+      {"no scrap: the bin is worked, the gun waits", &test::casemate(), 0.0, false, 0, 1},
+      {"no scrap, the bin behind the hull", &stowed_behind, 0.0, false, 1, 1},
+      {"scrap, the bin behind the hull", &stowed_behind, 20.0, false, 1, 0},
+      {"the crew thrown clear", &test::casemate(), 0.0, true, 2, 0},
+  };
+  for (const Case& c : cases) {
+    Unit u("c", 0, Brain{}, *c.vehicle, Pose{});
+    u.scrap = 0.0;
+    u.stores.scrap.assign(u.stores.scrap.size(), 0.0);
+    u.stores.scrap[1] = c.scrap;
+    u.stores.scrap_bins[0].health = 0.5;
+    u.guns[0].health = 0.5;
+    if (c.thrown_clear)
+      for (CrewMember& m : u.crew_members) m.pos = {40, 40};
+    const std::optional<RepairStatus> r = u.repair_status();
+    ASSERT_TRUE(r) << c.what;
+    EXPECT_EQ(r->parts, 2u) << c.what;
+    EXPECT_EQ(r->unreachable, c.unreachable) << c.what;
+    EXPECT_EQ(r->waiting_for_scrap, c.waiting) << c.what;
+  }
+}
+
 // A fire goes out at the pace of the members at it, as the crew tick works
 // them (able, not walking, at their goal), each at his fitness; one nobody
 // is at never does, so there is no time to the last while one burns
