@@ -351,6 +351,7 @@ TEST(HudFrame, TheFireDialCountsDownWhileTheCrewFightTheFire) {
   EXPECT_EQ(texts.front(), "-");
   EXPECT_EQ(texts.back(), "crew on the way to the fire");
   EXPECT_TRUE(fire_alarm().ends_with(" - crew on the way to the fire")) << fire_alarm();
+  expect_texts_inside(drive, Density::Compact);
   // In 3 s the crew have reached the tank and set to work; 2 s later the
   // time is 2 s shorter, give or take its rounding up.
   for (int t = 0; t < 179; ++t) drive.tick();
