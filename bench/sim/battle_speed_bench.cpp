@@ -3,7 +3,8 @@
 // zone, fog of war off and on, every tick of the first minute timed from
 // tick 0 (so the first second's planning counts); sixteen Hard commanders'
 // first five ticks, the first run of the process (roses not built) and once
-// built; the route graph of the largest city map built afresh and one route
+// built; four commanders with no order patrolling Crossroads in the fog;
+// the route graph of the largest city map built afresh and one route
 // query across it. Each tick is timed in the thread's CPU time, so a loaded
 // machine stretches the figures less than wall time would.
 //
@@ -132,6 +133,38 @@ BENCHMARK(BM_SixteenUnitMinute)
     ->ArgsProduct({{1, 2}, {0, 1}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// Four Normal Hunters with no order and nobody to find, at their spawns on
+// Crossroads in the fog, one of them with its engines knocked out: a minute
+// of patrolling, each choosing a spot it can reach at every think.
+void BM_FogPatrol(benchmark::State& state) {
+  const Map& map = map_named("Crossroads");
+  std::vector<StockDesign> designs;
+  for (const roster::Entry& e : roster::ENTRIES)
+    if (e.design != StockDesign::Battleship) designs.push_back(e.design);
+  std::vector<double> ms;
+  World end;
+  for (auto _ : state) {
+    test::Battle b;
+    b.world = World::from_map(map, seed);
+    b.world.enable_fog(FogSettings{});
+    b.deploy(map, 1, 4, designs, 0, Brain{Brain::Hunter{AiSkill::Normal}});
+    for (Component& e : b.world.units.back().engines) {
+      e.health = 0.0;
+      e.broken = true;
+    }
+    ms = timed_ticks(b, 3600);
+    end = b.world;
+  }
+  double total = 0.0;
+  for (double t : ms) total += t;
+  std::vector<double> sorted = ms;
+  std::sort(sorted.begin(), sorted.end());
+  state.counters["ticks_per_s"] = 1000.0 * static_cast<double>(ms.size()) / total;
+  state.counters["p99_ms"] = sorted[sorted.size() * 99 / 100];
+  label_hash(state, end);
+}
+BENCHMARK(BM_FogPatrol)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The route graph of Trafalgar Square for a 3 m clearance, built afresh
 // (a world asking for it finds the one its map already has in the process).

@@ -14,14 +14,22 @@
 #include "sim/core/minmax.hpp"
 #include "sim/fittings/rack.hpp"
 #include "sim/unit/unit.hpp"
+#include "sim/world/unit_status.hpp"
 
 namespace client::stores_ui {
 
 std::string FireReport::crew_text() const {
-  const std::string subject = count == 1 ? std::string("the fire") : fmt::format("{} fires", count);
-  if (crew == 0) return fmt::format("nobody aboard to fight {}", subject);
-  if (fighting == 0) return fmt::format("nobody fighting {}", subject);
-  return fmt::format("crew fighting {}: out in about {} s", subject, sim::fixed(std::ceil(out_in), 0));
+  // "the fire", "{} fires", or "{} of {} fires" for some of them.
+  const auto fires = [&](std::uint32_t some) {
+    if (count == 1) return std::string("the fire");
+    return some == count ? fmt::format("{} fires", count) : fmt::format("{} of {} fires", some, count);
+  };
+  if (crew == 0) return fmt::format("nobody aboard to fight {}", fires(count));
+  if (fought > 0 && std::isfinite(out_in))
+    return fmt::format("crew fighting {}: out in about {} s", fires(count), sim::fixed(std::ceil(out_in), 0));
+  if (fought > 0) return fmt::format("crew fighting {}", fires(fought));
+  if (approached > 0) return fmt::format("crew on the way to {}", fires(approached));
+  return fmt::format("nobody fighting {}", fires(count));
 }
 
 std::optional<FireReport> fire_report(const sim::Unit& unit) {
@@ -41,19 +49,15 @@ std::optional<FireReport> fire_report(const sim::Unit& unit) {
   r.count = static_cast<std::uint32_t>(fires.size());
   r.mean = sum / static_cast<double>(r.count);
   r.crew = unit.crew;
-  // The time counts the members at the fires, each at his pace (a hurt man
-  // works slower), not the whole crew: crew at their posts, or none at
-  // all, put nothing out, and a time that stood still while the fire grew
-  // told the player it was being fought.
-  double effort = 0.0;
-  for (const sim::CrewMember& m : unit.crew_members) {
-    const auto* task = std::get_if<sim::Task::FightFire>(&m.task.value);
-    if (r.crew == 0 || !(m.health > 0.0) || !task) continue;
-    if (std::none_of(fires.begin(), fires.end(), [&](const sim::Fire& f) { return f.source == task->source; })) continue;
-    ++r.fighting;
-    effort += 0.4 + 0.6 * sim::geom::min_num(m.health, 1.0);
-  }
-  r.out_in = effort > 0.0 ? sum / (effort * 0.02) : std::numeric_limits<double>::infinity();
+  // The time is the unit's fire status, fire by fire with the members at
+  // each: crew at their posts or on their way put nothing out, and a fire
+  // nobody is at never goes out, so a time summed over every fire and every
+  // fighter stood still while they walked and counted down to nothing while
+  // one fire burnt on.
+  const std::optional<sim::FireStatus> status = unit.fire_status();
+  r.out_in = status ? status->eta : std::numeric_limits<double>::infinity();
+  r.fought = status ? status->fought : 0;
+  r.approached = status ? status->approached : 0;
   r.burn = sim::geom::clamp_unit(unit.stores.fire_seconds / 60.0);
   return r;
 }

@@ -42,15 +42,18 @@ struct FireReport {
   std::uint32_t count = 0;
   double peak = 0.0;                // the largest strength
   double mean = 0.0;                // of the strengths, each at least 0
-  // s until the members fighting them have put them out at their pace;
-  // infinity while nobody fights them.
+  // s until the last fire is out, each at the pace of the members at it;
+  // infinity while one has nobody at it (`sim::FireStatus::eta`).
   double out_in = 0.0;
   double burn = 0.0;                // how far the vehicle has burnt out, 0..1
   std::uint32_t crew = 0;           // the unit's able crew
-  std::uint32_t fighting = 0;       // of them, those fighting the fires
+  std::uint32_t fought = 0;         // fires with a member at them
+  std::uint32_t approached = 0;     // of the others, fires a member is on his way to
 
-  // "crew fighting {}: out in about {} s", "nobody fighting {}" or
-  // "nobody aboard to fight {}".
+  // "crew fighting {}: out in about {} s" once every fire has a member at
+  // it; else "crew fighting {}" for the fires that have, "crew on the way
+  // to {}", "nobody fighting {}" or "nobody aboard to fight {}". The fires
+  // are "the fire", "{} fires" or, for some of them, "{} of {} fires".
   std::string crew_text() const;
   bool operator==(const FireReport&) const = default;
 };

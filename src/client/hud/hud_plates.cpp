@@ -24,8 +24,6 @@
 #include "sim/automation/state.hpp"
 #include "sim/automation/status.hpp"
 #include "sim/core/utf8.hpp"
-#include "sim/crew/layout.hpp"
-#include "sim/crew/wants.hpp"
 #include "sim/design/mount.hpp"
 #include "sim/fittings/rack.hpp"
 #include "sim/fittings/stores.hpp"
@@ -726,24 +724,6 @@ std::optional<Piece> units_plate(Painter& painter, const DriveState& drive) {
                       std::pair{one, w});
 }
 
-// Whether some able member could walk to a part the crew would repair
-// now (with no scrap, only a scrap bin needs none).
-bool repair_within_reach(const sim::Unit& u) {
-  const sim::CrewLayout& layout = sim::crew::layout(u.vehicle);
-  const std::vector<std::optional<std::uint32_t>> components = u.member_components(layout);
-  const bool scrap = u.available_scrap() > 0.0;
-  for (const auto& [part, broken] : u.broken_or_damaged()) {
-    const std::optional<sim::Thing> spot = sim::crew::thing_of(part);
-    if (!spot || (!scrap && !std::holds_alternative<sim::Part::ScrapBin>(part.value))) continue;
-    const sim::crew::Goal goal{sim::crew::Goal::Near{*spot}};
-    for (std::size_t i = 0; i < u.crew_members.size(); ++i)
-      if (u.crew_members[i].health > 0.0 &&
-          u.can_reach(layout, i, i < components.size() ? components[i] : std::nullopt, goal))
-        return true;
-  }
-  return false;
-}
-
 // The repair's time left on the dial, or "-" and why there is none: the
 // one place both come from, so that neither shows without the other.
 struct RepairClock {
@@ -760,9 +740,12 @@ RepairClock repair_clock(const DriveState& drive, const sim::Unit& u, const sim:
     const double e = std::max(rep.eta, 0.0);
     return {e >= 10 ? fmt::format("{:.0f}", std::ceil(e)) : fmt::format("{:.1f}", e), ""};
   }
-  // Nobody is given the work: the parts are where no member can get to,
-  // or every member has other work (a post, a fire, the med bay).
-  return {"-", repair_within_reach(u) ? "nobody free to repair" : "out of the crew's reach"};
+  // Nobody is given the work: every member has other work (a post, a
+  // fire, the med bay) while some part could be worked on, or the parts
+  // the crew can get to wait for scrap on its way, or no member can get to
+  // any of them.
+  if (rep.parts > rep.unreachable + rep.waiting_for_scrap) return {"-", "nobody free to repair"};
+  return {"-", rep.waiting_for_scrap > 0 ? "waiting for scrap" : "out of the crew's reach"};
 }
 
 std::optional<Piece> activity_dial(Painter& painter, const DriveState& drive, const sim::Unit& u) {

@@ -1,7 +1,8 @@
 #pragma once
 // Small rules the crew's modules share: round identity, saturating counts,
-// the feeds of guns and a member's fitness. Included only by the crew's and
-// the loading machinery's sources.
+// the feeds of guns, a member's fitness and the pace of fire fighting.
+// Included only by the crew's, the loading machinery's and the status
+// records' sources.
 
 #include <algorithm>
 #include <cstdint>
@@ -92,6 +93,9 @@ inline double nominal_load_time(const Vehicle& v, std::size_t g) {
 
 // How fit an able member works: 0.4 + 0.6·min(health, 1).
 inline double fitness(double health) { return 0.4 + 0.6 * geom::min_num(health, 1.0); }
+
+// The strength a member of fitness 1 takes off a fire in a second.
+inline constexpr double fire_fought_per_s = 0.02;
 
 // The ready racks of gun g (empty for a gun without them).
 inline std::span<const std::size_t> ready_racks_of(const Vehicle& v, std::size_t g) {

@@ -138,7 +138,7 @@ void put_out_fires(Unit& u, const Work& work, std::vector<std::string>& log) {
   for (std::size_t k = 0; k < u.stores.fires.size() && k < work.fire_effort.size(); ++k) {
     const double e = work.fire_effort[k];
     if (!(e > 0.0)) continue;
-    u.stores.fires[k].strength -= 0.02 * e / 60.0;
+    u.stores.fires[k].strength -= fire_fought_per_s * e / 60.0;
     u.stores.fires[k].fought = true;
   }
   std::vector<Fire> kept;

@@ -526,7 +526,7 @@ std::vector<std::string> Unit::crew_tick() {
   work.fire_effort.assign(stores.fires.size(), 0.0);
   for (std::size_t i = 0; i < crew_members.size(); ++i) {
     const CrewMember m = crew_members[i];
-    if (!able(m) || m.walking() || (m.goal && !goal_met_by(m, *m.goal, 1e-9))) continue;
+    if (!at_post(m)) continue;
     if (const auto* load = std::get_if<Task::Load>(&m.task.value)) crew::load_work(*this, i, load->gun);
     else crew::gather(*this, m, work);
   }

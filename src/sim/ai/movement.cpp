@@ -32,7 +32,6 @@ constexpr double sidestep = 10.0;       // m to one side
 constexpr double blocked_for = 1.5;     // s a blocked line of fire is borne
 constexpr double parked_speed = 1.0;    // m/s: slower units are obstacles while crowded
 constexpr double parked_within = 40.0;  // m
-constexpr double spot_reached = 6.0;    // m: a spot this near is reached, as `head_for` takes it
 
 void stop(AiState& s) {
   s.moving = false;
@@ -42,23 +41,38 @@ void stop(AiState& s) {
 // NaN counts as greater, so that a comparison with no number heads home.
 bool above(double a, double b) { return !(a <= b); }
 
-// The first clear spot of a spiral round the centre that the unit can reach,
-// else the first clear one, else the centre itself. A spot clear of the
-// obstacles may still lie where no route goes (inside the walls of a fort
-// whose gaps are narrower than the unit), and heading for it would leave the
-// unit standing where it is for good. The spot the unit already drives to
-// along a route, and one it has reached, need no new search.
-Vec2 clear_spot_near(const Drive& d, Vec2 c, Vec2 centre, double radius) {
+// Where a patrol heads, and what the search for a route there found when
+// one was made (none made: `head_for` plans as it would).
+struct PatrolSpot {
+  Vec2 at;
+  std::optional<std::optional<std::vector<Vec2>>> searched;
+};
+
+// The first spot of a spiral round the centre that the unit stands at or
+// can reach, else the first clear one, else the centre itself. A spot clear
+// of the obstacles may still lie where no route goes (inside the walls of a
+// fort whose gaps are narrower than the unit), and heading for it would
+// leave the unit standing where it is for good. A failed search covers the
+// whole route graph, so none is made for the spot the unit drives to along
+// a route, nor for the spot its last route was planned to once it stands
+// there: that spot was taken because the ones before it were out of reach,
+// and searching for them again at every think while the unit stands there
+// would find the same.
+PatrolSpot clear_spot_near(const Drive& d, Vec2 c, Vec2 centre, double radius) {
   const std::vector<Vec2> spots = orders::spots_room(d.world, centre, radius, d.index, spot_clearance);
-  if (spots.empty()) return centre;
+  if (spots.empty()) return {centre, std::nullopt};
   const AiState& s = d.state;
   if (s.moving && !s.path.empty())
     for (const Vec2& p : spots)
-      if (!above(geom::length(s.path_goal - p), spot_reached)) return p;
-  const NavGraph& graph = d.world.nav.graph(d.world, ai::clearance(d.unit().vehicle));
+      if (!above(geom::length(s.path_goal - p), arrived_within)) return {p, std::nullopt};
   for (const Vec2& p : spots)
-    if (geom::length(p - c) < spot_reached || graph.route(c, p)) return p;
-  return spots.front();
+    if (p == s.path_goal && geom::length(p - c) < arrived_within) return {p, std::nullopt};
+  const NavGraph& graph = d.world.nav.graph(d.world, ai::clearance(d.unit().vehicle));
+  for (const Vec2& p : spots) {
+    if (geom::length(p - c) < arrived_within) return {p, std::nullopt};
+    if (std::optional<std::vector<Vec2>> way = graph.route(c, p)) return {p, std::move(way)};
+  }
+  return {spots.front(), std::optional<std::vector<Vec2>>{}};
 }
 
 // The newest sighting of the unit's team not yet looked at; of equally new
@@ -79,7 +93,7 @@ const Sighting* newest_sighting(const Drive& d, Vec2 c) {
 // Where a unit without orders goes to find the enemy: back towards the
 // middle when far out, else to one of eight points on a ring, changing every
 // 40 s and spread over the units.
-Vec2 patrol_point(const Drive& d, Vec2 c) {
+PatrolSpot patrol_point(const Drive& d, Vec2 c) {
   const double half = d.world.half_size;
   if (geom::length(c) > 0.35 * half) return clear_spot_near(d, c, Vec2{0.0, 0.0}, 20.0);
   const double periods = std::floor(d.now() / 40.0);
@@ -176,11 +190,14 @@ void move_without_target(Drive& d) {
     head_for(d.world, d.index, s, goal->spot);
     return;
   }
-  if (!d.world.vision) {
+  // A unit that cannot move stands wherever the patrol would lead it.
+  if (!d.world.vision || !can_move(d.unit())) {
     stop(s);
     return;
   }
-  head_for(d.world, d.index, s, patrol_point(d, c));
+  PatrolSpot spot = patrol_point(d, c);
+  if (spot.searched) head_for(d.world, d.index, s, spot.at, std::move(*spot.searched));
+  else head_for(d.world, d.index, s, spot.at);
 }
 
 void move_with_target(Drive& d, const std::vector<Candidate>& enemies) {

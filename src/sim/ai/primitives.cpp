@@ -18,7 +18,6 @@ namespace sim::ai {
 
 namespace {
 
-constexpr double arrived = 6.0;       // m: a target this near needs no route
 constexpr double replan_after = 3.0;  // s
 
 }  // namespace
@@ -90,20 +89,24 @@ bool can_move(const Unit& u) {
   return wheels_fit(u);
 }
 
-void head_for(World& world, std::size_t i, AiState& state, Vec2 target) {
+namespace {
+
+// `searched`, when given, is what graph.route(p, target) gave this step.
+void plan_or_keep(World& world, std::size_t i, AiState& state, Vec2 target,
+                  std::optional<std::vector<Vec2>>* searched) {
   if (i >= world.units.size()) panic("head_for: no unit " + std::to_string(i));
   const Unit& u = world.units[i];
   const Vec2 p = u.com();
-  if (!can_move(u) || geom::length(p - target) < arrived) {
+  if (!can_move(u) || geom::length(p - target) < arrived_within) {
     state.moving = false;
     state.path.clear();
     return;
   }
   state.moving = true;
   const double c = clearance(u.vehicle);
-  if (state.path.empty() || world.time >= state.replan_at || geom::length(state.path_goal - target) > arrived) {
+  if (state.path.empty() || world.time >= state.replan_at || geom::length(state.path_goal - target) > arrived_within) {
     const NavGraph& graph = world.nav.graph(world, c);
-    if (auto way = graph.route(p, target)) {
+    if (auto way = searched ? std::move(*searched) : graph.route(p, target)) {
       state.path = std::move(*way);
     } else {
       state.path.clear();
@@ -115,6 +118,16 @@ void head_for(World& world, std::size_t i, AiState& state, Vec2 target) {
   }
   const NavGraph& graph = world.nav.graph(world, c);
   while (state.path.size() > 1 && graph.clear(p, state.path[1])) state.path.erase(state.path.begin());
+}
+
+}  // namespace
+
+void head_for(World& world, std::size_t i, AiState& state, Vec2 target) {
+  plan_or_keep(world, i, state, target, nullptr);
+}
+
+void head_for(World& world, std::size_t i, AiState& state, Vec2 target, std::optional<std::vector<Vec2>> searched) {
+  plan_or_keep(world, i, state, target, &searched);
 }
 
 double steer_towards(double heading, double turn_rate, double wanted) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "sim/geom/geom.hpp"
 #include "sim/geom/obstacle.hpp"
@@ -37,10 +38,17 @@ double working_engine_power(const Unit& unit);
 // whose wheels could be mended reports that it cannot, so it stands for it.
 bool can_move(const Unit& unit);
 
+// m: a unit this near its target point has arrived; `head_for` stops it there.
+inline constexpr double arrived_within = 6.0;
+
 // Plans or keeps the route of unit i (whose AI state is `state`) towards
 // the target point through the world's route cache: `moving`, `path`,
 // `path_goal`, `replan_at`.
 void head_for(World& world, std::size_t i, AiState& state, Vec2 target);
+// The same, given what the search for a route from where the unit stands to
+// the target found this step (the way points of `NavGraph::route`, or none):
+// where `head_for` would plan, it takes that route instead of searching again.
+void head_for(World& world, std::size_t i, AiState& state, Vec2 target, std::optional<std::vector<Vec2>> searched);
 
 // The steer that turns a hull of that heading and turn rate towards the
 // wanted heading; 0 once nearly there and nearly still.

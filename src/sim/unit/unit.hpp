@@ -100,6 +100,7 @@ struct FloorTest {
 
 struct ArmStatus;
 struct CartStatus;
+struct FireStatus;
 struct MendStatus;
 struct RepairStatus;
 struct StoreStatus;
@@ -267,6 +268,8 @@ struct Unit {
   std::optional<RepairStatus> repair_status() const;
   // The holes still to mend, when there are any.
   std::optional<MendStatus> mend_status() const;
+  // The fires and the crew at them, when something burns.
+  std::optional<FireStatus> fire_status() const;
   // What stops or does the mending of the part's holes: "mending", "no crew",
   // "waiting" or "no scrap"; none when it has none left to mend.
   std::optional<std::string> holes_note(const Part& part) const;

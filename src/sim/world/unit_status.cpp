@@ -1,5 +1,5 @@
 // The status records of a unit for the heads-up display: stores, repairs,
-// mending and the wheels. They only read the unit.
+// mending, fires and the wheels. They only read the unit.
 
 #include "sim/world/unit_status.hpp"
 
@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "sim/aboard/helpers.hpp"
 #include "sim/core/minmax.hpp"
 #include "sim/crew/layout.hpp"
 #include "sim/crew/wants.hpp"
@@ -40,7 +41,8 @@ std::optional<RepairStatus> Unit::repair_status() const {
   if (listed.empty()) return std::nullopt;
   const double left = repair_work_left();
   const double goal = geom::max_num(repair_goal, left);
-  const std::vector<Task> tasks = choose_tasks(crew::layout(vehicle));
+  const CrewLayout& layout = crew::layout(vehicle);
+  const std::vector<Task> tasks = choose_tasks(layout);
   double repairers = 0.0;
   bool anyone = false;
   for (std::size_t i = 0; i < crew_members.size(); ++i) {
@@ -54,6 +56,22 @@ std::optional<RepairStatus> Unit::repair_status() const {
   s.progress = goal > 0.0 ? share_done(left, goal) : 1.0;
   s.parts = static_cast<std::uint32_t>(listed.size());
   s.broken = listed.front().second;
+
+  // What keeps the crew from a part nobody repairs: no member can get to
+  // it, or it needs scrap (a scrap bin needs none) and there is none.
+  const auto components = member_components(layout);
+  const bool scrap = available_scrap() > 0.0;
+  for (const auto& [part, broken] : listed) {
+    const std::optional<Thing> spot = crew::thing_of(part);
+    bool reached = false;
+    if (spot) {
+      const crew::Goal goal{crew::Goal::Near{*spot}};
+      for (std::size_t i = 0; i < crew_members.size() && !reached; ++i)
+        reached = able(crew_members[i]) && can_reach(layout, i, i < components.size() ? components[i] : std::nullopt, goal);
+    }
+    if (!reached) ++s.unreachable;
+    else if (!scrap && !std::holds_alternative<Part::ScrapBin>(part.value)) ++s.waiting_for_scrap;
+  }
   return s;
 }
 
@@ -104,6 +122,36 @@ std::optional<MendStatus> Unit::mend_status() const {
   }
   s.nobody_mending = menders == 0.0;
   s.short_of_scrap = s.scrap_needed > available_scrap();
+  return s;
+}
+
+std::optional<FireStatus> Unit::fire_status() const {
+  const std::vector<Fire>& fires = stores.fires;
+  if (fires.empty()) return std::nullopt;
+  // Per fire, as the crew tick gathers the work: the fitness of the members
+  // at it, each counted at the first fire of his task's store.
+  std::vector<double> effort(fires.size(), 0.0);
+  std::vector<std::uint8_t> coming(fires.size(), 0);
+  for (const CrewMember& m : crew_members) {
+    const auto* task = std::get_if<Task::FightFire>(&m.task.value);
+    if (!task || !able(m)) continue;
+    const auto fire = std::find_if(fires.begin(), fires.end(), [&](const Fire& f) { return f.source == task->source; });
+    if (fire == fires.end()) continue;
+    const auto k = static_cast<std::size_t>(fire - fires.begin());
+    if (at_post(m)) effort[k] += crew::fitness(m.health);
+    else coming[k] = 1;
+  }
+  FireStatus s;
+  s.fires = static_cast<std::uint32_t>(fires.size());
+  for (std::size_t k = 0; k < fires.size(); ++k) {
+    if (effort[k] > 0.0) {
+      ++s.fought;
+      s.eta = geom::max_num(s.eta, geom::max_num(fires[k].strength, 0.0) / (crew::fire_fought_per_s * effort[k]));
+    } else {
+      s.approached += coming[k];
+      s.eta = inf;
+    }
+  }
   return s;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // What the heads-up display shows of a unit's state: its stores (fuel,
-// tanks, racks and rounds), its repairs under way, the holes its crew mend.
+// tanks, racks and rounds), its repairs under way, the holes its crew mend,
+// the fires they fight.
 // Plain values built fresh from the unit on every call.
 
 #include <cstdint>
@@ -16,6 +17,8 @@ struct RepairStatus {
   double eta = 0.0;       // s: the work left over the members repairing; +inf with none
   double progress = 0.0;  // 0 to 1
   std::uint32_t parts = 0;
+  std::uint32_t unreachable = 0;        // of them, parts no able member can get to
+  std::uint32_t waiting_for_scrap = 0;  // of the others, parts that need scrap while there is none
   bool broken = false;    // the listed parts are broken ones
   bool operator==(const RepairStatus&) const = default;
 };
@@ -30,6 +33,18 @@ struct MendStatus {
   bool nobody_mending = false;
   bool short_of_scrap = false;
   bool operator==(const MendStatus&) const = default;
+};
+
+// A member puts a fire out only once he is at it, as the crew tick has him
+// work: able, not walking, his goal met.
+struct FireStatus {
+  std::uint32_t fires = 0;
+  std::uint32_t fought = 0;      // fires with a member at them
+  std::uint32_t approached = 0;  // of the others, fires a member is on his way to
+  // s until the last fire is out, each at the pace of the members at it;
+  // +inf while one has nobody at it.
+  double eta = 0.0;
+  bool operator==(const FireStatus&) const = default;
 };
 
 struct RoundCount {

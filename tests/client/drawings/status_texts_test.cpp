@@ -28,34 +28,41 @@ sim::Fire fire_in(sim::Store where, double strength) {
   return f;
 }
 
-// The time counts the members at the fires, each at his pace (0.02 of
-// strength a second at full health, 0.4 + 0.6 x health hurt), never the
-// crew at their posts: a fire nobody fights has no time to its end.
+// The time is the last fire's, each fire put out at the pace of the
+// members at it (0.02 of strength a second at full health, 0.4 + 0.6 x
+// health hurt); crew at their posts or on their way put nothing out, and a
+// fire nobody is at has no time to its end.
 TEST(FireReport, SaysHowSoonTheCrewFightingThemPutTheFiresOut) {
   sim::Unit u = unit_of(casemate());
   EXPECT_FALSE(stores_ui::fire_report(u));
-  const sim::Store rack{sim::Store::Rack{0}}, tank{sim::Store::Tank{1}};
-  u.stores.fires = {fire_in(rack, 0.4), fire_in(tank, 0.42), fire_in(sim::Store{sim::Store::Rack{9}}, 0.4)};
+  const sim::Store rack{sim::Store::Rack{0}}, tank{sim::Store::Tank{1}}, lost{sim::Store::Rack{9}};
+  u.stores.fires = {fire_in(rack, 0.4), fire_in(tank, 0.42), fire_in(lost, 0.4)};
   ASSERT_GE(u.crew_members.size(), 3u);
   const sim::Task post = u.crew_members[0].task;
   const sim::Task at_rack{sim::Task::FightFire{rack}}, at_tank{sim::Task::FightFire{tank}};
+  const sim::Task at_lost{sim::Task::FightFire{lost}};
   const sim::Task gone_out{sim::Task::FightFire{sim::Store{sim::Store::Tank{0}}}};
   const double inf = std::numeric_limits<double>::infinity();
   struct Case {
     std::vector<sim::Task> tasks;  // of the first members, the others at their posts
     double health;                 // of the first member
+    bool walking;                  // the first member is still on his way
     double out_in;
     std::string text;
   };
-  // 1.22 of strength in all.
-  for (const Case& c : {Case{{at_rack, at_tank, at_rack}, 1.0, 1.22 / 0.06, "crew fighting 3 fires: out in about 21 s"},
-                        Case{{at_rack}, 0.5, 1.22 / (0.7 * 0.02), "crew fighting 3 fires: out in about 88 s"},
-                        Case{{post, gone_out}, 1.0, inf, "nobody fighting 3 fires"},
-                        Case{{at_tank, at_tank, at_rack}, 0.0, 1.22 / 0.04, "crew fighting 3 fires: out in about 31 s"}}) {
+  for (const Case& c : {Case{{at_rack, at_tank, at_lost}, 1.0, false, 0.42 / 0.02, "crew fighting 3 fires: out in about 21 s"},
+                        Case{{at_rack, at_tank, at_lost}, 0.5, false, 0.4 / (0.7 * 0.02),
+                             "crew fighting 3 fires: out in about 29 s"},
+                        Case{{at_rack, at_rack, at_tank}, 1.0, false, inf, "crew fighting 2 of 3 fires"},
+                        Case{{at_tank, at_rack, at_lost}, 0.0, false, inf, "crew fighting 2 of 3 fires"},
+                        Case{{at_rack}, 1.0, true, inf, "crew on the way to 1 of 3 fires"},
+                        Case{{post, gone_out}, 1.0, false, inf, "nobody fighting 3 fires"}}) {
     for (std::size_t k = 0; k < u.crew_members.size(); ++k) {
       u.crew_members[k].task = k < c.tasks.size() ? c.tasks[k] : post;
       u.crew_members[k].health = k == 0 ? c.health : 1.0;
+      u.crew_members[k].path.clear();
     }
+    if (c.walking) u.crew_members[0].path = {u.crew_members[0].pos + sim::Vec2{0.5, 0.0}};
     u.crew = 3;
     const auto report = stores_ui::fire_report(u);
     ASSERT_TRUE(report);
@@ -68,6 +75,9 @@ TEST(FireReport, SaysHowSoonTheCrewFightingThemPutTheFiresOut) {
   }
 
   u.stores.fires.resize(1);
+  u.crew_members[0].task = at_rack;
+  u.crew_members[0].path = {u.crew_members[0].pos + sim::Vec2{0.5, 0.0}};
+  EXPECT_EQ(stores_ui::fire_report(u)->crew_text(), "crew on the way to the fire");
   u.crew = 0;
   u.stores.fire_seconds = 90.0;
   const auto alone = stores_ui::fire_report(u);

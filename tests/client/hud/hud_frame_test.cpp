@@ -25,6 +25,7 @@
 #include "sim/design/samples.hpp"
 #include "sim/fittings/drivetrain.hpp"
 #include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
 #include "sim/vehicle/running.hpp"
 #include "sim/rules/scenario.hpp"
 #include "sim/unit/unit.hpp"
@@ -267,20 +268,29 @@ std::vector<std::string> dial_texts(const DriveState& drive) {
 
 // A repair with no time to count down reads "-" and says why, and a "-"
 // never stands without its reason: plenty of scrap, but the one man left
-// drives, or cannot get to the parts.
+// drives, or cannot get to the parts; or none, and the parts the crew can
+// get to wait for the scrap coming in its own zone while the damaged bin,
+// stowed behind the hull, is out of reach.
 TEST(HudFrame, TheRepairDialsDashComesWithItsReason) {
+  static const sim::Vehicle stowed_behind = [] {
+    sim::Blueprint d = sim::samples::casemate_tank();
+    d.scrap_bins[0].pos.x = -4.5;
+    return d.compile_vehicle();
+  }();
   struct Case {
     const char* what;
-    bool one_man, drives, thrown_clear;
+    bool one_man, drives, thrown_clear, resupplied;
+    std::string caption;
     std::string reason;  // empty: a time
   };
   const Case cases[] = {
-      {"the crew at the repairs", false, false, false, ""},
-      {"the one man left drives", true, true, false, "nobody free to repair"},
-      {"the one man left is thrown clear", true, false, true, "out of the crew's reach"},
+      {"the crew at the repairs", false, false, false, false, "Patching up 3 parts", ""},
+      {"the one man left drives", true, true, false, false, "Patching up 3 parts", "nobody free to repair"},
+      {"the one man left is thrown clear", true, false, true, false, "Patching up 3 parts", "out of the crew's reach"},
+      {"no scrap but scrap coming", false, false, false, true, "Patching up 4 parts", "waiting for scrap"},
   };
   for (const Case& c : cases) {
-    DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+    DriveState drive = DriveState::test_drive(c.resupplied ? stowed_behind : casemate_vehicle(), std::nullopt);
     drive.quieten();
     sim::Unit& u = drive.world->units[drive.shown_unit()];
     u.guns[0].health = 0.9;
@@ -294,10 +304,20 @@ TEST(HudFrame, TheRepairDialsDashComesWithItsReason) {
         u.crew_members[k].pos = {40, 40};
     drive.forward = c.drives;
     drive.tick();
+    if (c.resupplied) {
+      u.set_scrap(0);
+      u.stores.scrap_bins[0].health = 0.5;
+      sim::Scenario sc;
+      sc.zone.pos = u.com();
+      sc.zone.radius = 30;
+      sc.zone.owner = u.team;
+      sc.zone.present = {{u.team, 1}};
+      drive.world->scenario = sc;
+    }
     const std::vector<std::string> texts = dial_texts(drive);
     ASSERT_GE(texts.size(), 2u) << c.what;
     const std::string& caption = texts.back();
-    EXPECT_TRUE(caption.starts_with("Patching up 3 parts")) << c.what << ": " << caption;
+    EXPECT_TRUE(caption.starts_with(c.caption)) << c.what << ": " << caption;
     EXPECT_EQ(texts.front() == "-", !c.reason.empty()) << c.what << ": " << texts.front();
     EXPECT_EQ(caption.ends_with(": " + c.reason), !c.reason.empty()) << c.what << ": " << caption;
     EXPECT_EQ(caption.find(':') != std::string::npos, !c.reason.empty()) << c.what << ": " << caption;
@@ -305,8 +325,9 @@ TEST(HudFrame, TheRepairDialsDashComesWithItsReason) {
   }
 }
 
-// The fire's time counts the crew at the fire: none while nobody fights it,
-// then down, second by second, as they put it out.
+// The fire's time counts the crew at the fire: none while nobody fights it
+// nor while they walk to it, then down, second by second, as they put it
+// out.
 TEST(HudFrame, TheFireDialCountsDownWhileTheCrewFightTheFire) {
   DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
   drive.quieten();
@@ -323,9 +344,17 @@ TEST(HudFrame, TheFireDialCountsDownWhileTheCrewFightTheFire) {
   EXPECT_EQ(texts.back(), "nobody fighting the fire");
   EXPECT_TRUE(fire_alarm().ends_with(" - nobody fighting the fire")) << fire_alarm();
   expect_texts_inside(drive, Density::Compact);
+  // The next tick sends crew to the tank; they put nothing out on the way.
+  drive.tick();
+  texts = dial_texts(drive);
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_EQ(texts.front(), "-");
+  EXPECT_EQ(texts.back(), "crew on the way to the fire");
+  EXPECT_TRUE(fire_alarm().ends_with(" - crew on the way to the fire")) << fire_alarm();
+  expect_texts_inside(drive, Density::Compact);
   // In 3 s the crew have reached the tank and set to work; 2 s later the
   // time is 2 s shorter, give or take its rounding up.
-  for (int t = 0; t < 180; ++t) drive.tick();
+  for (int t = 0; t < 179; ++t) drive.tick();
   texts = dial_texts(drive);
   ASSERT_GE(texts.size(), 2u);
   EXPECT_TRUE(texts.back().starts_with("crew fighting the fire")) << texts.back();

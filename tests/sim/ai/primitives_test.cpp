@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <utility>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "sim/ai/orders.hpp"
@@ -100,6 +101,39 @@ TEST(Primitives, HeadForStopsWithinSixMetresAndReplansForAMovedTarget) {
   ai::head_for(w, 0, s, c + Vec2{6.0, 6.1});
   EXPECT_EQ(s.path_goal, (c + Vec2{6.0, 6.1}));
   EXPECT_EQ(s.path, (std::vector<Vec2>{c + Vec2{6.0, 6.1}}));
+}
+
+// A route searched for this step is taken where head_for would plan, and
+// only there: a kept route stays, and a search that found none stops the
+// unit as a failed plan does.
+TEST(Primitives, HeadForTakesTheRouteSearchedForOnlyWhereItWouldPlan) {
+  World w = test::square();
+  w.add_unit(Unit("t", 0, Brain{}, light_tank(), Pose{}));
+  const Vec2 c = w.units[0].com();
+  const Vec2 target = c + Vec2{30, 0};
+  const std::vector<Vec2> roundabout{c + Vec2{15, 15}, target};  // not what the open square's search gives
+  struct Case {
+    const char* what;
+    std::vector<Vec2> path;  // the route the unit drives before
+    std::optional<std::vector<Vec2>> searched;
+    std::vector<Vec2> after;
+    bool moving;
+  };
+  const Case cases[] = {
+      {"no route yet", {}, roundabout, roundabout, true},
+      {"none found", {}, std::nullopt, {}, false},
+      {"a route to the same goal kept", {target}, roundabout, {target}, true},
+  };
+  for (const Case& k : cases) {
+    AiState s;
+    s.path = k.path;
+    s.path_goal = target;
+    s.replan_at = 1.0;
+    ai::head_for(w, 0, s, target, k.searched);
+    EXPECT_EQ(s.path, k.after) << k.what;
+    EXPECT_EQ(s.moving, k.moving) << k.what;
+    EXPECT_EQ(s.path_goal, target) << k.what;
+  }
 }
 
 TEST(Primitives, SteerTowardsHasADeadBandOnlyWhenNearlyStill) {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <optional>
 
 #include "sim/fittings/drivetrain.hpp"
 #include "sim/fittings/rack.hpp"
@@ -224,6 +226,98 @@ TEST(UnitStatus, RepairStatusNeedsCrewScrapAndSomethingToRepair) {
   u.scrap = 20.0;
   u.crew = 0;
   EXPECT_FALSE(u.repair_status());
+}
+
+// Why a part may wait: no able member can get to it, or it needs scrap
+// and there is none (a scrap bin needs none). The first bin stowed behind
+// the casemate's hull is out of every member's reach.
+TEST(UnitStatus, RepairStatusCountsThePartsOutOfReachAndThoseWaitingForScrap) {
+  static const Vehicle stowed_behind = [] {
+    Blueprint d = samples::casemate_tank();
+    d.scrap_bins[0].pos.x = -4.5;
+    return d.compile_vehicle();
+  }();
+  struct Case {
+    const char* what;
+    const Vehicle* vehicle;
+    double scrap;       // kg in the bins
+    bool thrown_clear;  // every member far outside the hull
+    std::uint32_t unreachable, waiting;
+  };
+  const Case cases[] = {
+      {"scrap and the crew at hand", &test::casemate(), 20.0, false, 0, 0},
+      {"no scrap: the bin is worked, the gun waits", &test::casemate(), 0.0, false, 0, 1},
+      {"no scrap, the bin behind the hull", &stowed_behind, 0.0, false, 1, 1},
+      {"scrap, the bin behind the hull", &stowed_behind, 20.0, false, 1, 0},
+      {"the crew thrown clear", &test::casemate(), 0.0, true, 2, 0},
+  };
+  for (const Case& c : cases) {
+    Unit u("c", 0, Brain{}, *c.vehicle, Pose{});
+    u.scrap = 0.0;
+    u.stores.scrap.assign(u.stores.scrap.size(), 0.0);
+    u.stores.scrap[1] = c.scrap;
+    u.stores.scrap_bins[0].health = 0.5;
+    u.guns[0].health = 0.5;
+    if (c.thrown_clear)
+      for (CrewMember& m : u.crew_members) m.pos = {40, 40};
+    const std::optional<RepairStatus> r = u.repair_status();
+    ASSERT_TRUE(r) << c.what;
+    EXPECT_EQ(r->parts, 2u) << c.what;
+    EXPECT_EQ(r->unreachable, c.unreachable) << c.what;
+    EXPECT_EQ(r->waiting_for_scrap, c.waiting) << c.what;
+  }
+}
+
+// A fire goes out at the pace of the members at it, as the crew tick works
+// them (able, not walking, at their goal), each at his fitness; one nobody
+// is at never does, so there is no time to the last while one burns
+// unfought.
+TEST(UnitStatus, FireStatusTimesTheLongestFireByTheMembersAtIt) {
+  Unit u = tank();
+  ASSERT_GE(u.crew_members.size(), 2u);
+  const Store rack{Store::Rack{0}}, fuel{Store::Tank{0}};
+  u.stores.fires = {Fire{rack, {}, 0.4}, Fire{fuel, {}, 0.3}};
+  EXPECT_FALSE(Unit(u.name, 0, Brain{}, u.vehicle, Pose{}).fire_status());
+  enum class How { At, Walking, Short, Dead };
+  struct Member {
+    std::optional<Store> fights;  // none: at his post
+    How how = How::At;
+    double health = 1.0;
+  };
+  struct Case {
+    const char* what;
+    Member first, second;
+    std::uint32_t fought, approached;
+    double eta;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {"one at each", {rack}, {fuel}, 2, 0, 0.4 / 0.02},
+      {"the hurt one is slower", {rack}, {fuel, How::At, 0.5}, 2, 0, 0.3 / (0.02 * 0.7)},
+      {"both at the rack", {rack}, {rack}, 1, 0, inf},
+      {"one walking to the tank", {rack}, {fuel, How::Walking}, 1, 1, inf},
+      {"one stopped short of the tank", {rack}, {fuel, How::Short}, 1, 1, inf},
+      {"the one at the tank is down", {rack}, {fuel, How::Dead, 0.0}, 1, 0, inf},
+      {"a fire that has gone out", {Store{Store::Tank{5}}}, {}, 0, 0, inf},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t i = 0; i < u.crew_members.size(); ++i) {
+      CrewMember& m = u.crew_members[i];
+      const Member want = i == 0 ? c.first : i == 1 ? c.second : Member{};
+      m.task = want.fights ? Task{Task::FightFire{*want.fights}} : Task{};
+      m.health = want.health;
+      m.goal.reset();
+      m.path.clear();
+      if (want.how == How::Walking) m.path = {m.pos + Vec2{1.0, 0.0}};
+      if (want.how == How::Short) m.goal = crew::Goal{crew::Goal::Point{m.pos + Vec2{1.0, 0.0}}};
+    }
+    const std::optional<FireStatus> s = u.fire_status();
+    ASSERT_TRUE(s) << c.what;
+    EXPECT_EQ(s->fires, 2u) << c.what;
+    EXPECT_EQ(s->fought, c.fought) << c.what;
+    EXPECT_EQ(s->approached, c.approached) << c.what;
+    EXPECT_DOUBLE_EQ(s->eta, c.eta) << c.what;
+  }
 }
 
 TEST(UnitStatus, StoreStatusCountsFuelRoundsAndRacks) {
