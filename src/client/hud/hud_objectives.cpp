@@ -12,6 +12,7 @@
 
 #include "client/drive/drive_state.hpp"
 #include "client/hud/hud_frame.hpp"
+#include "net/protocol/match_clock.hpp"
 #include "sim/fittings/drivetrain.hpp"
 #include "sim/rules/scenario.hpp"
 #include "sim/vehicle/vehicle.hpp"
@@ -37,14 +38,9 @@ Rgba objective_colour(std::uint8_t level) {
   return by_level[std::min<std::uint8_t>(level, 3)];
 }
 
-// Whole seconds, the ceiling of a value clamped at 0.
-long long whole_seconds(double s) { return static_cast<long long>(std::ceil(std::max(s, 0.0))); }
-// Minutes and seconds, under a minute too ("0:41"), so that the clock
-// reads the same way as it runs down.
-std::string clock_of(double s) {
-  const long long w = whole_seconds(s);
-  return fmt::format("{}:{:02}", w / 60, w % 60);
-}
+// The match clock's one rounding, which the banners and the results share.
+using net::match_clock::whole_seconds;
+std::string clock_of(double s) { return net::match_clock::text_of(s); }
 
 std::vector<ObjectiveLine> objective_lines(const sim::World& world, const sim::Scenario& sc, std::uint8_t team,
                                            std::size_t shown) {

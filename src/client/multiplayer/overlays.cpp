@@ -164,7 +164,7 @@ std::string place_text(std::size_t place) {
   return fmt::format("{}{}", place, suffix);
 }
 
-std::string clock_text(std::uint64_t seconds) { return fmt::format("{}:{:02}", seconds / 60, seconds % 60); }
+std::string clock_text(std::uint64_t seconds) { return net::match_clock::text(seconds); }
 
 std::vector<std::string> wrap_words(painter::Painter& p, const std::string& text, float width, float size) {
   std::vector<std::string> out;

@@ -378,10 +378,7 @@ bool send_settings(Multiplayer& mp, const net::MatchSettings& before) {
   return true;
 }
 
-std::string duration_text(double seconds) {
-  const std::uint64_t s = net::match_clock::whole_seconds(seconds);
-  return fmt::format("{}:{:02}", s / 60, s % 60);
-}
+std::string duration_text(double seconds) { return net::match_clock::text_of(seconds); }
 
 std::string last_match_line(const net::Results& r) {
   return fmt::format("{} on {} ({}, {}).", r.summary, r.map, r.reason, duration_text(r.duration_s));

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "net/protocol/match_clock.hpp"
 #include "sim/core/utf8.hpp"
 
 namespace client::replays {
@@ -186,11 +187,7 @@ std::string players_tip(const std::vector<net::replay::PlayerEntry>& players) {
   return out;
 }
 
-std::string length_text(double seconds) {
-  const double up = std::isfinite(seconds) ? std::ceil(std::max(seconds, 0.0)) : 0.0;
-  const auto s = static_cast<std::uint64_t>(std::min(up, 1e15));
-  return fmt::format("{}:{:02}", s / 60, s % 60);
-}
+std::string length_text(double seconds) { return net::match_clock::text_of(seconds); }
 
 std::string verdict_short(const Verdict& v) {
   if (const auto* a = std::get_if<Verdict::Agrees>(&v.value)) return a->complete ? "OK" : "OK so far";

@@ -14,6 +14,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
+
+#include <fmt/format.h>
 
 namespace net::match_clock {
 
@@ -31,5 +34,10 @@ inline std::uint64_t whole_seconds(double seconds) {
 // The whole seconds left of a time limit at a reading of the clock; 0 once
 // the limit is reached.
 inline std::uint64_t seconds_left(double limit_s, double now_s) { return whole_seconds(limit_s - now_s); }
+
+// Minutes and seconds, under a minute too ("0:41"), so that a clock reads
+// the same way as it runs down.
+inline std::string text(std::uint64_t seconds) { return fmt::format("{}:{:02}", seconds / 60, seconds % 60); }
+inline std::string text_of(double seconds) { return text(whole_seconds(seconds)); }
 
 }  // namespace net::match_clock

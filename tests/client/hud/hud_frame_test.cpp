@@ -476,6 +476,12 @@ TEST(HudFrame, ObjectivePiecesOfABattleWithRules) {
   EXPECT_EQ(p.texts()[0], "DEFEAT");  // nobody won: a defeat for everyone
 }
 
+double ticks_summed(int ticks) {
+  double t = 0.0;
+  for (int i = 0; i < ticks; ++i) t += 1.0 / 60.0;
+  return t;
+}
+
 // The objective's clocks read minutes and seconds under a minute too.
 TEST(HudFrame, TheObjectivesTimesReadMinutesAndSeconds) {
   struct Case {
@@ -486,7 +492,10 @@ TEST(HudFrame, TheObjectivesTimesReadMinutesAndSeconds) {
   for (const Case& c : {Case{false, 480, 0, 439.5, "Time left 0:41"}, Case{false, 480, 0, 30.5, "Time left 7:30"},
                         Case{false, 480, 0, 600, "Time left 0:00"}, Case{true, 100, 10, 69.5, "Time left 0:41"},
                         Case{true, 0, 10, 50.5, "Time 0:41"}, Case{true, 0, 10, 10, "Time 0:00"},
-                        Case{true, 0, 10, 85.2, "Time 1:16"}}) {
+                        Case{true, 0, 10, 85.2, "Time 1:16"},
+                        // 7200 ticks of 1/60 s summed, as the world's clock sums
+                        // them, land a hair under 120 s: the limit is reached.
+                        Case{false, 120, 0, ticks_summed(7200), "Time left 0:00"}}) {
     DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
     sim::Scenario sc;
     if (c.boss) {
