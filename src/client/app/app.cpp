@@ -287,16 +287,19 @@ void TavroselApp::ui(Shell& shell) {
   // ends now, as a finished one, rather than wait open (and listed as
   // unfinished) behind the screen. Leaving the skirmish ("Back to Drive",
   // "Leave the skirmish") comes back to Drive with a new test drive, unless
-  // the player went to another workplace meanwhile; the other screens go
-  // back to the designer, as their buttons say.
+  // the player went to another workplace meanwhile or a skirmish that ended
+  // under another screen leaves that screen standing (a drive begun behind
+  // it would be left again the next frame, an empty recording); the other
+  // screens go back to the designer, as their buttons say.
   const bool skirmish = mp.skirmish && mp.client;
-  if (drive && (skirmish || replays_ui->open || career.open || multiplayer_shown())) {
+  const bool screen_over = replays_ui->open || career.open || multiplayer_shown();
+  if (drive && (skirmish || screen_over)) {
     skirmish_from_drive = skirmish;
     leave_drive();
   }
   if (skirmish_from_drive && !mp.skirmish) {
     skirmish_from_drive = false;
-    if (mode == Mode::Drive && !drive) enter_drive();
+    if (mode == Mode::Drive && !drive && !screen_over) enter_drive();
   }
   // The oldest automatic recordings go once per run (never in a picture
   // run, which leaves the player's files as they are).
@@ -493,7 +496,6 @@ void TavroselApp::handle_shortcuts(Shell& shell) {
   }
   const auto picked = shortcuts::tool_pick(input.events(), input.current_modifiers(), keys::input());
   if (picked) keys.tool = picked->tool;
-  if (k.undo || k.redo) editor.end_interaction();
   const Tool before = tool;
   const workplace::KeysDone done =
       workplace::design_keys({editor, status, tool, tools}, keys, [this](bool redo) { step_history(redo); });

@@ -115,6 +115,35 @@ TEST(SkirmishApp, LeavingTheSkirmishComesBackToDrive) {
   }
 }
 
+// A skirmish that ends while the Replays screen stands over it begins no
+// drive behind the screen (it would be left the next frame, an empty
+// recording); the screen's "Back to the designer" goes where it says.
+TEST(SkirmishApp, ASkirmishEndedUnderTheReplaysBeginsNoDrive) {
+  app_test::AppFrames f;
+  app::TavroselApp& a = *f.app;
+  f.frame();
+  drive_steps::click_top_bar(f, "Drive");
+  ASSERT_EQ(a.mode, app::Mode::Drive);
+  a.mp.remembered.skirmish.map = "Crossroads";
+  a.mp.remembered.skirmish.mode = net::Mode::Teams;
+  a.status = battle_chooser::start(a.mp, a.editor.design.to_json());
+  ASSERT_EQ(a.status, "Skirmish started");
+  ASSERT_TRUE(frames_until(f, [&] { return a.mp.view != nullptr; })) << a.mp.error.value_or("");
+  a.mp.replays_request = true;  // as the skirmish's "Replays" asks
+  f.frame();
+  ASSERT_TRUE(a.replays_ui->open);
+  a.mp.leave();
+  for (int i = 0; i < 5; ++i) {
+    f.frame();
+    EXPECT_FALSE(a.drive) << "frame " << i;
+  }
+  EXPECT_FALSE(a.mp.skirmish);
+  a.replays_ui->open = false;  // "Back to the designer"
+  f.frame();
+  EXPECT_FALSE(a.drive);
+  EXPECT_EQ(a.mode, app::Mode::Design);
+}
+
 TEST(SkirmishApp, StartDriveFireScoresAndLeave) {
   app_test::AppFrames f;
   app::TavroselApp& a = *f.app;
