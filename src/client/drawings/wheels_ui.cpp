@@ -20,14 +20,6 @@ std::vector<sim::WheelStatus> statuses(const sim::Unit& unit) {
   return sim::running::wheel_statuses(unit.vehicle, unit.wheels, sim::WheelStatusInputs{});
 }
 
-double compressor_power_of(const sim::Unit& unit) {
-  const sim::Vehicle& v = unit.vehicle;
-  std::vector<double> lost(v.engines.size());
-  for (std::size_t j = 0; j < lost.size(); ++j)
-    lost[j] = unit.volume_lost(sim::Part{sim::Part::Engine{static_cast<std::uint32_t>(j)}});
-  return sim::running::compressor_power(v, unit.stores, unit.engines, lost);
-}
-
 }  // namespace
 
 std::vector<sim::WheelStatus> live_statuses(const sim::Unit& unit) { return unit.wheel_statuses(); }
@@ -39,8 +31,9 @@ std::optional<double> speed_limit_kmh(const sim::Unit& unit) {
   if (std::all_of(wheels.begin(), wheels.end(),
                   [](const sim::WheelStatus& s) { return s.condition == sim::WheelCondition::Sound; }))
     return std::nullopt;
-  const double power = compressor_power_of(unit);
-  const double now = sim::running::top_speed_with(v, unit.body(), unit.wheels, power);
+  // The power the world's own compressor has, so that the limit shown is
+  // the one the unit drives under.
+  const double now = sim::running::top_speed_with(v, unit.body(), unit.wheels, unit.power_generated());
   const double full = v.top_speed;
   if (full > 0.0 && now < 0.97 * full) return now * 3.6;
   return std::nullopt;

@@ -229,26 +229,6 @@ std::vector<double> wheel_loads_kg(const Vehicle& vehicle, const MassRecord& mas
   return kg;
 }
 
-double compressor_power(const Vehicle& vehicle, const UnitStores& stores, std::span<const Component> engine_damage,
-                        std::span<const double> volume_lost) {
-  if (stores.fuel_limited) {
-    double fuel = 0.0;
-    for (double f : stores.fuel) fuel += f;
-    if (stores.fuel.empty() || !(fuel > 0.0)) return 0.0;
-  }
-  double power = 0.0;
-  for (std::size_t j = 0; j < vehicle.engines.size(); ++j) {
-    const double lost = j < volume_lost.size() ? volume_lost[j] : 0.0;
-    double f = 1.0;
-    if (j < engine_damage.size()) {
-      const double t = geom::clamp_unit(engine_damage[j].health);
-      f = engine_damage[j].broken ? 0.0 : (2.0 - t) * t;
-    }
-    power += geom::max_num(1.0 - 4.0 * lost, 0.2) * f * vehicle.engines[j].power;
-  }
-  return power;
-}
-
 std::optional<WheelStatus> wheel_status(const Vehicle& vehicle, std::span<const WheelState> states, std::size_t i,
                                         const WheelStatusInputs& inputs) {
   if (i >= vehicle.wheels.size() || i >= states.size()) return std::nullopt;

@@ -121,12 +121,6 @@ double top_speed_with(const Vehicle& vehicle, const MassRecord& mass, std::span<
 // Each wheel's load in kilograms for this mass and these wheel states.
 std::vector<double> wheel_loads_kg(const Vehicle& vehicle, const MassRecord& mass, std::span<const WheelState> wheels);
 
-// The power the tyre compressor has, W: none when fuel is limited and the
-// tanks are dry; otherwise each engine's power scaled by its damage
-// (`engine_damage` entry j, whole when missing) and the share of its volume
-// lost (`volume_lost` entry j, none when missing).
-double compressor_power(const Vehicle& vehicle, const UnitStores& stores, std::span<const Component> engine_damage,
-                        std::span<const double> volume_lost);
 // Wheel i's status; none unless i is below both the vehicle's wheels and the states.
 std::optional<WheelStatus> wheel_status(const Vehicle& vehicle, std::span<const WheelState> states, std::size_t i,
                                         const WheelStatusInputs& inputs);

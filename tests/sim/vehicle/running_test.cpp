@@ -249,24 +249,8 @@ TEST(WheelStatusLine, Conditions) {
   EXPECT_EQ(running::wheel_statuses(named, std::vector<WheelState>(2), {}).size(), 2u);
 }
 
-TEST(WheelStatusLine, CompressorPower) {
+TEST(WheelStatusLine, LoadsAndStiffness) {
   Vehicle v = four_wheels();
-  v.engines = {Engine{"a", {}, 0.0, 1000.0}, Engine{"b", {}, 0.0, 1000.0}, Engine{"c", {}, 0.0, 1000.0}};
-  UnitStores stores;
-  const std::vector<Component> damage{{0.5, false}, {0.0, false}};
-  EXPECT_NEAR(running::compressor_power(v, stores, damage, {}), 750.0 + 0.0 + 1000.0, 1e-9);
-  const std::vector<double> lost{0.3, 0.0, 0.0};
-  EXPECT_NEAR(running::compressor_power(v, stores, {}, lost), 200.0 + 2000.0, 1e-9);
-  const std::vector<Component> broken{{1.0, true}};
-  EXPECT_NEAR(running::compressor_power(v, stores, broken, {}), 2000.0, 1e-9);
-  stores.fuel_limited = true;
-  EXPECT_EQ(running::compressor_power(v, stores, {}, {}), 0.0);
-  stores.fuel = {0.0, 0.0};
-  EXPECT_EQ(running::compressor_power(v, stores, {}, {}), 0.0);
-  stores.fuel = {1.0};
-  EXPECT_EQ(running::compressor_power(v, stores, {}, {}), 3000.0);
-  EXPECT_EQ(running::compressor_power(Vehicle{}, UnitStores{}, {}, {}), 0.0);
-
   const std::vector<WheelState> states(4);
   const auto loads = running::wheel_loads_kg(v, at(0, 0, 400.0), states);
   ASSERT_EQ(loads.size(), 4u);
