@@ -825,9 +825,8 @@ Piece legend_of(Painter& painter, const DriveState& drive) {
 
 // In place of the plates of a unit the viewing team does not see: whose
 // they were and why they are gone.
-Piece unseen_plate(Painter& painter, const DriveState& drive, const sim::Unit& u) {
-  const std::optional<std::uint8_t> team = drive.viewing_team();
-  const Rows rows{text_row(fmt::format("{}: not seen by Team {}", u.name, team ? *team + 1 : 0), muted)};
+Piece unseen_plate(Painter& painter, const sim::Unit& u, std::uint8_t team) {
+  const Rows rows{text_row(fmt::format("{}: not seen by Team {}", u.name, team + 1), muted)};
   const float w = hud_plate::rows_width(painter, rows, 150);
   return Piece::plate("vehicle", Anchor::TopLeft, 55, 0, std::pair{rows, w}, std::nullopt, std::pair{rows, w});
 }
@@ -876,8 +875,9 @@ std::vector<Piece> hud_pieces(Painter& painter, const Rect& screen, const DriveS
     add(out, parts_plate(painter, screen, drive, *seen, density), density);
     add(out, repairs_plate(painter, drive, *seen, density), density);
     add(out, stores_plate(painter, screen, drive, *seen, density), density);
-  } else if (u) {
-    add(out, unseen_plate(painter, drive, *u), density);
+  } else if (const std::optional<std::uint8_t> team = drive.viewing_team(); u && team) {
+    // Only a viewing team leaves a unit unseen.
+    add(out, unseen_plate(painter, *u, *team), density);
   }
   add(out, units_plate(painter, drive), density);
   if (seen) {

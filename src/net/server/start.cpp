@@ -150,9 +150,9 @@ sim::Result<void> Server::start_match() {
     });
   } catch (const std::system_error& e) {
     fmt::print(stderr, "could not start a thread for the match: {}\n", e.what());
-    started_game = std::unexpected(fmt::format("the match could not start: {}", e.what()));
+    started_game->recorder.reset();  // its file closed before it goes
     forget_recording();
-    return std::unexpected(std::move(started_game.error()));
+    return std::unexpected(fmt::format("the match could not start: {}", e.what()));
   }
   if (started_game->recorder && !path.empty()) {
     log.line(fmt::format("recording to {}", path.string()));
