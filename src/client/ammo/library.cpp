@@ -121,11 +121,8 @@ std::vector<Overfull> overfull_racks(const EditorState& editor, const sim::Shell
   std::vector<Overfull> out;
   for (std::size_t r = 0; r < editor.design.racks.size(); ++r) {
     const sim::AmmoRack& rack = editor.design.racks[r];
-    std::uint64_t held = 0;
-    for (const sim::RackLoad& line : rack.load)
-      if (line.shell == round.name) held += line.count;
-    if (held == 0) continue;
-    const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(held, 4294967295u));
+    const std::uint32_t n = rack_fix::held_of(rack, round.name);
+    if (n == 0) continue;
     const std::vector<sim::RackRound> rounds = rack_fix::loadout(editor.design, rack.load, shell, n);
     const bool autoloader = std::ranges::any_of(editor.compiled.vehicle.racks, [&](const sim::CompiledRack& c) {
       return c.index == r && c.autoloader_rack;

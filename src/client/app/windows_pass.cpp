@@ -223,8 +223,7 @@ bool TavroselApp::windows_pass(bool button_held) {
     if (!open) {
       windows.layout.set_open(row.id, false);
       std::erase(windows.auto_opened, row.id);
-      if (const auto was = windows.standing.find(row.id); was != windows.standing.end()) windows.standing.erase(was);
-      continue;
+      continue;  // where it stood goes at the next pass's start, with every closed window's
     }
     windows.layout.set_open(row.id, true);
     if (clicked_into) std::erase(windows.auto_opened, row.id);

@@ -48,13 +48,19 @@ bool EditorState::commit_step(sim::Blueprint next, bool replaces) {
   return true;
 }
 
-bool EditorState::apply_edit(sim::Blueprint next) {
+bool EditorState::apply_edit(sim::Blueprint next) { return !try_edit(std::move(next)); }
+
+std::optional<std::string_view> EditorState::try_edit(sim::Blueprint next) {
   sketching::normalize(next);
-  if (next == design || holds_non_finite(next)) return false;
-  if (!drag_start) return commit(std::move(next));
+  if (next == design) return "it would change nothing";
+  if (holds_non_finite(next)) return "the design holds a number that is not finite";
+  if (!drag_start) {
+    (void)commit(std::move(next));  // normalised and checked as the commit checks: it goes in
+    return std::nullopt;
+  }
   design = std::move(next);
   rebuild();
-  return true;
+  return std::nullopt;
 }
 
 void EditorState::end_interaction() {

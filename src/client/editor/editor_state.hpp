@@ -26,6 +26,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -190,6 +191,9 @@ class EditorState {
   // The way every step of a drag enters: no undo step while an interaction
   // is open (the step comes when it ends); otherwise a commit.
   bool apply_edit(sim::Blueprint next);
+  // apply_edit, saying why it refused: none when the edit went in, else
+  // "it would change nothing" or "the design holds a number that is not finite".
+  std::optional<std::string_view> try_edit(sim::Blueprint next);
   // Closes the open interaction: one undo step when it changed more than the name.
   void end_interaction();
   void push_undo(sim::Blueprint old, bool replaces = false);

@@ -11,6 +11,7 @@
 
 #include "client/editor/carried.hpp"
 #include "client/editor/editor_state.hpp"
+#include "sim/core/counts.hpp"
 #include "sim/design/design.hpp"
 #include "sim/vehicle/thing.hpp"
 #include "sim/vehicle/vehicle.hpp"
@@ -25,13 +26,6 @@ using sim::Vec2;
 namespace {
 
 std::atomic<std::uint64_t> trial_count{0};  // the designs the searches compiled
-
-// a + b, held at the largest count a load line takes.
-std::uint32_t saturated_add(std::uint32_t a, std::uint32_t b) {
-  const std::uint64_t s = std::uint64_t{a} + b;
-  return s > std::numeric_limits<std::uint32_t>::max() ? std::numeric_limits<std::uint32_t>::max()
-                                                       : static_cast<std::uint32_t>(s);
-}
 
 }  // namespace
 
@@ -82,10 +76,10 @@ std::optional<std::pair<double, double>> grown_size(const sim::Blueprint& design
   const double l0 = sim::geom::max_num(rack.length, 0.05), w0 = sim::geom::max_num(rack.width, 0.05);
   std::optional<std::pair<double, double>> best;
   const auto area = [](const std::pair<double, double>& s) { return s.first * s.second; };
-  for (int i = 0; i <= 200; ++i) {
+  for (int i = 0; i <= grow_steps; ++i) {
     const double l = std::round((l0 + 0.01 * i) * 100.0) / 100.0;
     if (best && area(*best) <= l * rack.width) break;
-    for (int j = 0; j <= 200; ++j) {
+    for (int j = 0; j <= grow_steps; ++j) {
       const double w = std::round((w0 + 0.01 * j) * 100.0) / 100.0;
       if (best && area(*best) <= l * w) break;
       if (fits(wanted, l, w, autoloader)) {
@@ -100,7 +94,7 @@ std::optional<std::pair<double, double>> grown_size(const sim::Blueprint& design
 void add_rounds(AmmoRack& rack, std::string_view shell, std::uint32_t n) {
   for (sim::RackLoad& line : rack.load)
     if (line.shell == shell) {
-      line.count = saturated_add(line.count, n);
+      line.count = sim::saturating_add(line.count, n);
       return;
     }
   rack.load.emplace_back(std::string(shell), n);
@@ -144,15 +138,15 @@ std::string rack_name(const sim::Blueprint& d, std::size_t i) { return i < d.rac
 
 std::string two_decimals(double v) { return fmt::format("{:.2f}", v); }
 
-std::uint32_t held_of(const AmmoRack& rack, std::string_view shell) {
+}  // namespace
+
+std::uint32_t rack_fix::held_of(const AmmoRack& rack, std::string_view shell) {
   std::uint64_t n = 0;
   for (const sim::RackLoad& line : rack.load)
     if (line.shell == shell) n += line.count;
   return n > std::numeric_limits<std::uint32_t>::max() ? std::numeric_limits<std::uint32_t>::max()
                                                        : static_cast<std::uint32_t>(n);
 }
-
-}  // namespace
 
 bool RackFix::apply(sim::Blueprint& d) const {
   return std::visit(
@@ -212,7 +206,7 @@ std::pair<std::string, std::string> RackFix::label(const sim::Blueprint& d) cons
                                                         f.shell)};
             std::string tail;
             if (f.rack < d.racks.size()) {
-              const std::uint32_t now = held_of(d.racks[f.rack], f.shell);
+              const std::uint32_t now = rack_fix::held_of(d.racks[f.rack], f.shell);
               if (f.count < now) tail = fmt::format("; it then holds {} of the {}", rack_fix::count_text(f.count), now);
             }
             return {"Make the rack big enough",
@@ -325,15 +319,31 @@ Vec2 rack_fix::breech_centre(const sim::Vehicle& v, std::size_t gun) {
   return sum * 0.25;
 }
 
-bool EditorState::tried(const RackFix& fix, const sim::Issue* issue) const {
-  sim::Blueprint copy = design;
-  if (!fix.apply(copy)) return false;
+namespace {
+
+// Why a fix passes no trial, in the words a grown rack's row gives: it
+// changes nothing, the problems it would bring, or the issue it answers
+// stays; none when it passes.
+std::optional<std::string> trial_refusal(const EditorState& editor, const RackFix& fix, const sim::Issue* issue) {
+  sim::Blueprint copy = editor.design;
+  if (!fix.apply(copy)) return "it changes nothing";
   const sim::Vehicle v = rack_fix::compile_trial(copy);
+  std::vector<std::string_view> brought;
   for (const sim::Issue& problem : v.issues)
-    if (!listed(compiled.vehicle.issues, problem)) return false;
-  if (issue && (listed(v.issues, *issue) || listed(v.warnings, *issue))) return false;
-  return true;
+    if (!listed(editor.compiled.vehicle.issues, problem)) brought.push_back(problem.text);
+  if (brought.empty()) {
+    if (!issue || (!listed(v.issues, *issue) && !listed(v.warnings, *issue))) return std::nullopt;
+    return "the larger rack still could not hold all it stows";
+  }
+  std::string why = fmt::format("the larger rack: {}", brought[0]);
+  if (brought.size() > 1) why += fmt::format("; and {}", brought[1]);
+  if (brought.size() > 2) why += fmt::format(" (and {} more)", brought.size() - 2);
+  return why;
 }
+
+}  // namespace
+
+bool EditorState::tried(const RackFix& fix, const sim::Issue* issue) const { return !trial_refusal(*this, fix, issue); }
 
 std::vector<RackFix> EditorState::misfit_fixes(std::size_t r, const sim::Issue& issue) const {
   std::vector<RackFix> out;
@@ -345,7 +355,7 @@ std::vector<RackFix> EditorState::misfit_fixes(std::size_t r, const sim::Issue& 
     if (!round || !issue.text.starts_with(fmt::format("a {} round (", round->name))) continue;
     if (capacity_for(rack.length, rack.width, *round, false) != 0) continue;
     const std::string& name = round->name;
-    const std::uint32_t n = held_of(rack, name);
+    const std::uint32_t n = rack_fix::held_of(rack, name);
     const bool autoloader = serves_autoloader(compiled.vehicle, r);
 
     bool resized = false;
@@ -383,10 +393,10 @@ std::vector<RackFix> EditorState::misfit_fixes(std::size_t r, const sim::Issue& 
         others.emplace_back(sim::geom::length(rest_position(design, i) - here), i);
     sort_by_distance(others);
     for (const auto& [distance, i] : others) {
-      const std::uint32_t h = held_of(design.racks[i], name);
+      const std::uint32_t h = rack_fix::held_of(design.racks[i], name);
       const std::uint32_t m =
           rack_fix::most_that_fit(design, design.racks[i], *round,
-                                  saturated_add(std::max<std::uint32_t>(n, 1), h),
+                                  sim::saturating_add(std::max<std::uint32_t>(n, 1), h),
                                   serves_autoloader(compiled.vehicle, i));
       const std::uint32_t k = std::min(n, m > h ? m - h : 0);
       if (k == 0) continue;
@@ -405,26 +415,6 @@ std::vector<RackFix> EditorState::misfit_fixes(std::size_t r, const sim::Issue& 
 
 namespace {
 
-// Why a grown rack passes no trial, in the words its row gives: the
-// problems the larger rack would bring, or that its loadout still would not
-// fit; none when it passes (EditorState::tried's test, with the reason).
-std::optional<std::string> grow_refusal(const EditorState& editor, const RackFix& fix, const sim::Issue& issue) {
-  sim::Blueprint copy = editor.design;
-  if (!fix.apply(copy)) return "it changes nothing";
-  const sim::Vehicle v = rack_fix::compile_trial(copy);
-  std::vector<std::string_view> brought;
-  for (const sim::Issue& problem : v.issues)
-    if (!listed(editor.compiled.vehicle.issues, problem)) brought.push_back(problem.text);
-  if (brought.empty()) {
-    if (!listed(v.issues, issue) && !listed(v.warnings, issue)) return std::nullopt;
-    return "the larger rack still could not hold all it stows";
-  }
-  std::string why = fmt::format("the larger rack: {}", brought[0]);
-  if (brought.size() > 1) why += fmt::format("; and {}", brought[1]);
-  if (brought.size() > 2) why += fmt::format(" (and {} more)", brought.size() - 2);
-  return why;
-}
-
 // An overfull loadout: the rack made big enough for all it holds (or why it
 // cannot be), then the round that takes the most of it taken out.
 std::vector<RackFix> overfull_fixes(const EditorState& editor, std::size_t r, const sim::Issue& issue) {
@@ -437,20 +427,23 @@ std::vector<RackFix> overfull_fixes(const EditorState& editor, std::size_t r, co
     const auto round = design.resolve_shell(line.shell);
     if (!round || line.count == 0) continue;
     const std::uint32_t capacity = capacity_for(rack.length, rack.width, *round, autoloader);
-    const double s = capacity == 0 ? 0.0 : static_cast<double>(held_of(rack, round->name)) / capacity;
+    const double s = capacity == 0 ? 0.0 : static_cast<double>(rack_fix::held_of(rack, round->name)) / capacity;
     if (!most || s > share) most = round, share = s;
   }
   std::vector<RackFix> out;
   if (!most) return out;
-  const std::uint32_t n = held_of(rack, most->name);
+  const std::uint32_t n = rack_fix::held_of(rack, most->name);
   if (const auto size = rack_fix::grown_size(design, rack, *most, autoloader, n)) {
     RackFix fix{RackFix::Grow{most->name, r, size->first, size->second, n, false}, {}};
-    if (std::optional<std::string> why = grow_refusal(editor, fix, issue))
+    if (std::optional<std::string> why = trial_refusal(editor, fix, &issue))
       out.push_back(RackFix{RackFix::CannotResize{std::move(*why), r, true}, {}});
     else
       out.push_back(std::move(fix));
   } else {
-    out.push_back(RackFix{RackFix::CannotResize{"no rack up to 2 m longer and 2 m wider holds all it stows", r, true}, {}});
+    out.push_back(RackFix{RackFix::CannotResize{fmt::format("no rack up to {0} m longer and {0} m wider holds all it stows",
+                                                       rack_fix::grow_steps / 100.0),
+                                           r, true},
+                      {}});
   }
   out.push_back(RackFix{RackFix::TakeOut{most->name, r}, {}});
   return out;
@@ -496,8 +489,8 @@ std::vector<RackFix> EditorState::stow_search(std::size_t m, const sim::Issue& i
       const bool autoloader = serves_autoloader(v, i);
       const std::uint32_t c = capacity_for(rack.length, rack.width, *round, autoloader);
       if (c == 0) continue;
-      const std::uint32_t h = held_of(rack, round->name);
-      const std::uint32_t t = rack_fix::most_that_fit(design, rack, *round, saturated_add(h, c), autoloader);
+      const std::uint32_t h = rack_fix::held_of(rack, round->name);
+      const std::uint32_t t = rack_fix::most_that_fit(design, rack, *round, sim::saturating_add(h, c), autoloader);
       if (t <= h) continue;
       RackFix fix{RackFix::Stow{round->name, i, t - h}, {}};
       if (tried(fix, &issue)) return {std::move(fix)};

@@ -145,11 +145,15 @@ bool fits(std::span<const sim::RackRound> loadout, double length, double width, 
 // The most rounds of `round`, up to `most`, that the rack holds beside its other rounds.
 std::uint32_t most_that_fit(const sim::Blueprint& design, const sim::AmmoRack& rack, const sim::Shell& round,
                             std::uint32_t most, bool autoloader);
-// The smallest rack, grown in 1 cm steps up to 2 m each way, that holds the
-// rack's other rounds and `count` of `round`: (length, width), or none.
+// How far a rack may grow each way, in steps of 1 cm.
+inline constexpr int grow_steps = 200;
+// The smallest rack, grown in 1 cm steps up to `grow_steps` each way, that
+// holds the rack's other rounds and `count` of `round`: (length, width), or none.
 std::optional<std::pair<double, double>> grown_size(const sim::Blueprint& design, const sim::AmmoRack& rack,
                                                     const sim::Shell& round, bool autoloader,
                                                     std::uint32_t count = 1);
+// The rounds of `shell` on all the rack's rows (held at 4294967295).
+std::uint32_t held_of(const sim::AmmoRack& rack, std::string_view shell);
 // n more rounds on the first line of `shell` (held at 4294967295), or a new line.
 void add_rounds(sim::AmmoRack& rack, std::string_view shell, std::uint32_t n);
 // The first line of `shell` set to n and its later lines removed, or a new line.

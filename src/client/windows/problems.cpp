@@ -97,12 +97,9 @@ bool solid_shot_instead(sim::Blueprint& design) {
     if (!round || sim::gate::ammo_of(*round).empty()) continue;
     const std::string replacement = solid_replacement(design, round->caliber);
     for (sim::AmmoRack& rack : design.racks) {
-      std::uint64_t total = 0;
-      for (const sim::RackLoad& load : rack.load)
-        if (load.shell == name) total += load.count;
-      if (total == 0) continue;
+      const std::uint32_t count = rack_fix::held_of(rack, name);
+      if (count == 0) continue;
       std::erase_if(rack.load, [&](const sim::RackLoad& load) { return load.shell == name; });
-      const auto count = static_cast<std::uint32_t>(std::min<std::uint64_t>(total, std::numeric_limits<std::uint32_t>::max()));
       rack_fix::add_rounds(rack, replacement, count);
       changed = true;
     }

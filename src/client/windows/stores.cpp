@@ -11,7 +11,9 @@
 #include "client/windows/context.hpp"
 #include "client/drawings/aftermath.hpp"
 #include "client/editor/editor_state.hpp"
+#include "client/editor/rack_fix.hpp"
 #include "client/editor/units.hpp"
+#include "sim/core/counts.hpp"
 #include "sim/core/format.hpp"
 #include "sim/design/design.hpp"
 #include "sim/shell/shell_model.hpp"
@@ -72,20 +74,6 @@ bool rack_feeds_autoloader(const sim::Vehicle& v, std::size_t rack) {
 bool gun_fires(const sim::Gun& gun, const sim::ShellDesign& round) {
   return same_bore(gun.caliber, round.caliber) &&
          round.charge_calibres <= sim::shell_model::chamber_calibres(gun.caliber, gun.breech_length) + 0.000000001;
-}
-
-// The rounds of that name on a rack's rows.
-std::uint64_t held_in(std::span<const sim::RackLoad> load, std::string_view shell) {
-  std::uint64_t n = 0;
-  for (const sim::RackLoad& line : load)
-    if (line.shell == shell) n += line.count;
-  return n;
-}
-
-std::uint32_t saturating_add(std::uint32_t a, std::uint32_t b) {
-  const std::uint64_t s = std::uint64_t{a} + b;
-  return s > std::numeric_limits<std::uint32_t>::max() ? std::numeric_limits<std::uint32_t>::max()
-                                                       : static_cast<std::uint32_t>(s);
 }
 
 }  // namespace
@@ -376,9 +364,8 @@ std::optional<std::string> load_request(EditorState& e, std::size_t i, const Loa
   // took it, else why not. Every request but a count's says which.
   const auto apply = [&]() -> std::optional<std::string> {
     if (twin && *twin < copy.racks.size() && *twin != i) copy.racks[*twin].load = copy.racks[i].load;
-    const bool same = copy == e.design;
-    if (e.apply_edit(std::move(copy))) return std::nullopt;
-    return same ? "it would change nothing" : "the design holds a number that is not finite";
+    if (const auto why = e.try_edit(std::move(copy))) return std::string(*why);
+    return std::nullopt;
   };
   const auto line_ok = [&](std::size_t j) { return j < load.size(); };
   if (const auto* c = std::get_if<LoadRequest::Count>(&request.value)) {
@@ -395,7 +382,7 @@ std::optional<std::string> load_request(EditorState& e, std::size_t i, const Loa
       return &l != &load[r->line] && l.shell == r->shell;
     });
     if (other != load.end()) {
-      other->count = saturating_add(other->count, load[r->line].count);
+      other->count = sim::saturating_add(other->count, load[r->line].count);
       load.erase(load.begin() + static_cast<std::ptrdiff_t>(r->line));
     } else {
       load[r->line].shell = r->shell;
@@ -413,7 +400,7 @@ std::optional<std::string> load_request(EditorState& e, std::size_t i, const Loa
     std::uint32_t n = e.room_for(i, a->shell).value_or(0);
     if (n == 0) n = 1;
     const auto it = std::ranges::find(load, a->shell, &sim::RackLoad::shell);
-    if (it != load.end()) it->count = saturating_add(it->count, n);
+    if (it != load.end()) it->count = sim::saturating_add(it->count, n);
     else load.emplace_back(a->shell, n);
     if (const auto refused = apply()) return fmt::format("Nothing added to the rack: {}", *refused);
     return fmt::format("Added {} to the rack", a->shell);
@@ -421,13 +408,13 @@ std::optional<std::string> load_request(EditorState& e, std::size_t i, const Loa
   if (const auto* f = std::get_if<LoadRequest::Fill>(&request.value)) {
     const std::uint32_t n = e.room_for(i, f->shell).value_or(0);
     if (n == 0) return fmt::format("Filled the rack with 0 x {}", f->shell);
-    const std::uint64_t before = held_in(load, f->shell);
+    const std::uint32_t before = rack_fix::held_of(copy.racks[i], f->shell);
     std::vector<sim::RackLoad> lines = load;
     lines.emplace_back(f->shell, n);
     if (!copy.set_rack_load(i, std::move(lines))) return "The rack was not filled: its load was refused";
     // What the rack holds more, which a row holding nearly all it can count
     // makes fewer than the room.
-    const std::uint64_t added = held_in(copy.racks[i].load, f->shell) - before;
+    const std::uint32_t added = rack_fix::held_of(copy.racks[i], f->shell) - before;
     if (const auto refused = apply()) return fmt::format("The rack was not filled: {}", *refused);
     return fmt::format("Filled the rack with {} x {}", added, f->shell);
   }

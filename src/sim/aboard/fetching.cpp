@@ -35,8 +35,8 @@ std::pair<std::uint32_t, std::uint32_t> Unit::ready_stock(std::size_t g) const {
     const auto& load = vehicle.racks[r].rounds;
     for (std::size_t e = 0; e < load.size(); ++e) {
       if (load[e].first.name != shells[g]->name) continue;
-      if (const std::uint32_t* left = crew::entry_count(*this, r, e)) out.first = crew::saturating_add(out.first, *left);
-      out.second = crew::saturating_add(out.second, load[e].second);
+      if (const std::uint32_t* left = crew::entry_count(*this, r, e)) out.first = saturating_add(out.first, *left);
+      out.second = saturating_add(out.second, load[e].second);
     }
   }
   return out;

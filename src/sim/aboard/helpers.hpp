@@ -11,6 +11,7 @@
 #include <string_view>
 #include <variant>
 
+#include "sim/core/counts.hpp"
 #include "sim/design/mount.hpp"
 #include "sim/fittings/rack.hpp"
 #include "sim/unit/unit.hpp"
@@ -24,12 +25,6 @@ template <class P>
 std::size_t index_of(const P& p) {
   if constexpr (requires { p.index; }) return p.index;
   else return 0;
-}
-
-// a + b, held at the largest 32-bit count.
-inline std::uint32_t saturating_add(std::uint32_t a, std::uint64_t b) {
-  const std::uint64_t limit = std::numeric_limits<std::uint32_t>::max();
-  return b >= limit || a + b >= limit ? static_cast<std::uint32_t>(limit) : static_cast<std::uint32_t>(a + b);
 }
 
 // The shell of a rack entry, or null when the rack or entry does not exist.

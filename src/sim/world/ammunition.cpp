@@ -6,6 +6,7 @@
 #include <bit>
 #include <limits>
 
+#include "sim/core/counts.hpp"
 #include "sim/core/rng.hpp"
 #include "sim/fittings/rack.hpp"
 #include "sim/unit/unit.hpp"
@@ -30,12 +31,6 @@ bool autoloaded(const Vehicle& v, std::size_t g) {
 // Whether the rack exists and its entry holds a round of that name.
 bool entry_named(const Vehicle& v, std::uint64_t rack, std::uint64_t entry, std::string_view name) {
   return rack < v.racks.size() && entry < v.racks[rack].rounds.size() && v.racks[rack].rounds[entry].first.name == name;
-}
-
-std::uint32_t saturating_add(std::uint32_t a, std::uint64_t b) {
-  const std::uint64_t s = a + b;
-  return s > std::numeric_limits<std::uint32_t>::max() ? std::numeric_limits<std::uint32_t>::max()
-                                                       : static_cast<std::uint32_t>(s);
 }
 
 }  // namespace
