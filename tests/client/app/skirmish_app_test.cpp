@@ -19,6 +19,7 @@
 #include "client/multiplayer/menu.hpp"
 #include "client/platform/spots.hpp"
 #include "client/replays/library.hpp"
+#include "client/replays/replays_ui.hpp"
 #include "net/client/session.hpp"
 #include "net/replay/replay.hpp"
 #include "sim/world/world.hpp"
