@@ -562,8 +562,8 @@ void TavroselApp::bug_frame(Shell& shell) {
       }
       spots::note("Report bug (F8)");
       ui::widgets::tooltip(
-          "Save a replay, a screenshot and your description of what went wrong, and send them to the developer if you "
-          "agree");
+          "Save a replay, a screenshot and your description of what went wrong, and send them to the receiver the "
+          "Options name if you agree");
     }
     ImGui::End();
   }

@@ -168,7 +168,7 @@ void bug_reports(ReplaysUi& ui) {
         ImGui::BeginDisabled(!ui.may_send);
         if (ImGui::SmallButton("Send")) send = r.path;
         ImGui::EndDisabled();
-        ui::widgets::tooltip(ui.may_send ? "Send this report to the developer now" : "Options say bug reports are never sent");
+        ui::widgets::tooltip(ui.may_send ? "Send this report now, to the receiver the Options name" : "Options say bug reports are never sent");
         ImGui::SameLine();
       }
       const bool has_replay = r.replay().has_value();
