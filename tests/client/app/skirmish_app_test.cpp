@@ -50,6 +50,16 @@ std::vector<fs::path> recordings(const fs::path& dir) {
   return out;
 }
 
+// The battle chooser's start of a skirmish on Crossroads from the Drive
+// workplace, as its button starts it; whether it started.
+::testing::AssertionResult start_crossroads(app::TavroselApp& a) {
+  a.mp.remembered.skirmish.map = "Crossroads";
+  a.mp.remembered.skirmish.mode = net::Mode::Teams;
+  a.status = battle_chooser::start(a.mp, a.editor.design.to_json());
+  if (a.status == "Skirmish started") return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << a.status;
+}
+
 // A drive left for a skirmish is a finished recording: it ends with its end
 // record when the skirmish starts, and the list does not call it unfinished.
 TEST(SkirmishApp, DriveLeftForASkirmishIsFinished) {
@@ -61,10 +71,7 @@ TEST(SkirmishApp, DriveLeftForASkirmishIsFinished) {
   ASSERT_TRUE(a.drive);
   // Long enough (over 3 s) for the drive's recording to be kept.
   ASSERT_TRUE(frames_until(f, [&] { return a.drive && a.drive->world->tick >= 240; }));
-  a.mp.remembered.skirmish.map = "Crossroads";
-  a.mp.remembered.skirmish.mode = net::Mode::Teams;
-  a.status = battle_chooser::start(a.mp, a.editor.design.to_json());
-  ASSERT_EQ(a.status, "Skirmish started");
+  ASSERT_TRUE(start_crossroads(a));
   f.frame();
   EXPECT_FALSE(a.drive);
 
@@ -96,10 +103,7 @@ TEST(SkirmishApp, LeavingTheSkirmishComesBackToDrive) {
     SCOPED_TRACE(way);
     drive_steps::click_top_bar(f, "Drive");
     ASSERT_EQ(a.mode, app::Mode::Drive);
-    a.mp.remembered.skirmish.map = "Crossroads";
-    a.mp.remembered.skirmish.mode = net::Mode::Teams;
-    a.status = battle_chooser::start(a.mp, a.editor.design.to_json());
-    ASSERT_EQ(a.status, "Skirmish started");
+    ASSERT_TRUE(start_crossroads(a));
     ASSERT_TRUE(frames_until(f, [&] { return a.mp.view != nullptr; })) << a.mp.error.value_or("");
     if (std::string_view(way) == "Back to Drive") {
       menu::end_match(a.mp);
@@ -125,10 +129,7 @@ TEST(SkirmishApp, ASkirmishEndedUnderTheReplaysBeginsNoDrive) {
   f.frame();
   drive_steps::click_top_bar(f, "Drive");
   ASSERT_EQ(a.mode, app::Mode::Drive);
-  a.mp.remembered.skirmish.map = "Crossroads";
-  a.mp.remembered.skirmish.mode = net::Mode::Teams;
-  a.status = battle_chooser::start(a.mp, a.editor.design.to_json());
-  ASSERT_EQ(a.status, "Skirmish started");
+  ASSERT_TRUE(start_crossroads(a));
   ASSERT_TRUE(frames_until(f, [&] { return a.mp.view != nullptr; })) << a.mp.error.value_or("");
   a.mp.replays_request = true;  // as the skirmish's "Replays" asks
   f.frame();

@@ -182,6 +182,18 @@ TEST(HudFrame, DialAndLegend) {
   EXPECT_EQ(p.texts(), (std::vector<std::string>{"a   b   c", "d   e"}));
 }
 
+// The dial's texts: its value, then its caption.
+std::vector<std::string> dial_texts(const DriveState& drive) {
+  RecordingPainter p;
+  for (Piece& piece : hud_pieces(p, screen, drive, Density::Full))
+    if (piece.want.name == "dial") {
+      p.clear();
+      piece.paint(p, {0, 0, 300, 118}, Form::Full);
+      return p.texts();
+    }
+  return {};
+}
+
 // The crew stop repairing where the scrap runs out: a repair that needs more
 // scrap than the unit holds shows no time to its end, and says why.
 TEST(HudFrame, TheRepairDialCountsDownOnlyARepairTheScrapCanFinish) {
@@ -190,25 +202,15 @@ TEST(HudFrame, TheRepairDialCountsDownOnlyARepairTheScrapCanFinish) {
   sim::Unit& u = drive.world->units[drive.shown_unit()];
   const double need = u.repair_scrap_needed();
   ASSERT_GT(need, 10.0);
-  const auto dial = [&] {
-    RecordingPainter p;
-    for (Piece& piece : hud_pieces(p, screen, drive, Density::Full))
-      if (piece.want.name == "dial") {
-        p.clear();
-        piece.paint(p, {0, 0, 300, 118}, Form::Full);
-        return p.texts();
-      }
-    return std::vector<std::string>{};
-  };
   u.set_scrap(need + 1.0);
   ASSERT_GE(u.available_scrap(), need);
-  std::vector<std::string> texts = dial();
+  std::vector<std::string> texts = dial_texts(drive);
   ASSERT_FALSE(texts.empty());
   EXPECT_NE(texts.front(), "-");
   EXPECT_TRUE(any_contains(texts, "Repairing 2 parts")) << fmt::format("{}", fmt::join(texts, " | "));
   EXPECT_FALSE(any_contains(texts, "not enough scrap"));
   u.set_scrap(0.8 * need);
-  texts = dial();
+  texts = dial_texts(drive);
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts.front(), "-");
   EXPECT_TRUE(any_contains(texts, "Repairing 2 parts: not enough scrap")) << fmt::format("{}", fmt::join(texts, " | "));
@@ -254,17 +256,6 @@ TEST(HudFrame, AFollowedUnitTheTeamDoesNotSeeShowsNoPlates) {
   }
 }
 
-// The dial's texts: its value, then its caption.
-std::vector<std::string> dial_texts(const DriveState& drive) {
-  RecordingPainter p;
-  for (Piece& piece : hud_pieces(p, screen, drive, Density::Full))
-    if (piece.want.name == "dial") {
-      p.clear();
-      piece.paint(p, {0, 0, 300, 118}, Form::Full);
-      return p.texts();
-    }
-  return {};
-}
 
 // A repair with no time to count down reads "-" and says why, and a "-"
 // never stands without its reason: plenty of scrap, but the one man left
