@@ -182,6 +182,16 @@ TEST(HudFrame, DialAndLegend) {
   EXPECT_EQ(p.texts(), (std::vector<std::string>{"a   b   c", "d   e"}));
 }
 
+// A scenario whose zone, the unit's own team's, holds the unit alone.
+void stand_alone_in_own_zone(DriveState& drive, const sim::Unit& u) {
+  sim::Scenario sc;
+  sc.zone.pos = u.com();
+  sc.zone.radius = 30;
+  sc.zone.owner = u.team;
+  sc.zone.present = {{u.team, 1}};
+  drive.world->scenario = sc;
+}
+
 // The dial's texts: its value, then its caption.
 std::vector<std::string> dial_texts(const DriveState& drive) {
   RecordingPainter p;
@@ -298,12 +308,7 @@ TEST(HudFrame, TheRepairDialsDashComesWithItsReason) {
     if (c.resupplied) {
       u.set_scrap(0);
       u.stores.scrap_bins[0].health = 0.5;
-      sim::Scenario sc;
-      sc.zone.pos = u.com();
-      sc.zone.radius = 30;
-      sc.zone.owner = u.team;
-      sc.zone.present = {{u.team, 1}};
-      drive.world->scenario = sc;
+      stand_alone_in_own_zone(drive, u);
     }
     const std::vector<std::string> texts = dial_texts(drive);
     ASSERT_GE(texts.size(), 2u) << c.what;
@@ -541,12 +546,7 @@ TEST(HudFrame, TheScrapMeterSaysResupplyingOnlyAloneInTheOwnZone) {
     sim::Unit& u = drive.world->units[drive.shown_unit()];
     ASSERT_GT(u.scrap_capacity(), 0.0);
     u.set_scrap(u.scrap_capacity() / 2);
-    sim::Scenario sc;
-    sc.zone.pos = u.com();
-    sc.zone.radius = 30;
-    sc.zone.owner = u.team;
-    sc.zone.present = {{u.team, 1}};
-    drive.world->scenario = sc;
+    stand_alone_in_own_zone(drive, u);
     c.change(*drive.world, u);
     RecordingPainter p;
     std::vector<Piece> pieces = hud_pieces(p, screen, drive, Density::Compact);
