@@ -167,6 +167,7 @@ void bug_reports(ReplaysUi& ui) {
       if (may_send) {
         ImGui::BeginDisabled(!ui.may_send);
         if (ImGui::SmallButton("Send")) send = r.path;
+        spots::note("Send");
         ImGui::EndDisabled();
         ui::widgets::tooltip(ui.may_send ? "Send this report now, to the receiver the Options name" : "Options say bug reports are never sent");
         ImGui::SameLine();

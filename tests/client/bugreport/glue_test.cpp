@@ -200,6 +200,31 @@ TEST(BugScenes, TheReplaysScreensListAndAWatchedReport) {
   }
 }
 
+// The hover texts of the report button and of a listed report's Send name
+// the receiver the Options name, which by default runs on this computer,
+// not the developer, as the pointer resting on each shows them.
+TEST(BugScenes, TheSendingButtonsHoverNamesTheReceiver) {
+  const auto tip_over = [](AppFrames& f, std::string_view label) {
+    spots::record(true);
+    for (int i = 0; i < 3; ++i) f.frame();  // a table sizes its columns over its first frames
+    const auto spot = spots::find(label);
+    EXPECT_TRUE(spot) << "no control " << label;
+    if (spot) f.run(fmt::format("0 move {} {}\n10 mods\n", spot->centre().x, spot->centre().y));
+    const std::optional<std::string> tip = spots::last_tip();
+    spots::record(false);
+    return tip.value_or("");
+  };
+  {
+    AppFrames f(scene_shot(BugScene::Button));
+    const std::string tip = tip_over(f, "Report bug (F8)");
+    EXPECT_TRUE(tip.find("send them to the receiver the Options name if you agree") != std::string::npos) << tip;
+  }
+  {
+    AppFrames f(scene_shot(BugScene::List));
+    EXPECT_EQ(tip_over(f, "Send"), "Send this report now, to the receiver the Options name");
+  }
+}
+
 TEST(BugGlue, F8InADriveWritesAReportTheReplayerFollows) {
   AppFrames f;
   client::app::TavroselApp& a = *f.app;
