@@ -190,7 +190,8 @@ void move_without_target(Drive& d) {
     head_for(d.world, d.index, s, goal->spot);
     return;
   }
-  // A unit that cannot move stands wherever the patrol would lead it.
+  // A unit that cannot move stays where it stands, as head_for would leave
+  // it, without a search for a patrol spot.
   if (!d.world.vision || !can_move(d.unit())) {
     stop(s);
     return;
