@@ -93,6 +93,18 @@ void TavroselApp::career_upkeep(Shell& shell) {
     mp.career_request = false;
     open_career_screen();
   }
+  remember_career();
+}
+
+void TavroselApp::remember_career() {
+  // A change made later in a frame (the top bar's checkbox, the Problems
+  // window's Stop, a design opened from the Missions page) is written at the
+  // start of the next.
+  std::optional<remembered::CareerInUse> now;
+  if (std::optional<std::string> file = career.file_in_use()) now = remembered::CareerInUse{std::move(*file), career.checks};
+  if (now == mp.remembered.career) return;
+  mp.remembered.career = std::move(now);
+  mp.save_remembered();
 }
 
 void TavroselApp::open_career_screen() {

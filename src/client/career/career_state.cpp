@@ -243,6 +243,38 @@ void CareerState::use_career(sim::Career career, std::optional<fs::path> path) {
   else selected = open_missions.back().id;
 }
 
+std::optional<std::string> CareerState::file_in_use() const {
+  if (frozen || !current || !current_path) return std::nullopt;
+  return current_path->filename().string();
+}
+
+void CareerState::resume(std::string_view file, bool checks_on) {
+  // The settings file names one file of the folder, never a path: a name
+  // edited to climb out of it is refused, as one that names no career file.
+  const fs::path name(file);
+  if (name != name.filename() || !is_career_file_name(file) || name == "." || name == "..") {
+    message = fmt::format("The career last in use, '{}', is not a career file of {}", file, folder.string());
+    message_is_error = true;
+    return;
+  }
+  // Only a regular file, as the list reads: a pipe could wait for ever.
+  std::error_code ec;
+  if (!fs::is_regular_file(folder / name, ec)) {
+    message = fmt::format("The career last in use, '{}', is no longer in {}", career_stem(name), folder.string());
+    message_is_error = true;
+    return;
+  }
+  Listed entry = read_entry(folder / name);
+  if (!entry.career) {
+    message = fmt::format("The career last in use, '{}', cannot be taken up again: {}", career_stem(name),
+                          entry.career.error());
+    message_is_error = true;
+    return;
+  }
+  use_career(std::move(*entry.career), std::move(entry.path));
+  checks = checks_on;
+}
+
 void CareerState::judge_designs(const fs::path& designs, std::string_view designer,
                                 const std::vector<editor::DesignEntry>& saved) {
   if (!current) return;

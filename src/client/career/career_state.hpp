@@ -170,6 +170,15 @@ class CareerState {
   void refresh_list();
   // Makes the career the current one, tied to the file (none: not saved yet).
   void use_career(sim::Career career, std::optional<std::filesystem::path> path = std::nullopt);
+  // What the next run takes up again: the name of the current career's file
+  // in the folder; none without a career, for one not saved yet, and while
+  // frozen.
+  std::optional<std::string> file_in_use() const;
+  // Takes up again the career of that file in the folder, as a run before
+  // left it, with "Designer checks against it" as the player had it. A name
+  // that is not one file of the folder's careers, or a file that cannot be
+  // read, leaves no career in use and says why in `message`.
+  void resume(std::string_view file, bool checks_on);
   // Judges the starter designs, the designer's design (its design file
   // text) and the saved designs of the folder against the current career.
   void judge_designs(const std::filesystem::path& designs, std::string_view designer,

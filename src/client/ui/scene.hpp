@@ -106,7 +106,7 @@ enum class PlayScene : std::uint8_t {
   Lean, LeanFurther, KeysAzerty, KeysQwerty, Options, MpChangeTank, MpLobbySandbox, BattleChooserSandbox,
   MpLobbyAway, SkirmishWavesNames,
 };
-enum class CareerScene : std::uint8_t { List, Missions, Research, Result, Designer, Lobby, Remembered, RememberedGone };
+enum class CareerScene : std::uint8_t { List, Missions, Research, Result, Designer, Lobby, Remembered, RememberedGone, Started };
 enum class BugScene : std::uint8_t {
   Drive, Match, Saved, Sent, NotSent, Designer, Window, List, Open, OpenDesign, Crash, Button, Enlarged, Options,
 };

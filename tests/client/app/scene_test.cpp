@@ -60,7 +60,7 @@ const std::vector<std::string> all_names = {
     "turret-contents-traverse", "turret-contents-drive", "lean", "lean-further", "keys-azerty", "keys-qwerty",
     "options", "mp-change-tank", "mp-lobby-sandbox", "battle-chooser-sandbox", "mp-lobby-away",
     "skirmish-waves-names", "career-list", "career-missions", "career-research", "career-result",
-    "career-designer", "career-lobby", "career-remembered", "career-remembered-gone", "bug-drive", "bug-match",
+    "career-designer", "career-lobby", "career-remembered", "career-remembered-gone", "career-started", "bug-drive", "bug-match",
     "bug-saved", "bug-sent", "bug-not-sent", "bug-designer", "bug-window", "bug-list", "bug-open",
     "bug-open-design", "bug-crash", "bug-button", "bug-enlarged", "bug-options",
     // top level
