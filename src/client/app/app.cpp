@@ -62,6 +62,7 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
   // A picture shows the offers of the frame it is taken on.
   designer.fix_search.synchronous = screenshot.has_value();
   designer.layouts.synchronous = screenshot.has_value();
+  career.price_synchronously = screenshot.has_value();
   if (screenshot) {
     // A picture shows what the command line asked for, not what the player
     // last chose, and no read-out; neither is written back.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "net/admission/admission.hpp"
 #include "net/career/career.hpp"
 #include "net/protocol/results.hpp"
+#include "sim/career/forces.hpp"
 #include "sim/career/gate.hpp"
 #include "sim/career/research.hpp"
 #include "sim/career/starter.hpp"
@@ -463,6 +465,18 @@ void CareerState::note_used() {
     message = fmt::format("The tank chosen was not remembered: {}", *failed);
     message_is_error = true;
   }
+}
+
+bool CareerState::stock_priced() {
+  if (price_synchronously) {
+    (void)sim::career::missions::roster_prices();
+    return true;
+  }
+  // The prices are made once for the program and kept: the thread only
+  // makes them before a frame asks for one.
+  if (!pricing_.valid())
+    pricing_ = std::async(std::launch::async, [] { (void)sim::career::missions::roster_prices(); }).share();
+  return pricing_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 bool CareerState::is_current(const Listed& entry) const {

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <limits>
 #include <map>
 #include <memory>
@@ -152,9 +153,11 @@ class CareerState {
   std::map<std::string, SavedText> texts;
   std::map<std::pair<std::string, std::string>, Verdict> verdicts;  // by (name, source)
   std::uint64_t reads = 0;              // design files read by judging
-  // The Missions page's "Enemy" line by mission id: it builds the mission's
-  // example force, several roster designs, so it is worked out once.
+  // The Missions page's "Enemy" line by mission id: it draws the mission's
+  // example force from the priced stock vehicles, so it is worked out once.
   std::map<std::string, std::string> enemy_texts;
+  // Pictures price the stock vehicles on the frame that asks (`stock_priced`).
+  bool price_synchronously = false;
   double judged_at = -std::numeric_limits<double>::infinity();  // the UI's input time of the last asked judging, s
   bool was_focused = true;
   bool focused = true;                  // the window has the input focus (the application follows the shell's events)
@@ -198,6 +201,12 @@ class CareerState {
   void pick(std::string_view name);
   void start_new();
 
+  // Whether the stock vehicles that the missions' enemies are drawn from
+  // are priced, so that an "Enemy" line costs nothing. The first ask
+  // prices them on a thread of its own: every stock design is compiled, a
+  // fifth of a second no frame may wait for.
+  bool stock_priced();
+
   // The entry of the current career, when it is listed.
   bool is_current(const Listed& entry) const;
   // The chosen design, when it may go.
@@ -208,6 +217,7 @@ class CareerState {
   // each second parses the designer's design only when it changed.
   DesignText designer_text_;
   std::string designer_name_;
+  std::shared_future<void> pricing_;  // the stock vehicles being priced; none before the first ask
 };
 
 // The name a career file's entry is listed under: the file name without its

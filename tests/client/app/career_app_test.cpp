@@ -333,6 +333,25 @@ TEST(CareerApp, ARestartTakesUpTheCareerWithItsCheck) {
             fmt::format("The career last in use, 'Ace', is no longer in {}", (first.folder.path / "careers").string()));
 }
 
+// A career taken up, its Missions page says the enemy is being loaded
+// until the stock vehicles it is drawn from are priced, then names it.
+TEST(CareerApp, TheMissionsEnemyIsLoadedOffTheFrame) {
+  CareerFrames f;
+  f.frame();
+  ASSERT_NO_FATAL_FAILURE(new_career(f, "Ace"));
+  ASSERT_EQ(f.app->career.page, Page::Missions);
+  const std::string_view loading = "Loading the enemy's vehicles...";
+  const std::string_view enemy = "of vehicles, at most 1 (for example: scout car); easy drivers";
+  const bool named = waiting::wait_until([&] {
+    f.frame();
+    const bool says_loading = drawn_text::find(loading).has_value(), says_enemy = drawn_text::find(enemy).has_value();
+    EXPECT_NE(says_loading, says_enemy);
+    return says_enemy;
+  }, std::chrono::seconds(60));
+  EXPECT_TRUE(named);
+  EXPECT_FALSE(drawn_text::find(loading));
+}
+
 // The game hosted here as hosting does it, but on the loopback address
 // only: the server, the join under way and, for a mission, its settings.
 std::string host_here(CareerFrames& f, std::optional<net::MatchSettings> mission) {
