@@ -36,7 +36,7 @@ struct Form {
 
 // The room kept for the player's text a label ends with (a career's name),
 // in heights of the bar's font; a longer one is shortened to it.
-inline constexpr float name_room = 9.0f;
+inline constexpr float name_room = 7.0f;
 
 struct Item {
   Control control = Control::Design;

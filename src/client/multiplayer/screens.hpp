@@ -170,7 +170,8 @@ bool send_settings(Multiplayer& mp, const net::MatchSettings& before);
 // "M:SS" with the duration rounded up to whole seconds, 0 for a negative or
 // not-a-number one.
 std::string duration_text(double seconds);
-// "{} on {} ({}, {})." of the last match.
+// "{} on {} ({}, {})." of the last match; "{} on {} ({})." where the summary
+// says the reason.
 std::string last_match_line(const net::Results& results);
 
 // ---- Results ----

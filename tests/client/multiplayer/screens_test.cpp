@@ -550,6 +550,10 @@ TEST(MatchPanel, DurationsAndTheLastMatchLine) {
   r.reason = "the time ran out";
   r.duration_s = 605.2;
   EXPECT_EQ(screens::last_match_line(r), "Team 1 won on Crossroads (the time ran out, 10:06).");
+  // A summary that says its reason does not say it twice.
+  r.summary = "Every vehicle was lost";
+  r.reason = "every vehicle was lost";
+  EXPECT_EQ(screens::last_match_line(r), "Every vehicle was lost on Crossroads (10:06).");
 }
 
 // ---- Results ----
