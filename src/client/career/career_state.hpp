@@ -5,7 +5,8 @@
 // finished career match, and writing the career file back whole after every
 // change. A field of the application object for the life of the window; the
 // career screens draw it and call its operations, the application calls it
-// when a career match starts and ends. Everything runs on the UI thread.
+// when a career match starts and ends. Everything runs on the UI thread
+// but the pricing of the stock vehicles (`stock_priced`).
 //
 // A career is tied to the file it was read from and is always written back
 // there, whatever its name says, so that a copied or hand-renamed career
