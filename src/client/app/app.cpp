@@ -62,6 +62,7 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
   // A picture shows the offers of the frame it is taken on.
   designer.fix_search.synchronous = screenshot.has_value();
   designer.layouts.synchronous = screenshot.has_value();
+  career.price_synchronously = screenshot.has_value();
   if (screenshot) {
     // A picture shows what the command line asked for, not what the player
     // last chose, and no read-out; neither is written back.
@@ -74,6 +75,9 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
   }
   tutorial.progress = mp.remembered.tutorial;
   tutorial.start_up(screenshot.has_value());
+  // The career in use when the game last ran comes back with its check; a
+  // picture or timing run shows what it stages, never the player's career.
+  if (!mp.quiet() && mp.remembered.career) career.resume(mp.remembered.career->file, mp.remembered.career->checks);
   // A picture run starts no worker process (an automatic run due before
   // the picture goes on a thread of the game): the program taking the
   // picture need not be the game, as with the scene runner.

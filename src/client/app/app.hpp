@@ -292,6 +292,9 @@ class TavroselApp {
   // Every frame: the card the server hears, the career mission in play (paid
   // when its match ends), the multiplayer state's request for the screen.
   void career_upkeep(Shell& shell);
+  // Writes the career in use and its check to the settings file when
+  // either changed, whatever changed them.
+  void remember_career();
   // Shows the Career screen as the top bar's button asks for it.
   void open_career_screen();
   // The Career screen in place of the workplace, and its action carried out.
@@ -448,6 +451,9 @@ class TavroselApp {
   // One of the bar's first controls drawn (and the Bug menu's drop-down);
   // whether it was clicked. What a click does.
   bool top_bar_item(const top_bar::Item& item);
+  // The room one of the first controls takes: its label's, or the widest
+  // of the labels it may show.
+  float top_bar_room(const top_bar::Item& item) const;
   void top_bar_click(top_bar::Control control);
   void status_bar();
   void tool_strip();

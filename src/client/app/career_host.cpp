@@ -93,10 +93,25 @@ void TavroselApp::career_upkeep(Shell& shell) {
     mp.career_request = false;
     open_career_screen();
   }
+  remember_career();
+}
+
+void TavroselApp::remember_career() {
+  // A change made later in a frame (the top bar's checkbox, the Problems
+  // window's Stop, a design opened from the Missions page) is written at the
+  // start of the next.
+  std::optional<remembered::CareerInUse> now;
+  if (std::optional<std::string> file = career.file_in_use()) now = remembered::CareerInUse{std::move(*file), career.checks};
+  if (now == mp.remembered.career) return;
+  mp.remembered.career = std::move(now);
+  mp.save_remembered();
 }
 
 void TavroselApp::open_career_screen() {
   career.open = true;
+  // The Missions page's enemies are drawn from the stock vehicles' prices:
+  // they are worked out from now, while the player looks at the screen.
+  (void)career.stock_priced();
   career.needs_judging = true;
   career.refresh_list();
   if (!career.current) career.page = Page::Careers;
@@ -108,8 +123,12 @@ void TavroselApp::open_career_screen() {
 void TavroselApp::career_screen(Shell& shell) {
   career.in_game = mp.client.has_value();
   const career_ui::Action action = career_ui::show(career, faces);
-  // The Missions page judges the designs about once a second.
-  if (career.page == Page::Missions) shell.request_repaint_after(std::chrono::seconds(1));
+  // The Missions page judges the designs about once a second, and shows its
+  // enemy as soon as the stock vehicles are priced.
+  if (career.page == Page::Missions) {
+    if (career.stock_priced()) shell.request_repaint_after(std::chrono::seconds(1));
+    else shell.request_repaint_after(std::chrono::milliseconds(50));
+  }
   std::visit(
       [&](const auto& a) {
         using A = std::decay_t<decltype(a)>;

@@ -110,8 +110,7 @@ std::vector<float> TavroselApp::top_bar_groups() {
   float first = 0;
   for (const top_bar::Item& item : top_bar::first_controls(top_bar_facts())) {
     if (first > 0) first += gap;
-    first += item.kind == top_bar::Kind::Selectable ? text_width(item.amber ? strong : plain, item.label)
-                                                    : button(item.label);
+    first += item.kind == top_bar::Kind::Selectable ? top_bar_room(item) : button(item.label);
   }
   groups.push_back(first);
   float design = text_width(plain, "Name") + gap + name_field_width(editor.design.name);
@@ -330,20 +329,28 @@ std::array<Item, first_count> first_controls(const Facts& facts) {
                                   : !facts.in_match ? "Multiplayer (connected)"
                                   : facts.solo      ? fmt::format("Back to the {}", *facts.solo)
                                                     : "Back to the match";
-  return {{
+  constexpr std::string_view career_head = "Career: ";
+  std::array<Item, first_count> items = {{
       {Control::Design, K::Selectable, "Design", {}, facts.mode == Mode::Design},
       {Control::Range, K::Selectable, "Firing range", {}, facts.mode == Mode::Range},
       {Control::Drive, K::Selectable, "Drive", "Drive this design in the proving ground", facts.mode == Mode::Drive},
       {Control::Multiplayer, K::Selectable, multiplayer, "Play with friends over the network", false,
        facts.connected && facts.in_match},
       {Control::Replays, K::Selectable, "Replays", "Watch recorded matches again"},
-      {Control::Career, K::Selectable, facts.career ? fmt::format("Career: {}", *facts.career) : "Career",
+      {Control::Career, K::Selectable, facts.career ? fmt::format("{}{}", career_head, *facts.career) : "Career",
        "Missions of rising difficulty and a research tree, alone or with friends"},
       {Control::Help, K::Button, "Help", "The tutorial and the list of keys"},
       {Control::Options, K::Button, "Options",
        "Keyboard layout, how the view follows the mouse, names over bots, replays"},
       {Control::Bug, K::Menu, "Bug", {}},
   }};
+  Item& mp = items[static_cast<std::size_t>(Control::Multiplayer)];
+  mp.forms = {{"Multiplayer"}, {"Multiplayer (connected)"}, {"Back to the skirmish", true},
+              {"Back to the mission", true}, {"Back to the match", true}};
+  Item& career = items[static_cast<std::size_t>(Control::Career)];
+  career.forms = {{"Career"}, {std::string(career_head), false, true}};
+  if (facts.career) career.name_at = career_head.size();
+  return items;
 }
 
 std::string_view name(Control control) {
@@ -372,17 +379,33 @@ std::vector<std::size_t> row_starts(std::span<const float> groups, float gap, fl
 
 }  // namespace top_bar
 
+float TavroselApp::top_bar_room(const top_bar::Item& item) const {
+  const ImFont* plain = ImGui::GetFont();
+  const ImFont* strong = faces.strong ? faces.strong : plain;
+  const float name = top_bar::name_room * ImGui::GetFontSize();
+  if (item.forms.empty()) return text_width(item.amber ? strong : plain, item.label);
+  float room = 0;
+  for (const top_bar::Form& f : item.forms)
+    room = std::max(room, text_width(f.strong ? strong : plain, f.text) + (f.named ? name : 0.0f));
+  return room;
+}
+
 bool TavroselApp::top_bar_item(const top_bar::Item& item) {
   bool clicked = false;
+  bool shortened = false;
   switch (item.kind) {
     case top_bar::Kind::Selectable: {
+      const float room = top_bar_room(item);
       if (item.amber) {
         if (faces.strong) ImGui::PushFont(faces.strong);
         ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(255, 210, 110, 255));
       }
       // The label may hold the player's text (a career's name): drawn as it
-      // stands, where a selectable would draw its own label.
-      const ImVec2 size = ImGui::CalcTextSize(item.label.c_str(), nullptr, false);
+      // stands, where a selectable would draw its own label, and shortened
+      // to the room kept for it.
+      const std::string shown = item.name_at == std::string::npos ? item.label : ui::widgets::fitted_text(item.label, room);
+      shortened = shown != item.label;
+      const ImVec2 size(room, ImGui::GetTextLineHeight());
       ImGui::PushID(static_cast<int>(item.control));
       clicked = ImGui::Selectable("##top_bar_choice", item.lit, 0, size);
       ImGui::PopID();
@@ -390,7 +413,7 @@ bool TavroselApp::top_bar_item(const top_bar::Item& item) {
       const ImVec2 at = ImGui::GetItemRectMin();
       ImGui::GetWindowDrawList()->AddText(
           ImVec2(at.x + std::floor(spacing.x * 0.5f), at.y + std::floor(spacing.y * 0.5f)),
-          ImGui::GetColorU32(ImGuiCol_Text), item.label.c_str());
+          ImGui::GetColorU32(ImGuiCol_Text), shown.c_str());
       if (item.amber) {
         ImGui::PopStyleColor();
         if (faces.strong) ImGui::PopFont();
@@ -401,7 +424,9 @@ bool TavroselApp::top_bar_item(const top_bar::Item& item) {
     case top_bar::Kind::Menu: clicked = ImGui::Button(item.label.c_str()); break;
   }
   spots::note(top_bar::name(item.control));
-  if (!item.tooltip.empty()) ui::widgets::tooltip(item.tooltip);
+  // A shortened name shows whole over the hover text.
+  if (shortened) ui::widgets::tooltip(fmt::format("{}\n{}", item.label, item.tooltip));
+  else if (!item.tooltip.empty()) ui::widgets::tooltip(item.tooltip);
   if (item.kind == top_bar::Kind::Menu) {
     if (clicked) ImGui::OpenPopup("bug_menu");
     if (ImGui::BeginPopup("bug_menu")) {

@@ -25,6 +25,19 @@ namespace client::app::top_bar {
 enum class Kind : std::uint8_t { Selectable, Button, Menu };
 enum class Control : std::uint8_t { Design, Range, Drive, Multiplayer, Replays, Career, Help, Options, Bug };
 
+// A label a control shows in some state, whether it is drawn strong, and
+// whether the player's text follows it (a career's name, given `name_room`).
+struct Form {
+  std::string text;
+  bool strong = false;
+  bool named = false;
+  bool operator==(const Form&) const = default;
+};
+
+// The room kept for the player's text a label ends with (a career's name),
+// in heights of the bar's font; a longer one is shortened to it.
+inline constexpr float name_room = 7.0f;
+
 struct Item {
   Control control = Control::Design;
   Kind kind = Kind::Selectable;
@@ -32,6 +45,14 @@ struct Item {
   std::string_view tooltip;  // empty: none
   bool lit = false;
   bool amber = false;  // strong text in amber: the way back to a running match
+  // Every label the control shows in any state: it keeps the room of the
+  // widest, so that no control after it moves when its label changes (a
+  // connection made, a match begun, a career taken up). Empty: its label
+  // never changes.
+  std::vector<Form> forms;
+  // Where the player's text in the label begins (a career's name), which
+  // has `name_room` and no more; npos: none.
+  std::size_t name_at = std::string::npos;
   bool operator==(const Item&) const = default;
 };
 

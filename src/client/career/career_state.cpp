@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "net/admission/admission.hpp"
 #include "net/career/career.hpp"
 #include "net/protocol/results.hpp"
+#include "sim/career/forces.hpp"
 #include "sim/career/gate.hpp"
 #include "sim/career/research.hpp"
 #include "sim/career/starter.hpp"
@@ -243,6 +245,38 @@ void CareerState::use_career(sim::Career career, std::optional<fs::path> path) {
   else selected = open_missions.back().id;
 }
 
+std::optional<std::string> CareerState::file_in_use() const {
+  if (frozen || !current || !current_path) return std::nullopt;
+  return current_path->filename().string();
+}
+
+void CareerState::resume(std::string_view file, bool checks_on) {
+  // The settings file names one file of the folder, never a path: a name
+  // edited to climb out of it is refused, as one that names no career file.
+  const fs::path name(file);
+  if (name != name.filename() || !is_career_file_name(file) || name == "." || name == "..") {
+    message = fmt::format("The career last in use, '{}', is not a career file of {}", file, folder.string());
+    message_is_error = true;
+    return;
+  }
+  // Only a regular file, as the list reads: a pipe could wait for ever.
+  std::error_code ec;
+  if (!fs::is_regular_file(folder / name, ec)) {
+    message = fmt::format("The career last in use, '{}', is no longer in {}", career_stem(name), folder.string());
+    message_is_error = true;
+    return;
+  }
+  Listed entry = read_entry(folder / name);
+  if (!entry.career) {
+    message = fmt::format("The career last in use, '{}', cannot be taken up again: {}", career_stem(name),
+                          entry.career.error());
+    message_is_error = true;
+    return;
+  }
+  use_career(std::move(*entry.career), std::move(entry.path));
+  checks = checks_on;
+}
+
 void CareerState::judge_designs(const fs::path& designs, std::string_view designer,
                                 const std::vector<editor::DesignEntry>& saved) {
   if (!current) return;
@@ -431,6 +465,18 @@ void CareerState::note_used() {
     message = fmt::format("The tank chosen was not remembered: {}", *failed);
     message_is_error = true;
   }
+}
+
+bool CareerState::stock_priced() {
+  if (price_synchronously) {
+    (void)sim::career::missions::roster_prices();
+    return true;
+  }
+  // The prices are made once for the program and kept: the thread only
+  // makes them before a frame asks for one.
+  if (!pricing_.valid())
+    pricing_ = std::async(std::launch::async, [] { (void)sim::career::missions::roster_prices(); }).share();
+  return pricing_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 bool CareerState::is_current(const Listed& entry) const {

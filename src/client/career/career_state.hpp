@@ -5,7 +5,8 @@
 // finished career match, and writing the career file back whole after every
 // change. A field of the application object for the life of the window; the
 // career screens draw it and call its operations, the application calls it
-// when a career match starts and ends. Everything runs on the UI thread.
+// when a career match starts and ends. Everything runs on the UI thread
+// but the pricing of the stock vehicles (`stock_priced`).
 //
 // A career is tied to the file it was read from and is always written back
 // there, whatever its name says, so that a copied or hand-renamed career
@@ -15,6 +16,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <limits>
 #include <map>
 #include <memory>
@@ -152,9 +154,11 @@ class CareerState {
   std::map<std::string, SavedText> texts;
   std::map<std::pair<std::string, std::string>, Verdict> verdicts;  // by (name, source)
   std::uint64_t reads = 0;              // design files read by judging
-  // The Missions page's "Enemy" line by mission id: it builds the mission's
-  // example force, several roster designs, so it is worked out once.
+  // The Missions page's "Enemy" line by mission id: it draws the mission's
+  // example force from the priced stock vehicles, so it is worked out once.
   std::map<std::string, std::string> enemy_texts;
+  // Pictures price the stock vehicles on the frame that asks (`stock_priced`).
+  bool price_synchronously = false;
   double judged_at = -std::numeric_limits<double>::infinity();  // the UI's input time of the last asked judging, s
   bool was_focused = true;
   bool focused = true;                  // the window has the input focus (the application follows the shell's events)
@@ -170,6 +174,15 @@ class CareerState {
   void refresh_list();
   // Makes the career the current one, tied to the file (none: not saved yet).
   void use_career(sim::Career career, std::optional<std::filesystem::path> path = std::nullopt);
+  // What the next run takes up again: the name of the current career's file
+  // in the folder; none without a career, for one not saved yet, and while
+  // frozen.
+  std::optional<std::string> file_in_use() const;
+  // Takes up again the career of that file in the folder, as a run before
+  // left it, with "Designer checks against it" as the player had it. A name
+  // that is not one file of the folder's careers, or a file that cannot be
+  // read, leaves no career in use and says why in `message`.
+  void resume(std::string_view file, bool checks_on);
   // Judges the starter designs, the designer's design (its design file
   // text) and the saved designs of the folder against the current career.
   void judge_designs(const std::filesystem::path& designs, std::string_view designer,
@@ -189,6 +202,12 @@ class CareerState {
   void pick(std::string_view name);
   void start_new();
 
+  // Whether the stock vehicles that the missions' enemies are drawn from
+  // are priced, so that an "Enemy" line costs nothing. The first ask
+  // prices them on a thread of its own: every stock design is compiled, a
+  // fifth of a second no frame may wait for.
+  bool stock_priced();
+
   // The entry of the current career, when it is listed.
   bool is_current(const Listed& entry) const;
   // The chosen design, when it may go.
@@ -199,6 +218,7 @@ class CareerState {
   // each second parses the designer's design only when it changed.
   DesignText designer_text_;
   std::string designer_name_;
+  std::shared_future<void> pricing_;  // the stock vehicles being priced; none before the first ask
 };
 
 // The name a career file's entry is listed under: the file name without its

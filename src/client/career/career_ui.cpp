@@ -10,6 +10,7 @@
 #include <imgui_stdlib.h>
 
 #include "client/career/career_widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "sim/career/research.hpp"
 #include "sim/core/utf8.hpp"
 #include "sim/vehicle/price.hpp"
@@ -147,11 +148,15 @@ void top_bar(CareerState& state, Action& action, const fonts::Faces& faces) {
   }
 
   if (state.message) {
-    const float width = ImGui::CalcTextSize(state.message->c_str()).x;
+    // At the bar's right end; where the room left of it is too short, the
+    // sentence is shortened to it and shows whole on hover.
     ImGui::SameLine();
-    const float right = ImGui::GetWindowContentRegionMax().x - width;
-    if (right > ImGui::GetCursorPosX()) ImGui::SetCursorPosX(right);
-    w::coloured(*state.message, state.message_is_error ? colour::red : colour::green);
+    const float room = ImGui::GetWindowContentRegionMax().x - ImGui::GetCursorPosX();
+    const std::string shown = ui::widgets::fitted_text(*state.message, room);
+    const float width = ImGui::CalcTextSize(shown.c_str()).x;
+    ImGui::SetCursorPosX(ImGui::GetWindowContentRegionMax().x - width);
+    w::coloured(shown, state.message_is_error ? colour::red : colour::green);
+    if (shown != *state.message) w::hover(*state.message);
   }
 }
 

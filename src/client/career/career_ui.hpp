@@ -124,7 +124,12 @@ std::string box_text(std::string_view text);
 std::string needs_line(const sim::research::Node& node);
 
 // Where the board puts every node and which lines join them, in points
-// from the board's top left corner.
+// from the board's top left corner. The board takes the room it is given:
+// the columns 270 points apart and the boxes 236 wide where 1350 points
+// fit; in less room the columns draw closer and the boxes narrow, down to
+// `narrowest_box`, so that all five stay in view (past that the board
+// scrolls). Narrowed boxes show their cost under the title, beside the
+// text, which is shortened to what is left.
 struct BoardBox {
   const sim::research::Node* node = nullptr;
   std::size_t column = 0;  // the branch
@@ -135,14 +140,19 @@ struct BoardLine {
   std::vector<painter::Point> points;  // a straight line or an elbow
   std::string_view needed;             // the key of the node needed (the line is green once it is bought)
 };
+inline constexpr float box_width = 236.0f, box_height = 44.0f;
+inline constexpr float column_step = 270.0f, narrowest_box = 176.0f;
 struct Board {
   std::vector<BoardBox> boxes;  // in table order
   std::vector<BoardLine> lines;
   float width = 0, height = 0;
   std::vector<std::size_t> column_sizes;  // nodes per branch
+  float step = column_step;  // from one column to the next
+  float box = box_width;     // a box's width
+  bool narrowed() const { return box < box_width; }
 };
-Board board_layout();
-inline constexpr float box_width = 236.0f, box_height = 44.0f;
+// The board in `room` points of width.
+Board board_layout(float room = 5.0f * column_step);
 
 // ---- Last result (result_ui.cpp) ----
 
@@ -152,8 +162,6 @@ void result_page(const std::optional<Outcome>& outcome, Page& page, const fonts:
 Coloured own_fate_line(bool won, Fate fate);
 // "came through", "vehicle lost", "joined after the start, watched", "left the mission".
 std::string_view fate_word(Fate fate);
-// The summary, and the reason in brackets unless the summary holds it.
-std::string summary_line(std::string_view summary, std::string_view reason);
 // The "Now affordable" lines: at most eight nodes by cost (table order on
 // equal cost), then "and {} more" when there were more.
 std::vector<std::string> affordable_lines(const std::vector<const sim::research::Node*>& nodes);

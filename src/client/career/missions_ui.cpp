@@ -211,6 +211,10 @@ void mission_detail(CareerState& state, const sim::Career& career, Action& actio
     objective_row("Map", [&] { w::text(m.map); });
     objective_row("Enemy", [&] {
       auto known = state.enemy_texts.find(m.id);
+      if (known == state.enemy_texts.end() && !state.stock_priced()) {
+        w::weak("Loading the enemy's vehicles...");
+        return;
+      }
       if (known == state.enemy_texts.end()) known = state.enemy_texts.emplace(m.id, enemy_text(m)).first;
       w::text(known->second);
     });

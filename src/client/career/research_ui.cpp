@@ -11,6 +11,7 @@
 
 #include "client/career/career_ui.hpp"
 #include "client/career/career_widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "sim/career/research.hpp"
 #include "sim/core/utf8.hpp"
 
@@ -20,7 +21,11 @@ namespace w = widgets;
 
 namespace {
 
-constexpr float column_step = 270.0f, row_step = 52.0f, board_left = 16.0f, board_top = 24.0f;
+constexpr float row_step = 52.0f, board_left = 16.0f, board_top = 24.0f;
+// Between a box and the next column's, room for the elbows drawn left of a
+// column (up to 13.8 points) and a little more.
+constexpr float least_gap = 16.0f;
+constexpr std::size_t branch_count = 5;
 
 bool has_bought(const sim::Career& career, std::string_view key) {
   return std::find(career.bought.begin(), career.bought.end(), key) != career.bought.end();
@@ -50,12 +55,15 @@ painter::Rgba brightened(painter::Rgba c) {
 
 // Text at a size with its anchor at a corner: the top left, the top right
 // or the bottom left of the text.
-enum class Corner : std::uint8_t { TopLeft, TopRight, BottomLeft };
+enum class Corner : std::uint8_t { TopLeft, TopRight, BottomLeft, BottomRight };
+float text_width(ImFont* font, float size, std::string_view s) {
+  return font->CalcTextSizeA(size, FLT_MAX, 0.0f, s.data(), s.data() + s.size()).x;
+}
 void board_text(ImDrawList& draw, ImFont* font, float size, ImVec2 at, Corner corner, painter::Rgba c,
                 std::string_view s) {
   const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, s.data(), s.data() + s.size());
-  if (corner == Corner::TopRight) at.x -= extent.x;
-  if (corner == Corner::BottomLeft) at.y -= extent.y;
+  if (corner == Corner::TopRight || corner == Corner::BottomRight) at.x -= extent.x;
+  if (corner == Corner::BottomLeft || corner == Corner::BottomRight) at.y -= extent.y;
   draw.AddText(font, size, at, c.to_imgui(), s.data(), s.data() + s.size());
 }
 
@@ -136,15 +144,17 @@ std::string needs_line(const sim::research::Node& node) {
   return fmt::format("needs {}", fmt::join(titles, " and "));
 }
 
-Board board_layout() {
+Board board_layout(float room) {
   Board board;
   const auto table = sim::research::table();
-  board.column_sizes.assign(5, 0);
+  board.column_sizes.assign(branch_count, 0);
+  board.step = std::clamp(room / static_cast<float>(branch_count), narrowest_box + least_gap, column_step);
+  board.box = std::min(box_width, board.step - least_gap);
   for (const sim::research::Node& node : table) {
     const auto column = static_cast<std::size_t>(node.branch);
     if (column >= board.column_sizes.size()) board.column_sizes.resize(column + 1, 0);
     const std::size_t row = board.column_sizes[column]++;
-    board.boxes.push_back(BoardBox{&node, column, row, board_left + column_step * static_cast<float>(column),
+    board.boxes.push_back(BoardBox{&node, column, row, board_left + board.step * static_cast<float>(column),
                                    board_top + row_step * static_cast<float>(row)});
   }
   for (const BoardBox& box : board.boxes) {
@@ -155,7 +165,8 @@ Board board_layout() {
       BoardLine line;
       line.needed = needed->node->key;
       if (needed->row + 1 == box.row) {
-        line.points = {{box.x + 118.0f, needed->y + box_height}, {box.x + 118.0f, box.y}};
+        const float middle = box.x + board.box / 2;
+        line.points = {{middle, needed->y + box_height}, {middle, box.y}};
       } else {
         const float left = box.x - 8.8f - 2.5f * static_cast<float>(needed->row % 3);
         line.points = {{needed->x, needed->y + box_height / 2},
@@ -167,7 +178,7 @@ Board board_layout() {
     }
   }
   const std::size_t rows = std::max<std::size_t>(1, *std::max_element(board.column_sizes.begin(), board.column_sizes.end()));
-  board.width = 1350.0f;
+  board.width = board.step * static_cast<float>(std::max(branch_count, board.column_sizes.size()));
   board.height = row_step * static_cast<float>(rows) + board_top;
   return board;
 }
@@ -186,7 +197,10 @@ void research_page(CareerState& state, const fonts::Faces& faces) {
   node_detail(state, career, faces);
   ImGui::Separator();
 
-  static const Board board = board_layout();
+  // The board is taller than the page: its room is the page's width less
+  // the scroll bar beside it.
+  const float room = ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ScrollbarSize;
+  const Board board = board_layout(room);
   ImGui::BeginChild("##board", ImVec2(0, 0), false, ImGuiWindowFlags_HorizontalScrollbar);
   ImDrawList& draw = *ImGui::GetWindowDrawList();
   const ImVec2 origin = ImGui::GetCursorScreenPos();
@@ -196,7 +210,7 @@ void research_page(CareerState& state, const fonts::Faces& faces) {
 
   static constexpr std::string_view branches[] = {"Logistics", "Firepower", "Protection", "Crew", "Mobility"};
   for (std::size_t b = 0; b < std::size(branches); ++b)
-    board_text(draw, faces.heading ? faces.heading : font, 17.0f, at(board_left + column_step * b, 2.0f),
+    board_text(draw, faces.heading ? faces.heading : font, 17.0f, at(board_left + board.step * static_cast<float>(b), 2.0f),
                Corner::TopLeft, colour::gold, branches[b]);
 
   for (const BoardLine& line : board.lines) {
@@ -211,11 +225,12 @@ void research_page(CareerState& state, const fonts::Faces& faces) {
     const sim::research::Node& node = *box.node;
     const NodeStanding standing = node_standing(node, career);
     const BoxLook look = look_of(standing);
-    const ImVec2 min = at(box.x, box.y), max = at(box.x + box_width, box.y + box_height);
+    const float width = board.box;
+    const ImVec2 min = at(box.x, box.y), max = at(box.x + width, box.y + box_height);
     ImGui::SetCursorScreenPos(min);
     ImGui::PushID("career_node");
     ImGui::PushID(node.key.data(), node.key.data() + node.key.size());
-    if (ImGui::InvisibleButton("##box", ImVec2(box_width, box_height))) state.focus = std::string(node.key);
+    if (ImGui::InvisibleButton("##box", ImVec2(width, box_height))) state.focus = std::string(node.key);
     w::note(fmt::format("career_node:{}", node.key));
     const bool hovered = ImGui::IsItemHovered();
     if (hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
@@ -229,13 +244,26 @@ void research_page(CareerState& state, const fonts::Faces& faces) {
     const bool focused = state.focus == node.key;
     draw.AddRect(min, max, (focused ? painter::Rgba::opaque(255, 255, 255) : look.border).to_imgui(), 5.0f, 0,
                  focused ? 2.5f : 1.0f);
-    board_text(draw, title_font, 14.0f, at(box.x + 7, box.y + 4), Corner::TopLeft, look.title, node.title);
     const std::string right = standing == NodeStanding::Researched  ? std::string("done")
                               : standing == NodeStanding::ComingLater ? std::string("later")
                                                                       : fmt::format("{} RP", node.cost);
-    board_text(draw, title_font, 12.5f, at(box.x + 229, box.y + 5), Corner::TopRight, look.border, right);
-    board_text(draw, title_font, 11.5f, at(box.x + 7, box.y + 39), Corner::BottomLeft, colour::grey,
-               box_text(node.text));
+    const float inner = width - 14.0f;
+    if (!board.narrowed()) {
+      board_text(draw, title_font, 14.0f, at(box.x + 7, box.y + 4), Corner::TopLeft, look.title, node.title);
+      board_text(draw, title_font, 12.5f, at(box.x + width - 7, box.y + 5), Corner::TopRight, look.border, right);
+      board_text(draw, title_font, 11.5f, at(box.x + 7, box.y + 39), Corner::BottomLeft, colour::grey,
+                 box_text(node.text));
+    } else {
+      // The title has the top line to itself, smaller where it would not
+      // fit; the cost stands at the bottom right, the text left of it.
+      const float title_size = std::clamp(14.0f * inner / text_width(title_font, 14.0f, node.title), 12.0f, 14.0f);
+      board_text(draw, title_font, title_size, at(box.x + 7, box.y + 4), Corner::TopLeft, look.title,
+                 ui::widgets::fitted_text(*title_font, title_size, node.title, inner));
+      board_text(draw, title_font, 12.5f, at(box.x + width - 7, box.y + 39), Corner::BottomRight, look.border, right);
+      const float beside = inner - text_width(title_font, 12.5f, right) - 8.0f;
+      board_text(draw, title_font, 11.5f, at(box.x + 7, box.y + 39), Corner::BottomLeft, colour::grey,
+                 ui::widgets::fitted_text(*title_font, 11.5f, box_text(node.text), beside));
+    }
     if (hovered)
       w::hover(fmt::format("{}: {}{}", node.title, node.text,
                            standing == NodeStanding::CanBuy ? " (double-click to buy)" : ""));

@@ -9,6 +9,7 @@
 
 #include "client/career/career_ui.hpp"
 #include "client/career/career_widgets.hpp"
+#include "net/protocol/results.hpp"
 #include "sim/career/research.hpp"
 
 namespace client::career_ui {
@@ -39,11 +40,6 @@ std::string_view fate_word(Fate fate) {
     case Fate::Left: return "left the mission";
   }
   return "left the mission";
-}
-
-std::string summary_line(std::string_view summary, std::string_view reason) {
-  if (summary.find(reason) != std::string_view::npos) return std::string(summary);
-  return fmt::format("{} ({})", summary, reason);
 }
 
 std::vector<std::string> affordable_lines(const std::vector<const sim::research::Node*>& nodes) {
@@ -88,7 +84,7 @@ void result_page(const std::optional<Outcome>& outcome, Page& page, const fonts:
     w::FontAt at(faces.body, 20.0f);
     centred(o.mission.title, nullptr);
   }
-  centred(summary_line(o.summary, o.reason), nullptr, true);
+  centred(net::summary_with_reason(o.summary, o.reason), nullptr, true);
   ImGui::Dummy(ImVec2(0, 8.0f - ImGui::GetStyle().ItemSpacing.y));
   {
     const Coloured fate = own_fate_line(o.won, o.fate);

@@ -13,6 +13,7 @@
 #include "net/lobby/lobby.hpp"
 #include "net/protocol/client_msg.hpp"
 #include "net/protocol/match_clock.hpp"
+#include "net/protocol/results.hpp"
 #include "sim/core/utf8.hpp"
 #include "sim/vehicle/price.hpp"
 
@@ -381,6 +382,9 @@ bool send_settings(Multiplayer& mp, const net::MatchSettings& before) {
 std::string duration_text(double seconds) { return net::match_clock::text_of(seconds); }
 
 std::string last_match_line(const net::Results& r) {
+  // The reason only where the summary does not say it already.
+  if (net::says_reason(r.summary, r.reason))
+    return fmt::format("{} on {} ({}).", r.summary, r.map, duration_text(r.duration_s));
   return fmt::format("{} on {} ({}, {}).", r.summary, r.map, r.reason, duration_text(r.duration_s));
 }
 
@@ -413,7 +417,16 @@ std::string_view mode_words(net::Mode mode) {
 }
 
 std::string outcome_line(const net::Results& r) {
+  // A boss battle's summary counts from the boss's arrival; "after" the
+  // match's whole time here read as a second, longer fight.
+  if (r.mode == net::Mode::BossBattle) return fmt::format("{} on {}: {}.", mode_words(r.mode), r.map, r.reason);
   return fmt::format("{} on {}: {} after {}.", mode_words(r.mode), r.map, r.reason, duration_text(r.duration_s));
+}
+
+std::string boss_fight_line(const net::Results& r) {
+  const std::string took = duration_text(r.duration_s);
+  if (r.duration_s < net::boss_build_up_s) return fmt::format("The match took {}, ended before the boss came", took);
+  return fmt::format("The match took {}; the boss came in at {}", took, duration_text(net::boss_build_up_s));
 }
 
 bool won(const net::Results& r, std::uint32_t me) {

@@ -170,7 +170,8 @@ bool send_settings(Multiplayer& mp, const net::MatchSettings& before);
 // "M:SS" with the duration rounded up to whole seconds, 0 for a negative or
 // not-a-number one.
 std::string duration_text(double seconds);
-// "{} on {} ({}, {})." of the last match.
+// "{} on {} ({}, {})." of the last match; "{} on {} ({})." where the summary
+// says the reason.
 std::string last_match_line(const net::Results& results);
 
 // ---- Results ----
@@ -178,8 +179,13 @@ std::string last_match_line(const net::Results& results);
 // "1st", "2nd", "3rd", "4th", "11th", "21st", "111th".
 std::string ordinal(std::size_t position);
 std::string_view mode_words(net::Mode mode);
-// "{} on {}: {} after {}."
+// "{} on {}: {} after {}."; a boss battle's "{} on {}: {}.", whose times
+// the fight line gives.
 std::string outcome_line(const net::Results& results);
+// A boss battle's times, which its summary's "after {}" counts from the
+// boss's arrival: "The match took {}; the boss came in at {}", or "The
+// match took {}, ended before the boss came".
+std::string boss_fight_line(const net::Results& results);
 bool won(const net::Results& results, std::uint32_t me);
 // The boss damage table's rows: bots without damage left out, the most
 // litres first, equal ones in the scoreboard's order.

@@ -867,7 +867,7 @@ void results_table(const net::Results& results, std::uint32_t me, const char* sa
 }
 
 void boss_results(const net::Results& results, std::uint32_t me) {
-  su_bold(fmt::format("The fight took {}", screens::duration_text(results.duration_s)));
+  su_bold(screens::boss_fight_line(results));
   su_gap(4.0f);
   const std::vector<net::ScoreRow> rows = screens::boss_rows(results);
   ImGui::PushTextWrapPos(-1.0f);

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "client/recordings/auto_replay.hpp"
+#include "net/protocol/results.hpp"
 #include "net/replay/recording.hpp"
 #include "net/replay/skim.hpp"
 #include "net/report/report.hpp"
@@ -43,7 +44,7 @@ std::variant<Summary, std::string> summarise(const fs::path& path) {
   s.finished = end != nullptr;
   s.players = end ? end->footer.players : h.players;
   if (end && end->footer.results)
-    s.outcome = fmt::format("{} ({})", end->footer.results->summary, end->footer.results->reason);
+    s.outcome = net::summary_with_reason(end->footer.results->summary, end->footer.results->reason);
   else if (end)
     s.outcome = end->footer.reason;
   else

@@ -230,6 +230,12 @@ void stage_career_scene(TavroselApp& app, CareerScene scene) {
       break;
     }
     case CareerScene::RememberedGone: remembered("saved:my old tank"); break;
+    case CareerScene::Started:
+      // A career just started on the Careers page, as its notice stands.
+      app.career.new_name = std::string(career_scenes::third);
+      app.career.start_new();
+      judge();
+      break;
   }
 }
 

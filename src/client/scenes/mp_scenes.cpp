@@ -237,8 +237,13 @@ void stage_mp_scene(TavroselApp& app, MpScene scene) {
       net::Results r;
       r.map = "Crossroads";
       r.mode = Mode::BossBattle;
-      r.reason = "the boss was knocked out";
-      r.summary = fmt::format("Victory: the Behemoth is out of the fight. Most damage: {}", ms::second_name);
+      // The texts the match writes: the fight's 5:57 counts from the boss's
+      // arrival, 15 s into the match's 6:12.
+      r.reason = "the boss is out of the fight";
+      r.summary = fmt::format(
+          "The Behemoth land battleship is out of the fight after 5:57 (most damage: {}, 1410.0 litres, 9 parts "
+          "knocked out)",
+          ms::second_name);
       r.winning_team = 0;
       r.winners = {me};
       r.duration_s = 372.0;
@@ -259,6 +264,36 @@ void stage_mp_scene(TavroselApp& app, MpScene scene) {
       r.scoreboard.rows = {row(me, ms::host_name, false, 3, 1, 41, 820.0, 5),
                            row(me + 1, ms::second_name, false, 4, 2, 63, 1410.0, 9),
                            row(me + 2, "Bot 1", true, 1, 0, 12, 190.0, 2)};
+      app.mp.results = std::move(r);
+      return;
+    }
+
+    case S::WavesResults: {
+      // A wave defence held by the player's bot team-mates: the results say
+      // the team knocked the raiders out, none of them the player.
+      if (!ms::host(app.mp, design, ms::settings("Crossroads", Mode::WaveDefence, 0, 0, 2, false, AiSkill::Normal, std::nullopt), 1.0))
+        return;
+      const std::uint32_t me = app.mp.client ? app.mp.client->you : 1;
+      net::Results r;
+      r.map = "Crossroads";
+      r.mode = Mode::WaveDefence;
+      r.reason = "the last wave was beaten";
+      r.summary = "The defence held: all 3 waves beaten (4 raiders knocked out by the team, 0 of them by the players)";
+      r.winning_team = 0;
+      r.winners = {me};
+      r.duration_s = 251.0;
+      const auto row = [](std::uint32_t id, std::string_view name, bool bot, std::uint32_t kills) {
+        net::ScoreRow s;
+        s.player = id;
+        s.name = std::string(name);
+        s.bot = bot;
+        s.connected = true;
+        s.kills = kills;
+        s.score = static_cast<std::int32_t>(kills);
+        return s;
+      };
+      r.scoreboard.rows = {row(me + 1, "Bot 1", true, 3), row(me + 2, "Bot 2", true, 1), row(me, ms::host_name, false, 0)};
+      r.scoreboard.team_scores = {4, 0};
       app.mp.results = std::move(r);
       return;
     }

@@ -120,6 +120,20 @@ struct ReplaySettings {
   bool operator==(const ReplaySettings&) const = default;
 };
 
+// The career in use when the game last ran, taken up again by the next run,
+// with the player's "Designer checks against it", which belongs to it.
+struct CareerInUse {
+  std::string file;     // its file's name in the careers folder
+  bool checks = false;  // the designer checks designs against it
+
+  static constexpr std::string_view type_name = "CareerInUse";
+  template <class J = sim::json::Describe>
+  static constexpr auto fields() {
+    return J::list(J::field("file", &CareerInUse::file), J::field("checks", &CareerInUse::checks).default_());
+  }
+  bool operator==(const CareerInUse&) const = default;
+};
+
 // The player name a new settings record starts with: USERNAME, else USER
 // (each only when it is valid UTF-8), without control characters, at most
 // 24 characters, trimmed; "Player" when nothing is left.
@@ -137,6 +151,7 @@ struct Remembered {
   hud_layout::Density hud = hud_layout::Density::Compact;
   std::optional<std::uint32_t> design_budget = 40000;  // cr; none: no budget
   sim::CrewPriorities crew_priorities;
+  std::optional<CareerInUse> career;  // none: no career in use (and no key in the file)
 
   // The file at `path`, or the defaults (see the top of this file). With
   // `keep_unreadable` off an unreadable file is left where it stands: runs
@@ -163,7 +178,8 @@ struct Remembered {
                    J::field("designer_windows", &Remembered::designer_windows).default_(),
                    J::field("hud", &Remembered::hud).default_(),
                    J::field("design_budget", &Remembered::design_budget).default_(),
-                   J::field("crew_priorities", &Remembered::crew_priorities).default_());
+                   J::field("crew_priorities", &Remembered::crew_priorities).default_(),
+                   J::field("career", &Remembered::career).omit_none());
   }
   bool operator==(const Remembered&) const = default;
 };

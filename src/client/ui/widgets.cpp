@@ -1,6 +1,7 @@
 #include "client/ui/widgets.hpp"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -124,7 +125,13 @@ void grid_label(const char* text) {
 }
 
 std::string fitted_text(std::string_view text, float width) {
-  const auto fits = [&](std::string_view t) { return ImGui::CalcTextSize(t.data(), t.data() + t.size()).x <= width + 0.01f; };
+  return fitted_text(*ImGui::GetFont(), ImGui::GetFontSize(), text, width);
+}
+
+std::string fitted_text(const ImFont& font, float size, std::string_view text, float width) {
+  const auto fits = [&](std::string_view t) {
+    return font.CalcTextSizeA(size, FLT_MAX, 0.0f, t.data(), t.data() + t.size()).x <= width + 0.01f;
+  };
   if (fits(text)) return std::string(text);
   constexpr std::string_view ellipsis = "\u2026";
   // The starts that end on a code point's first byte, the longest that fits

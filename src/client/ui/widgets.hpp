@@ -44,6 +44,8 @@ void typed_line(std::string_view text);
 // `text` when it fits `width` points in the current font; else its longest
 // start that fits with "…" after it (trailing blanks dropped), or "…" alone.
 std::string fitted_text(std::string_view text, float width);
+// The same in that face at that size.
+std::string fitted_text(const ImFont& font, float size, std::string_view text, float width);
 
 // Shows `text` as a tooltip while the last item is hovered, disabled or not.
 void tooltip(std::string_view text);

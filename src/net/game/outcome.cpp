@@ -137,10 +137,17 @@ Results Game::results_now(std::string_view reason) const {
       r.winning_team = o.winner;
       r.summary = o.summary;
       if (settings.mode == Mode::WaveDefence) {
-        std::int64_t n = 0;
-        for (const GamePlayer& p : players)
+        // The players' own count, and the defending team's with its bots:
+        // "0 knocked out by the players" read as if nobody had, where the
+        // bot team-mates knocked out every raider.
+        std::int64_t n = 0, team = 0;
+        for (const GamePlayer& p : players) {
           if (!p.bot) n += p.kills;
-        r.summary = fmt::format("{} ({} raider{} knocked out by the players)", o.summary, n, plural(n));
+          if (p.team == 0) team += p.kills;
+        }
+        r.summary = team == n ? fmt::format("{} ({} raider{} knocked out by the players)", o.summary, n, plural(n))
+                              : fmt::format("{} ({} raider{} knocked out by the team, {} of them by the players)",
+                                            o.summary, team, plural(team), n);
       } else if (settings.mode == Mode::BossBattle) {
         std::vector<std::pair<std::string, BossScore>> entries;
         for (const GamePlayer& p : players)

@@ -108,7 +108,7 @@ void Game::build_scenario(const std::optional<sim::Mission>& mission) {
         }
       sim::BossBattle rules;
       rules.settings = sim::BossSettings{lives, double(settings.time_limit_s), skill, escorts, name};
-      rules.phase.value = sim::BossPhase::BuildUp{world->time + 15.0};
+      rules.phase.value = sim::BossPhase::BuildUp{world->time + boss_build_up_s};
       rules.lives = lives;
       rules.options = boss::entry_options(map);
       if (!rules.options.empty()) rules.entry = rules.options[0];

@@ -93,6 +93,14 @@ struct Results {
   bool operator==(const Results&) const = default;
 };
 
+// The sentence that shows a match's end: the results' summary, then their
+// reason in brackets, unless the summary already says it (letter case
+// aside), which it shows alone: "Every vehicle was lost", never "Every
+// vehicle was lost (every vehicle was lost)". Every screen that shows the
+// two together words them through these.
+bool says_reason(std::string_view summary, std::string_view reason);
+std::string summary_with_reason(std::string_view summary, std::string_view reason);
+
 }  // namespace net
 
 TAVROSEL_JSON_DECLARE(net::BossScore);

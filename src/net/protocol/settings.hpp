@@ -33,6 +33,9 @@ constexpr std::array<std::string_view, 6> names_of(Mode) {
   return {"FreeForAll", "Teams", "WaveDefence", "AttackDefence", "Sandbox", "BossBattle"};
 }
 
+// The boss of a boss battle comes this long after the match starts, s.
+inline constexpr double boss_build_up_s = 15.0;
+
 // Which stock vehicles the computer-driven units drive; `BySkill` follows
 // the bots' skill.
 enum class BotVehicles : std::uint8_t { Stock, Light, Mixed, Heavy, BySkill };

@@ -23,6 +23,7 @@ namespace app_test {
 
 struct Folder {
   std::filesystem::path path;
+  bool owned = true;  // made here and removed at the end
   explicit Folder(std::string_view tag)
       : path(std::filesystem::temp_directory_path() /
              ("tavrosel-" + std::string(tag) + "-" + std::to_string(::getpid()) + "-" +
@@ -30,7 +31,12 @@ struct Folder {
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path);
   }
-  ~Folder() { std::filesystem::remove_all(path); }
+  // The folder of another, which stays that one's.
+  struct Share {};
+  Folder(const Folder& of, Share) : path(of.path), owned(false) {}
+  ~Folder() {
+    if (owned) std::filesystem::remove_all(path);
+  }
   Folder(const Folder&) = delete;
   Folder& operator=(const Folder&) = delete;
 };
@@ -59,7 +65,13 @@ struct AppFrames {
 
   // Unless `new_player`, the player closed the tutorial on an earlier run:
   // its window stays shut and nothing of it is written.
-  explicit AppFrames(std::optional<client::app::Screenshot> shot = {}, bool new_player = false) {
+  explicit AppFrames(std::optional<client::app::Screenshot> shot = {}, bool new_player = false) { start(std::move(shot), new_player); }
+  // A game in the folder of a game before it (which has ended, or runs on
+  // beside it): a restart of the application, with the player's files.
+  explicit AppFrames(const Folder& shared, bool new_player = false) : folder(shared, Folder::Share{}) {
+    start(std::nullopt, new_player);
+  }
+  void start(std::optional<client::app::Screenshot> shot, bool new_player) {
     ImGui::SetCurrentContext(shell.context());
     app.emplace(std::move(shot), folder.path, client::scenes::stage);
     // The Problems window's offers and the design's layouts on the frame

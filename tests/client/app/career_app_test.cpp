@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include "client/app/summaries.hpp"
 #include "client/platform/spots.hpp"
 #include "net/career/career.hpp"
 #include "net/client/session.hpp"
@@ -22,6 +23,7 @@
 #include "sim/career/starter.hpp"
 #include "sim/career/research.hpp"
 #include "sim/design/samples.hpp"
+#include "sim/roster/designs.hpp"
 #include "sim/world/world.hpp"
 #include "tests/client/app/drive_steps.hpp"
 #include "tests/client/platform/drawn_text.hpp"
@@ -35,6 +37,8 @@ using Clock = std::chrono::steady_clock;
 
 struct CareerFrames : app_test::AppFrames {
   CareerFrames() { spots::record(true); }
+  // The next run of a game whose folder that was.
+  explicit CareerFrames(const app_test::Folder& before) : AppFrames(before) { spots::record(true); }
   ~CareerFrames() { spots::record(false); }
 
   ImVec2 at(std::string_view label) {
@@ -188,13 +192,14 @@ TEST(CareerApp, ANewCareerWinsItsFirstMissionAndKeepsItsResearch) {
   EXPECT_EQ(f.app->career.current->bought, std::vector<std::string>{"budget-1"});
   EXPECT_EQ(f.app->career.message, std::optional<std::string>(fmt::format("Researched Procurement I; {} RP left", left)));
 
-  // A restart in the same folder: the career reads back as it was.
+  // A restart in the same folder: the career is taken up again as it was,
+  // and the Career screen opens on its missions.
   f.app.reset();
   f.app.emplace(std::nullopt, f.folder.path);
   f.frame();
+  ASSERT_TRUE(f.app->career.current);
   f.click("Career");
   ASSERT_EQ(f.app->career.list.size(), 1u);
-  f.click("Play:Ace");
   ASSERT_TRUE(f.app->career.current);
   EXPECT_EQ(f.app->career.current->points, left);
   EXPECT_EQ(f.app->career.current->bought, std::vector<std::string>{"budget-1"});
@@ -273,6 +278,78 @@ void new_career(CareerFrames& f, std::string_view name) {
   ASSERT_TRUE(f.app->career.current);
   for (int i = 0; i < 5 && f.app->career.choices.empty(); ++i) f.frame();
   ASSERT_NE(f.app->career.chosen_fit(), nullptr);
+}
+
+// A restart takes up the career in use again with "Designer checks against
+// it" as the player left it, so the designer goes on counting what the
+// career refuses of a tank over its budget; a check the player turned off
+// stays off, and a career whose file went is no career in use.
+TEST(CareerApp, ARestartTakesUpTheCareerWithItsCheck) {
+  const sim::Blueprint dear = sim::roster::blueprint(sim::StockDesign::HeavyTank);
+  CareerFrames first;
+  first.frame();
+  ASSERT_NO_FATAL_FAILURE(new_career(first, "Ace"));
+  first.click("Designer checks against it");
+  ASSERT_TRUE(first.app->career.checks);
+  first.click("Back to the designer");
+  ASSERT_FALSE(first.app->career.open);
+  first.app.reset();
+
+  CareerFrames second(first.folder);
+  second.frame();
+  ASSERT_TRUE(second.app->career.current);
+  EXPECT_EQ(second.app->career.current->name, "Ace");
+  EXPECT_TRUE(second.app->career.checks);
+  second.app->replace_design(dear);
+  second.frame();
+  const std::vector<std::string> locks = second.app->career_locks();
+  EXPECT_TRUE(std::ranges::any_of(locks, [](const std::string& l) { return l.find("the career allows") != std::string::npos; }))
+      << fmt::format("{}", fmt::join(locks, " / "));
+  EXPECT_FALSE(second.app->problems_summary().text.starts_with("No problems")) << second.app->problems_summary().text;
+  // The check turned off on the Career screen, the screen left.
+  second.click("Career");
+  ASSERT_EQ(second.app->career.page, Page::Missions);
+  second.click("Designer checks against it");
+  ASSERT_FALSE(second.app->career.checks);
+  second.click("Back to the designer");
+  second.app.reset();
+
+  CareerFrames third(first.folder);
+  third.frame();
+  ASSERT_TRUE(third.app->career.current);
+  EXPECT_FALSE(third.app->career.checks);
+  third.app.reset();
+
+  // The career's file removed between two runs.
+  fs::remove(first.folder.path / "careers" / "Ace.json");
+  CareerFrames fourth(first.folder);
+  fourth.frame();
+  EXPECT_FALSE(fourth.app->career.current);
+  EXPECT_FALSE(fourth.app->career.checks);
+  fourth.click("Career");
+  EXPECT_EQ(fourth.app->career.page, Page::Careers);
+  EXPECT_TRUE(fourth.app->career.message_is_error);
+  EXPECT_EQ(fourth.app->career.message.value_or(""),
+            fmt::format("The career last in use, 'Ace', is no longer in {}", (first.folder.path / "careers").string()));
+}
+
+// A career taken up, its Missions page says the enemy is being loaded
+// until the stock vehicles it is drawn from are priced, then names it.
+TEST(CareerApp, TheMissionsEnemyIsLoadedOffTheFrame) {
+  CareerFrames f;
+  f.frame();
+  ASSERT_NO_FATAL_FAILURE(new_career(f, "Ace"));
+  ASSERT_EQ(f.app->career.page, Page::Missions);
+  const std::string_view loading = "Loading the enemy's vehicles...";
+  const std::string_view enemy = "of vehicles, at most 1 (for example: scout car); easy drivers";
+  const bool named = waiting::wait_until([&] {
+    f.frame();
+    const bool says_loading = drawn_text::find(loading).has_value(), says_enemy = drawn_text::find(enemy).has_value();
+    EXPECT_NE(says_loading, says_enemy);
+    return says_enemy;
+  }, std::chrono::seconds(60));
+  EXPECT_TRUE(named);
+  EXPECT_FALSE(drawn_text::find(loading));
 }
 
 // The game hosted here as hosting does it, but on the loopback address

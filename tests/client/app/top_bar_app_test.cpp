@@ -20,7 +20,9 @@
 #include "client/bench/state.hpp"
 #include "client/editor/samples.hpp"
 #include "client/platform/spots.hpp"
+#include "sim/career/career.hpp"
 #include "sim/shell/shell_model.hpp"
+#include "tests/client/platform/drawn_text.hpp"
 
 namespace client::app {
 namespace top_bar_app_test {
@@ -101,6 +103,56 @@ TEST(TopBar, TheControlsStayPutWhenTheBenchmarkIndicatorFirstShows) {
       }
       EXPECT_EQ(bar_height(), height) << "the bar took no row more";
     }
+  }
+}
+
+// A career taken up, whatever its name's length, moves none of the bar's
+// controls: a click where Options stood before opens the options, and a
+// name longer than its room is shortened, whole in the hover text.
+TEST(TopBar, TheControlsStayPutWhenACareerIsTakenUp) {
+  struct Case {
+    const char* name;
+    float width, height;
+  };
+  const std::string longest(sim::Career::max_name, 'W');
+  for (const Case c : {Case{"Ace", 1360, 820}, Case{"Ace", 1024, 640}, Case{longest.c_str(), 1360, 820},
+                       Case{longest.c_str(), 1024, 640}}) {
+    SCOPED_TRACE(fmt::format("'{}' at {}x{}", c.name, c.width, c.height));
+    BarFrames f;
+    TavroselApp& a = *f.app;
+    ImGui::GetIO().DisplaySize = ImVec2(c.width, c.height);
+    f.frame();
+    f.frame();
+    const std::vector<std::string_view> labels = {"Career", "Help", "Options", "Bug", "Name field", "Fit view"};
+    std::vector<spots::Spot> before;
+    for (std::string_view l : labels) {
+      const auto s = spots::find(l);
+      ASSERT_TRUE(s) << l;
+      before.push_back(*s);
+    }
+    const float height = bar_height();
+
+    a.career.use_career(sim::Career::make(c.name).value());
+    f.frame();
+    for (std::size_t k = 0; k < labels.size(); ++k) {
+      const auto s = spots::find(labels[k]);
+      ASSERT_TRUE(s) << labels[k];
+      EXPECT_EQ(s->min.x, before[k].min.x) << labels[k];
+      EXPECT_EQ(s->max.x, before[k].max.x) << labels[k];
+      EXPECT_EQ(s->min.y, before[k].min.y) << labels[k];
+    }
+    EXPECT_EQ(bar_height(), height);
+    const bool whole = std::string_view(c.name) == "Ace";
+    EXPECT_EQ(drawn_text::find(fmt::format("Career: {}", c.name)).has_value(), whole);
+    if (!whole) {
+      f.frame({PointerMove{before[0].centre().x, before[0].centre().y}});
+      f.frame();
+      EXPECT_TRUE(spots::last_tip().value_or("").starts_with(fmt::format("Career: {}\n", c.name)))
+          << spots::last_tip().value_or("");
+    }
+    f.click_at(before[2].centre());
+    EXPECT_TRUE(a.mp.options_open);
+    EXPECT_FALSE(a.tutorial.open);
   }
 }
 

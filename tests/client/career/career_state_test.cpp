@@ -17,6 +17,7 @@
 #include "net/protocol/results.hpp"
 #include "sim/career/research.hpp"
 #include "sim/career/starter.hpp"
+#include "tests/wait_until.hpp"
 
 namespace client {
 namespace career_state_test {
@@ -104,6 +105,63 @@ TEST(CareerState, SkipsFoldersAndPipesAndOrdersCaseTwinsByName) {
   CareerState s(f.careers);
   s.refresh_list();
   EXPECT_EQ(names(s), (std::vector<std::string>{"Ace", "ace"}));
+}
+
+// A career taken up again from the settings file's name: only one career
+// file of the folder, read as the list reads it; anything else leaves no
+// career in use and says why, with the check as it was.
+TEST(CareerState, ACareerIsTakenUpAgainOnlyFromItsOwnFile) {
+  Folder f;
+  put(f.careers / "Ace.json", career_text("Ace", 40));
+  put(f.careers / "broken.json", "{");
+  put(f.root / "outside.json", career_text("Outside"));
+  fs::create_directories(f.careers / "sub");
+  put(f.careers / "sub" / "deep.json", career_text("Deep"));
+  ASSERT_EQ(::mkfifo((f.careers / "pipe.json").c_str(), 0600), 0);
+  {
+    CareerState s(f.careers);
+    s.resume("Ace.json", true);
+    ASSERT_TRUE(s.current);
+    EXPECT_EQ(s.current->points, 40u);
+    EXPECT_TRUE(s.checks);
+    EXPECT_EQ(s.page, Page::Missions);
+    EXPECT_FALSE(s.message);
+    EXPECT_EQ(s.file_in_use(), std::optional<std::string>("Ace.json"));
+    s.frozen = true;
+    EXPECT_FALSE(s.file_in_use());
+  }
+  const std::string careers = f.careers.string();
+  const struct {
+    const char* file;
+    std::string why;
+  } refused[] = {
+      {"../outside.json", fmt::format("The career last in use, '../outside.json', is not a career file of {}", careers)},
+      {"sub/deep.json", fmt::format("The career last in use, 'sub/deep.json', is not a career file of {}", careers)},
+      {"Ace.JSON", fmt::format("The career last in use, 'Ace.JSON', is not a career file of {}", careers)},
+      {"", fmt::format("The career last in use, '', is not a career file of {}", careers)},
+      {"gone.json", fmt::format("The career last in use, 'gone', is no longer in {}", careers)},
+      {"pipe.json", fmt::format("The career last in use, 'pipe', is no longer in {}", careers)},
+      {"sub", fmt::format("The career last in use, 'sub', is not a career file of {}", careers)},
+      {"broken.json", "The career last in use, 'broken', cannot be taken up again: the career file could not be read: "},
+  };
+  for (const auto& c : refused) {
+    CareerState s(f.careers);
+    s.resume(c.file, true);
+    EXPECT_FALSE(s.current) << c.file;
+    EXPECT_FALSE(s.checks) << c.file;
+    EXPECT_TRUE(s.message_is_error) << c.file;
+    EXPECT_TRUE(s.message.value_or("").starts_with(c.why)) << c.file << ": " << s.message.value_or("");
+  }
+}
+
+// The stock vehicles' prices are made on a thread of their own, which a
+// later ask finds done; a picture makes them on the asking frame.
+TEST(CareerState, TheStockVehiclesArePricedOffTheFrame) {
+  CareerState s;
+  EXPECT_TRUE(waiting::wait_until([&] { return s.stock_priced(); }, std::chrono::seconds(60)));
+  CareerState picture;
+  picture.price_synchronously = true;
+  EXPECT_TRUE(picture.stock_priced());
 }
 
 TEST(CareerState, UnusableFilesSayWhy) {

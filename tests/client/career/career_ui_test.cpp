@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <imgui_internal.h>
 
 #include <unistd.h>
@@ -129,6 +132,36 @@ TEST(CareerTexts, ResearchStandingsTextsAndBoard) {
   }
 }
 
+// In less room than the full board the columns draw closer, then the boxes
+// narrow, so that all five columns stay in view down to the narrowest box;
+// every elbow still runs between a column and the boxes left of it.
+TEST(CareerTexts, TheResearchBoardGivesWayToANarrowWindow) {
+  const struct {
+    float room;
+    bool in_view, narrowed;
+  } cases[] = {{1600, true, false}, {1350, true, false}, {1330, true, false}, {1260, true, false}, {1180, true, true},
+               {994, true, true},   {5 * (ui::narrowest_box + 16), true, true}, {700, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.room);
+    const ui::Board board = ui::board_layout(c.room);
+    EXPECT_EQ(board.narrowed(), c.narrowed);
+    EXPECT_GE(board.box, ui::narrowest_box);
+    EXPECT_LE(board.box, ui::box_width);
+    EXPECT_EQ(board.width <= c.room, c.in_view) << board.width;
+    float right = 0;
+    for (const ui::BoardBox& b : board.boxes) right = std::max(right, b.x + board.box);
+    EXPECT_LE(right, board.width);
+    for (const ui::BoardBox& b : board.boxes) {
+      if (b.column == 0) continue;
+      // The room between the box on the left and this column's elbows.
+      const float left_box_right = b.x - board.step + board.box;
+      EXPECT_GT(b.x - 8.8f - 2.5f * 2, left_box_right) << b.node->key;
+    }
+    for (const ui::BoardLine& l : board.lines)
+      if (l.points.size() == 2) EXPECT_NEAR(std::fmod(l.points[0].x - 16.0f, board.step), board.box / 2, 1e-3);
+  }
+}
+
 TEST(CareerTexts, LastResultLines) {
   EXPECT_EQ(ui::own_fate_line(true, Fate::VehicleLost), (ui::Coloured{"Your vehicle was lost; the team won", ui::colour::amber}));
   EXPECT_EQ(ui::own_fate_line(true, Fate::Left).text, "Your vehicle was lost; the team won");
@@ -137,9 +170,6 @@ TEST(CareerTexts, LastResultLines) {
   EXPECT_EQ(ui::own_fate_line(false, Fate::Left), (ui::Coloured{"Your vehicle was lost", ui::colour::red}));
   EXPECT_EQ(ui::own_fate_line(true, Fate::JoinedLate).colour, ui::colour::green);
   EXPECT_EQ(ui::fate_word(Fate::Left), "left the mission");
-  EXPECT_EQ(ui::summary_line("Mission accomplished: the enemy force was destroyed", "the enemy force was destroyed"),
-            "Mission accomplished: the enemy force was destroyed");
-  EXPECT_EQ(ui::summary_line("Mission failed", "time ran out"), "Mission failed (time ran out)");
 
   std::vector<const sim::research::Node*> nine;
   for (const sim::research::Node& n : sim::research::table())

@@ -550,6 +550,10 @@ TEST(MatchPanel, DurationsAndTheLastMatchLine) {
   r.reason = "the time ran out";
   r.duration_s = 605.2;
   EXPECT_EQ(screens::last_match_line(r), "Team 1 won on Crossroads (the time ran out, 10:06).");
+  // A summary that says its reason does not say it twice.
+  r.summary = "Every vehicle was lost";
+  r.reason = "every vehicle was lost";
+  EXPECT_EQ(screens::last_match_line(r), "Every vehicle was lost on Crossroads (10:06).");
 }
 
 // ---- Results ----
@@ -579,7 +583,16 @@ TEST(ResultsWindow, PlacesOutcomeAndBossTable) {
   };
   r.scoreboard.rows = {row(1, false, 820), row(2, true, std::nullopt), row(3, false, 1410), row(4, false, 820),
                        row(5, true, 190), row(6, false, std::nullopt)};
-  EXPECT_EQ(screens::outcome_line(r), "boss battle on Crossroads: the boss was knocked out after 6:12.");
+  // The summary's time counts from the boss's arrival: the outcome line
+  // gives none, the fight line the match's and the arrival's.
+  EXPECT_EQ(screens::outcome_line(r), "boss battle on Crossroads: the boss was knocked out.");
+  EXPECT_EQ(screens::boss_fight_line(r), "The match took 6:12; the boss came in at 0:15");
+  r.duration_s = 9.5;
+  EXPECT_EQ(screens::boss_fight_line(r), "The match took 0:10, ended before the boss came");
+  r.duration_s = 372;
+  r.mode = net::Mode::WaveDefence;
+  EXPECT_EQ(screens::outcome_line(r), "wave defence on Crossroads: the boss was knocked out after 6:12.");
+  r.mode = net::Mode::BossBattle;
   EXPECT_TRUE(screens::won(r, 1));
   EXPECT_FALSE(screens::won(r, 3));
   std::vector<std::uint32_t> order;

@@ -128,6 +128,24 @@ TEST(Library, SummariesOutcomesAndLength) {
   EXPECT_EQ(c->players.size(), 2u);
 }
 
+// A summary that already says its reason, in another letter case, is
+// listed alone: never "Every vehicle was lost (every vehicle was lost)".
+TEST(Library, ASummarySayingItsReasonIsListedAlone) {
+  Folder f;
+  using R = net::replay::Record;
+  net::Results results;
+  results.summary = "Every vehicle was lost";
+  results.reason = "every vehicle was lost";
+  net::replay::Footer end{3600, "every vehicle was lost", {{1, "Ann", 0, false}}, results, 3500};
+  write_lines(f.dir / "a.tvr", {R{R::Header{header("2024-05-01T10:00:00Z")}}, R{R::End{end}}});
+  Library lib(f.dir);
+  lib.refresh();
+  ASSERT_EQ(lib.listings.size(), 1u);
+  const Summary* a = lib.listings[0].readable();
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->outcome, "Every vehicle was lost");
+}
+
 TEST(Library, EqualKeysAndTheCache) {
   Folder f;
   using R = net::replay::Record;

@@ -131,3 +131,28 @@ TEST(SettingsFile, TheDisplayDensityIsReadByItsExactNames) {
   EXPECT_NE(bad.note->find("compact"), std::string::npos) << *bad.note;
   EXPECT_TRUE(fs::exists(f.path / "tavrosel-settings.unreadable.json"));
 }
+
+// The career in use is written only while there is one, and read back with
+// its check; a file from before it or without one has none.
+TEST(SettingsFile, TheCareerInUseIsKeptWithItsCheck) {
+  using client::remembered::CareerInUse;
+  using client::remembered::Remembered;
+  SettingsFolder f;
+  const fs::path file = f.path / sf::file_name;
+  Remembered r;
+  EXPECT_EQ(r.text().find("\"career\""), std::string::npos);
+  r.career = CareerInUse{"Ace.json", true};
+  ASSERT_TRUE(sf::write(file, r.text()));
+  EXPECT_NE(bytes(file).find("\"career\": {\n    \"file\": \"Ace.json\",\n    \"checks\": true\n  }"), std::string::npos)
+      << bytes(file);
+  EXPECT_EQ(sf::load<Remembered>(file).value.career, r.career);
+  for (const auto& [text, career] :
+       {std::pair{R"({"hud":"Full"})", std::optional<CareerInUse>()},
+        std::pair{R"({"career":{"file":"B.json"}})", std::optional<CareerInUse>(CareerInUse{"B.json", false})},
+        std::pair{R"({"career":null})", std::optional<CareerInUse>()}}) {
+    ASSERT_TRUE(sf::write(file, text));
+    const auto read = sf::load<Remembered>(file);
+    EXPECT_EQ(read.value.career, career) << text;
+    EXPECT_FALSE(read.note) << text;
+  }
+}

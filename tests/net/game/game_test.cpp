@@ -314,6 +314,36 @@ TEST(GameResults, AnObjectiveEndedEarly) {
   EXPECT_EQ(g.closed->summary, "Ended before the objective was decided");
 }
 
+// A wave defence counts the raiders the players knocked out; where their
+// bot team-mates knocked out some too, it counts the team's and says how
+// many of them were the players'.
+TEST(GameResults, AWaveDefenceSaysWhoKnockedTheRaidersOut) {
+  MatchSettings s = teams();
+  s.mode = Mode::WaveDefence;
+  std::vector<Entrant> entrants{human("Ann", 1), human("Bob", 2)};
+  entrants.push_back(Entrant{light(), "Mate", 9, true, 0});
+  Game g = started(s, std::move(entrants));
+  ASSERT_TRUE(g.world->scenario.has_value());
+  g.world->scenario->outcome = sim::Outcome{0, "All 3 waves held", "the waves were held", 3};
+  const struct {
+    std::uint32_t ann, bob, mate;
+    const char* summary;
+  } cases[] = {
+      {0, 0, 4, "All 3 waves held (4 raiders knocked out by the team, 0 of them by the players)"},
+      {1, 0, 3, "All 3 waves held (4 raiders knocked out by the team, 1 of them by the players)"},
+      {2, 1, 0, "All 3 waves held (3 raiders knocked out by the players)"},
+      {1, 0, 0, "All 3 waves held (1 raider knocked out by the players)"},
+      {0, 0, 1, "All 3 waves held (1 raider knocked out by the team, 0 of them by the players)"},
+      {0, 0, 0, "All 3 waves held (0 raiders knocked out by the players)"},
+  };
+  for (const auto& c : cases) {
+    g.players[0].kills = c.ann;
+    g.players[1].kills = c.bob;
+    g.players[2].kills = c.mate;
+    EXPECT_EQ(g.results_now("the waves were held").summary, c.summary);
+  }
+}
+
 TEST(GameOutcome, ADecidedMatchClosesOnTheHundredAndEightiethTick) {
   auto bytes = std::make_shared<Bytes>();
   MatchSettings s = teams();

@@ -130,5 +130,28 @@ TEST(Results, ScoreboardsCompareNumbersAsNumbers) {
   EXPECT_NE(a, b);
 }
 
+// A summary already saying its reason, in whatever letter case, is shown
+// alone; any other has the reason after it in brackets.
+TEST(Results, TheSummaryTakesItsReasonOnlyWhenItDoesNotSayIt) {
+  const struct {
+    const char* summary;
+    const char* reason;
+    const char* shown;
+  } cases[] = {
+      {"Every vehicle was lost", "every vehicle was lost", "Every vehicle was lost"},
+      {"Mission accomplished: the enemy force was destroyed", "the enemy force was destroyed",
+       "Mission accomplished: the enemy force was destroyed"},
+      {"Mission failed: Every Vehicle Was Lost", "every vehicle was lost", "Mission failed: Every Vehicle Was Lost"},
+      {"Mission failed", "time ran out", "Mission failed (time ran out)"},
+      {"Every vehicle was lost", "every vehicle was lost!", "Every vehicle was lost (every vehicle was lost!)"},
+      {"Team 1 wins 3 to 0", "", "Team 1 wins 3 to 0"},
+      {"", "the host ended the match", "the host ended the match"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(summary_with_reason(c.summary, c.reason), c.shown) << c.summary << " / " << c.reason;
+    EXPECT_EQ(says_reason(c.summary, c.reason), std::string_view(c.shown) == c.summary) << c.summary;
+  }
+}
+
 }  // namespace
 }  // namespace net
