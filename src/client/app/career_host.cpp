@@ -77,6 +77,16 @@ void TavroselApp::career_upkeep(Shell& shell) {
   }
   if (career.playing) {
     if (!mp.client) {
+      // Left before its results: nothing is paid, and the player is told so.
+      // One played alone comes back to the Career screen, as one that ends
+      // does, where the status line is not shown: its header says it in
+      // short, beside the mission's page.
+      status = fmt::format("Mission '{}' left before its end: it paid nothing", career.playing->title);
+      if (career.playing_alone) {
+        open_career_screen();
+        career.message = "Left early: it paid nothing";
+        career.message_is_error = false;
+      }
       career.playing.reset();
       career.playing_alone = false;
     } else if (mp.results) {

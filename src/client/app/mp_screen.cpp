@@ -4,7 +4,8 @@
 // running match, otherwise the lobby (players, match, chat) with the
 // presence note that tells the server the player is there; and the
 // results window, or the question before the host's leaving stops a game
-// others are in, over whichever is shown.
+// others are in or a mission played alone is given up, over whichever is
+// shown.
 #include <algorithm>
 
 #include <fmt/format.h>
@@ -67,10 +68,12 @@ void TavroselApp::multiplayer_screen(Shell& shell, const Panels& panels) {
     mp.offer_design(editor.design.to_json());
 
   // Over whichever screen: the results of the last match, and the question
-  // before the host's leaving stops the game the others are in.
+  // before the host's leaving stops the game the others are in, or before
+  // a mission played alone is given up.
   const auto over_the_screen = [&] {
     mp_ui::results_window(mp);
     if (mp_ui::stop_question(mp, Stopping::Disconnect)) mp.leave();
+    if (mp_ui::stop_question(mp, Stopping::LeaveMission)) mp.leave();
   };
 
   const PanelRect& top = panels.top;

@@ -99,6 +99,9 @@ class DriveState {
   std::unique_ptr<sim::World> world;            // never null
   std::vector<UnitArt> art;                     // per unit of the world
   std::vector<bool> bots;                       // per unit: a computer drives it (multiplayer views only)
+  // The match lets the player change vehicle, so the key legend offers the
+  // change-tank key (multiplayer views only; the match sets it each frame).
+  bool offers_change_tank = false;
   Viewer viewer;
   std::uint64_t seed = test_seed;
   double accumulator = 0.0;  // frame time not yet stepped, s

@@ -807,19 +807,21 @@ std::optional<Piece> turret_piece(Painter& painter, const DriveState& drive) {
 }
 
 Piece legend_of(Painter& painter, const DriveState& drive) {
-  std::string_view templ;
-  if (std::holds_alternative<Viewer::Own>(drive.viewer.value))
+  std::string templ;
+  if (std::holds_alternative<Viewer::Own>(drive.viewer.value)) {
     templ = "{forward}/{back} throttle   {left}/{right} steer   mouse aim (Shift: look further)   LMB main guns   "
             "RMB machine guns   {next_shell} shell   {auto_turrets} auto turrets   {hold_fire} hold fire   "
             "{restart} restart   {pause} pause   {hud} display   wheel zoom";
-  else if (std::holds_alternative<Viewer::Follow>(drive.viewer.value))
+  } else if (std::holds_alternative<Viewer::Follow>(drive.viewer.value)) {
     templ = "{forward}/{back} throttle   {left}/{right} steer   mouse aim (Shift: look further)   LMB main guns   "
-            "RMB machine guns   {next_shell} shell   {auto_turrets} auto turrets   {hold_fire} hold fire   "
-            "{change_tank} change tank   Tab scores   Enter chat   {restart} {restart} give up   {hud} display   "
-            "Esc menu";
-  else
+            "RMB machine guns   {next_shell} shell   {auto_turrets} auto turrets   {hold_fire} hold fire   ";
+    // The change-tank key only where the match lets the player change.
+    if (drive.offers_change_tank) templ += "{change_tank} change tank   ";
+    templ += "Tab scores   Enter chat   {restart} {restart} give up   {hud} display   Esc menu";
+  } else {
     templ = "Space play/pause   Left/Right one tick   PgUp/PgDn 10 s   {slower}/{faster} speed   1-9 follow   "
             "F free camera   A action   V view   Tab scores   {hud} display   Esc list";
+  }
   return legend_piece(painter, controls::shown(templ), controls::shown("{hud} display   Esc menu or list"));
 }
 

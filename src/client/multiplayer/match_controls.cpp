@@ -11,6 +11,7 @@
 
 #include "client/drawings/turret_modes.hpp"
 #include "client/drive/drive_state.hpp"
+#include "client/multiplayer/menu.hpp"
 #include "client/multiplayer/multiplayer.hpp"
 #include "net/client/session.hpp"
 #include "net/protocol/client_msg.hpp"
@@ -102,6 +103,7 @@ DriveState* Multiplayer::refresh_view(std::optional<sim::Vec2> aim) {
     main_gun_round.reset();
   }
 
+  view->offers_change_tank = menu::offers_change(*this);
   sim::World& w = *view->world;
   view->bots.assign(w.units.size(), true);
   for (std::size_t i = 0; i < w.units.size() && i < s.slots.size(); ++i) view->bots[i] = s.slots[i].bot;

@@ -394,7 +394,7 @@ void menu_window(Multiplayer& mp, bool& change_tank) {
     ImGui::Dummy(ImVec2(0, 8));
     ImGui::Separator();
     if (ImGui::BeginTable("##menu_keys", 2, ImGuiTableFlags_SizingFixedFit)) {
-      for (const auto& [keys_text, meaning] : menu::key_rows()) {
+      for (const auto& [keys_text, meaning] : menu::key_rows(mp)) {
         ImGui::TableNextRow();
         ImGui::TableNextColumn();
         mv_face_text(mv_mono, keys_text);
@@ -407,8 +407,9 @@ void menu_window(Multiplayer& mp, bool& change_tank) {
   ImGui::End();
   if (!open) mp.menu_open = false;
   if (end) menu::end_match(mp);
-  // Hosting a match others play, the host is asked first.
-  if (leave && screens::stops_nobody_else(mp, Stopping::Disconnect)) mp.leave();
+  // Hosting a match others play, or playing a mission alone, the player is
+  // asked first.
+  if (leave && screens::leaves_now(mp)) mp.leave();
 }
 
 void chat_line_input(Multiplayer& mp, float width) {

@@ -71,9 +71,11 @@ const char* bot_names_label(options_ui::BotNames names) {
   return "always";
 }
 
-std::vector<std::pair<std::string, std::string>> key_rows() {
+std::vector<std::pair<std::string, std::string>> key_rows(const Multiplayer& mp) {
+  const bool change = offers_change(mp);
   std::vector<std::pair<std::string, std::string>> out;
-  for (const auto& [keys, meaning] : tutorial_ui::match_keys()) out.emplace_back(controls::shown(keys), meaning);
+  for (const auto& [keys, meaning] : tutorial_ui::match_keys())
+    if (change || keys != tutorial_ui::change_tank_keys) out.emplace_back(controls::shown(keys), meaning);
   return out;
 }
 

@@ -17,7 +17,9 @@ class Multiplayer;
 namespace menu {
 
 // Whether the running match lets the player change vehicle: a career
-// mission gives one vehicle and no other.
+// mission gives one vehicle and no other. The one rule for the change-tank
+// key: the menu's button and list of keys, the heads-up legend and the key
+// itself all read it.
 bool offers_change(const Multiplayer& mp);
 // What a change of vehicle costs in the running match (in a career mission,
 // that there is none); none without a connection or a match.
@@ -35,9 +37,10 @@ std::optional<std::string> solo_game(const Multiplayer& mp);
 std::string leave_label(const Multiplayer& mp);
 // "always", "only on my side", "never".
 const char* bot_names_label(options_ui::BotNames names);
-// The list of keys: each row's keys, with the current layout's key names
-// put in, and its meaning.
-std::vector<std::pair<std::string, std::string>> key_rows();
+// The list of keys of the running match: each row's keys, with the current
+// layout's key names put in, and its meaning; the change-tank key only
+// where the match offers a change.
+std::vector<std::pair<std::string, std::string>> key_rows(const Multiplayer& mp);
 
 // The actions.
 void back(Multiplayer& mp);

@@ -95,9 +95,11 @@ struct Connecting {
   static Connecting start(std::string address, std::string name, std::optional<std::string> password);
 };
 
-// An action that stops the server this computer hosts: while other
-// players are in its game, it waits for the host's answer to a question.
-enum class Stopping : std::uint8_t { Disconnect, PlayAlone, Skirmish };
+// An action that ends a game this computer's server runs: while other
+// players are in it (the server stops for them too), and for a career
+// mission played alone (left early, it pays nothing), it waits for the
+// player's answer to a question.
+enum class Stopping : std::uint8_t { Disconnect, PlayAlone, Skirmish, LeaveMission };
 
 // The keyboard-layout notice and the clock value it was set at; the frame
 // writes and shows it.

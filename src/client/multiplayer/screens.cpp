@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "client/multiplayer/menu.hpp"
 #include "client/multiplayer/multiplayer.hpp"
 #include "net/career/career.hpp"
 #include "net/lobby/lobby.hpp"
@@ -125,6 +126,31 @@ bool stops_nobody_else(Multiplayer& mp, Stopping action) {
   return false;
 }
 
+bool leaves_now(Multiplayer& mp) {
+  if (question_stands(mp, Stopping::LeaveMission)) {
+    mp.stop_question = Stopping::LeaveMission;
+    return false;
+  }
+  return stops_nobody_else(mp, Stopping::Disconnect);
+}
+
+bool question_stands(const Multiplayer& mp, Stopping action) {
+  // A mission played alone is on until its results come; once they have,
+  // the career has paid it and nothing is given up.
+  if (action == Stopping::LeaveMission)
+    return menu::solo_game(mp) == std::optional<std::string>("mission") && mp.client && !mp.results;
+  // The hosted game ended meanwhile: nothing is left to stop.
+  return mp.server && !mp.skirmish;
+}
+
+Question question(const Multiplayer& mp, Stopping action) {
+  if (action == Stopping::LeaveMission)
+    return {"Leave the mission?", "Leaving ends the mission now: it pays nothing.", {}, stop_button(action),
+            "Keep playing"};
+  return {"Stop your server?", "You are hosting: leaving stops the server for everyone.", still_in_game(mp),
+          stop_button(action), "Keep hosting"};
+}
+
 std::string still_in_game(const Multiplayer& mp) {
   const std::vector<std::string> names = players_left_behind(mp);
   if (names.empty()) return {};
@@ -136,6 +162,7 @@ const char* stop_button(Stopping action) {
     case Stopping::Disconnect: return "Disconnect (stops your server)";
     case Stopping::PlayAlone: return "Play alone (stops your server)";
     case Stopping::Skirmish: return "Start the skirmish (stops your server)";
+    case Stopping::LeaveMission: return "Leave the mission";
   }
   return "Disconnect (stops your server)";
 }
@@ -291,6 +318,15 @@ std::optional<std::string> sc_career_problem(const Multiplayer& mp) {
   return net::career_refusal(*mp.pick->accepted, mp.career_card);
 }
 
+// Why the pick cannot fight in this lobby (the check's refusal, or the
+// career's in a career mission); none for a pick that can.
+std::optional<std::string> sc_pick_refusal(const Multiplayer& mp) {
+  if (!mp.pick) return std::nullopt;
+  if (std::optional<std::string> career = sc_career_problem(mp)) return career;
+  if (const std::string* refused = mp.pick->refused()) return *refused;
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<Line> verdict_lines(const Multiplayer& mp) {
@@ -300,12 +336,12 @@ std::vector<Line> verdict_lines(const Multiplayer& mp) {
   std::optional<std::string> cost = pick.price_text();
   if (cost && mp.client && mp.client->lobby.settings.budget)
     cost = fmt::format("{} of {}", *cost, sim::cost::budget_text(mp.client->lobby.settings.budget));
-  const std::optional<std::string> career = sc_career_problem(mp);
-  if (const auto* a = std::get_if<DesignPick::Accepted>(&pick.judgement); a && !career) {
+  const std::optional<std::string> refusal = sc_pick_refusal(mp);
+  if (const auto* a = std::get_if<DesignPick::Accepted>(&pick.judgement); a && !refusal) {
     lines.push_back({fmt::format("'{}' can fight: {}.", a->name, cost.value_or("")), good, false});
     return lines;
   }
-  const std::string reason = career ? *career : pick.refused() ? *pick.refused() : std::string();
+  const std::string reason = refusal.value_or(std::string());
   if (cost) lines.push_back({fmt::format("Costs {}.", *cost), bad, false});
   lines.push_back({fmt::format("Cannot fight here: {}", reason), bad, false});
   if (sc_contains(reason, "which cannot be fired"))
@@ -320,10 +356,16 @@ std::vector<Line> verdict_lines(const Multiplayer& mp) {
   return lines;
 }
 
-bool can_use_pick(const Multiplayer& mp) {
-  return mp.pick && mp.pick->is_accepted() && !sc_career_problem(mp) &&
-         !std::holds_alternative<ServerVerdict::Waiting>(mp.verdict.value);
+std::optional<std::string> why_not_use(const Multiplayer& mp) {
+  if (!mp.pick) return "Choose a design in the list first.";
+  if (const std::optional<std::string> refusal = sc_pick_refusal(mp))
+    return fmt::format("This design cannot fight here: {}", *refusal);
+  if (std::holds_alternative<ServerVerdict::Waiting>(mp.verdict.value))
+    return "Sent: waiting for the server's verdict.";
+  return std::nullopt;
 }
+
+bool can_use_pick(const Multiplayer& mp) { return !why_not_use(mp); }
 
 bool use_pick(Multiplayer& mp) {
   if (!can_use_pick(mp) || !mp.client) return false;

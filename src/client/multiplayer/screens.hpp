@@ -52,6 +52,12 @@ inline constexpr std::string_view default_server_sentence = "This computer: a se
 // The "Default server" button's hover text.
 std::string default_server_hint();
 
+// The foot's note for a player who looks for a server that is always on:
+// there is none, every game runs in the game of the player hosting it.
+inline constexpr std::string_view always_on_note =
+    "No server here is always on: a game runs inside the game of the player who hosts it and stops when they leave "
+    "(docs/MULTIPLAYER.md). Everyone must play the same version of the game.";
+
 // The connect action: checks the form and starts the attempt (saving the
 // address and name first), or puts the one sentence that says what is wrong
 // in the status line; true when an attempt started. The typed address
@@ -77,9 +83,24 @@ std::vector<std::string> players_left_behind(const Multiplayer& mp);
 // (nobody else is in the game); otherwise it waits in `stop_question` for
 // the host's answer, and false.
 bool stops_nobody_else(Multiplayer& mp, Stopping action);
-// The question's title and lines, and the button that goes ahead.
-inline constexpr const char* stop_title = "Stop your server?";
-inline constexpr std::string_view stop_sentence = "You are hosting: leaving stops the server for everyone.";
+// The leave buttons' one rule (the window's bar and the in-match menu):
+// true when leaving may go ahead at once; otherwise the question waits in
+// `stop_question`: a career mission played alone asks whether to give it
+// up, a game others are in whether to stop the server for them.
+bool leaves_now(Multiplayer& mp);
+// Whether the question of the action still stands: the game it would end
+// is still on (the game hosted here, a mission being played alone).
+bool question_stands(const Multiplayer& mp, Stopping action);
+// The question's title and lines, the button that goes ahead (in red) and
+// the one that stays.
+struct Question {
+  const char* title = "";
+  std::string sentence;
+  std::string detail;  // a second line, or empty
+  const char* go = "";
+  const char* stay = "";
+};
+Question question(const Multiplayer& mp, Stopping action);
 // "Still in your game: {}." with the names joined by ", "; empty when none.
 std::string still_in_game(const Multiplayer& mp);
 const char* stop_button(Stopping action);
@@ -147,6 +168,11 @@ struct Line {
 };
 // The verdict lines of the current pick, with the hint after a refusal.
 std::vector<Line> verdict_lines(const Multiplayer& mp);
+// Why "Use this design" may not be pressed now (no pick, a pick that
+// cannot fight here, one sent and waiting for the server); none when it may.
+std::optional<std::string> why_not_use(const Multiplayer& mp);
+// What "Use this design" does, its hover text where it may be pressed.
+inline constexpr std::string_view use_hint = "Send it to the server, which checks it too";
 // Whether "Use this design" may be pressed, and its click; true when sent.
 bool can_use_pick(const Multiplayer& mp);
 bool use_pick(Multiplayer& mp);

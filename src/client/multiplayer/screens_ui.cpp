@@ -201,7 +201,8 @@ void top_bar(Multiplayer& mp) {
   const std::optional<std::string> solo = menu::solo_game(mp);
   if (solo) {
     const std::string leave = menu::leave_label(mp);
-    if (ImGui::Button(leave.c_str())) mp.leave();
+    // A mission played alone asks first: left early, it pays nothing.
+    if (ImGui::Button(leave.c_str()) && screens::leaves_now(mp)) mp.leave();
     spots::note(leave);
     // The career pays the results of a finished mission only.
     ui::widgets::tooltip(*solo == "mission" ? "Ends the mission early: it pays nothing"
@@ -260,28 +261,28 @@ void top_bar(Multiplayer& mp) {
 
 bool stop_question(Multiplayer& mp, Stopping action) {
   if (mp.stop_question != action) return false;
-  // The hosted game ended meanwhile: nothing is left to stop.
-  if (!mp.server || mp.skirmish) {
+  if (!screens::question_stands(mp, action)) {
     mp.stop_question.reset();
     return false;
   }
+  const screens::Question asked = screens::question(mp, action);
   const ImGuiViewport& vp = *ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(ImVec2(vp.WorkPos.x + vp.WorkSize.x / 2, vp.WorkPos.y + vp.WorkSize.y / 2), ImGuiCond_Always,
                           ImVec2(0.5f, 0.5f));
   bool go = false, stay = false;
-  if (ui::widgets::begin_over(screens::stop_title, nullptr,
+  if (ui::widgets::begin_over(asked.title, nullptr,
                               ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
                                   ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
-    su_text(screens::stop_sentence);
-    if (const std::string who = screens::still_in_game(mp); !who.empty()) su_text(who);
+    su_text(asked.sentence);
+    if (!asked.detail.empty()) su_text(asked.detail);
     su_gap(4.0f);
     ImGui::PushStyleColor(ImGuiCol_Text, screens::bad.to_imgui());
-    go = ImGui::Button(screens::stop_button(action));
+    go = ImGui::Button(asked.go);
     ImGui::PopStyleColor();
-    spots::note(screens::stop_button(action));
+    spots::note(asked.go);
     ImGui::SameLine();
-    stay = ImGui::Button("Keep hosting");
-    spots::note("Keep hosting");
+    stay = ImGui::Button(asked.stay);
+    spots::note(asked.stay);
   }
   ImGui::End();
   if (go || stay) mp.stop_question.reset();
@@ -402,8 +403,7 @@ void connect_screen(Shell& shell, Multiplayer& mp) {
   su_gap(18.0f);
   ImGui::Separator();
   su_gap(6.0f);
-  su_weak("For a server that is always on (a small Linux VPS), see docs/MULTIPLAYER.md: tavrosel-server runs without a "
-          "window. Everyone must play the same version of the game.");
+  su_weak(screens::always_on_note);
   su_weak("To practise alone, use Drive > Battle > Skirmish.");
   su_gap(8.0f);
   su_weak(fmt::format("This game: Tavrosel {}, protocol {}.", net::hello::version_text(), net::hello::protocol_version));
@@ -556,10 +556,9 @@ void design_picker(Multiplayer& mp, const std::filesystem::path& designs, const 
   }
   if (chosen) screens::choose_pick(mp, std::move(*chosen));
   for (const Line& line : screens::verdict_lines(mp)) su_line(line);
-  ImGui::BeginDisabled(!screens::can_use_pick(mp));
-  const bool use = ImGui::Button("Use this design");
-  ImGui::EndDisabled();
-  ui::widgets::tooltip("Send it to the server, which checks it too");
+  const bool use =
+      ui::widgets::refusable_button("Use this design", screens::why_not_use(mp).value_or(std::string()), screens::use_hint);
+  spots::note("Use this design");
   if (use) screens::use_pick(mp);
   for (const Line& line : screens::submission_lines(mp)) su_line(line);
 }
@@ -922,8 +921,13 @@ void results_window(Multiplayer& mp) {
   ImVec4 background = ImGui::GetStyleColorVec4(ImGuiCol_WindowBg);
   background.w = 1.0f;
   ImGui::PushStyleColor(ImGuiCol_WindowBg, background);
-  const bool open = ImGui::Begin("Match over", nullptr, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize);
+  // Its close box puts it away as "Back to the lobby" does: it stands over
+  // the lobby's settings for the next match, and a skirmish offers no other
+  // way to read them. The last match's table stays in the lobby.
+  bool keep = true;
+  const bool open = ImGui::Begin("Match over", &keep, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize);
   ImGui::PopStyleColor();
+  if (!keep) close = true;
   if (open) {
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 440.0f);
     ImGui::BeginGroup();

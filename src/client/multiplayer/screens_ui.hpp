@@ -41,9 +41,10 @@ void match_panel(Multiplayer& mp, const std::filesystem::path& designs);
 // The host's grid of settings over the working copy; sends what changed.
 void settings_editor(Multiplayer& mp, const std::filesystem::path& designs);
 
-// "Stop your server?" while `action` waits for the host's answer, in the
-// middle of the window: true when the host goes ahead with it. Either
-// answer closes the question; so does the end of the hosted game.
+// The question while `action` waits for the player's answer ("Stop your
+// server?", "Leave the mission?"), in the middle of the window: true when
+// the player goes ahead with it. Either answer closes the question; so
+// does the end of the game it would end.
 bool stop_question(Multiplayer& mp, Stopping action);
 
 // "Match over" while the multiplayer state holds results.

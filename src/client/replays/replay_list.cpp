@@ -1,8 +1,13 @@
 // The Replays screen's frame, its top bar, the recordings list with the bug
 // reports and the checks, and the deletion window.
 #include <algorithm>
+#include <array>
+#include <cfloat>
 #include <cmath>
+#include <initializer_list>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -201,19 +206,85 @@ std::string tag_of(const Listing& l) {
   return "";
 }
 
-// The width of the recordings grid: the list's, or more where the other
-// columns, as wide as they were last drawn, would leave the result less
-// than `result_least`; the list then scrolls sideways rather than break
-// the result a letter a line.
-float grid_width(const char* id, float avail, float result_least) {
-  constexpr int result = 5;
+// The recordings grid's columns whose text wraps, in the order they give
+// way where the list is narrower than the grid: the result, then "Made by",
+// the mode and the players.
+constexpr std::array<int, 4> wrapping_columns{5, 6, 2, 3};
+
+// A wrapping column's text: its widest cell unwrapped, and its longest word.
+struct Giver {
+  float full = 0.0f;
+  float floor = 0.0f;
+};
+
+// How the recordings grid fits the list's width. `fixed` is what the
+// columns that never wrap take (with every column's padding). The row's
+// buttons go on two lines first, where one line does not fit; then the
+// wrapping columns give way in their order, each down to its longest word.
+// Only past that does the list scroll sideways, rather than break a word
+// or push the buttons and the check off the right edge.
+struct GridFit {
+  std::array<float, 4> widths{};  // of the wrapping columns, in their order
+  bool stacked = false;           // the row's buttons on two lines
+  float width = 0.0f;             // the grid's: 0 fills the list, more scrolls it sideways
+};
+GridFit fit_grid(float avail, float fixed, const std::array<Giver, 4>& givers, float buttons_line,
+                 float buttons_stacked) {
+  GridFit fit;
+  float total = fixed;
+  for (std::size_t i = 0; i < givers.size(); ++i) total += fit.widths[i] = givers[i].full;
+  if (total + buttons_line <= avail) return fit;
+  fit.stacked = true;
+  total += buttons_stacked;
+  for (std::size_t i = 0; i < givers.size() && total > avail; ++i) {
+    const float cut = std::min(total - avail, std::max(givers[i].full - givers[i].floor, 0.0f));
+    fit.widths[i] -= cut;
+    total -= cut;
+  }
+  if (total > avail) fit.width = std::ceil(total);
+  return fit;
+}
+
+// What the columns that never wrap took, with every column's padding,
+// when the grid was last drawn; none before its first frame.
+std::optional<float> grid_fixed(const char* id) {
+  constexpr int buttons = 7;
   const ImGuiTable* last = ImGui::TableFindByID(ImGui::GetID(id));
-  if (!last) return 0.0f;
-  float need = result_least;
-  for (int i = 0; i < last->ColumnsCount; ++i)
-    if (i != result) need += last->Columns[i].WidthAuto;
-  need += static_cast<float>(last->ColumnsCount - 1) * (last->CellSpacingX1 + last->CellSpacingX2);
-  return need > avail ? std::ceil(need) : 0.0f;
+  if (!last || last->ColumnsCount < 9) return std::nullopt;
+  const ImGuiTableColumn& first = last->Columns[0];
+  const ImGuiTableColumn& end = last->Columns[last->ColumnsCount - 1];
+  float given = 0.0f, fixed = 0.0f;
+  for (int i = 0; i < last->ColumnsCount; ++i) {
+    given += last->Columns[i].WidthGiven;
+    if (i != buttons && std::ranges::find(wrapping_columns, i) == wrapping_columns.end())
+      fixed += last->Columns[i].WidthAuto;
+  }
+  // The extent of the columns less their widths: the padding and spacing.
+  return fixed + (end.MaxX - first.MinX - given);
+}
+
+// "this version", or "another version ({})" with the game's version.
+std::string made_by_text(const replays::Summary& s) {
+  return s.same_sim ? std::string("this version") : fmt::format("another version ({})", s.game_version);
+}
+
+// The longest word of a text, in points.
+float longest_word(std::string_view text) {
+  float most = 0.0f;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t space = std::min(text.find(' ', at), text.size());
+    if (space > at) most = std::max(most, ImGui::CalcTextSize(text.data() + at, text.data() + space).x);
+    at = space + 1;
+  }
+  return most;
+}
+
+// A small button's width, and a row of them with the item spacing between.
+float buttons_width(std::initializer_list<const char*> labels) {
+  float w = 0.0f;
+  for (const char* label : labels) w += ImGui::CalcTextSize(label).x + 2.0f * ImGui::GetStyle().FramePadding.x;
+  return w + static_cast<float>(labels.size() - 1) * ImGui::GetStyle().ItemSpacing.x;
 }
 
 void check_cell(const ReplaysUi& ui, const Listing& l) {
@@ -291,19 +362,39 @@ void list_screen(ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
   std::optional<fs::path> verify, keep, watch;
   ImGui::BeginChild("##recordings", ImVec2(0, 0), false, ImGuiWindowFlags_HorizontalScrollbar);
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(7, 3));
-  // The result wraps in 160 points, or less where every result is shorter.
-  float result_least = 0.0f;
+  // The wrapping columns' texts: the result wraps in 160 points, or less
+  // where every result is shorter; none of them breaks inside a word.
+  std::array<Giver, 4> givers;
+  const auto take = [&](std::size_t giver, std::string_view text, float most) {
+    givers[giver].full = std::max(givers[giver].full, std::min(most, ImGui::CalcTextSize(text.data(), text.data() + text.size()).x));
+    givers[giver].floor = std::max(givers[giver].floor, std::min(most, longest_word(text)));
+  };
+  take(1, "Made by", FLT_MAX);  // the headers do not wrap
+  take(2, "Mode", FLT_MAX);
+  take(3, "Players", FLT_MAX);
   for (const Listing& l : rows)
-    if (const replays::Summary* s = l.readable())
-      result_least = std::max(result_least, std::min(160.0f, ImGui::CalcTextSize(s->outcome.c_str()).x));
-  const float width = grid_width("##recordings_grid", ImGui::GetContentRegionAvail().x, result_least);
+    if (const replays::Summary* s = l.readable()) {
+      take(0, s->outcome, 160.0f);
+      take(1, made_by_text(*s), FLT_MAX);
+      take(2, replays::mode_text(s->settings), FLT_MAX);
+      take(3, replays::players_text(s->players), FLT_MAX);
+    }
+  GridFit fit;
+  for (std::size_t i = 0; i < givers.size(); ++i) fit.widths[i] = givers[i].full;
+  if (const std::optional<float> fixed = grid_fixed("##recordings_grid"))
+    fit = fit_grid(ImGui::GetContentRegionAvail().x, *fixed, givers, buttons_width({"Watch", "Verify", "Keep", "Delete"}),
+                   std::max(buttons_width({"Watch", "Verify"}), buttons_width({"Keep", "Delete"})));
   if (ImGui::BeginTable("##recordings_grid", 9, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit,
-                        ImVec2(width, 0.0f))) {
-    // The result takes what the other columns leave, wrapped, so that the
-    // buttons and the check stay on the screen.
-    for (int i = 0; i < 9; ++i)
+                        ImVec2(fit.width, 0.0f))) {
+    // The result takes what the other columns leave, wrapped; the other
+    // wrapping columns are as wide as the fit says, so that the buttons and
+    // the check stay on the screen.
+    for (int i = 0; i < 9; ++i) {
+      const auto giver = std::ranges::find(wrapping_columns, i);
+      const bool wraps = giver != wrapping_columns.end() && i != 5;
       ImGui::TableSetupColumn(nullptr, i == 5 ? ImGuiTableColumnFlags_WidthStretch : ImGuiTableColumnFlags_WidthFixed,
-                              i == 8 ? 110.0f : 0.0f);
+                              wraps ? fit.widths[static_cast<std::size_t>(giver - wrapping_columns.begin())] : 0.0f);
+    }
     for (const char* h : {"Started", "Map", "Mode", "Players", "Length", "Result", "Made by", "", "Check"}) {
       ImGui::TableNextColumn();
       ImGui::TextDisabled("%s", h);
@@ -323,9 +414,9 @@ void list_screen(ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
         ImGui::TableNextColumn();
         ImGui::TextUnformatted(s->settings.map.c_str());
         ImGui::TableNextColumn();
-        ImGui::TextUnformatted(replays::mode_text(s->settings).c_str());
+        ui::widgets::text_wrapped(replays::mode_text(s->settings));
         ImGui::TableNextColumn();
-        ImGui::TextUnformatted(replays::players_text(s->players).c_str());
+        ui::widgets::text_wrapped(replays::players_text(s->players));
         ui::widgets::tooltip(replays::players_tip(s->players));
         ImGui::TableNextColumn();
         ImGui::TextUnformatted(replays::length_text(s->duration_s).c_str());
@@ -335,9 +426,11 @@ void list_screen(ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
         ImGui::PopStyleColor();
         ImGui::TableNextColumn();
         if (s->same_sim) {
-          coloured(colours::grey, "this version");
+          coloured(colours::grey, made_by_text(*s));
         } else {
-          coloured(colours::amber, fmt::format("another version ({})", s->game_version));
+          ImGui::PushStyleColor(ImGuiCol_Text, colours::amber);
+          ui::widgets::text_wrapped(made_by_text(*s));
+          ImGui::PopStyleColor();
           ui::widgets::tooltip("Recorded by a build of the game that simulates differently: it may not play back as it "
                                 "happened. It can still be opened; a warning shows where it parts from the recording.");
         }
@@ -357,13 +450,15 @@ void list_screen(ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
       spots::note("Verify " + l.file_name());
       ImGui::EndDisabled();
       ui::widgets::tooltip("Play the whole match again and compare it with the recording, checksum by checksum");
+      // Stacked, Keep and Delete go under Watch and Verify.
+      bool line_start = fit.stacked;
       if (!l.kept && auto_replay::is_automatic(l.path)) {
-        ImGui::SameLine();
+        if (!std::exchange(line_start, false)) ImGui::SameLine();
         if (ImGui::SmallButton("Keep")) keep = l.path;
         spots::note("Keep " + l.file_name());
         ui::widgets::tooltip("Move it into the 'kept' folder: never deleted by the game");
       }
-      ImGui::SameLine();
+      if (!line_start) ImGui::SameLine();
       if (ImGui::SmallButton("Delete")) ui.pending_delete = l.path;
       spots::note("Delete " + l.file_name());
       ImGui::TableNextColumn();
@@ -384,7 +479,11 @@ void list_screen(ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
       if (!v.verdict || !v.path.has_filename()) continue;
       coloured(colours::grey, net::report::path_text(v.path.filename()) + ":");
       ImGui::SameLine();
-      coloured(std::holds_alternative<Verdict::Agrees>(v.verdict->value) ? colours::green : colours::red, v.verdict->text());
+      // Wrapped at the list's edge: a verdict that differs is long.
+      ImGui::PushStyleColor(ImGuiCol_Text,
+                            std::holds_alternative<Verdict::Agrees>(v.verdict->value) ? colours::green : colours::red);
+      ui::widgets::text_wrapped(v.verdict->text());
+      ImGui::PopStyleColor();
     }
   }
   ImGui::EndChild();

@@ -13,6 +13,7 @@
 #include "client/app/app.hpp"
 #include "client/career/career_scenes.hpp"
 #include "client/career/career_ui.hpp"
+#include "client/multiplayer/mp_scenes.hpp"
 #include "client/scenes/families.hpp"
 #include "net/admission/admission.hpp"
 #include "net/career/career.hpp"
@@ -125,6 +126,32 @@ void stage_career_lobby(TavroselApp& app) {
   std::filesystem::remove_all(*own);
 }
 
+// The Steppe patrol played alone from the Missions page, as "Play alone"
+// starts it (a server of this game's own on 127.0.0.1, at the scenes'
+// speed), 20 s into its match; with the menu over it, or the question
+// before leaving it, or left, so that the Career screen says so.
+void stage_mission_alone(TavroselApp& app, CareerScene scene) {
+  namespace ms = mp_scenes;
+  Multiplayer& mp = app.mp;
+  if (!ms::begin(mp)) return;
+  mp.remembered.name = std::string(career_scenes::player);
+  mp.skirmish_speed = ms::scene_speed;
+  app.play_mission_alone();
+  if (!mp.client) {
+    ms::say(fmt::format("cannot play the mission alone: {}", app.career.message.value_or("no design may go")));
+    return;
+  }
+  ms::wait(mp, 10, [&] { return ms::holds_slot(mp); });
+  ms::play(mp, 20.0, {0.0, 0.0});
+  ms::freeze(mp);
+  mp.scripted_controls.reset();
+  mp.zoom = 7.0;
+  if (scene == CareerScene::MissionMenu) mp.menu_open = true;
+  if (scene == CareerScene::Leave) mp.stop_question = Stopping::LeaveMission;
+  // The frame finds the mission left and says what became of it.
+  if (scene == CareerScene::Left) mp.leave();
+}
+
 }  // namespace
 
 void stage_career_scene(TavroselApp& app, CareerScene scene) {
@@ -138,6 +165,18 @@ void stage_career_scene(TavroselApp& app, CareerScene scene) {
     app.career.selected = "m04";
     judge();
   };
+  // The Missions page of the played career, the Steppe patrol chosen with
+  // the light tank.
+  const auto missions = [&] {
+    app.career.use_career(career_scenes::played_career());
+    app.career.selected = "m04";
+    judge();
+    for (std::size_t i = 0; i < app.career.choices.size(); ++i)
+      if (app.career.choices[i].name == "light tank" && app.career.choices[i].admission.may_go()) {
+        app.career.chosen = i;
+        break;
+      }
+  };
   switch (scene) {
     case CareerScene::List: {
       const sim::Career played = career_scenes::played_career();
@@ -149,17 +188,7 @@ void stage_career_scene(TavroselApp& app, CareerScene scene) {
       app.career.new_name = std::string(career_scenes::third);
       break;
     }
-    case CareerScene::Missions: {
-      app.career.use_career(career_scenes::played_career());
-      app.career.selected = "m04";
-      judge();
-      for (std::size_t i = 0; i < app.career.choices.size(); ++i)
-        if (app.career.choices[i].name == "light tank" && app.career.choices[i].admission.may_go()) {
-          app.career.chosen = i;
-          break;
-        }
-      break;
-    }
+    case CareerScene::Missions: missions(); break;
     case CareerScene::Research: {
       sim::Career c = career_scenes::played_career();
       c.points += 400;
@@ -235,6 +264,10 @@ void stage_career_scene(TavroselApp& app, CareerScene scene) {
       app.career.new_name = std::string(career_scenes::third);
       app.career.start_new();
       judge();
+      break;
+    case CareerScene::Mission: case CareerScene::MissionMenu: case CareerScene::Leave: case CareerScene::Left:
+      missions();
+      stage_mission_alone(app, scene);
       break;
   }
 }

@@ -27,6 +27,7 @@
 #include "client/drive/drive_state.hpp"
 #include "client/multiplayer/battle_chooser.hpp"
 #include "client/multiplayer/match_ui.hpp"
+#include "client/multiplayer/menu.hpp"
 #include "client/multiplayer/screens.hpp"
 #include "client/recordings/auto_replay.hpp"
 #include "net/client/session.hpp"
@@ -168,6 +169,23 @@ void stage_mp_scene(TavroselApp& app, MpScene scene) {
       ms::play(app.mp, row.until, row.target);
       ms::freeze(app.mp);
       app.mp.zoom = row.zoom;
+      return;
+    }
+
+    case S::SkirmishResults: {
+      // A skirmish ended from the menu ("End the battle now") 20 s in: the
+      // results over the skirmish's lobby.
+      app.mp.skirmish_speed = ms::scene_speed;
+      if (auto started = app.mp.start_skirmish(ms::setup("Crossroads", Mode::Teams, 3, 1, false, AiSkill::Normal, std::nullopt), design);
+          !started) {
+        ms::say(started.error());
+        return;
+      }
+      ms::wait(app.mp, 10, [&] { return ms::holds_slot(app.mp); });
+      ms::play(app.mp, 20.0, {-125.0, -80.0});
+      menu::end_match(app.mp);
+      ms::wait(app.mp, 10, [&] { return app.mp.results.has_value(); });
+      app.mp.scripted_controls.reset();
       return;
     }
 

@@ -98,7 +98,7 @@ constexpr std::array<KeyRow, 19> keys_in_a_match{{
     {"{auto_turrets}", "secondary turrets: automatic, or back to you"},
     {"{hold_fire}", "automatic turrets: hold fire / fire at will"},
     {"Click the Turrets plate", "switch one turret, or hold fire"},
-    {"{change_tank}", "change tank: pick a design and deploy it"},
+    {change_tank_keys, "change tank: pick a design and deploy it"},
     {"Tab (hold)", "scores"},
     {"Enter", "chat (Enter sends, Esc cancels)"},
     {"{restart}, {restart}", "give up a stuck or crippled vehicle (a death)"},

@@ -36,6 +36,9 @@ std::span<const Section> sections();
 // match menu list as well.
 std::span<const KeyRow> drive_keys();
 std::span<const KeyRow> match_keys();
+// The keys of the match's change-tank row, which a match without a change
+// of vehicle leaves out of its list.
+inline constexpr std::string_view change_tank_keys = "{change_tank}";
 // The order the Controls page shows them in for a mode (0 Design, 1 Firing
 // range, 2 Drive, 3 the Multiplayer screen): the mode's own first.
 std::array<std::size_t, 6> section_order(std::uint8_t mode);

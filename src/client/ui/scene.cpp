@@ -14,12 +14,12 @@ std::optional<E> find(const std::array<std::string_view, N>& names, std::string_
   return std::nullopt;
 }
 
-constexpr std::array<std::string_view, 25> mp_names{
+constexpr std::array<std::string_view, 26> mp_names{
     "mp-connect", "mp-lobby", "mp-match-crossroads", "mp-match-steppe", "mp-scores", "mp-out", "mp-menu",
     "mp-results", "battle-chooser", "skirmish", "battle-chooser-rihour", "skirmish-rihour", "mp-lobby-waves",
     "battle-chooser-waves", "skirmish-waves", "skirmish-attack", "mp-lobby-budget", "battle-chooser-budget",
     "boss-lobby", "boss-hud", "boss-results", "mp-result-delay", "skirmish-waves-start",
-    "skirmish-waves-start-steppe", "waves-results"};
+    "skirmish-waves-start-steppe", "waves-results", "skirmish-results"};
 constexpr std::array<std::string_view, 8> fix_names{"ammo-fix-filler", "ammo-fix-advice", "ammo-fix-cluster",
                                                     "ammo-fix-menu",   "ammo-fix-done",   "ammo-fix-library",
                                                     "ammo-fields",     "ammo-fix-rack"};
@@ -80,9 +80,11 @@ constexpr std::array<std::string_view, 7> turret_names{
 constexpr std::array<std::string_view, 10> play_names{
     "lean", "lean-further", "keys-azerty", "keys-qwerty", "options", "mp-change-tank", "mp-lobby-sandbox",
     "battle-chooser-sandbox", "mp-lobby-away", "skirmish-waves-names"};
-constexpr std::array<std::string_view, 9> career_names{
-    "career-list",     "career-missions", "career-research",   "career-result",         "career-designer",
-    "career-lobby",    "career-remembered", "career-remembered-gone", "career-started"};
+constexpr std::array<std::string_view, 13> career_names{
+    "career-list",     "career-missions",     "career-research",   "career-result",
+    "career-designer", "career-lobby",        "career-remembered", "career-remembered-gone",
+    "career-started",  "career-mission",      "career-mission-menu", "career-leave",
+    "career-left"};
 constexpr std::array<std::string_view, 14> bug_names{
     "bug-drive", "bug-match", "bug-saved",   "bug-sent",  "bug-not-sent", "bug-designer", "bug-window",
     "bug-list",  "bug-open",  "bug-open-design", "bug-crash", "bug-button", "bug-enlarged", "bug-options"};

@@ -23,7 +23,7 @@ enum class MpScene : std::uint8_t {
   Connect, Lobby, MatchCrossroads, MatchSteppe, Scores, Out, Menu, Results, BattleChooser, Skirmish,
   BattleChooserRihour, SkirmishRihour, LobbyWaves, BattleChooserWaves, SkirmishWaves, SkirmishAttack,
   LobbyBudget, BattleChooserBudget, BossLobby, BossHud, BossResults, ResultDelay, SkirmishWavesStart,
-  SkirmishWavesStartSteppe, WavesResults,
+  SkirmishWavesStartSteppe, WavesResults, SkirmishResults,
 };
 enum class ReplayScene : std::uint8_t { Replays, ReplaysVerify, ReplayPlayback, ReplayFog, ReplayScores };
 enum class FixScene : std::uint8_t {
@@ -106,7 +106,10 @@ enum class PlayScene : std::uint8_t {
   Lean, LeanFurther, KeysAzerty, KeysQwerty, Options, MpChangeTank, MpLobbySandbox, BattleChooserSandbox,
   MpLobbyAway, SkirmishWavesNames,
 };
-enum class CareerScene : std::uint8_t { List, Missions, Research, Result, Designer, Lobby, Remembered, RememberedGone, Started };
+enum class CareerScene : std::uint8_t {
+  List, Missions, Research, Result, Designer, Lobby, Remembered, RememberedGone, Started, Mission, MissionMenu, Leave,
+  Left,
+};
 enum class BugScene : std::uint8_t {
   Drive, Match, Saved, Sent, NotSent, Designer, Window, List, Open, OpenDesign, Crash, Button, Enlarged, Options,
 };

@@ -28,6 +28,28 @@ bool lit_button(const char* label, bool lit) {
   return ImGui::Selectable(label, lit, 0, ImGui::CalcTextSize(label));
 }
 
+bool refusable_button(const char* label, std::string_view refusal, std::string_view hint) {
+  const bool refused = !refusal.empty();
+  if (!refused) {
+    const bool clicked = ImGui::Button(label);
+    tooltip(hint);
+    return clicked;
+  }
+  // Grey, not the live buttons' blue, whatever the pointer does: the toolkit's
+  // fading alone leaves it looking pressable.
+  const ImVec4 grey{0.26f, 0.27f, 0.29f, 1.0f};
+  ImGui::BeginDisabled();
+  ImGui::PushStyleColor(ImGuiCol_Button, grey);
+  ImGui::PushStyleColor(ImGuiCol_ButtonHovered, grey);
+  ImGui::PushStyleColor(ImGuiCol_ButtonActive, grey);
+  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+  (void)ImGui::Button(label);
+  ImGui::PopStyleColor(4);
+  ImGui::EndDisabled();
+  tooltip(refusal);
+  return false;
+}
+
 bool text_item(std::string_view text, int id) {
   ImGui::PushID(id);
   const bool clicked = ImGui::Selectable("##item", false, 0, text_size(text));

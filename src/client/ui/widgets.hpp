@@ -13,6 +13,10 @@ namespace client::ui::widgets {
 
 // A flat choice that is drawn lit while selected; true when clicked.
 bool lit_button(const char* label, bool lit);
+// A button that cannot be pressed while `refusal` says why: it is then
+// drawn grey with dimmed text, and its hover text is the refusal; otherwise
+// it is an ordinary button whose hover text is `hint`. True when pressed.
+bool refusable_button(const char* label, std::string_view refusal, std::string_view hint);
 // A menu entry showing `text` as it stands.
 bool text_item(std::string_view text, int id);
 // A selectable row of a list showing `text` as it stands, wrapped at the

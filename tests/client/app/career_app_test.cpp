@@ -246,7 +246,8 @@ TEST(CareerApp, AMissionOnTheOwnPrivateServerIsLeftWhenItEnds) {
 
 // A mission played alone is named a mission on the multiplayer window's
 // bar, in its hover text and in the match's corner, not a skirmish; left
-// from there before its end, it pays nothing.
+// from there before its end, it pays nothing, and the player is asked
+// first and told afterwards.
 TEST(CareerApp, AMissionPlayedAloneIsLeftAsAMission) {
   CareerFrames f;
   ASSERT_NO_FATAL_FAILURE(playing_alone(f));
@@ -260,12 +261,55 @@ TEST(CareerApp, AMissionPlayedAloneIsLeftAsAMission) {
   EXPECT_TRUE(drawn("mission"));  // where a game with others shows the ping
   EXPECT_FALSE(drawn_text::find("skirmish"));
   EXPECT_FALSE(drawn_text::find("Skirmish"));
+  f.app->status = "Skirmish started";  // what an earlier skirmish left on the status line
   f.rest_and_click("Leave the mission");
   EXPECT_EQ(spots::last_tip(), std::optional<std::string>("Ends the mission early: it pays nothing"));
+
+  // The first click asks; "Keep playing" goes on with the mission.
+  const auto asked = [&] {
+    f.frame();
+    EXPECT_EQ(f.app->mp.stop_question, std::optional<Stopping>(Stopping::LeaveMission));
+    EXPECT_TRUE(drawn_text::find("Leave the mission?"));
+    EXPECT_TRUE(drawn_text::find("Leaving ends the mission now: it pays nothing."));
+    EXPECT_FALSE(drawn_text::find("Stop your server?"));
+    EXPECT_TRUE(f.app->mp.client);
+    EXPECT_TRUE(f.app->career.playing);
+  };
+  asked();
+  f.click("Keep playing");
+  for (int i = 0; i < 3; ++i) f.frame();
+  EXPECT_FALSE(f.app->mp.stop_question);
+  ASSERT_TRUE(f.app->mp.client);
+  EXPECT_TRUE(f.app->career.playing);
+  EXPECT_FALSE(drawn_text::find("Leave the mission?"));
+
+  // The menu's button asks the same question; its red button leaves.
+  f.tap(Key::Escape);
+  ASSERT_TRUE(f.app->mp.menu_open);
+  f.click("Leave the mission");
+  asked();
+  f.click("Leave the mission");  // the question's, drawn over the bar and the menu
+  f.frame();
   EXPECT_FALSE(f.app->mp.client);
+  EXPECT_FALSE(f.app->mp.server);
   EXPECT_FALSE(f.app->career.playing);
   EXPECT_FALSE(f.app->career.outcome);
   EXPECT_EQ(f.app->career.current->points, 0u);
+
+  // Back on the Career screen it came from, which says what happened, as
+  // does the status line the designer shows, naming the mission.
+  EXPECT_TRUE(f.app->career.open);
+  EXPECT_FALSE(f.app->mp.showing);
+  EXPECT_EQ(f.app->career.message, std::optional<std::string>("Left early: it paid nothing"));
+  EXPECT_FALSE(f.app->career.message_is_error);
+  EXPECT_EQ(f.app->status, "Mission 'First contact' left before its end: it paid nothing");
+  f.frame();
+  EXPECT_TRUE(drawn_text::find("Left early: it paid nothing"));
+  EXPECT_FALSE(drawn_text::find("Skirmish started"));
+  f.click("Back to the designer");
+  EXPECT_FALSE(f.app->career.open);
+  f.frame();
+  EXPECT_TRUE(drawn_text::find("Mission 'First contact' left before its end: it paid nothing"));
 }
 
 // ---- A career lobby with a friend ----

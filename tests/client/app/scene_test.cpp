@@ -17,7 +17,7 @@ const std::vector<std::string> all_names = {
     "mp-results", "battle-chooser", "skirmish", "battle-chooser-rihour", "skirmish-rihour", "mp-lobby-waves",
     "battle-chooser-waves", "skirmish-waves", "skirmish-attack", "mp-lobby-budget", "battle-chooser-budget",
     "boss-lobby", "boss-hud", "boss-results", "mp-result-delay", "skirmish-waves-start",
-    "skirmish-waves-start-steppe", "waves-results",
+    "skirmish-waves-start-steppe", "waves-results", "skirmish-results",
     // ammunition fixes and replays
     "ammo-fields", "ammo-fix-filler", "ammo-fix-advice", "ammo-fix-cluster", "ammo-fix-menu", "ammo-fix-done",
     "ammo-fix-library", "ammo-fix-rack", "replays",
@@ -60,7 +60,8 @@ const std::vector<std::string> all_names = {
     "turret-contents-traverse", "turret-contents-drive", "lean", "lean-further", "keys-azerty", "keys-qwerty",
     "options", "mp-change-tank", "mp-lobby-sandbox", "battle-chooser-sandbox", "mp-lobby-away",
     "skirmish-waves-names", "career-list", "career-missions", "career-research", "career-result",
-    "career-designer", "career-lobby", "career-remembered", "career-remembered-gone", "career-started", "bug-drive", "bug-match",
+    "career-designer", "career-lobby", "career-remembered", "career-remembered-gone", "career-started",
+    "career-mission", "career-mission-menu", "career-leave", "career-left", "bug-drive", "bug-match",
     "bug-saved", "bug-sent", "bug-not-sent", "bug-designer", "bug-window", "bug-list", "bug-open",
     "bug-open-design", "bug-crash", "bug-button", "bug-enlarged", "bug-options",
     // top level
@@ -132,7 +133,7 @@ TEST(Scene, TheListOfNamesHoldsEveryNameOnce) {
   for (const auto& name : all_names)
     if (name.find('@') == std::string::npos) fixed.push_back(name);
   std::vector<std::string> listed = client::scenes::scene_names();
-  EXPECT_EQ(listed.size(), 279u);
+  EXPECT_EQ(listed.size(), 284u);
   std::ranges::sort(fixed);
   std::ranges::sort(listed);
   EXPECT_EQ(listed, fixed);

@@ -25,6 +25,7 @@
 #include "sim/world/world.hpp"
 #include "tests/client/app/app_fixtures.hpp"
 #include "tests/client/app/drive_steps.hpp"
+#include "tests/client/platform/drawn_text.hpp"
 #include "tests/wait_until.hpp"
 
 namespace client::skirmish_app_test {
@@ -118,6 +119,39 @@ TEST(SkirmishApp, LeavingTheSkirmishComesBackToDrive) {
     EXPECT_TRUE(a.drive);
     EXPECT_TRUE(a.status.starts_with("Driving")) << a.status;
   }
+}
+
+// A skirmish's results stand over the lobby's settings for the next match:
+// their close box puts them away, as "Back to the lobby" does elsewhere;
+// the skirmish goes on in its lobby, which shows the settings and the last
+// match.
+TEST(SkirmishApp, TheResultsCloseByTheirBoxOverTheLobby) {
+  app_test::AppFrames f;
+  app::TavroselApp& a = *f.app;
+  f.frame();
+  drive_steps::click_top_bar(f, "Drive");
+  ASSERT_TRUE(start_crossroads(a));
+  ASSERT_TRUE(frames_until(f, [&] { return a.mp.view != nullptr; })) << a.mp.error.value_or("");
+  menu::end_match(a.mp);
+  ASSERT_TRUE(frames_until(f, [&] { return a.mp.results.has_value(); }));
+  f.frame();
+  ImGuiWindow* results = ImGui::FindWindowByName("Match over");
+  ASSERT_NE(results, nullptr);
+  ASSERT_TRUE(results->Active);
+  EXPECT_TRUE(drawn_text::find("Play again"));
+  // The close box at the title bar's right end.
+  const ImVec2 box{results->Pos.x + results->Size.x - results->CalcFontSize() * 0.5f,
+                   results->Pos.y + results->TitleBarHeight() * 0.5f};
+  f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", box.x, box.y));
+  f.frame();
+  EXPECT_FALSE(a.mp.results);
+  ASSERT_TRUE(a.mp.client);
+  EXPECT_TRUE(a.mp.skirmish);
+  EXPECT_TRUE(a.multiplayer_shown());
+  EXPECT_FALSE(drawn_text::find("Play again"));
+  EXPECT_TRUE(drawn_text::find("Time limit"));
+  EXPECT_TRUE(drawn_text::find("Last match"));
+  a.mp.leave();
 }
 
 // A skirmish that ends while the Replays screen stands over it begins no

@@ -417,28 +417,50 @@ TEST(MatchPanels, CareerMissionMenuOffersNoChangeOfTank) {
   for (int i = 0; i < 2; ++i)
     shell.pass(1.0f / 60.0f, [&](Shell&) { mp_ui::menu_window(m.mp, change); });
   EXPECT_FALSE(drawn_text::find("Change tank ("));
+  // Nor its list of keys, which ends as it does elsewhere.
+  EXPECT_TRUE(drawn_text::find("this menu"));
+  EXPECT_FALSE(drawn_text::find("change tank"));
   EXPECT_TRUE(drawn_text::find("One life: one vehicle each, never replaced."));
   EXPECT_TRUE(drawn_text::find("Leave the mission"));
   EXPECT_FALSE(drawn_text::find("Leave the skirmish"));
   EXPECT_FALSE(change);
 
-  // Nor does the change-tank key open the window in the match view.
+  // Nor does the change-tank key open the window in the match view, nor
+  // does the heads-up legend offer the key; the view is drawn over the
+  // whole window, as the game draws it.
   m.mp.menu_open = false;
   const sim::Blueprint designer = sim::samples::casemate_tank();
   const std::vector<InputEvent> press{KeyEvent{Key::C, std::nullopt, true, false, {}}, KeyEvent{Key::C, std::nullopt, false, false, {}}};
-  shell.pass(1.0, 1.0f / 60.0f, press, [&](Shell& sh) {
-    (void)keys::read_frame(sh.input().events());
-    mp_ui::match_view(sh, m.mp, {}, designer);
-  });
+  double clock = 1.0;
+  const auto view = [&](Multiplayer& mp, const std::vector<InputEvent>& events) {
+    shell.pass(clock, 1.0f / 60.0f, events, [&](Shell& sh) {
+      (void)keys::read_frame(sh.input().events());
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(1360, 820));
+      ImGui::Begin("match", nullptr, ImGuiWindowFlags_NoDecoration);
+      mp_ui::match_view(sh, mp, {}, designer);
+      ImGui::End();
+    });
+    clock += 1.0 / 60.0;
+  };
+  view(m.mp, press);
   EXPECT_FALSE(m.mp.redeploy.open);
+  view(m.mp, {});
+  EXPECT_TRUE(drawn_text::find("Tab scores"));
+  EXPECT_FALSE(drawn_text::find("change tank"));
 
-  // Outside a mission the same key opens it.
+  // Outside a mission the same key opens it, and both lists offer it.
   Match plain;
-  shell.pass(2.0, 1.0f / 60.0f, press, [&](Shell& sh) {
-    (void)keys::read_frame(sh.input().events());
-    mp_ui::match_view(sh, plain.mp, {}, designer);
-  });
+  view(plain.mp, press);
   EXPECT_TRUE(plain.mp.redeploy.open);
+  plain.mp.redeploy.open = false;
+  view(plain.mp, {});
+  EXPECT_TRUE(drawn_text::find("C change tank"));
+  plain.mp.menu_open = true;
+  for (int i = 0; i < 2; ++i)
+    shell.pass(1.0f / 60.0f, [&](Shell&) { mp_ui::menu_window(plain.mp, change); });
+  EXPECT_TRUE(drawn_text::find("Change tank (C)"));
+  EXPECT_TRUE(drawn_text::find("change tank: pick a design and deploy it"));
 }
 
 TEST(ChangeTank, DeployButtonWaitsAndRespawns) {

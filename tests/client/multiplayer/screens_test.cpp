@@ -19,6 +19,7 @@
 #include "client/multiplayer/screens.hpp"
 #include "client/multiplayer/screens_ui.hpp"
 #include "client/platform/shell.hpp"
+#include "client/platform/spots.hpp"
 #include "net/client/session.hpp"
 #include "net/platform/io.hpp"
 #include "net/protocol/client_msg.hpp"
@@ -151,6 +152,26 @@ TEST(ConnectScreen, NameFieldAndDefaultServer) {
   EXPECT_FALSE(screens::is_default_server("127.0.0.1:7777"));
   EXPECT_EQ(screens::default_server_hint(), "This computer: a server running on it. 127.0.0.1:7777");
   EXPECT_EQ(screens::address_hint(), "e.g. 203.0.113.5 or game.example.org:7777");
+}
+
+// The connect screen's foot says what is so of an always-on server, as
+// docs/MULTIPLAYER.md does: there is none; it names no program that the
+// game does not have.
+TEST(ConnectScreen, TheFootSaysNoServerIsAlwaysOn) {
+  HeadlessShell shell(1360, 820);
+  Multiplayer mp(remembered::Remembered{}, fs::path(), true);
+  for (int i = 0; i < 2; ++i)
+    shell.pass(1.0f / 60.0f, [&](Shell& sh) {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(1360, 820));
+      ImGui::Begin("connect", nullptr, ImGuiWindowFlags_NoDecoration);
+      mp_ui::connect_screen(sh, mp);
+      ImGui::End();
+    });
+  EXPECT_TRUE(drawn_text::find("No server here is always on: a game runs inside the game of the player who hosts"));
+  EXPECT_TRUE(drawn_text::find("(docs/MULTIPLAYER.md)"));
+  EXPECT_FALSE(drawn_text::find("tavrosel-server"));
+  EXPECT_FALSE(drawn_text::find("without a window"));
 }
 
 TEST(ConnectScreen, TopBarLines) {
@@ -403,6 +424,61 @@ TEST(DesignPicker, VerdictsHintsAndSending) {
   EXPECT_FALSE(screens::can_use_pick(l.mp));
 }
 
+// A design that cannot fight here leaves "Use this design" grey, and the
+// pointer resting on it reads why; a click sends nothing. A design that can
+// fight makes it an ordinary button again, whose hover says what it does.
+TEST(DesignPicker, ARefusedDesignsButtonIsGreyAndSaysWhy) {
+  HeadlessShell shell(1280, 900);
+  Lobby l;
+  const std::string text = sim::samples::casemate_tank().to_json();
+  l.lobby().settings.budget = 1000;
+  screens::choose_pick(l.mp, DesignPick::make("mine", text));
+  spots::record(true);
+  double clock = 0.0;
+  const auto frame = [&](std::vector<InputEvent> events) {
+    shell.pass(clock, 1.0f / 60.0f, events, [&](Shell&) {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(380, 900));
+      ImGui::Begin("panel", nullptr, ImGuiWindowFlags_NoDecoration);
+      mp_ui::players_panel(l.mp, fs::path(), sim::samples::casemate_tank());
+      ImGui::End();
+    });
+    clock += 1.0 / 60.0;
+  };
+  // Rests on the button, then presses and lets go; the button's text colour.
+  const auto rest_and_click = [&] {
+    frame({});
+    const auto spot = spots::find("Use this design");
+    EXPECT_TRUE(spot);
+    if (!spot) return ImU32{0};
+    const ImVec2 at = spot->centre();
+    frame({PointerMove{at.x, at.y}});
+    frame({});
+    const auto label = drawn_text::find("Use this design");
+    EXPECT_TRUE(label);
+    frame({ButtonEvent{Button::Primary, true, {}}});
+    frame({ButtonEvent{Button::Primary, false, {}}});
+    return label ? label->colour : ImU32{0};
+  };
+
+  const ImU32 grey = rest_and_click();
+  const std::optional<std::string> tip = spots::last_tip();
+  ASSERT_TRUE(tip);
+  EXPECT_TRUE(tip->starts_with("This design cannot fight here: the design costs")) << *tip;
+  EXPECT_TRUE(l.sent_of<net::ClientMsg::SubmitDesign>().empty());
+
+  l.lobby().settings.budget.reset();
+  screens::choose_pick(l.mp, DesignPick::make("mine", text));
+  const ImU32 live = rest_and_click();
+  EXPECT_NE(grey, live);
+  EXPECT_EQ(spots::last_tip(), std::optional<std::string>(screens::use_hint));
+  EXPECT_EQ(l.sent_of<net::ClientMsg::SubmitDesign>().size(), 1u);
+  // Sent, it waits for the server, and says so.
+  frame({});
+  EXPECT_EQ(screens::why_not_use(l.mp), std::optional<std::string>("Sent: waiting for the server's verdict."));
+  spots::record(false);
+}
+
 // In a career lobby the picker judges as the server does, with the career
 // the player brings: a design the career does not allow is not called fit.
 TEST(DesignPicker, CareerLobbyJudgesWithTheCareer) {
@@ -415,6 +491,9 @@ TEST(DesignPicker, CareerLobbyJudgesWithTheCareer) {
             "Cannot fight here: this is a career mission: choose one of your careers (Career screen) to take part");
   for (const screens::Line& line : lines) EXPECT_EQ(line.text.find("can fight"), std::string::npos) << line.text;
   EXPECT_FALSE(screens::can_use_pick(l.mp));
+  EXPECT_EQ(screens::why_not_use(l.mp),
+            std::optional<std::string>("This design cannot fight here: this is a career mission: choose one of your "
+                                       "careers (Career screen) to take part"));
 
   // Back to ordinary matches: the same design can fight again.
   l.lobby().settings.career.reset();

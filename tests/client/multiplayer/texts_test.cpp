@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -214,10 +215,13 @@ TEST(Menu, LabelsByRoleAndMode) {
   mp.skirmish = true;
   EXPECT_EQ(menu::leave_label(mp), "Leave the skirmish");
   EXPECT_EQ(menu::change_cost(mp), std::nullopt);
-  const auto keys = menu::key_rows();
+  const auto keys = menu::key_rows(mp);
   ASSERT_EQ(keys.size(), 19u);
   EXPECT_EQ(keys.back(), (std::pair<std::string, std::string>{"Esc", "this menu"}));
-  EXPECT_EQ(keys[0].first.find('{'), std::string::npos);
+  for (const auto& [k, meaning] : keys) EXPECT_EQ(k.find('{'), std::string::npos) << k;
+  EXPECT_EQ(std::ranges::count(keys, std::string("change tank: pick a design and deploy it"),
+                               &std::pair<std::string, std::string>::second),
+            1);
   EXPECT_STREQ(menu::bot_names_label(options_ui::BotNames::MySide), "only on my side");
   mp.menu_open = true;
   menu::end_match(mp);

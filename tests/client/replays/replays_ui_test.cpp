@@ -275,6 +275,71 @@ TEST(ReplaysUi, ANarrowListScrollsSidewaysRatherThanBreakTheResult) {
   EXPECT_TRUE(scrolls);
 }
 
+// At the smallest window the usage text offers, the list's long texts
+// (a result of four lines' worth, a recording of another version, a wave
+// defence with fog) and a running check still leave every row's buttons
+// and its Check cell on the screen: the result gives way first, then the
+// other texts that wrap, none of them inside a word, and the list does not
+// scroll sideways.
+TEST(ReplaysUi, AtTheSmallestWindowTheButtonsAndTheCheckStayOnTheScreen) {
+  UiFolder f;
+  for (int i = 0; i < 4; ++i)
+    ASSERT_TRUE(replay_fixtures::write_drive(f.dir / fmt::format("2024-05-0{}T12-34-56Z-crossroads.tvr", i + 1),
+                                             {.ticks = 60, .end = true, .log_every = 0}));
+  ReplaysUi ui;
+  ui.show_list(f.dir);
+  ASSERT_EQ(ui.library.listings.size(), 4u);
+  using P = net::replay::PlayerEntry;
+  constexpr const char* outcomes[] = {"Ended before the objective was decided (ended by the host)",
+                                      "Team 2 wins 3 to 1 (time limit reached)",
+                                      "unfinished: the recording stops before the end",
+                                      "Bot 1 wins with 1 kill (time limit reached)"};
+  for (std::size_t i = 0; i < 4; ++i) {
+    auto* s = std::get_if<replays::Summary>(&ui.library.listings[i].summary);
+    ASSERT_NE(s, nullptr);
+    s->settings.map = "Crossroads";
+    s->settings.mode = i == 0 ? net::Mode::WaveDefence : net::Mode::Teams;
+    s->settings.fog = i == 0;
+    s->players = {P{1, "Irena", 0, false}, P{2, "Bot 1", 1, true}, P{3, "Bot 2", 0, true}, P{4, "Bot 3", 1, true}};
+    s->outcome = outcomes[i];
+    s->same_sim = i != 3;
+    s->game_version = "0.0.9";
+  }
+  ui.check(ui.library.listings[3].path);  // its progress bar, 110 points wide
+  Multiplayer mp(remembered::Remembered{}, f.root / "settings.json", true);
+  HeadlessShell shell(1024, 640);
+  spots::record(true);
+  for (int i = 0; i < 6; ++i)
+    shell.pass(1.0f / 60.0f, [&](Shell&) {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(1024, 640));
+      ImGui::Begin("list", nullptr, ImGuiWindowFlags_NoDecoration);
+      replay_ui::list_screen(ui, mp, fonts::Faces{});
+      ImGui::End();
+    });
+  const ImGuiWindow* list = ImGui::FindWindowByName("list");
+  ASSERT_NE(list, nullptr);
+  const float right = list->Pos.x + list->Size.x;
+  for (const replays::Listing& l : ui.library.listings)
+    for (const char* button : {"Watch ", "Verify ", "Keep ", "Delete "}) {
+      const auto spot = spots::find(button + l.file_name());
+      ASSERT_TRUE(spot) << button << l.file_name();
+      EXPECT_LE(spot->max.x, right) << button << l.file_name();
+    }
+  spots::record(false);
+  // The check's bar, or its verdict where the short drive was checked
+  // already.
+  auto check = drawn_text::find("checking ");
+  if (!check) check = drawn_text::find("OK");
+  ASSERT_TRUE(check);
+  EXPECT_LE(check->x1, right);
+  for (const ImGuiWindow* w : GImGui->Windows)
+    if (w->ParentWindow == list) EXPECT_EQ(w->ScrollMax.x, 0.0f) << w->Name;
+  // Whole words, though wrapped.
+  for (const char* word : {"objective", "unfinished:", "recording", "defence,", "version", "(0.0.9)"})
+    EXPECT_TRUE(drawn_text::find(word)) << word;
+}
+
 // The deletion window stands over the list: its background is opaque, so
 // the list's rows do not read through its text.
 TEST(ReplaysUi, TheDeletionWindowHidesTheListUnderIt) {
