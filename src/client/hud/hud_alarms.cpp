@@ -267,7 +267,22 @@ void crew_alarms(const sim::Unit& u, std::vector<Alarm>& out) {
         const auto* lay = std::get_if<sim::Task::Lay>(&c.task.value);
         return living(c) && lay && lay->mount == m;
       });
+      // With its gunners down, the loader of one of its guns lays it and
+      // loads it by hand: while he loads, the gun waits for him.
+      const bool gunner_alive = std::any_of(u.crew_members.begin(), u.crew_members.end(), [&](const sim::CrewMember& c) {
+        const auto* g = std::get_if<sim::CrewRole::Gunner>(&c.role.value);
+        return living(c) && g && g->mount == m;
+      });
+      const auto loading = std::find_if(u.crew_members.begin(), u.crew_members.end(), [&](const sim::CrewMember& c) {
+        const auto* l = std::get_if<sim::CrewRole::Loader>(&c.role.value);
+        const auto* load = std::get_if<sim::Task::Load>(&c.task.value);
+        return living(c) && l && l->mount == m && load && load->gun < v.guns.size() && v.guns[load->gun].mount == m;
+      });
       if (coming) out.push_back({fmt::format("The gunner is on his way to {}", label), "", AlarmLevel::Notice});
+      else if (!gunner_alive && loading != u.crew_members.end())
+        out.push_back({fmt::format("Gunner down: the loader is loading the {}",
+                                   v.gun_name(std::get<sim::Task::Load>(loading->task.value).gun)),
+                       "the gun is not laid while he loads", AlarmLevel::Notice});
       else
         out.push_back({"NOBODY ON THE GUN", fmt::format("{} can neither turn nor fire", label), AlarmLevel::Critical});
     }

@@ -638,6 +638,33 @@ TEST(HudFrame, TheStoresGunsAndScrapTextsAgreeWithEachOther) {
     const auto texts = painted_texts(drive, Density::Full);
     EXPECT_TRUE(any_contains(texts, "NOBODY ON THE GUN"));
     EXPECT_FALSE(any_contains(texts, "ready"));
+    // The commander down too, the loader lays the gun and loads it by hand:
+    // loading it, it is not laid, and that is no alarm.
+    for (std::size_t k = 0; k < u.crew_members.size(); ++k)
+      if (std::holds_alternative<sim::CrewRole::Commander>(u.crew_members[k].role.value)) u.hurt_member(k, 2.0);
+    drive.fire = true;
+    bool loading = false, laying = false;
+    for (int i = 0; i < 60 * 60 && !(loading && laying); ++i) {
+      drive.tick();
+      const std::vector<hud_plate::Alarm> alarms = collect_alarms(drive);
+      const auto title = [&](std::string_view t) {
+        return std::any_of(alarms.begin(), alarms.end(), [&](const hud_plate::Alarm& a) { return a.title == t; });
+      };
+      const auto load = [](const sim::CrewMember& m) {
+        return std::holds_alternative<sim::CrewRole::Loader>(m.role.value) &&
+               std::holds_alternative<sim::Task::Load>(m.task.value);
+      };
+      if (std::any_of(u.crew_members.begin(), u.crew_members.end(), load)) {
+        loading = true;
+        EXPECT_TRUE(title("Gunner down: the loader is loading the " + u.vehicle.gun_name(0))) << i;
+        EXPECT_FALSE(title("NOBODY ON THE GUN")) << i;
+      }
+      laying = laying || std::any_of(u.crew_members.begin(), u.crew_members.end(), [](const sim::CrewMember& m) {
+                 return std::holds_alternative<sim::CrewRole::Loader>(m.role.value) &&
+                        m.task == sim::Task{sim::Task::Lay{0}};
+               });
+    }
+    EXPECT_TRUE(loading && laying);
   }
   {
     // A damaged engine and holes to mend, short of scrap: the mending's
