@@ -10,6 +10,7 @@
 #include "client/editor/compiled.hpp"
 #include "sim/fittings/drivetrain.hpp"
 #include "sim/world/unit_status.hpp"
+#include "sim/rules/scenario.hpp"
 #include "sim/world/world.hpp"
 
 namespace client {
@@ -150,6 +151,67 @@ std::vector<GunStatus> DriveState::guns() const {
     out.push_back(std::move(s));
   }
   return out;
+}
+
+bool drive::resupplying(const sim::World& world, const sim::Unit& u) {
+  if (!world.scenario) return false;
+  const sim::Zone& zone = world.scenario->zone;
+  if (!zone.owner || *zone.owner != u.team || zone.present.size() > 1) return false;
+  if (u.is_knocked_out() || u.stuck_for_good()) return false;
+  return sim::geom::length(u.com() - zone.pos) <= zone.radius && u.available_scrap() < u.scrap_capacity() - 1e-9;
+}
+
+std::string drive::hold_text(sim::RepairHold hold, bool resupplying, bool brief) {
+  using H = sim::RepairHold;
+  switch (hold) {
+    case H::None: return "";
+    case H::NoCrew: return "no crew";
+    case H::OutOfReach: return brief ? "out of reach" : "out of the crew's reach";
+    case H::NoScrap:
+      if (resupplying) return "waiting for scrap";
+      return brief ? "no scrap aboard" : "no scrap aboard: cannot repair";
+    case H::UntilStill: return brief ? "stop to mend" : "mended once the vehicle stands still";
+    case H::NobodyFree: return brief ? "nobody free" : "nobody free to repair";
+  }
+  return "";
+}
+
+std::string drive::parts_count(std::size_t n, std::size_t of) {
+  if (n < of) return fmt::format("{} of {} parts", n, of);
+  return fmt::format("{} part{}", n, n == 1 ? "" : "s");
+}
+
+std::vector<std::string> drive::repair_activity(const sim::RepairAccount& a, bool resupplying, std::size_t fires,
+                                                bool part_holes) {
+  using H = sim::RepairHold;
+  if (a.crew == 0) return {"no crew"};
+  if (!(a.scrap > 0.0)) return {hold_text(H::NoScrap, resupplying), hold_text(H::NoScrap, resupplying, true)};
+  if (fires > 0) return {fmt::format("fighting {} fire{}", fires, fires == 1 ? "" : "s")};
+  if (!a.jobs.empty()) {
+    const bool broken = a.jobs.front().broken;
+    const std::size_t worked = a.under_way();
+    if (worked > 0) return {fmt::format("{} {}", broken ? "repairing" : "patching up", parts_count(worked, a.jobs.size()))};
+    const std::string parts = parts_count(a.jobs.size(), a.jobs.size());
+    const std::string state = broken ? "broken" : "damaged";
+    const H hold = a.hold();
+    return {fmt::format("{} {}, {}", parts, state, hold_text(hold, resupplying)),
+            fmt::format("{} {}, {}", parts, state, hold_text(hold, resupplying, true)),
+            fmt::format("{}, {}", parts, hold_text(hold, resupplying, true))};
+  }
+  if (a.mend && a.mend->holes > 0) {
+    if (!a.mend->nobody_mending) return {part_holes ? "mending holes in parts" : "mending armour"};
+    return {a.mend->unreachable >= a.mend->holes ? "holes out of reach" : "holes waiting for the crew"};
+  }
+  return {"nothing to repair"};
+}
+
+std::optional<std::string> drive::repair_line(const sim::RepairAccount& a, const sim::Part& part, bool resupplying) {
+  const sim::RepairJobStatus* job = a.job(part);
+  if (!job) return std::nullopt;
+  if (job->hold == sim::RepairHold::UntilStill) return "the crew mend it once the vehicle stands still";
+  if (job->hold != sim::RepairHold::None) return hold_text(job->hold, resupplying);
+  if (a.short_for_parts() && !resupplying) return "the crew are repairing it: not enough scrap";
+  return "the crew are repairing it";
 }
 
 std::vector<PartStatus> drive::part_statuses(const sim::Unit& u) {

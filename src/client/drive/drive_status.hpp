@@ -16,8 +16,12 @@
 #include "sim/geom/geom.hpp"
 
 namespace sim {
+struct Part;
+struct RepairAccount;
 struct Unit;
 struct Vehicle;
+struct World;
+enum class RepairHold : std::uint8_t;
 }  // namespace sim
 
 namespace client {
@@ -133,6 +137,35 @@ std::string gun_line(const GunStatus& gun);
 // The unit's guns, engines and tracks, each with its health and what it
 // still gives, in that order.
 std::vector<PartStatus> part_statuses(const sim::Unit& unit);
+
+// The unit stands alone in its own team's zone, able to move and short of
+// scrap: the zone refills it.
+bool resupplying(const sim::World& world, const sim::Unit& unit);
+
+// The words of the repairs, worked from the unit's one account of them
+// (`sim::Unit::repair_account`), for every reading: the dial, the repairs
+// plate and its forms, the alarms. `resupplying`: scrap is on its way.
+//
+// What stops a job or the repairs: "nobody free to repair", "out of the
+// crew's reach", "no scrap aboard: cannot repair" ("waiting for scrap" while
+// resupplying), "mended once the vehicle stands still", "no crew"; empty
+// for none. `brief` gives the smaller form a plate's row fits ("nobody free").
+std::string hold_text(sim::RepairHold hold, bool resupplying, bool brief = false);
+// The parts as their readings count them: "{} part{}", with "{} of {}"
+// when the crew work on some of them only.
+std::string parts_count(std::size_t n, std::size_t of);
+// The repairs in a few words, as the repairs plate reads them, in smaller
+// forms after the first for a row too narrow for it: "no crew", "no scrap
+// aboard: cannot repair", "fighting 2 fires" (of `fires`), "repairing 1
+// part", "patching up 2 of 3 parts", "1 part broken, nobody free to repair",
+// "mending armour" ("mending holes in parts" with `part_holes`), "holes
+// waiting for the crew", "nothing to repair".
+std::vector<std::string> repair_activity(const sim::RepairAccount& account, bool resupplying, std::size_t fires,
+                                         bool part_holes);
+// What becomes of one part, as its alarm says it: "the crew are repairing
+// it", "the crew mend it once the vehicle stands still", or what stops it;
+// none when the part is not one of the jobs.
+std::optional<std::string> repair_line(const sim::RepairAccount& account, const sim::Part& part, bool resupplying);
 
 }  // namespace drive
 }  // namespace client

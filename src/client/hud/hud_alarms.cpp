@@ -263,11 +263,30 @@ void crew_alarms(const sim::Unit& u, std::vector<Alarm>& out) {
       if (std::all_of(guns.begin(), guns.end(), [&](std::size_t g) { return g >= u.guns.size() || u.guns[g].broken; }))
         continue;
       const std::string label = fmt::format("'{}'", v.mounts[m].name);
-      const bool coming = std::any_of(u.crew_members.begin(), u.crew_members.end(), [&](const sim::CrewMember& c) {
+      const auto coming = std::find_if(u.crew_members.begin(), u.crew_members.end(), [&](const sim::CrewMember& c) {
         const auto* lay = std::get_if<sim::Task::Lay>(&c.task.value);
         return living(c) && lay && lay->mount == m;
       });
-      if (coming) out.push_back({fmt::format("The gunner is on his way to {}", label), "", AlarmLevel::Notice});
+      // With its gunners down, the loader of one of its guns lays it and
+      // loads it by hand: while he loads, the gun waits for him.
+      const bool gunner_alive = std::any_of(u.crew_members.begin(), u.crew_members.end(), [&](const sim::CrewMember& c) {
+        const auto* g = std::get_if<sim::CrewRole::Gunner>(&c.role.value);
+        return living(c) && g && g->mount == m;
+      });
+      const auto loading = std::find_if(u.crew_members.begin(), u.crew_members.end(), [&](const sim::CrewMember& c) {
+        const auto* l = std::get_if<sim::CrewRole::Loader>(&c.role.value);
+        const auto* load = std::get_if<sim::Task::Load>(&c.task.value);
+        return living(c) && l && l->mount == m && load && load->gun < v.guns.size() && v.guns[load->gun].mount == m;
+      });
+      // Who walks there, its gunner or one who covers for him, by his role's word.
+      if (coming != u.crew_members.end()) {
+        const std::string_view who = std::visit([](const auto& r) { return r.type_name; }, coming->role.value);
+        out.push_back({fmt::format("The {} is on his way to {}", who, label), "", AlarmLevel::Notice});
+      }
+      else if (!gunner_alive && loading != u.crew_members.end())
+        out.push_back({fmt::format("Gunner down: the loader is loading the {}",
+                                   v.gun_name(std::get<sim::Task::Load>(loading->task.value).gun)),
+                       "the gun is not laid while he loads", AlarmLevel::Notice});
       else
         out.push_back({"NOBODY ON THE GUN", fmt::format("{} can neither turn nor fire", label), AlarmLevel::Critical});
     }
@@ -366,20 +385,31 @@ bool serious_problem(std::string_view p) {
 
 // Broken tracks and damaged wheels in one alarm, with the speed left. A
 // vehicle on tracks alone gets it too: its broken tracks are no less serious.
-std::optional<Alarm> running_gear_alarm(const sim::Unit& u) {
+// A single serious problem says what becomes of its part, as the repairs'
+// one account has it: the crew mend it once the vehicle stands still only
+// where a stop lets them.
+std::optional<Alarm> running_gear_alarm(const sim::Unit& u, bool resupplying) {
   if (u.is_knocked_out()) return std::nullopt;
   std::vector<std::string> problems;
+  std::optional<sim::Part> first;  // the part of the first problem
+  const auto add = [&](std::string text, std::optional<sim::Part> part) {
+    if (problems.empty()) first = part;
+    problems.push_back(std::move(text));
+  };
+  const auto u32 = [](std::size_t i) { return static_cast<std::uint32_t>(i); };
   for (std::size_t t = 0; t < u.tracks.size() && t < u.vehicle.tracks.size(); ++t)
-    if (u.tracks[t].broken) problems.push_back(fmt::format("track {} broken", t + 1));
+    if (u.tracks[t].broken) add(fmt::format("track {} broken", t + 1), sim::Part{sim::Part::Track{u32(t)}});
   if (!u.vehicle.wheels.empty()) {
     const std::vector<sim::WheelStatus> wheels = wheels_ui::live_statuses(u);
     using C = sim::WheelCondition;
+    const auto wheel = [&](std::size_t w) { return sim::Part{sim::Part::Wheel{u32(w)}}; };
     for (const C group : {C::Destroyed, C::Flat})
-      for (const sim::WheelStatus& w : wheels)
-        if (w.condition == group) problems.push_back(w.text);
-    for (const sim::WheelStatus& w : wheels)
-      if (w.condition == C::Punctured || w.condition == C::Inflating || w.condition == C::Unpowered)
-        problems.push_back(w.text);
+      for (std::size_t w = 0; w < wheels.size(); ++w)
+        if (wheels[w].condition == group) add(wheels[w].text, wheel(w));
+    for (std::size_t w = 0; w < wheels.size(); ++w) {
+      const C c = wheels[w].condition;
+      if (c == C::Punctured || c == C::Inflating || c == C::Unpowered) add(wheels[w].text, wheel(w));
+    }
     // A tyre on its rim bears less: what the wheels carry against what they can.
     double load = 0.0, limit = 0.0;
     for (const sim::WheelStatus& w : wheels) {
@@ -387,7 +417,7 @@ std::optional<Alarm> running_gear_alarm(const sim::Unit& u) {
       limit += w.stiffness;
     }
     if (limit < load)
-      problems.push_back(fmt::format("the wheels are overloaded: {:.1f} t on {:.1f} t", load / 1000.0, limit / 1000.0));
+      add(fmt::format("the wheels are overloaded: {:.1f} t on {:.1f} t", load / 1000.0, limit / 1000.0), std::nullopt);
   }
   if (problems.empty()) return std::nullopt;
   const bool serious = serious_problem(problems[0]);
@@ -399,24 +429,29 @@ std::optional<Alarm> running_gear_alarm(const sim::Unit& u) {
   if (problems.size() >= 2)
     lines.push_back(fmt::format("{} more: {}", problems.size() - 1,
                                 fmt::join(problems.begin() + 1, problems.end(), "; ")));
-  if (problems.size() == 1 && !limit)
-    lines.push_back(serious ? "the crew mend it once the vehicle stands still"
-                            : "it fills itself while there is engine power");
+  if (problems.size() == 1 && !limit) {
+    if (!serious) lines.emplace_back("it fills itself while there is engine power");
+    else if (first)
+      if (std::optional<std::string> line = drive::repair_line(u.repair_account(), *first, resupplying))
+        lines.push_back(std::move(*line));
+  }
   alarm.text = fmt::format("{}", fmt::join(lines, "; "));
   return alarm;
 }
 
-std::optional<Alarm> scrap_alarm(const sim::Unit& u) {
+// Out of scrap while something needs it: the repairs have stopped, or,
+// where the vehicle carries none at all, never start.
+std::optional<Alarm> scrap_alarm(const sim::Unit& u, bool resupplying) {
   if (u.is_knocked_out()) return std::nullopt;
-  double have = std::max(u.scrap, 0.0);
-  for (std::size_t b = 0; b < u.stores.scrap.size() && b < u.stores.scrap_bins.size(); ++b)
-    if (!u.stores.scrap_bins[b].broken) have += u.stores.scrap[b];
-  have = std::max(have, 0.0);
-  double need = u.repair_scrap_needed();
-  if (const auto mend = u.mend_status(); mend && mend->holes > 0) need += mend->scrap_needed;
+  const sim::RepairAccount account = u.repair_account();
+  double need = account.parts_scrap;
+  if (account.mend && account.mend->holes > 0) need += account.mend->scrap_needed;
   need = std::max(need, 0.0);
-  if (!(have > 0) && u.crew != 0 && need >= 0.5)
-    return Alarm{"OUT OF SCRAP", "repairs have stopped", AlarmLevel::Critical};
+  if (!(std::max(account.scrap, 0.0) > 0) && u.crew != 0 && need >= 0.5)
+    return Alarm{"OUT OF SCRAP",
+                 u.scrap_capacity() > 0.0 ? "repairs have stopped"
+                                          : drive::hold_text(sim::RepairHold::NoScrap, resupplying),
+                 AlarmLevel::Critical};
   return std::nullopt;
 }
 
@@ -441,8 +476,9 @@ std::vector<Alarm> collect_alarms(const DriveState& drive) {
     crew_alarms(*u, out);
     automation_alarms(*u, out);
     for (Alarm& a : doors_ui::door_alarms(*u)) out.push_back(std::move(a));
-    if (auto a = running_gear_alarm(*u)) out.push_back(std::move(*a));
-    if (auto a = scrap_alarm(*u)) out.push_back(std::move(*a));
+    const bool resupplying = drive::resupplying(*drive.world, *u);
+    if (auto a = running_gear_alarm(*u, resupplying)) out.push_back(std::move(*a));
+    if (auto a = scrap_alarm(*u, resupplying)) out.push_back(std::move(*a));
   }
   if (out.size() >= 2) hud_plate::sort_alarms(out);
   return out;

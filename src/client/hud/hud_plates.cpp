@@ -77,14 +77,6 @@ double plate_fuel(const sim::Unit& u) {
   return f;
 }
 
-double scrap_at_hand(const sim::Unit& u) {
-  double have = 0;
-  for (std::size_t b = 0; b < u.stores.scrap.size() && b < u.stores.scrap_bins.size(); ++b)
-    if (!u.stores.scrap_bins[b].broken) have += u.stores.scrap[b];
-  if (u.scrap > 0) have += u.scrap;
-  return have;
-}
-
 Piece perf_piece(Painter& painter) {
   perf::IN_HUD = true;
   const perf::Snapshot s = perf::snapshot(perf::meter());
@@ -481,10 +473,10 @@ std::optional<Piece> parts_plate(Painter& painter, const Rect& screen, const Dri
 }
 
 std::optional<Piece> repairs_plate(Painter& painter, const DriveState& drive, const sim::Unit& u, Density density) {
+  const sim::RepairAccount account = u.repair_account();
   const std::uint32_t crew = u.crew;
-  const double have = scrap_at_hand(u);
+  const double have = account.scrap;
   const bool no_scrap = !(have > 0);
-  const std::size_t fires = u.stores.fires.size();
   double holes = 0;
   bool part_holes = false;
   for (std::size_t i = 0; i < u.wound_litres.size(); ++i)
@@ -492,27 +484,24 @@ std::optional<Piece> repairs_plate(Painter& painter, const DriveState& drive, co
       holes += l;
       if (l > 0 && i < u.vehicle.parts.size() && u.vehicle.parts[i].value.index() >= 2) part_holes = true;
     }
-  const std::optional<sim::MendStatus> mend = u.mend_status();
+  const std::optional<sim::MendStatus>& mend = account.mend;
   const bool to_mend = mend && mend->holes > 0;
   const std::optional<MendReport> report = drive.mend_report();
-  const double need = u.repair_scrap_needed() + (to_mend ? mend->scrap_needed : 0.0);
-  const auto damaged_list = u.broken_or_damaged();
-  std::string activity;
-  if (crew == 0) activity = "no crew";
-  else if (no_scrap) activity = "no scrap left";
-  else if (fires > 0) activity = fmt::format("fighting {} fire{}", fires, fires == 1 ? "" : "s");
-  else if (!damaged_list.empty()) {
-    const bool broken = damaged_list.front().second;
-    const std::size_t n = damaged_list.size();
-    activity = fmt::format("{} {} part{}", broken ? "repairing" : "patching up", n, n == 1 ? "" : "s");
-  } else if (holes > 0) activity = part_holes ? "mending holes in parts" : "mending armour";
-  else activity = "nothing to repair";
+  const double need = account.parts_scrap + (to_mend ? mend->scrap_needed : 0.0);
+  // The longest form of the activity whose row fits the plate at its widest.
+  const std::vector<std::string> forms =
+      drive::repair_activity(account, drive::resupplying(*drive.world, u), u.stores.fires.size(), part_holes);
+  std::string repairs = fmt::format("Repairs: {}", forms.back());
+  for (const std::string& f : forms)
+    if (const std::string row = fmt::format("Repairs: {}", f); hud_plate::text_width(painter, row, 13) <= 290 - 16) {
+      repairs = row;
+      break;
+    }
   const std::string scrap = need >= 0.5 ? fmt::format("scrap {:.0f} kg, repairs need {:.0f}", std::max(have, 0.0), need)
                                         : fmt::format("scrap {:.0f} kg", std::max(have, 0.0));
   const bool bad = crew == 0 || no_scrap;
-  const std::string repairs = fmt::format("Repairs: {}", activity);
   Rows problems;
-  bool needs = u.repair_status().has_value() || holes > 0;
+  bool needs = account.status.has_value() || holes > 0;
   for (const PartStatus& p : drive.part_bars()) needs = needs || p.broken || p.health < 0.9995;
   if (bad && needs) problems.push_back(text_row(repairs, red));
   if (to_mend && report && crew > 0 && !no_scrap && mend->short_of_scrap) problems.push_back(text_row(report->detail(), red));
@@ -543,16 +532,6 @@ Rgba warhead_colour(const sim::Shell& shell) {
   constexpr std::array<Rgba, 4> by_kind{Rgba{168, 178, 192, 255}, Rgba{196, 190, 70, 255}, Rgba{90, 196, 220, 255},
                                        Rgba{186, 128, 226, 255}};
   return by_kind[shell.warhead.value.index()];
-}
-
-// The unit stands alone in its own team's zone, able to move and short of
-// scrap: the zone refills it.
-bool resupplying(const sim::World& world, const sim::Unit& u) {
-  if (!world.scenario) return false;
-  const sim::Zone& zone = world.scenario->zone;
-  if (!zone.owner || *zone.owner != u.team || zone.present.size() > 1) return false;
-  if (u.is_knocked_out() || u.stuck_for_good()) return false;
-  return sim::geom::length(u.com() - zone.pos) <= zone.radius && u.available_scrap() < u.scrap_capacity() - 1e-9;
 }
 
 std::optional<Piece> stores_plate(Painter& painter, const Rect& screen, const DriveState& drive, const sim::Unit& u,
@@ -599,7 +578,7 @@ std::optional<Piece> stores_plate(Painter& painter, const Rect& screen, const Dr
     else if (need > have + 1e-6) text = fmt::format("{:.0f} kg, needs {:.0f}", have, std::max(need, 0.0)), c = amber;
     else text = fmt::format("{:.0f} kg", have), c = Rgba{175, 165, 150, 255};
     // Whatever the meter reads, short or empty as much as enough.
-    if (resupplying(*drive.world, u)) text += ", resupplying";
+    if (drive::resupplying(*drive.world, u)) text += ", resupplying";
     medium.push_back({Row::Meter{"Scrap", std::move(text), cap > 0 ? std::min(1.0, have / cap) : 0.0, 52, c}});
   }
   if (density != Density::Full && medium.empty()) return std::nullopt;
@@ -724,28 +703,32 @@ std::optional<Piece> units_plate(Painter& painter, const DriveState& drive) {
                       std::pair{one, w});
 }
 
-// The repair's time left on the dial, or "-" and why there is none: the
-// one place both come from, so that neither shows without the other.
+// The repair's time left on the dial and its caption, or "-" and why there
+// is none: the one place both come from, so that neither shows without the
+// other.
 struct RepairClock {
   std::string value;
-  std::string reason;  // empty while the time counts down
+  std::string caption;
 };
 
-RepairClock repair_clock(const DriveState& drive, const sim::Unit& u, const sim::RepairStatus& rep) {
+RepairClock repair_clock(const DriveState& drive, const sim::Unit& u, const sim::RepairAccount& account) {
+  const sim::RepairStatus& rep = *account.status;
+  const bool resupplying = drive::resupplying(*drive.world, u);
+  const std::size_t n = account.jobs.size();
+  const std::size_t worked = account.under_way();
+  // Nobody is on any of the parts: what keeps the crew from the one nearest
+  // to going on (a stop, a free hand, scrap, a way to it).
+  if (worked == 0)
+    return {"-", fmt::format("{} {}: {}", drive::parts_count(n, n), rep.broken ? "broken" : "damaged",
+                             drive::hold_text(account.hold(), resupplying))};
+  const std::string caption =
+      fmt::format("{} {}", rep.broken ? "Repairing" : "Patching up", drive::parts_count(worked, n));
   // The crew stop where the scrap runs out: a repair that needs more than
   // the unit holds, with none coming in, has no time left to count down.
-  if (u.repair_scrap_needed() > std::max(u.available_scrap(), 0.0) + 1e-6 && !resupplying(*drive.world, u))
-    return {"-", "not enough scrap"};
-  if (std::isfinite(rep.eta)) {
-    const double e = std::max(rep.eta, 0.0);
-    return {e >= 10 ? fmt::format("{:.0f}", std::ceil(e)) : fmt::format("{:.1f}", e), ""};
-  }
-  // Nobody is given the work: every member has other work (a post, a
-  // fire, the med bay) while some part could be worked on, or the parts
-  // the crew can get to wait for scrap on its way, or no member can get to
-  // any of them.
-  if (rep.parts > rep.unreachable + rep.waiting_for_scrap) return {"-", "nobody free to repair"};
-  return {"-", rep.waiting_for_scrap > 0 ? "waiting for scrap" : "out of the crew's reach"};
+  if (account.short_for_parts() && !resupplying) return {"-", caption + ": not enough scrap"};
+  if (!std::isfinite(rep.eta)) return {"-", caption};
+  const double e = std::max(rep.eta, 0.0);
+  return {e >= 10 ? fmt::format("{:.0f}", std::ceil(e)) : fmt::format("{:.1f}", e), caption};
 }
 
 std::optional<Piece> activity_dial(Painter& painter, const DriveState& drive, const sim::Unit& u) {
@@ -763,14 +746,12 @@ std::optional<Piece> activity_dial(Painter& painter, const DriveState& drive, co
       return dial_piece(painter, value, caption, r->mean, hud_plate::orange);
     }
   }
-  if (const std::optional<sim::RepairStatus> rep = u.repair_status()) {
-    const RepairClock clock = repair_clock(drive, u, *rep);
-    std::string caption = fmt::format("{} {} part{}", rep->broken ? "Repairing" : "Patching up", rep->parts,
-                                      rep->parts == 1 ? "" : "s");
-    if (!clock.reason.empty()) caption += ": " + clock.reason;
-    return dial_piece(painter, clock.value, caption, rep->progress, rep->broken ? amber : green);
+  const sim::RepairAccount account = u.repair_account();
+  if (const std::optional<sim::RepairStatus>& rep = account.status) {
+    const RepairClock clock = repair_clock(drive, u, account);
+    return dial_piece(painter, clock.value, clock.caption, rep->progress, rep->broken ? amber : green);
   }
-  const std::optional<sim::MendStatus> mend = u.mend_status();
+  const std::optional<sim::MendStatus>& mend = account.mend;
   if (mend && mend->holes > 0 && u.available_scrap() > 0 && u.crew > 0 && !mend->nobody_mending) {
     const double s = std::isfinite(mend->eta) ? std::max(std::round(mend->eta), 0.0) : 0.0;
     const auto whole = static_cast<long long>(s);

@@ -19,10 +19,12 @@
 #include "client/drive/drive_state.hpp"
 #include "client/drive/scene_designs.hpp"
 #include "sim/automation/status.hpp"
+#include "sim/career/starter.hpp"
 #include "sim/design/design.hpp"
 #include "sim/crew/sample_vehicles.hpp"
 #include "sim/fittings/door_status.hpp"
 #include "sim/vehicle/running.hpp"
+#include "sim/world/unit_status.hpp"
 #include "sim/world/world.hpp"
 
 namespace client {
@@ -505,22 +507,74 @@ void crew_in_turning_turret(TavroselApp&, DriveState& d, std::size_t unit, CrewS
   d.fire = false;
 }
 
-// A crew scene of a drive: whether it drives the walk-in turret tank
-// rather than the design as it is, its zoom, and what it does to the drive.
+// A track broken and holes in the hull, firing at the hulk with the loader
+// alone left of the crew but the driver's place: he lays and loads the gun,
+// nobody is free for the track, and the track and the holes together need
+// more scrap than there is (the holes alone less).
+void crew_repairs_stopped(TavroselApp& app, DriveState& d, std::size_t unit, CrewScene) {
+  d.stage_mending();
+  sim::Unit& u = d.world->units[unit];
+  for (std::size_t k = 0; k < u.crew_members.size(); ++k)
+    if (!std::holds_alternative<sim::CrewRole::Loader>(u.crew_members[k].role.value)) u.hurt_member(k, 2.0);
+  if (u.tracks.empty()) {
+    app.scene_failure = "the scene 'crew-repair-stopped' needs a tracked design";
+    return;
+  }
+  u.tracks[0] = sim::Component{0.0, true};
+  const std::optional<sim::MendStatus> holes = u.mend_status();
+  u.set_scrap(u.repair_scrap_needed() + 0.5 * (holes ? holes->scrap_needed : 0.0));
+  crew_scenes::shoot_at_hulk(d);
+  crew_scenes::run(d, 1.0);
+}
+
+// Firing at the hulk with the gunner and the commander dead, until the
+// loader, who lays the gun too, loads it by hand.
+void crew_gunner_down(TavroselApp&, DriveState& d, std::size_t unit, CrewScene) {
+  d.quieten();
+  sim::Unit& u = d.world->units[unit];
+  if (const auto k = first_with_role<sim::CrewRole::Gunner>(u)) u.hurt_member(*k, 2.0);
+  if (const auto k = first_with_role<sim::CrewRole::Commander>(u)) u.hurt_member(*k, 2.0);
+  crew_scenes::shoot_at_hulk(d);
+  bool laid = false;
+  for (int f = 0; f < 3600; ++f) {
+    scene_frame(d);
+    const sim::Unit& now = d.world->units[unit];
+    const auto loader = first_with_role<sim::CrewRole::Loader>(now);
+    if (!loader) break;
+    const sim::Task& task = now.crew_members[*loader].task;
+    laid = laid || std::holds_alternative<sim::Task::Lay>(task.value);
+    if (laid && std::holds_alternative<sim::Task::Load>(task.value) && some_gun_reloading(now)) break;
+  }
+  d.fire = false;
+}
+
+// The Recruit, which carries no scrap, standing with a track broken.
+void recruit_track(TavroselApp&, DriveState& d, std::size_t unit, CrewScene) {
+  d.quieten();
+  sim::Unit& u = d.world->units[unit];
+  if (!u.tracks.empty()) u.tracks[0] = sim::Component{0.0, true};
+  crew_scenes::run(d, 1.0);
+}
+
+// A crew scene of a drive: the design it drives rather than the design as
+// it is (none), its zoom, and what it does to the drive.
 struct CrewDrive {
   CrewScene scene;
-  bool walk_in_turret;
+  sim::Blueprint (*design)();
   double zoom;
   void (*stage)(TavroselApp& app, DriveState& d, std::size_t unit, CrewScene scene);
 };
 
-constexpr std::array<CrewDrive, 6> crew_drives{{
-    {CrewScene::Drive, false, 90.0, crew_reloading},
-    {CrewScene::Fire, false, 90.0, crew_at_fire},
-    {CrewScene::Repair, false, 72.0, crew_repairing},
-    {CrewScene::Casualty, false, 72.0, crew_casualty},
-    {CrewScene::TurretDrive, true, 90.0, crew_in_turning_turret},
-    {CrewScene::TurretDriveRight, true, 90.0, crew_in_turning_turret},
+constexpr std::array<CrewDrive, 9> crew_drives{{
+    {CrewScene::Drive, nullptr, 90.0, crew_reloading},
+    {CrewScene::Fire, nullptr, 90.0, crew_at_fire},
+    {CrewScene::Repair, nullptr, 72.0, crew_repairing},
+    {CrewScene::Casualty, nullptr, 72.0, crew_casualty},
+    {CrewScene::TurretDrive, crew_scenes::walk_in_turret_tank, 90.0, crew_in_turning_turret},
+    {CrewScene::TurretDriveRight, crew_scenes::walk_in_turret_tank, 90.0, crew_in_turning_turret},
+    {CrewScene::RepairStopped, nullptr, 72.0, crew_repairs_stopped},
+    {CrewScene::GunnerDown, nullptr, 72.0, crew_gunner_down},
+    {CrewScene::RecruitTrack, sim::starter::recruit, 72.0, recruit_track},
 }};
 
 void stage_crew_drive(TavroselApp& app, CrewScene crew) {
@@ -530,7 +584,7 @@ void stage_crew_drive(TavroselApp& app, CrewScene crew) {
   }
   const auto entry = std::ranges::find(crew_drives, crew, &CrewDrive::scene);
   if (entry == crew_drives.end()) return;
-  if (entry->walk_in_turret) load_design(app, crew_scenes::walk_in_turret_tank());
+  if (entry->design) load_design(app, entry->design());
   if (DriveState* d = enter(app)) {
     entry->stage(app, *d, player_of(*d), crew);
     d->paused = true;

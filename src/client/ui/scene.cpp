@@ -37,10 +37,11 @@ constexpr std::array<std::string_view, 49> top_names{
 constexpr std::size_t plain_top_count = 44;
 constexpr std::array<std::string_view, 6> pve_names{"fog", "pve-waves", "pve-attack", "pve-victory",
                                                     "fog-rihour", "fog-rihour-close"};
-constexpr std::array<std::string_view, 14> crew_names{
+constexpr std::array<std::string_view, 17> crew_names{
     "crew-design", "crew-auto", "crew-walled", "crew-problems", "crew-drive", "crew-fire", "crew-repair",
     "crew-casualty", "crew-alarm", "crew-range", "crew-turret-design", "crew-turret-design-turned",
-    "crew-turret-drive", "crew-turret-drive-right"};
+    "crew-turret-drive", "crew-turret-drive-right", "crew-repair-stopped", "crew-gunner-down",
+    "crew-recruit-track"};
 constexpr std::array<std::string_view, 8> auto_names{"auto-design", "auto-rail", "auto-draw",  "auto-gap",
                                                      "auto-drive",  "auto-cart", "auto-hud",   "auto-range"};
 constexpr std::array<std::string_view, 19> part_names{

@@ -43,7 +43,7 @@ enum class TopScene : std::uint8_t {
 enum class PveScene : std::uint8_t { Fog, PveWaves, PveAttack, PveVictory, FogRihour, FogRihourClose };
 enum class CrewScene : std::uint8_t {
   Design, Auto, Walled, Problems, Drive, Fire, Repair, Casualty, Alarm, Range, TurretDesign,
-  TurretDesignTurned, TurretDrive, TurretDriveRight,
+  TurretDesignTurned, TurretDrive, TurretDriveRight, RepairStopped, GunnerDown, RecruitTrack,
 };
 enum class AutoScene : std::uint8_t { Design, Rail, Draw, Gap, Drive, Cart, Hud, Range };
 enum class PartScene : std::uint8_t {

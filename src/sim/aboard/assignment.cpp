@@ -210,6 +210,22 @@ struct Assigner {
     }
   }
 
+  // Seat s lays the mount of the gun whose loader's seat is `mine`.
+  bool lays_own_gun(const Seat& mine, const Seat& s) const {
+    return mine.kind == Seat::Reload && s.kind == Seat::Gun && mine.index < u.vehicle.guns.size() &&
+           u.vehicle.guns[mine.index].mount == s.index;
+  }
+
+  // A gun whose mount is wanted laid, and nobody could be given it, is
+  // loaded for nothing: its loader's station is not wanted, and he is free
+  // for the work after it (a fire nobody else gets to, a repair).
+  bool laid_by_nobody(const Seat& s) const {
+    if (s.kind != Seat::Reload || s.index >= u.vehicle.guns.size()) return false;
+    const Seat gun{Seat::Gun, u.vehicle.guns[s.index].mount};
+    return std::find(open.begin(), open.end(), gun) != open.end() &&
+           std::find(unfilled.begin(), unfilled.end(), gun) != unfilled.end();
+  }
+
   // The class of member i for seat s; none when he may not take it.
   std::optional<int> seat_class(std::size_t i, const Seat& s) const {
     const CrewMember& m = u.crew_members[i];
@@ -234,8 +250,10 @@ struct Assigner {
       if (mine)
         for (const Seat& o : open)
           mine_open = mine_open || o == *mine || (mine->kind == Seat::Drive && o.kind == Seat::Drive);
-      if (mine_open) return std::nullopt;
-      cls = 4;
+      // A loader's station is wanted only while someone lays its gun: he
+      // lays it himself (and loads it by hand) when nobody else can.
+      if (mine_open && !lays_own_gun(*mine, s)) return std::nullopt;
+      cls = mine_open ? 5 : 4;
     }
     if (released_made && i < released.size() && released[i]) cls += 10;
     return cls;
@@ -265,7 +283,7 @@ struct Assigner {
   // until someone passes it.
   void fill_seat(const Seat& s) {
     const auto [goal, task] = seat_work(u, layout, s);
-    if (!goal) return;
+    if (!goal || laid_by_nobody(s)) return;
     if (!released_made) make_release_flags();
     candidates.clear();
     for (std::size_t i = 0; i < n; ++i) {

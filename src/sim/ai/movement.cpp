@@ -90,6 +90,23 @@ const Sighting* newest_sighting(const Drive& d, Vec2 c) {
   return best;
 }
 
+// The search for a route to a sighting, when `head_for` would plan one: the
+// route, or none found, which leaves the sighting where no route for the
+// unit's width goes (inside a fort whose gaps are narrower than the unit).
+// Heading for it would fail at every think, and the unit would stand until
+// a newer sighting came, so such a sighting is looked at as far as the unit
+// can, as a patrol passes a spot it cannot reach. No search (none given) for
+// a unit that cannot move, which stands whatever the route, nor while it
+// keeps a route to the sighting that is not due to be planned again.
+std::optional<std::optional<std::vector<Vec2>>> route_to_sighting(const Drive& d, Vec2 c, Vec2 at) {
+  const AiState& s = d.state;
+  if (!can_move(d.unit())) return std::nullopt;
+  if (!s.path.empty() && d.now() < s.replan_at && !above(geom::length(s.path_goal - at), arrived_within))
+    return std::nullopt;
+  const NavGraph& graph = d.world.nav.graph(d.world, ai::clearance(d.unit().vehicle));
+  return graph.route(c, at);
+}
+
 // Where a unit without orders goes to find the enemy: back towards the
 // middle when far out, else to one of eight points on a ring, changing every
 // 40 s and spread over the units.
@@ -180,8 +197,15 @@ void move_without_target(Drive& d) {
   if (d.world.vision) {
     if (const Sighting* seen = newest_sighting(d, c)) {
       if (geom::length(seen->pose.pos - c) > search_near) {
-        head_for(d.world, d.index, s, seen->pose.pos);
-        return;
+        std::optional<std::optional<std::vector<Vec2>>> way = route_to_sighting(d, c, seen->pose.pos);
+        if (!way) {
+          head_for(d.world, d.index, s, seen->pose.pos);
+          return;
+        }
+        if (*way) {
+          head_for(d.world, d.index, s, seen->pose.pos, std::move(*way));
+          return;
+        }
       }
       s.searched = seen->time;
     }

@@ -102,6 +102,7 @@ struct ArmStatus;
 struct CartStatus;
 struct FireStatus;
 struct MendStatus;
+struct RepairAccount;
 struct RepairStatus;
 struct StoreStatus;
 struct WheelStatus;
@@ -252,6 +253,9 @@ struct Unit {
   double repair_work_left(std::span<const std::pair<Part, bool>> listed) const;
   // Kilograms of scrap the listed parts need.
   double repair_scrap_needed() const;
+  // The work (s of one member) and the scrap (kg) the part's repair still
+  // needs; nothing for a part the unit has no state for.
+  std::pair<double, double> repair_left(const Part& part) const;
   // What the unit can hold: the unbroken bins' capacity, or without bins the
   // design's loose scrap (0 when loose scrap is limited), kg.
   double scrap_capacity() const;
@@ -268,6 +272,9 @@ struct Unit {
   std::optional<RepairStatus> repair_status() const;
   // The holes still to mend, when there are any.
   std::optional<MendStatus> mend_status() const;
+  // The repairs job by job (who works on each, what stops it), with the
+  // repair and mend statuses above: one choice of the crew's tasks for all.
+  RepairAccount repair_account() const;
   // The fires and the crew at them, when something burns.
   std::optional<FireStatus> fire_status() const;
   // What stops or does the mending of the part's holes: "mending", "no crew",

@@ -125,6 +125,13 @@ double Unit::repair_scrap_needed() const {
   return total;
 }
 
+std::pair<double, double> Unit::repair_left(const Part& part) const {
+  const Component* c = part_state(part);
+  if (!c) return {0.0, 0.0};
+  const RepairRate rate = repair_rate(part);
+  return {(1.0 - c->health) * rate.work, (1.0 - c->health) * rate.scrap};
+}
+
 double Unit::power_generated() const {
   if (stores.fuel_limited && !(fuel_held() > 0.0)) return 0.0;
   double power = 0.0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include "sim/aboard/helpers.hpp"
 #include "sim/core/minmax.hpp"
@@ -32,56 +33,118 @@ bool burns(const UnitStores& s, const Store& where) {
 
 }  // namespace
 
-std::optional<RepairStatus> Unit::repair_status() const {
-  if (crew == 0) return std::nullopt;
-  if (!(available_scrap() > 0.0) &&
-      std::none_of(stores.scrap_bins.begin(), stores.scrap_bins.end(), [](const Component& b) { return b.broken || b.health < 1.0; }))
-    return std::nullopt;
-  const auto listed = broken_or_damaged();
-  if (listed.empty()) return std::nullopt;
-  const double left = repair_work_left();
-  const double goal = geom::max_num(repair_goal, left);
-  const CrewLayout& layout = crew::layout(vehicle);
-  const std::vector<Task> tasks = choose_tasks(layout);
-  double repairers = 0.0;
-  bool anyone = false;
-  for (std::size_t i = 0; i < crew_members.size(); ++i) {
-    if (!able(crew_members[i])) continue;
-    anyone = true;
-    if (i < tasks.size() && std::holds_alternative<Task::Repair>(tasks[i].value)) repairers += 1.0;
-  }
-  if (!anyone) repairers = crew;
-  RepairStatus s;
-  s.eta = repairers > 0.0 ? left / repairers : inf;
-  s.progress = goal > 0.0 ? share_done(left, goal) : 1.0;
-  s.parts = static_cast<std::uint32_t>(listed.size());
-  s.broken = listed.front().second;
-
-  // What keeps the crew from a part nobody repairs: no member can get to
-  // it, or it needs scrap (a scrap bin needs none) and there is none.
-  const auto components = member_components(layout);
-  const bool scrap = available_scrap() > 0.0;
-  for (const auto& [part, broken] : listed) {
-    const std::optional<Thing> spot = crew::thing_of(part);
-    bool reached = false;
-    if (spot) {
-      const crew::Goal goal{crew::Goal::Near{*spot}};
-      for (std::size_t i = 0; i < crew_members.size() && !reached; ++i)
-        reached = able(crew_members[i]) && can_reach(layout, i, i < components.size() ? components[i] : std::nullopt, goal);
-    }
-    if (!reached) ++s.unreachable;
-    else if (!scrap && !std::holds_alternative<Part::ScrapBin>(part.value)) ++s.waiting_for_scrap;
-  }
-  return s;
+RepairHold RepairAccount::hold() const {
+  if (jobs.empty()) return RepairHold::None;
+  if (crew == 0) return RepairHold::NoCrew;
+  // The holds nearest to going on first: a stop, a free hand, scrap, a way in.
+  constexpr RepairHold nearest[] = {RepairHold::None, RepairHold::UntilStill, RepairHold::NobodyFree,
+                                    RepairHold::NoScrap, RepairHold::OutOfReach, RepairHold::NoCrew};
+  for (const RepairHold h : nearest)
+    if (std::any_of(jobs.begin(), jobs.end(), [h](const RepairJobStatus& j) { return j.hold == h; })) return h;
+  return RepairHold::NoCrew;
 }
 
-std::optional<MendStatus> Unit::mend_status() const {
+std::size_t RepairAccount::under_way() const {
+  return static_cast<std::size_t>(
+      std::count_if(jobs.begin(), jobs.end(), [](const RepairJobStatus& j) { return j.hold == RepairHold::None; }));
+}
+
+const RepairJobStatus* RepairAccount::job(const Part& part) const {
+  for (const RepairJobStatus& j : jobs)
+    if (j.part == part) return &j;
+  return nullptr;
+}
+
+RepairAccount Unit::repair_account() const {
+  RepairAccount a;
+  a.crew = crew;
+  a.scrap = available_scrap();
+  a.parts_scrap = repair_scrap_needed();
+  const auto listed = broken_or_damaged();
   double litres = 0.0;
   for (const auto& part : wound_litres)
     for (double l : part) litres += l;
-  if (!(litres > 0.0)) return std::nullopt;
-  MendStatus s;
-  s.litres = litres;
+  if (listed.empty() && !(litres > 0.0)) return a;
+
+  const CrewLayout& layout = crew::layout(vehicle);
+  const std::vector<Task> tasks = choose_tasks(layout);
+  const auto components = member_components(layout);
+  const auto task_of = [&](std::size_t i) -> const Task* { return i < tasks.size() ? &tasks[i] : nullptr; };
+  bool anyone = false;
+  for (const CrewMember& m : crew_members) anyone = anyone || able(m);
+  const auto reaches = [&](std::size_t i, const crew::Goal& goal) {
+    return able(crew_members[i]) && can_reach(layout, i, i < components.size() ? components[i] : std::nullopt, goal);
+  };
+  const auto reached = [&](const crew::Goal& goal) {
+    for (std::size_t i = 0; i < crew_members.size(); ++i)
+      if (reaches(i, goal)) return true;
+    return false;
+  };
+  const bool scrap_at_hand = a.scrap > 0.0;
+
+  // Standing still demotes the drive while running gear waits to be mended,
+  // which frees the driver for it; a wheel is changed only below 1 m/s.
+  const bool still = controls.throttle == 0.0 && controls.steer == 0.0;
+  const bool gear_to_mend =
+      std::any_of(tracks.begin(), tracks.end(), [](const Component& t) { return t.broken; }) ||
+      std::any_of(wheels.begin(), wheels.end(), [](const WheelState& w) { return w.part.broken || w.holes > 0.0; });
+  const bool a_stop_frees_the_driver = !still && gear_to_mend && crew != 0 && crew::scrap_work(*this);
+  const bool too_fast_for_wheels = !(geom::length(velocity) <= 1.0);
+  const auto gear = [](const Part& p) {
+    return std::holds_alternative<Part::Track>(p.value) || std::holds_alternative<Part::Wheel>(p.value);
+  };
+
+  std::vector<std::uint8_t> repairing(crew_members.size(), 0);
+  for (const auto& [part, broken] : listed) {
+    RepairJobStatus j;
+    j.part = part;
+    j.broken = broken;
+    std::tie(j.work_left, j.scrap_needed) = repair_left(part);
+    for (std::size_t i = 0; i < crew_members.size(); ++i) {
+      const Task* t = task_of(i);
+      const auto* r = t ? std::get_if<Task::Repair>(&t->value) : nullptr;
+      if (able(crew_members[i]) && r && r->part == part) {
+        ++j.workers;
+        repairing[i] = 1;
+      }
+    }
+    const std::optional<Thing> spot = crew::thing_of(part);
+    const std::optional<crew::Goal> goal = spot ? std::optional{crew::Goal{crew::Goal::Near{*spot}}} : std::nullopt;
+    const bool wheel = std::holds_alternative<Part::Wheel>(part.value);
+    if (crew == 0 || !anyone) j.hold = RepairHold::NoCrew;
+    else if (j.workers > 0) j.hold = wheel && too_fast_for_wheels ? RepairHold::UntilStill : RepairHold::None;
+    else if (!goal || !reached(*goal)) j.hold = RepairHold::OutOfReach;
+    else if (!scrap_at_hand && !std::holds_alternative<Part::ScrapBin>(part.value)) j.hold = RepairHold::NoScrap;
+    else {
+      bool driver_gets_there = false;
+      if (gear(part) && a_stop_frees_the_driver)
+        for (std::size_t i = 0; i < crew_members.size() && !driver_gets_there; ++i) {
+          const Task* t = task_of(i);
+          driver_gets_there = t && std::holds_alternative<Task::Drive>(t->value) && reaches(i, *goal);
+        }
+      j.hold = driver_gets_there ? RepairHold::UntilStill : RepairHold::NobodyFree;
+    }
+    a.jobs.push_back(j);
+  }
+  a.repairers = static_cast<std::uint32_t>(std::count(repairing.begin(), repairing.end(), std::uint8_t{1}));
+
+  // The repair status: able crew, scrap to work with (or a bin to mend),
+  // and something to repair.
+  if (crew != 0 && crew::scrap_work(*this) && !listed.empty()) {
+    const double left = repair_work_left(listed);
+    const double goal = geom::max_num(repair_goal, left);
+    const double repairers = anyone ? static_cast<double>(a.repairers) : static_cast<double>(crew);
+    RepairStatus r;
+    r.eta = repairers > 0.0 ? left / repairers : inf;
+    r.progress = goal > 0.0 ? share_done(left, goal) : 1.0;
+    r.parts = static_cast<std::uint32_t>(listed.size());
+    r.broken = listed.front().second;
+    a.status = r;
+  }
+
+  if (!(litres > 0.0)) return a;
+  MendStatus m;
+  m.litres = litres;
   double work = 0.0;
   for (std::size_t k = 0; k < vehicle.parts.size() && k < wound_litres.size(); ++k) {
     if (k >= wounds.size() || wounds[k].empty()) continue;
@@ -89,40 +152,45 @@ std::optional<MendStatus> Unit::mend_status() const {
     for (double x : wound_litres[k]) l += x;
     const bool hard = armour(vehicle.parts[k]);
     work += l * (hard ? 300.0 : 40.0);
-    s.scrap_needed += l * (hard ? 8.0 : 4.0);
+    m.scrap_needed += l * (hard ? 8.0 : 4.0);
   }
-  const CrewLayout& layout = crew::layout(vehicle);
-  const std::vector<Task> tasks = choose_tasks(layout);
   double menders = 0.0, workers = 0.0;
-  bool anyone = false;
   for (std::size_t i = 0; i < crew_members.size(); ++i) {
-    if (!able(crew_members[i])) continue;
-    anyone = true;
-    if (i >= tasks.size()) continue;
-    const bool mends = std::holds_alternative<Task::Mend>(tasks[i].value);
+    const Task* t = task_of(i);
+    if (!able(crew_members[i]) || !t) continue;
+    const bool mends = std::holds_alternative<Task::Mend>(t->value);
     menders += mends ? 1.0 : 0.0;
-    workers += mends || std::holds_alternative<Task::Repair>(tasks[i].value) ? 1.0 : 0.0;
+    workers += mends || std::holds_alternative<Task::Repair>(t->value) ? 1.0 : 0.0;
   }
   if (!anyone) menders = workers = crew;
   const double hands = menders > 0.0 ? menders : workers;
-  s.eta = hands > 0.0 && crew > 0 ? work / hands : inf;
-  s.progress = share_done(litres, geom::max_num(mend_goal, litres));
-
-  const auto components = member_components(layout);
+  m.eta = hands > 0.0 && crew > 0 ? work / hands : inf;
+  m.progress = share_done(litres, geom::max_num(mend_goal, litres));
   for (std::size_t k = 0; k < wounds.size(); ++k) {
-    s.holes += static_cast<std::uint32_t>(wounds[k].size());
+    m.holes += static_cast<std::uint32_t>(wounds[k].size());
     const std::optional<Thing> part = k < vehicle.parts.size() ? crew::thing_of(vehicle.parts[k]) : std::nullopt;
     for (const Wound& w : wounds[k]) {
       const crew::Goal goal{crew::Goal::Near{part ? *part : Thing{Thing::Wound{w.a, w.b}}}};
-      bool reached = false;
-      for (std::size_t i = 0; i < crew_members.size() && !reached; ++i)
-        reached = able(crew_members[i]) && can_reach(layout, i, i < components.size() ? components[i] : std::nullopt, goal);
-      if (!reached || k >= vehicle.parts.size()) ++s.unreachable;
+      if (!reached(goal) || k >= vehicle.parts.size()) ++m.unreachable;
     }
   }
-  s.nobody_mending = menders == 0.0;
-  s.short_of_scrap = s.scrap_needed > available_scrap();
-  return s;
+  m.nobody_mending = menders == 0.0;
+  m.short_of_scrap = a.parts_scrap + m.scrap_needed > a.scrap;
+  a.mend = m;
+  return a;
+}
+
+std::optional<RepairStatus> Unit::repair_status() const {
+  if (crew == 0 || !crew::scrap_work(*this) || broken_or_damaged().empty()) return std::nullopt;
+  return repair_account().status;
+}
+
+std::optional<MendStatus> Unit::mend_status() const {
+  double litres = 0.0;
+  for (const auto& part : wound_litres)
+    for (double l : part) litres += l;
+  if (!(litres > 0.0)) return std::nullopt;
+  return repair_account().mend;
 }
 
 std::optional<FireStatus> Unit::fire_status() const {

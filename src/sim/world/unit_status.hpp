@@ -5,9 +5,11 @@
 // Plain values built fresh from the unit on every call.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "sim/vehicle/part.hpp"
 #include "sim/vehicle/unit_stores.hpp"
 #include "sim/geom/geom.hpp"
 
@@ -17,8 +19,6 @@ struct RepairStatus {
   double eta = 0.0;       // s: the work left over the members repairing; +inf with none
   double progress = 0.0;  // 0 to 1
   std::uint32_t parts = 0;
-  std::uint32_t unreachable = 0;        // of them, parts no able member can get to
-  std::uint32_t waiting_for_scrap = 0;  // of the others, parts that need scrap while there is none
   bool broken = false;    // the listed parts are broken ones
   bool operator==(const RepairStatus&) const = default;
 };
@@ -31,8 +31,55 @@ struct MendStatus {
   double scrap_needed = 0.0;  // kg
   std::uint32_t unreachable = 0;  // holes no able member can reach
   bool nobody_mending = false;
+  // The parts are repaired first: the holes get what scrap they leave.
   bool short_of_scrap = false;
   bool operator==(const MendStatus&) const = default;
+};
+
+// What keeps the crew from a repair job; the first that holds, in this order.
+enum class RepairHold : std::uint8_t {
+  None,        // a member is on it
+  NoCrew,      // no able member aboard
+  OutOfReach,  // no able member can get to it
+  NoScrap,     // it needs scrap and there is none at hand
+  UntilStill,  // running gear the crew mend once the vehicle stands still (a
+               // wheel is changed only below 1 m/s; standing, the driver is free)
+  NobodyFree,  // the members who could get to it have other work
+};
+
+// One broken or damaged part, as its crew see to it.
+struct RepairJobStatus {
+  Part part;
+  bool broken = false;
+  double work_left = 0.0;     // s of one full-strength member's work
+  double scrap_needed = 0.0;  // kg
+  std::uint32_t workers = 0;  // able members given its repair
+  RepairHold hold = RepairHold::None;
+  bool operator==(const RepairJobStatus&) const = default;
+};
+
+// The repairs of a unit job by job, and its holes: the one account every
+// reading of them words.
+struct RepairAccount {
+  std::uint32_t crew = 0;
+  std::vector<RepairJobStatus> jobs;  // as `Unit::broken_or_damaged` lists the parts
+  double scrap = 0.0;                 // kg at hand
+  double parts_scrap = 0.0;           // kg the jobs need
+  std::optional<RepairStatus> status;  // as `Unit::repair_status` gives it
+  std::optional<MendStatus> mend;      // as `Unit::mend_status` gives it
+
+  // Members on the jobs, each counted once.
+  std::uint32_t repairers = 0;
+  // The jobs going on: a member is on each and nothing stops him.
+  std::size_t under_way() const;
+  // What stops the repairs as a whole: none while a member works on a job
+  // (or there is none); otherwise the hold of the job nearest to going on.
+  RepairHold hold() const;
+  // The jobs need more scrap than is at hand: the crew stop where it runs out.
+  bool short_for_parts() const { return parts_scrap > scrap + 1e-6; }
+  // The job of that part, when it is one.
+  const RepairJobStatus* job(const Part& part) const;
+  bool operator==(const RepairAccount&) const = default;
 };
 
 // A member puts a fire out only once he is at it, as the crew tick has him

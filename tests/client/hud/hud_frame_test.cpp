@@ -21,6 +21,7 @@
 #include "client/ui/perf.hpp"
 #include "sim/core/utf8.hpp"
 #include "sim/automation/automation.hpp"
+#include "sim/career/starter.hpp"
 #include "sim/crew/sample_vehicles.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/fittings/drivetrain.hpp"
@@ -271,7 +272,8 @@ TEST(HudFrame, AFollowedUnitTheTeamDoesNotSeeShowsNoPlates) {
 // never stands without its reason: plenty of scrap, but the one man left
 // drives, or cannot get to the parts; or none, and the parts the crew can
 // get to wait for the scrap coming in its own zone while the damaged bin,
-// stowed behind the hull, is out of reach.
+// stowed behind the hull, is out of reach. While nobody is on them the
+// parts are counted as damaged, not as being patched up.
 TEST(HudFrame, TheRepairDialsDashComesWithItsReason) {
   static const sim::Vehicle stowed_behind = [] {
     sim::Blueprint d = sim::samples::casemate_tank();
@@ -286,9 +288,9 @@ TEST(HudFrame, TheRepairDialsDashComesWithItsReason) {
   };
   const Case cases[] = {
       {"the crew at the repairs", false, false, false, false, "Patching up 3 parts", ""},
-      {"the one man left drives", true, true, false, false, "Patching up 3 parts", "nobody free to repair"},
-      {"the one man left is thrown clear", true, false, true, false, "Patching up 3 parts", "out of the crew's reach"},
-      {"no scrap but scrap coming", false, false, false, true, "Patching up 4 parts", "waiting for scrap"},
+      {"the one man left drives", true, true, false, false, "3 parts damaged", "nobody free to repair"},
+      {"the one man left is thrown clear", true, false, true, false, "3 parts damaged", "out of the crew's reach"},
+      {"no scrap but scrap coming", false, false, false, true, "4 parts damaged", "waiting for scrap"},
   };
   for (const Case& c : cases) {
     DriveState drive = DriveState::test_drive(c.resupplied ? stowed_behind : casemate_vehicle(), std::nullopt);
@@ -319,6 +321,146 @@ TEST(HudFrame, TheRepairDialsDashComesWithItsReason) {
     EXPECT_EQ(caption.find(':') != std::string::npos, !c.reason.empty()) << c.what << ": " << caption;
     expect_texts_inside(drive, Density::Compact);
   }
+}
+
+// The texts of the repairs plate's smaller form, which a replay's display
+// may show alone.
+std::vector<std::string> repairs_small(const DriveState& drive) {
+  RecordingPainter p;
+  for (Piece& piece : hud_pieces(p, screen, drive, Density::Full))
+    if (piece.want.name == "repairs") {
+      const hud_layout::Size small = *piece.want.option(Form::Small);
+      p.clear();
+      piece.paint(p, {0, 0, small.w, small.h}, Form::Small);
+      return p.texts();
+    }
+  return {};
+}
+
+// The alarm of that title's text, or none.
+std::optional<std::string> alarm_text(const DriveState& drive, std::string_view title) {
+  for (const hud_plate::Alarm& a : collect_alarms(drive))
+    if (a.title == title) return a.text;
+  return std::nullopt;
+}
+
+// A broken track and holes on a vehicle standing still: the dial, the
+// repairs plate and its small form, the track's alarm and the scrap alarm
+// read one account of the repairs. Each says who is on the track or what
+// stops it, the crew mend it once the vehicle stands still only where a
+// stop frees a hand for it, and the mending is short of scrap exactly when
+// the parts and the holes together need more than there is, the figure it
+// prints.
+TEST(HudFrame, EveryReadingOfTheRepairsTellsOneAccount) {
+  enum Left { Everyone, TheLoader, TheDriverAndTheLoader };
+  struct Case {
+    const char* what;
+    Left left;
+    bool driving;      // the player drives on, the driver kept at the controls by a threat
+    double scrap;      // kg: below the holes' need (0), between it and the need of all (1), above all (2)
+    bool dash;         // the dial has no time to count down
+    std::string dial;  // its caption
+    std::string small, track;
+    bool short_of_scrap;
+  };
+  // (The recording painter's letters are wider than the game's: a row that
+  // does not fit takes its smaller form.)
+  const Case cases[] = {
+      {"the one man left loads", TheLoader, false, 1, true, "1 part broken: nobody free to repair",
+       "Repairs: 1 part broken, nobody free", "nobody free to repair", true},
+      {"the crew at the track", Everyone, false, 2, false, "Repairing 1 part", "Repairs: repairing 1 part",
+       "the crew are repairing it", false},
+      {"the driver kept at the controls", TheDriverAndTheLoader, true, 2, true,
+       "1 part broken: mended once the vehicle stands still", "Repairs: 1 part, stop to mend",
+       "the crew mend it once the vehicle stands still", false},
+      {"the driver stands, short of scrap", TheDriverAndTheLoader, false, 0, true,
+       "Repairing 1 part: not enough scrap", "Repairs: repairing 1 part",
+       "the crew are repairing it: not enough scrap", true},
+  };
+  for (const Case& c : cases) {
+    DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+    drive.stage_mending();
+    sim::Unit& u = drive.world->units[drive.shown_unit()];
+    for (std::size_t k = 0; k < u.crew_members.size(); ++k) {
+      const auto& role = u.crew_members[k].role.value;
+      const bool stays = std::holds_alternative<sim::CrewRole::Loader>(role) ||
+                         (c.left == TheDriverAndTheLoader && std::holds_alternative<sim::CrewRole::Driver>(role));
+      if (c.left != Everyone && !stays) u.hurt_member(k, 2.0);
+    }
+    u.gun_service[0].breech = sim::Breech{sim::Breech::Empty{}};
+    u.tracks[0].broken = true;
+    u.tracks[0].health = 0.0;
+    const sim::RepairAccount before = u.repair_account();
+    ASSERT_TRUE(before.mend) << c.what;
+    const double holes = before.mend->scrap_needed, all = holes + 30.0;
+    ASSERT_DOUBLE_EQ(before.parts_scrap, 30.0) << c.what;
+    const double have = c.scrap == 0 ? 0.5 * holes : c.scrap == 1 ? 0.5 * (holes + all) : all + 5.0;
+    u.set_scrap(have);
+    if (c.driving) {
+      u.controls.throttle = 1.0;
+      u.threat_flags.assign(u.vehicle.mounts.size(), 1);
+      u.driver_stays = true;
+    }
+    // Who is on the track is the crew's next choice; the readings show it
+    // as it stands, without a step between.
+    const sim::RepairAccount a = u.repair_account();
+    ASSERT_EQ(a.jobs.size(), 1u) << c.what;
+    EXPECT_EQ(a.mend->short_of_scrap, c.short_of_scrap) << c.what;
+
+    const std::vector<std::string> dial = dial_texts(drive);
+    ASSERT_GE(dial.size(), 2u) << c.what;
+    EXPECT_EQ(dial.back(), c.dial) << c.what;
+    EXPECT_EQ(dial.front() == "-", c.dash) << c.what << ": " << dial.front();
+    EXPECT_EQ(repairs_small(drive), std::vector<std::string>{c.small}) << c.what;
+    EXPECT_EQ(alarm_text(drive, "TRACK 1 BROKEN"), c.track) << c.what;
+    EXPECT_FALSE(alarm_text(drive, "OUT OF SCRAP")) << c.what;
+    const std::optional<MendReport> report = drive.mend_report();
+    ASSERT_TRUE(report) << c.what;
+    EXPECT_EQ(report->short_of_scrap, c.short_of_scrap) << c.what;
+    const std::string needs = fmt::format("not enough scrap: needs {:.1f} kg, have {:.1f} kg", all, have);
+    EXPECT_EQ(report->detail() == needs, c.short_of_scrap) << c.what << ": " << report->detail();
+    EXPECT_EQ(any_contains(painted_texts(drive, Density::Full), "not enough scrap: needs"), c.short_of_scrap)
+        << c.what;
+    expect_texts_inside(drive, Density::Full);
+    expect_texts_inside(drive, Density::Compact);
+  }
+}
+
+// The Recruit carries no scrap, as a career starts it: nothing it shows
+// promises a mend. Whole, its repairs plate says so in the full display
+// and nothing in the compact one; with a track broken, standing still with
+// its whole crew, the track's alarm, the scrap alarm and the plate say that
+// nothing can be repaired, and no dial counts a repair.
+TEST(HudFrame, TheRecruitWithoutScrapPromisesNoMend) {
+  static const sim::Vehicle recruit = sim::starter::recruit().compile_vehicle();
+  DriveState drive = DriveState::test_drive(recruit, std::nullopt);
+  drive.quieten();
+  sim::Unit& u = drive.world->units[drive.shown_unit()];
+  ASSERT_EQ(u.available_scrap(), 0.0);
+  ASSERT_EQ(u.scrap_capacity(), 0.0);
+  EXPECT_EQ(repairs_small(drive), std::vector<std::string>{"Repairs: no scrap aboard"});
+  RecordingPainter m;
+  EXPECT_FALSE(has(names(hud_pieces(m, screen, drive, Density::Compact)), "repairs"));
+  u.tracks[0].broken = true;
+  u.tracks[0].health = 0.0;
+  EXPECT_EQ(alarm_text(drive, "TRACK 1 BROKEN"), "no scrap aboard: cannot repair");
+  EXPECT_EQ(alarm_text(drive, "OUT OF SCRAP"), "no scrap aboard: cannot repair");
+  EXPECT_TRUE(dial_texts(drive).empty());
+  for (const Density d : {Density::Compact, Density::Full}) {
+    const std::vector<std::string> texts = painted_texts(drive, d);
+    EXPECT_TRUE(any_contains(texts, "Repairs: no scrap aboard")) << static_cast<int>(d);
+    EXPECT_FALSE(any_contains(texts, "mend it")) << static_cast<int>(d);
+    expect_texts_inside(drive, d);
+  }
+  // A vehicle that carries scrap and has used it all: the repairs have stopped.
+  DriveState spent = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+  spent.quieten();
+  sim::Unit& c = spent.world->units[spent.shown_unit()];
+  c.set_scrap(0.0);
+  c.tracks[0].broken = true;
+  c.tracks[0].health = 0.0;
+  EXPECT_EQ(alarm_text(spent, "TRACK 1 BROKEN"), "no scrap aboard: cannot repair");
+  EXPECT_EQ(alarm_text(spent, "OUT OF SCRAP"), "repairs have stopped");
 }
 
 // The fire's time counts the crew at the fire: none while nobody fights it
@@ -638,6 +780,37 @@ TEST(HudFrame, TheStoresGunsAndScrapTextsAgreeWithEachOther) {
     const auto texts = painted_texts(drive, Density::Full);
     EXPECT_TRUE(any_contains(texts, "NOBODY ON THE GUN"));
     EXPECT_FALSE(any_contains(texts, "ready"));
+    // The commander down too, the loader lays the gun and loads it by hand:
+    // loading it, it is not laid, and that is no alarm; walking to lay it,
+    // it is he who is on his way, not the gunner.
+    for (std::size_t k = 0; k < u.crew_members.size(); ++k)
+      if (std::holds_alternative<sim::CrewRole::Commander>(u.crew_members[k].role.value)) u.hurt_member(k, 2.0);
+    drive.fire = true;
+    bool loading = false, laying = false, on_his_way = false;
+    for (int i = 0; i < 60 * 60 && !(loading && laying && on_his_way); ++i) {
+      drive.tick();
+      const std::vector<hud_plate::Alarm> alarms = collect_alarms(drive);
+      const auto title = [&](std::string_view t) {
+        return std::any_of(alarms.begin(), alarms.end(), [&](const hud_plate::Alarm& a) { return a.title == t; });
+      };
+      const auto load = [](const sim::CrewMember& m) {
+        return std::holds_alternative<sim::CrewRole::Loader>(m.role.value) &&
+               std::holds_alternative<sim::Task::Load>(m.task.value);
+      };
+      if (std::any_of(u.crew_members.begin(), u.crew_members.end(), load)) {
+        loading = true;
+        EXPECT_TRUE(title("Gunner down: the loader is loading the " + u.vehicle.gun_name(0))) << i;
+        EXPECT_FALSE(title("NOBODY ON THE GUN")) << i;
+      }
+      laying = laying || std::any_of(u.crew_members.begin(), u.crew_members.end(), [](const sim::CrewMember& m) {
+                 return std::holds_alternative<sim::CrewRole::Loader>(m.role.value) &&
+                        m.task == sim::Task{sim::Task::Lay{0}};
+               });
+      const std::string mount = fmt::format("'{}'", u.vehicle.mounts[0].name);
+      EXPECT_FALSE(title("The gunner is on his way to " + mount)) << i;
+      on_his_way = on_his_way || title("The loader is on his way to " + mount);
+    }
+    EXPECT_TRUE(loading && laying && on_his_way);
   }
   {
     // A damaged engine and holes to mend, short of scrap: the mending's

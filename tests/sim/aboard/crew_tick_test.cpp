@@ -298,6 +298,72 @@ TEST(CrewAssignment, ASeatGoesToTheFirstOfLeastKeyWhoCanWalkThere) {
   }
 }
 
+// A loader's station is wanted while someone lays its gun. With the gunner
+// down, the gun goes to a spare or the commander first, else to its own
+// loader, who lays it while it is loaded and loads it when it is empty (the
+// second pass, the mount starved of rounds); without anyone to lay it he does
+// not load it either, and is free for other work. Nobody wanting the gun, he
+// loads it as before.
+TEST(CrewAssignment, ALoaderLaysTheGunNobodyElseCanAndLoadsItByHand) {
+  enum Role { Driver, Gunner, Loader, Commander, Nobody };
+  struct Case {
+    const char* what;
+    std::vector<Role> down;
+    bool aimed, loaded, loader_lost;
+    Role lays, loads;                // in the first pass
+    Role lays_then, loads_then;      // as the tasks are chosen (both passes)
+    bool reload_unfilled;            // the first pass lists the gun's loading as unfilled
+  };
+  const Case cases[] = {
+      {"the gunner at his post", {}, true, false, false, Gunner, Loader, Gunner, Loader, false},
+      {"the gunner down, the commander takes the gun", {Gunner}, true, false, false, Commander, Loader, Commander,
+       Loader, false},
+      {"two left, the gun empty", {Gunner, Commander}, true, false, false, Loader, Nobody, Nobody, Loader, true},
+      {"two left, the gun loaded", {Gunner, Commander}, true, true, false, Loader, Nobody, Loader, Nobody, true},
+      {"two left, the loader out of reach of both", {Gunner, Commander}, true, false, true, Nobody, Nobody, Nobody,
+       Nobody, false},
+      {"two left, nobody wants the gun", {Gunner, Commander}, false, false, false, Nobody, Loader, Nobody, Loader,
+       false},
+  };
+  for (const Case& c : cases) {
+    Unit u = unit_of(casemate());
+    u.crew_tick();
+    ASSERT_EQ(u.crew_members.size(), 4u);
+    const auto who = [&](std::size_t i) -> Role {
+      const auto& role = u.crew_members[i].role.value;
+      if (std::holds_alternative<CrewRole::Driver>(role)) return Driver;
+      if (std::holds_alternative<CrewRole::Gunner>(role)) return Gunner;
+      if (std::holds_alternative<CrewRole::Loader>(role)) return Loader;
+      if (std::holds_alternative<CrewRole::Commander>(role)) return Commander;
+      return Nobody;
+    };
+    for (std::size_t i = 0; i < u.crew_members.size(); ++i) {
+      if (std::find(c.down.begin(), c.down.end(), who(i)) != c.down.end()) u.hurt_member(i, 2.0);
+      if (c.loader_lost && who(i) == Loader) {
+        u.crew_members[i].aboard.reset();
+        u.crew_members[i].pos = {std::numeric_limits<double>::quiet_NaN(), 0.0};
+      }
+    }
+    if (c.aimed) u.controls.aim = Vec2{50.0, 0.0};
+    u.gun_service[0].breech = c.loaded ? Breech{Breech::Round{0, 0}} : Breech{Breech::Empty{}};
+    const CrewLayout& layout = crew::layout(u.vehicle);
+    const auto holder = [&](const std::vector<Task>& tasks, const Task& t) {
+      const auto at = std::find(tasks.begin(), tasks.end(), t);
+      return at == tasks.end() ? Nobody : who(static_cast<std::size_t>(at - tasks.begin()));
+    };
+    const Task lay{Task::Lay{0}}, load{Task::Load{0}};
+    const crew::Assignment a = u.assign(layout, {});
+    EXPECT_EQ(holder(a.tasks, lay), c.lays) << c.what;
+    EXPECT_EQ(holder(a.tasks, load), c.loads) << c.what;
+    const crew::Seat reload{crew::Seat::Reload, 0};
+    EXPECT_EQ(std::find(a.unfilled.begin(), a.unfilled.end(), reload) != a.unfilled.end(), c.reload_unfilled)
+        << c.what;
+    const std::vector<Task> chosen = u.choose_tasks(layout);
+    EXPECT_EQ(holder(chosen, lay), c.lays_then) << c.what;
+    EXPECT_EQ(holder(chosen, load), c.loads_then) << c.what;
+  }
+}
+
 TEST(CrewWants, OrderAndDemotions) {
   Unit u = unit_of(casemate());
   u.controls.aim = Vec2{50.0, 0.0};

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "sim/ai/nav_graph.hpp"
+#include "sim/ai/primitives.hpp"
 #include "sim/core/checksum.hpp"
 #include "sim/maps/builtin.hpp"
 #include "tests/sim/ai/ai_fixtures.hpp"
@@ -68,6 +70,42 @@ TEST(Battle, HuntersWithNothingInSightInTheFogLeaveTheirSpawn) {
   for (int tick = 0; tick < 60 * 60; ++tick) w.step();
   for (std::size_t i = 1; i < w.units.size(); ++i)
     EXPECT_GT(geom::length(w.units[i].com() - start[i]), 50.0) << "hunter " << i;
+}
+
+// The same Hunters, told by their team that the enemy was last seen in the
+// middle of the fort, where no route for a tank goes: they look for it as
+// far as they can get and patrol on, rather than stand at their spawn until
+// the sighting is forgotten (30 s) or a newer one comes.
+TEST(Battle, HuntersPassASightingNoRouteReaches) {
+  const Map map = maps::crossroads();
+  World w = World::from_map(map, 7);
+  w.enable_fog(FogSettings{});
+  const auto pose = [](const maps::Spawn& s) { return Pose{s.pos, s.facing}; };
+  w.add_unit(test::manned("still", 0, Brain{Brain::Dummy{}}, test::light_tank(), pose(map.team_spawns[0][0])));
+  for (std::size_t k = 0; k < 2; ++k)
+    w.add_unit(test::hunter("hunter", 1, AiSkill::Normal, test::light_tank(), pose(map.team_spawns[1][k])));
+  w.step();
+  const auto team_1 = [&]() -> TeamVision& {
+    for (TeamVision& t : w.vision->teams)
+      if (t.team == 1) return t;
+    ADD_FAILURE() << "team 1 keeps no vision";
+    return w.vision->teams.front();
+  };
+  ASSERT_TRUE(w.vision);
+  ASSERT_TRUE(team_1().seen.empty());
+  const double seen_at = w.time;
+  team_1().last_seen = {Sighting{0, Pose{{0.0, 0.0}, 0.0}, seen_at}};
+  const NavGraph& graph = w.nav.graph(w, ai::clearance(test::light_tank()));
+  std::vector<Vec2> start;
+  for (const Unit& u : w.units) {
+    start.push_back(u.com());
+    ASSERT_FALSE(graph.route(u.com(), Vec2{0.0, 0.0})) << "the fort's middle is out of every route";
+  }
+  for (int tick = 0; tick < 20 * 60; ++tick) w.step();
+  for (std::size_t i = 1; i < w.units.size(); ++i) {
+    EXPECT_GT(geom::length(w.units[i].com() - start[i]), 30.0) << "hunter " << i;
+    EXPECT_GE(w.units[i].ai.searched, seen_at) << "hunter " << i;
+  }
 }
 
 }  // namespace

@@ -151,6 +151,56 @@ TEST(CrewHarm, HurtMemberWithTheHardyUpgrade) {
   EXPECT_DOUBLE_EQ(u.crew_members[1].health, 0.9);
 }
 
+// The crew fight on: a jet kills the gunner and the commander is down, and
+// the loader, the one left beside the driver, lays the gun while it is
+// loaded and loads it when it is empty, so it goes on firing at the point
+// the player aims at. Once the gun is ready, it waits hardly at all for him
+// (it waited most of the time while he fetched rounds nobody could fire).
+TEST(CrewHarm, WithTheGunnerDeadTheLoaderLaysAndLoadsTheGun) {
+  for (const Vehicle* v : {&test::casemate(), &test::light_tank()}) {
+    World w = test::square();
+    w.add_unit(Unit("crew", 0, Brain{Brain::Player{}}, *v, Pose{{0, 0}, 0.0}));
+    w.add_unit(Unit("shooter", 1, Brain{Brain::Player{}}, test::light_tank(), Pose{{-60, 0}, 0.0}));
+    Unit& u = w.units[0];
+    u.controls.aim = Vec2{80.0, 10.0};
+    for (int t = 0; t < 30; ++t) w.step();
+    const auto member = [&](auto role) {
+      for (std::size_t k = 0; k < u.crew_members.size(); ++k)
+        if (std::holds_alternative<decltype(role)>(u.crew_members[k].role.value)) return k;
+      ADD_FAILURE() << v->name << ": no such member";
+      return std::size_t{0};
+    };
+    const std::size_t gunner = member(CrewRole::Gunner{}), loader = member(CrewRole::Loader{});
+    const TraceSegment jet = past(u, gunner, 0.1, ProjectileKind::Jet, 10.0, 0.001);
+    w.harm_crew(std::span(&jet, 1), {}, 1);
+    ASSERT_EQ(u.crew_members[gunner].health, 0.0) << v->name;
+    ASSERT_TRUE(u.hurt_member(member(CrewRole::Commander{}), 2.0)) << v->name;
+    ASSERT_EQ(u.crew, 2u) << v->name;
+    const auto rounds = [&] {
+      std::uint64_t n = 0;
+      for (const auto& rack : u.stores.rounds)
+        for (std::uint32_t k : rack) n += k;
+      return n;
+    };
+    const std::uint64_t before = rounds();
+    u.controls.fire = true;
+    bool laid = false, loaded = false;
+    int waiting = 0;  // ticks the main gun stood ready while nobody laid it
+    for (int t = 0; t < 90 * 60; ++t) {
+      w.step();
+      const Task& task = u.crew_members[loader].task;
+      laid = laid || task == Task{Task::Lay{0}};
+      loaded = loaded || task == Task{Task::Load{0}};
+      const bool ready = !std::holds_alternative<Breech::Empty>(u.gun_service[0].breech.value) && u.reload[0] <= 0.0;
+      waiting += ready && !(task == Task{Task::Lay{0}}) ? 1 : 0;
+    }
+    EXPECT_TRUE(laid) << v->name;
+    EXPECT_TRUE(loaded) << v->name;
+    EXPECT_GE(before - rounds(), 3u) << v->name << ": rounds fired in 90 s";
+    EXPECT_LE(waiting, 120) << v->name;
+  }
+}
+
 TEST(CrewHarm, AClearedWreckIsFarAway) {
   test::Range r;
   r.unit().cleared = true;

@@ -230,26 +230,28 @@ TEST(UnitStatus, RepairStatusNeedsCrewScrapAndSomethingToRepair) {
 
 // Why a part may wait: no able member can get to it, or it needs scrap
 // and there is none (a scrap bin needs none). The first bin stowed behind
-// the casemate's hull is out of every member's reach.
-TEST(UnitStatus, RepairStatusCountsThePartsOutOfReachAndThoseWaitingForScrap) {
+// the casemate's hull is out of every member's reach. The account lists the
+// damaged gun, then the bin, each with who is on it and what stops it.
+TEST(UnitStatus, TheRepairAccountSaysWhatKeepsTheCrewFromEachPart) {
   static const Vehicle stowed_behind = [] {
     Blueprint d = samples::casemate_tank();
     d.scrap_bins[0].pos.x = -4.5;
     return d.compile_vehicle();
   }();
+  using H = RepairHold;
   struct Case {
     const char* what;
     const Vehicle* vehicle;
     double scrap;       // kg in the bins
     bool thrown_clear;  // every member far outside the hull
-    std::uint32_t unreachable, waiting;
+    H gun, bin;
   };
   const Case cases[] = {
-      {"scrap and the crew at hand", &test::casemate(), 20.0, false, 0, 0},
-      {"no scrap: the bin is worked, the gun waits", &test::casemate(), 0.0, false, 0, 1},
-      {"no scrap, the bin behind the hull", &stowed_behind, 0.0, false, 1, 1},
-      {"scrap, the bin behind the hull", &stowed_behind, 20.0, false, 1, 0},
-      {"the crew thrown clear", &test::casemate(), 0.0, true, 2, 0},
+      {"scrap and the crew at hand", &test::casemate(), 20.0, false, H::None, H::None},
+      {"no scrap: the bin is worked, the gun waits", &test::casemate(), 0.0, false, H::NoScrap, H::None},
+      {"no scrap, the bin behind the hull", &stowed_behind, 0.0, false, H::NoScrap, H::OutOfReach},
+      {"scrap, the bin behind the hull", &stowed_behind, 20.0, false, H::None, H::OutOfReach},
+      {"the crew thrown clear", &test::casemate(), 0.0, true, H::OutOfReach, H::OutOfReach},
   };
   for (const Case& c : cases) {
     Unit u("c", 0, Brain{}, *c.vehicle, Pose{});
@@ -263,8 +265,45 @@ TEST(UnitStatus, RepairStatusCountsThePartsOutOfReachAndThoseWaitingForScrap) {
     const std::optional<RepairStatus> r = u.repair_status();
     ASSERT_TRUE(r) << c.what;
     EXPECT_EQ(r->parts, 2u) << c.what;
-    EXPECT_EQ(r->unreachable, c.unreachable) << c.what;
-    EXPECT_EQ(r->waiting_for_scrap, c.waiting) << c.what;
+    const RepairAccount a = u.repair_account();
+    ASSERT_EQ(a.jobs.size(), 2u) << c.what;
+    EXPECT_EQ(a.status, r) << c.what;
+    EXPECT_EQ(a.jobs[0].part, (Part{Part::Gun{0}})) << c.what;
+    EXPECT_EQ(a.jobs[1].part, (Part{Part::ScrapBin{0}})) << c.what;
+    EXPECT_EQ(a.jobs[0].hold, c.gun) << c.what;
+    EXPECT_EQ(a.jobs[1].hold, c.bin) << c.what;
+    // 0.5 of a gun is 40 s of work and 20 kg; half a bin 10 s and nothing.
+    EXPECT_DOUBLE_EQ(a.jobs[0].work_left, 40.0) << c.what;
+    EXPECT_DOUBLE_EQ(a.jobs[0].scrap_needed, 20.0) << c.what;
+    EXPECT_DOUBLE_EQ(a.jobs[1].work_left, 10.0) << c.what;
+    EXPECT_EQ(a.jobs[1].scrap_needed, 0.0) << c.what;
+    for (const RepairJobStatus& j : a.jobs) EXPECT_EQ(j.workers > 0, j.hold == H::None) << c.what;
+  }
+}
+
+// A wheel is changed only while the vehicle all but stands: the members on
+// it wait while it moves faster than 1 m/s, and the account says so.
+TEST(UnitStatus, AWheelTheCrewWorkOnWaitsForTheVehicleToSlow) {
+  struct Case {
+    const char* what;
+    double speed;  // m/s
+    RepairHold hold;
+  };
+  const Case cases[] = {{"standing", 0.0, RepairHold::None},
+                        {"at 1 m/s", 1.0, RepairHold::None},
+                        {"at 5 m/s", 5.0, RepairHold::UntilStill}};
+  for (const Case& c : cases) {
+    Unit u("car", 0, Brain{}, test::armoured_car(), Pose{});
+    ASSERT_FALSE(u.wheels.empty());
+    u.wheels[0].part = Component{0.5, false};
+    u.crew_tick();
+    u.velocity = {c.speed, 0.0};
+    const RepairAccount a = u.repair_account();
+    const RepairJobStatus* wheel = a.job(Part{Part::Wheel{0}});
+    ASSERT_NE(wheel, nullptr) << c.what;
+    EXPECT_GT(wheel->workers, 0u) << c.what;
+    EXPECT_EQ(wheel->hold, c.hold) << c.what;
+    EXPECT_EQ(a.under_way(), c.hold == RepairHold::None ? 1u : 0u) << c.what;
   }
 }
 
