@@ -395,15 +395,18 @@ class TavroselApp {
   void step_history(bool redo);
   // New, Load and the samples: one undo step when the design differs; the
   // selection and the tools' half-done input cleared, the view fitted.
-  // Whether it put away changes that no file or sample holds: only Undo
-  // brings those back.
-  bool replace_design(sim::Blueprint next);
+  // The name of the design it put away when that held changes no file or
+  // sample holds: only Undo brings those back.
+  std::optional<std::string> replace_design(sim::Blueprint next);
+  // What follows another design in place of the one shown, a replacement's
+  // or its undo's: the range's round, the view fitted, what was kept of the old.
+  void another_design_shown();
   // The design as it was last saved, loaded or taken whole (New, a sample,
   // the start): what differs from it is unsaved.
   std::optional<sim::Blueprint> filed_design;
   // A replacement's status line, with the way back to the design it put
-  // away unsaved.
-  static std::string with_way_back(std::string line, bool put_away);
+  // away unsaved, by its name.
+  static std::string with_way_back(std::string line, const std::optional<std::string>& put_away);
   void new_design();
   void save_design();
   void load_design(const editor::DesignEntry& entry);
