@@ -3,7 +3,6 @@
 #include "client/ammo/window.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <utility>
@@ -28,6 +27,7 @@
 #include "client/windows/materials.hpp"
 #include "client/windows/turret_fields.hpp"
 #include "sim/core/format.hpp"
+#include "sim/core/utf8.hpp"
 
 namespace client::app {
 
@@ -112,6 +112,9 @@ TavroselApp::~TavroselApp() {
 // ---- What the controls do ---------------------------------------------------------
 
 void TavroselApp::leave_drive() {
+  if (!drive) return;
+  // What the drive said of itself ("Driving…") no longer holds.
+  status = drive_ended_line(*drive);
   // Dropping the drive ends its recording, "left the drive" (`DriveState`).
   drive.reset();
 }
@@ -168,9 +171,8 @@ void TavroselApp::follow_design_shown() {
 std::string TavroselApp::with_way_back(std::string line, const std::optional<std::string>& put_away) {
   if (!put_away) return line;
   // The name last: a status line too long for its room loses the name, not the way back.
-  const bool named = std::ranges::any_of(*put_away, [](unsigned char c) { return !std::isspace(c); });
-  return named ? fmt::format("{}. Undo (Ctrl+Z) brings back the unsaved design '{}'", line, *put_away)
-               : fmt::format("{}. Undo (Ctrl+Z) brings back the unsaved design", line);
+  if (sim::utf8::trim(*put_away).empty()) return fmt::format("{}. Undo (Ctrl+Z) brings back the unsaved design", line);
+  return fmt::format("{}. Undo (Ctrl+Z) brings back the unsaved design '{}'", line, *put_away);
 }
 
 void TavroselApp::new_design() {

@@ -190,6 +190,13 @@ class TavroselApp {
   std::optional<std::string> scene_failure;
   EditorState editor;
   std::string status = "Loaded sample: casemate tank";
+  // A shorter form of a status line that may not fit its bar: the bar shows
+  // it in the line's place, and the whole line on hover, while `status`
+  // still reads `of`.
+  struct ShorterStatus {
+    std::string of, text;
+  };
+  ShorterStatus status_shorter;
   std::filesystem::path designs_dir;
   Multiplayer mp;
   CostCache price;
@@ -277,10 +284,20 @@ class TavroselApp {
   // A test drive of the design in the proving ground, or the status line
   // saying why not (and the Design workplace).
   void enter_drive();
+  // Why Drive does not take a design: the one rule every way into a test
+  // drive keeps. The whole sentence, and a shorter one that points to the
+  // Problems window, which lists what the sentence names.
+  struct DriveRefusal {
+    std::string text, shorter;
+  };
+  static std::optional<DriveRefusal> drive_refusal(const sim::Vehicle& vehicle);
   // Every way out of a test drive (another workplace, a screen over it, a
   // skirmish, a new drive, the window closing) ends it here: its recording
   // ends the same way each time, finished with "left the drive".
   void leave_drive();
+  // The status line a test drive leaves as it ends: how long it ran, and
+  // whether Replays keeps its recording.
+  static std::string drive_ended_line(const DriveState& drive);
   // The side panel (the battle choice, then the drive panel); the canvas's rectangle.
   PanelRect drive_panels(const Panels& panels);
   void drive_panel();
