@@ -94,7 +94,7 @@ std::optional<TavroselApp::DriveRefusal> TavroselApp::drive_refusal(const sim::V
     for (const sim::Issue& issue : vehicle.issues) texts.push_back(issue.text);
     const std::string count = fmt::format("{} problem{}", texts.size(), texts.size() == 1 ? "" : "s");
     return DriveRefusal{fmt::format("Cannot drive: the design has {}: {}", count, joined(texts, "; ")),
-                        fmt::format("Cannot drive: the design has {}, listed in the Problems window", count)};
+                        fmt::format("Cannot drive: {}; see the Problems window", count)};
   }
   // No armour and no running gear: the proving ground would hold a point,
   // which no engine could move and nothing could hit.

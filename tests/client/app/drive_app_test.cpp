@@ -24,6 +24,7 @@
 #include "client/platform/fonts.hpp"
 #include "client/platform/recording_painter.hpp"
 #include "client/platform/spots.hpp"
+#include "client/ui/perf.hpp"
 #include "client/recordings/auto_replay.hpp"
 #include "net/replay/replay.hpp"
 #include "sim/design/samples.hpp"
@@ -252,6 +253,13 @@ std::string status_bar_text(std::string_view begins) {
 // sentence where it fits, else its shorter form, which sends the player to
 // the Problems window; that window stands open and lists every problem.
 TEST(DriveApp, ARefusalReadsWholeAndTheProblemsWindowListsItsProblems) {
+  // With the frame-time read-out at the bar's end, as a game shows it.
+  const perf::PerfMode mode = perf::MODE;
+  perf::MODE = perf::PerfMode::Fps;
+  struct Back {
+    perf::PerfMode mode;
+    ~Back() { perf::MODE = mode; }
+  } back{mode};
   for (const ImVec2 size : {ImVec2(1360, 820), ImVec2(1024, 640)}) {
     SCOPED_TRACE(fmt::format("{} x {}", size.x, size.y));
     AppFrames f;
@@ -272,7 +280,7 @@ TEST(DriveApp, ARefusalReadsWholeAndTheProblemsWindowListsItsProblems) {
     ASSERT_EQ(a.mode, Mode::Design);
     const std::string shown = status_bar_text("Cannot drive");
     const std::string shorter =
-        fmt::format("Cannot drive: the design has {} problems, listed in the Problems window", issues.size());
+        fmt::format("Cannot drive: {} problems; see the Problems window", issues.size());
     EXPECT_TRUE(shown == a.status || shown == shorter) << shown;
     EXPECT_EQ(shown.find("\u2026"), std::string::npos) << shown;
     EXPECT_TRUE(a.designer.windows.showing("problems"));
