@@ -27,6 +27,7 @@
 #include "client/windows/materials.hpp"
 #include "client/windows/turret_fields.hpp"
 #include "sim/core/format.hpp"
+#include "sim/core/utf8.hpp"
 
 namespace client::app {
 
@@ -115,6 +116,9 @@ TavroselApp::~TavroselApp() {
 // ---- What the controls do ---------------------------------------------------------
 
 void TavroselApp::leave_drive() {
+  if (!drive) return;
+  // What the drive said of itself ("Driving…") no longer holds.
+  status = drive_ended_line(*drive);
   // Dropping the drive ends its recording, "left the drive" (`DriveState`).
   drive.reset();
 }
@@ -124,22 +128,37 @@ void TavroselApp::undo() { step_history(false); }
 void TavroselApp::redo() { step_history(true); }
 
 // Every undo and redo, whatever asked for it (the top bar's buttons, the
-// keys in any workplace): the range's round follows the shells the design
-// carries now, and what was kept of a design that is no longer shown goes.
+// keys in any workplace). A step over a replacement brings another design
+// in place of the one shown, and all that follows a replacement follows it;
+// any other step keeps the range's round with the shells the design carries
+// now, and fits the view when the design's outline reaches elsewhere.
 void TavroselApp::step_history(bool redo) {
+  const std::uint64_t lineage = editor.lineage;
+  const auto bounds = editor.bounds();
   if (!workplace::step_history({editor, status, tool, tools}, redo)) return;
+  if (editor.lineage != lineage) {
+    workplace::drop_design_input(editor, tools);
+    another_design_shown();
+    return;
+  }
   range.follow_design_shells(editor.design.shells);
+  if (editor.bounds() != bounds) fit_view_requested = true;
   follow_design_shown();
 }
 
-bool TavroselApp::replace_design(sim::Blueprint next) {
-  const bool put_away = editor.design != next && (!filed_design || editor.design != *filed_design);
+std::optional<std::string> TavroselApp::replace_design(sim::Blueprint next) {
+  std::optional<std::string> put_away;
+  if (editor.design != next && (!filed_design || editor.design != *filed_design)) put_away = editor.design.name;
   workplace::take_design(editor, tools, std::move(next));
   filed_design = editor.design;
+  another_design_shown();
+  return put_away;
+}
+
+void TavroselApp::another_design_shown() {
   range.follow_new_design(editor.design.shells);
   fit_view_requested = true;
   follow_design_shown();
-  return put_away;
 }
 
 void TavroselApp::follow_design_shown() {
@@ -153,18 +172,20 @@ void TavroselApp::follow_design_shown() {
   floor_view.reset();
 }
 
-std::string TavroselApp::with_way_back(std::string line, bool put_away) {
-  if (put_away) line += ". Undo (Ctrl+Z) brings back the unsaved design";
-  return line;
+std::string TavroselApp::with_way_back(std::string line, const std::optional<std::string>& put_away) {
+  if (!put_away) return line;
+  // The name last: a status line too long for its room loses the name, not the way back.
+  if (sim::utf8::trim(*put_away).empty()) return fmt::format("{}. Undo (Ctrl+Z) brings back the unsaved design", line);
+  return fmt::format("{}. Undo (Ctrl+Z) brings back the unsaved design '{}'", line, *put_away);
 }
 
 void TavroselApp::new_design() {
-  const bool put_away = replace_design(sim::Blueprint("untitled"));
+  const auto put_away = replace_design(sim::Blueprint("untitled"));
   status = with_way_back("New design", put_away);
 }
 
 void TavroselApp::load_sample(Sample sample) {
-  const bool put_away = replace_design(blueprint(sample));
+  const auto put_away = replace_design(blueprint(sample));
   status = with_way_back(fmt::format("Loaded sample: {}", sample_name(sample)), put_away);
 }
 

@@ -190,6 +190,13 @@ class TavroselApp {
   std::optional<std::string> scene_failure;
   EditorState editor;
   std::string status = "Loaded sample: casemate tank";
+  // A shorter form of a status line that may not fit its bar: the bar shows
+  // it in the line's place, and the whole line on hover, while `status`
+  // still reads `of`.
+  struct ShorterStatus {
+    std::string of, text;
+  };
+  ShorterStatus status_shorter;
   std::filesystem::path designs_dir;
   Multiplayer mp;
   CostCache price;
@@ -277,10 +284,20 @@ class TavroselApp {
   // A test drive of the design in the proving ground, or the status line
   // saying why not (and the Design workplace).
   void enter_drive();
+  // Why Drive does not take a design: the one rule every way into a test
+  // drive keeps. The whole sentence, and a shorter one that points to the
+  // Problems window, which lists what the sentence names.
+  struct DriveRefusal {
+    std::string text, shorter;
+  };
+  static std::optional<DriveRefusal> drive_refusal(const sim::Vehicle& vehicle);
   // Every way out of a test drive (another workplace, a screen over it, a
   // skirmish, a new drive, the window closing) ends it here: its recording
   // ends the same way each time, finished with "left the drive".
   void leave_drive();
+  // The status line a test drive leaves as it ends: how long it ran, and
+  // whether Replays keeps its recording.
+  static std::string drive_ended_line(const DriveState& drive);
   // The side panel (the battle choice, then the drive panel); the canvas's rectangle.
   PanelRect drive_panels(const Panels& panels);
   void drive_panel();
@@ -398,15 +415,18 @@ class TavroselApp {
   void step_history(bool redo);
   // New, Load and the samples: one undo step when the design differs; the
   // selection and the tools' half-done input cleared, the view fitted.
-  // Whether it put away changes that no file or sample holds: only Undo
-  // brings those back.
-  bool replace_design(sim::Blueprint next);
+  // The name of the design it put away when that held changes no file or
+  // sample holds: only Undo brings those back.
+  std::optional<std::string> replace_design(sim::Blueprint next);
+  // What follows another design in place of the one shown, a replacement's
+  // or its undo's: the range's round, the view fitted, what was kept of the old.
+  void another_design_shown();
   // The design as it was last saved, loaded or taken whole (New, a sample,
   // the start): what differs from it is unsaved.
   std::optional<sim::Blueprint> filed_design;
   // A replacement's status line, with the way back to the design it put
-  // away unsaved.
-  static std::string with_way_back(std::string line, bool put_away);
+  // away unsaved, by its name.
+  static std::string with_way_back(std::string line, const std::optional<std::string>& put_away);
   void new_design();
   void save_design();
   void load_design(const editor::DesignEntry& entry);

@@ -18,10 +18,14 @@
 #include "client/ui/widgets.hpp"
 #include "client/ui/requests.hpp"
 #include "client/drive/drive_state.hpp"
+#include "client/drive/drive_status.hpp"
+#include "client/recordings/drive_tape.hpp"
 #include "client/editor/journal.hpp"
+#include "client/editor/limits.hpp"
 #include "client/multiplayer/battle_chooser.hpp"
 #include "client/platform/controls.hpp"
 #include "client/tutorial/tutorial_ui.hpp"
+#include "sim/core/utf8.hpp"
 #include "sim/world/world.hpp"
 
 namespace client::app {
@@ -74,14 +78,41 @@ void drive_lines(TavroselApp& app) {
 
 }  // namespace
 
-void TavroselApp::enter_drive() {
-  sim::Vehicle vehicle = editor.compiled.vehicle;
+std::string TavroselApp::drive_ended_line(const DriveState& d) {
+  const std::string& name = d.vehicle->name;
+  const std::string lasted = drive::clock_text(d.world->time);
+  std::string line = sim::utf8::trim(name).empty() ? fmt::format("Test drive ended after {}", lasted)
+                                                   : fmt::format("Test drive of '{}' ended after {}", name, lasted);
+  if (d.tape && d.tape->recording())
+    line += d.tape->long_enough(*d.world) ? "; Replays keeps its recording" : "; too short for Replays to keep";
+  return line;
+}
+
+std::optional<TavroselApp::DriveRefusal> TavroselApp::drive_refusal(const sim::Vehicle& vehicle) {
   if (!vehicle.issues.empty()) {
     std::vector<std::string> texts;
     for (const sim::Issue& issue : vehicle.issues) texts.push_back(issue.text);
+    const std::string count = fmt::format("{} problem{}", texts.size(), texts.size() == 1 ? "" : "s");
+    return DriveRefusal{fmt::format("Cannot drive: the design has {}: {}", count, joined(texts, "; ")),
+                        fmt::format("Cannot drive: {}; see the Problems window", count)};
+  }
+  // No armour and no running gear: the proving ground would hold a point,
+  // which no engine could move and nothing could hit.
+  if (!limits::size_check(vehicle) && vehicle.wheels.empty()) {
+    std::string text = "Cannot drive: the design has no hull yet; draw one with the Line or Rectangle tool";
+    return DriveRefusal{text, text};
+  }
+  return std::nullopt;
+}
+
+void TavroselApp::enter_drive() {
+  sim::Vehicle vehicle = editor.compiled.vehicle;
+  if (auto refused = drive_refusal(vehicle)) {
     mode = Mode::Design;
-    status = fmt::format("Cannot drive: the design has {} problem{}: {}", texts.size(), texts.size() == 1 ? "" : "s",
-                         joined(texts, "; "));
+    status = refused->text;
+    status_shorter = {std::move(refused->text), std::move(refused->shorter)};
+    // The whole list stands where the player reads the design's problems.
+    if (!vehicle.issues.empty()) designer.windows.show("problems");
     return;
   }
   std::optional<TapeSetup> recording;

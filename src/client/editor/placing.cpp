@@ -104,6 +104,9 @@ std::size_t EditorState::add_mount(Vec2 pivot) {
   commit(std::move(copy));
   if (index < design.mounts.size()) {
     if (mount != index) gun.reset();
+    // A fitting picked before (a track, an engine) would stay the pick and
+    // its window would open over the new mount's.
+    part.reset();
     scope = Scope::of_turret(design.mounts[index].turret);
     mount = index;
   }
@@ -124,6 +127,7 @@ std::optional<std::size_t> EditorState::add_mount_of(std::size_t turret, Vec2 pi
   commit(std::move(copy));
   if (index < design.mounts.size()) {
     if (mount != index) gun.reset();
+    part.reset();
     mount = index;
     if (scope.turret) scope = Scope::of_turret(turret);
   }

@@ -188,6 +188,7 @@ sim::Result<std::unique_ptr<GlfwShell>> GlfwShell::open(const WindowValues& valu
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // window places are the game's own memory
   set_look(ImGui::GetStyle());
+  set_feel(io);
   auto faces = fonts::install(*io.Fonts);
   if (!faces) return std::unexpected(faces.error());
   shell->faces_ = *faces;

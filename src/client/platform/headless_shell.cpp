@@ -18,6 +18,8 @@ void set_look(ImGuiStyle& style) {
   style.ScrollbarRounding = 0.0f;
 }
 
+void set_feel(ImGuiIO& io) { io.ConfigDragClickToInputText = true; }
+
 namespace {
 
 // Forwards the input layer's raw events to ImGui's state the way its GLFW
@@ -89,6 +91,7 @@ HeadlessShell::HeadlessShell(float width, float height)
   map(ImGuiKey_Y, Key::Y);
   map(ImGuiKey_Z, Key::Z);
   set_look(ImGui::GetStyle());
+  set_feel(io);
   auto faces = fonts::install(*io.Fonts);
   if (!faces) sim::panic(faces.error());
   faces_ = *faces;

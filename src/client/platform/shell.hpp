@@ -139,6 +139,12 @@ class HeadlessShell final : public Shell {
 // floating over the content.
 void set_look(ImGuiStyle& style);
 
+// How both shells' controls answer the pointer: a click on a number field,
+// without dragging, opens it for typing as a text field does (a drag still
+// drags), so that the keys a player types go to the field and never to the
+// canvas's shortcuts.
+void set_feel(ImGuiIO& io);
+
 // Whether the frame just built leaves the toolkit's layout still settling:
 // a window hidden while it measured its content or still fitting its size
 // to it, a table still fitting its columns. The toolkit sizes those over

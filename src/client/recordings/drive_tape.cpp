@@ -108,6 +108,11 @@ sim::Result<void> DriveTape::flush() {
   return {};
 }
 
+bool DriveTape::long_enough(const sim::World& world) const {
+  const std::uint64_t lasted = world.tick > start_tick_ ? world.tick - start_tick_ : 0;
+  return lasted >= min_ticks;
+}
+
 void DriveTape::finish(const sim::World& world, std::string_view reason) noexcept {
   if (finished_) return;
   finished_ = true;
@@ -115,8 +120,7 @@ void DriveTape::finish(const sim::World& world, std::string_view reason) noexcep
     check(world);
     recorder_.end(net::replay::Footer{world.tick, std::string(reason), players_of(world), std::nullopt, std::nullopt});
     tell_error();
-    const std::uint64_t lasted = world.tick > start_tick_ ? world.tick - start_tick_ : 0;
-    if (!recorder_.path().empty() && lasted < min_ticks) {
+    if (!recorder_.path().empty() && !long_enough(world)) {
       std::error_code ec;
       std::filesystem::remove(recorder_.path(), ec);
     }

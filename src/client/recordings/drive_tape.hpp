@@ -60,6 +60,9 @@ class DriveTape {
   // ignored.
   void finish(const sim::World& world, std::string_view reason) noexcept;
 
+  // Whether a drive ended now, at the world's tick, is long enough for its
+  // file to be kept.
+  bool long_enough(const sim::World& world) const;
   bool finished() const { return finished_; }
   bool recording() const { return recorder_.recording(); }
   const std::filesystem::path& path() const { return recorder_.path(); }

@@ -2,6 +2,7 @@
 // start-up state (the casemate tank, the Select tool): what the row of the
 // scene changes, and the status line it leaves.
 #include "client/app/app.hpp"
+#include "client/drive/drive_state.hpp"
 #include "client/scenes/families.hpp"
 #include "client/ui/scene.hpp"
 #include "client/windows/fitting_scenes.hpp"
@@ -67,6 +68,36 @@ void stage_design_scene(TavroselApp& app, const Scene& scene) {
       workplace::paste_command(app.editor, app.status, Vec2{0.6, 0.0});
       return;
     }
+    case TopScene::DriveRefused: {
+      // Three engines in one place: Drive sends the player back.
+      sim::Blueprint stacked = app.editor.design;
+      if (!stacked.engines.empty()) {
+        stacked.engines.push_back(stacked.engines[0]);
+        stacked.engines.push_back(stacked.engines[0]);
+      }
+      app.replace_design(std::move(stacked));
+      app.enter_drive();
+      return;
+    }
+    case TopScene::DriveEmpty:
+      app.new_design();
+      app.enter_drive();
+      return;
+    case TopScene::NewUnsaved: {
+      // A mount taken off the casemate tank, then New.
+      sim::Blueprint changed = app.editor.design;
+      if (!changed.mounts.empty()) changed.mounts.pop_back();
+      (void)app.editor.commit(std::move(changed));
+      app.new_design();
+      return;
+    }
+    case TopScene::DriveEnded:
+      // Four seconds in the proving ground, then back to the designer.
+      app.enter_drive();
+      if (app.drive) app.drive->run_script(4.0);
+      app.mode = Mode::Design;
+      app.leave_drive();
+      return;
     default: return;
   }
 }

@@ -25,7 +25,7 @@ constexpr std::array<std::string_view, 8> fix_names{"ammo-fix-filler", "ammo-fix
                                                     "ammo-fields",     "ammo-fix-rack"};
 constexpr std::array<std::string_view, 5> replay_names{"replays", "replays-verify", "replay-playback",
                                                        "replay-fog", "replay-scores"};
-constexpr std::array<std::string_view, 49> top_names{
+constexpr std::array<std::string_view, 53> top_names{
     "design", "mount", "traverse", "mount-traverse", "arc", "range", "drive", "damage", "turret", "twin-drive",
     "symmetry", "materials", "repair", "turret-hit", "gizmo", "gizmo-gun", "mending", "holed", "ammo", "feed",
     "ammo-tree", "ammo-deep", "ammo-library", "ammo-preview", "ammo-bulk", "select-node", "select-area",
@@ -33,7 +33,8 @@ constexpr std::array<std::string_view, 49> top_names{
     "stores-old", "stores-warnings", "stores-hud", "stores-fire", "stores-cookoff", "stores-empty",
     "stores-burnt", "stores-range", "stores-scrap", "stores-rack-fix",
     // tried after the battle scenes, as their own step
-    "sketch", "sketch-changed", "sketch-params", "sketch-circle", "sketch-dimension"};
+    "sketch", "sketch-changed", "sketch-params", "sketch-circle", "sketch-dimension", "drive-refused",
+    "drive-empty", "new-unsaved", "drive-ended"};
 constexpr std::size_t plain_top_count = 44;
 constexpr std::array<std::string_view, 6> pve_names{"fog", "pve-waves", "pve-attack", "pve-victory",
                                                     "fog-rihour", "fog-rihour-close"};

@@ -37,7 +37,8 @@ enum class TopScene : std::uint8_t {
   AmmoLibrary, AmmoPreview, AmmoBulk, SelectNode, SelectArea, SelectPaste, FlyPast, AmmoAimed, Tutorial,
   TutorialRange, Controls, StoresRack, StoresOld, StoresWarnings, StoresHud, StoresFire, StoresCookoff,
   StoresEmpty, StoresBurnt, StoresRange, StoresScrap, StoresRackFix,
-  Sketch, SketchChanged, SketchParams, SketchCircle, SketchDimension,
+  Sketch, SketchChanged, SketchParams, SketchCircle, SketchDimension, DriveRefused, DriveEmpty, NewUnsaved,
+  DriveEnded,
 };
 
 enum class PveScene : std::uint8_t { Fog, PveWaves, PveAttack, PveVictory, FogRihour, FogRihourClose };

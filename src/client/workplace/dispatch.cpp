@@ -398,6 +398,11 @@ void Tools::clear_pending() {
 void take_design(EditorState& editor, Tools& tools, sim::Blueprint next) {
   editor.motion_drag.reset();
   editor.replace(std::move(next));
+  drop_design_input(editor, tools);
+}
+
+void drop_design_input(EditorState& editor, Tools& tools) {
+  editor.motion_drag.reset();
   editor.select_picked(std::nullopt);
   tools.clear_pending();
   tools.size_ui.cancel();

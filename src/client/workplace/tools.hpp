@@ -313,5 +313,9 @@ bool turn_mounts(EditorState& editor, double dt);
 // a prepared scene): one undo step when it differs, the selection and the
 // tools' half-done input cleared. The caller fits the view and says so.
 void take_design(EditorState& editor, Tools& tools, sim::Blueprint next);
+// What the tools held of a design that another took the place of (a
+// replacement, or the undo or redo of one) goes: a motion or size drag,
+// the selection, half-done input and a waiting "Mount again".
+void drop_design_input(EditorState& editor, Tools& tools);
 
 }  // namespace client::workplace

@@ -23,6 +23,8 @@
 #include "client/drive/world_view.hpp"
 #include "client/platform/fonts.hpp"
 #include "client/platform/recording_painter.hpp"
+#include "client/platform/spots.hpp"
+#include "client/ui/perf.hpp"
 #include "client/recordings/auto_replay.hpp"
 #include "net/replay/replay.hpp"
 #include "sim/design/samples.hpp"
@@ -233,6 +235,84 @@ TEST(DriveApp, ADesignWithProblemsStaysInTheDesigner) {
   EXPECT_EQ(a.status.rfind(fmt::format("Cannot drive: the design has {} problem{}: ", n, n == 1 ? "" : "s"), 0), 0u)
       << a.status;
   EXPECT_EQ(files_in(a.mp.replays_dir()), 0u);
+}
+
+// What the status bar shows of a status line that begins so, in the frame
+// just drawn, read back from the frame (the size before it may share its run).
+std::string status_bar_text(std::string_view begins) {
+  const ImGuiWindow* bar = ImGui::FindWindowByName("##status_bar");
+  if (!bar) return "(no status bar)";
+  for (const drawn_text::Run& r : drawn_text::runs())
+    if (const std::size_t at = r.text.find(begins);
+        r.y0 >= bar->Pos.y && r.y1 <= bar->Pos.y + bar->Size.y && at != std::string::npos)
+      return r.text.substr(at);
+  return "(not shown)";
+}
+
+// A refusal reads whole on the status bar at both window sizes: the whole
+// sentence where it fits, else its shorter form, which sends the player to
+// the Problems window; that window stands open and lists every problem.
+TEST(DriveApp, ARefusalReadsWholeAndTheProblemsWindowListsItsProblems) {
+  // With the frame-time read-out at the bar's end, as a game shows it.
+  const perf::PerfMode mode = perf::MODE;
+  perf::MODE = perf::PerfMode::Fps;
+  struct Back {
+    perf::PerfMode mode;
+    ~Back() { perf::MODE = mode; }
+  } back{mode};
+  for (const ImVec2 size : {ImVec2(1360, 820), ImVec2(1024, 640)}) {
+    SCOPED_TRACE(fmt::format("{} x {}", size.x, size.y));
+    AppFrames f;
+    TavroselApp& a = *f.app;
+    ImGui::GetIO().DisplaySize = size;
+    // Three engines in one place, and the Problems window closed.
+    sim::Blueprint b = sim::samples::casemate_tank();
+    b.engines.push_back(b.engines[0]);
+    b.engines.push_back(b.engines[0]);
+    a.replace_design(std::move(b));
+    a.designer.windows.close("problems");
+    f.frame();
+    f.frame();
+    const auto& issues = a.editor.compiled.vehicle.issues;
+    ASSERT_GE(issues.size(), 2u);
+    steps::click_top_bar(f, "Drive");
+    f.frame();
+    ASSERT_EQ(a.mode, Mode::Design);
+    const std::string shown = status_bar_text("Cannot drive");
+    const std::string shorter =
+        fmt::format("Cannot drive: {} problems; see the Problems window", issues.size());
+    EXPECT_TRUE(shown == a.status || shown == shorter) << shown;
+    EXPECT_EQ(shown.find("\u2026"), std::string::npos) << shown;
+    EXPECT_TRUE(a.designer.windows.showing("problems"));
+    for (const sim::Issue& issue : issues) EXPECT_TRUE(a.status.find(issue.text) != std::string::npos) << issue.text;
+  }
+}
+
+// One rule for what Drive takes: a design with nothing to drive (a new,
+// empty one) is refused as a design with problems is, in a sentence that
+// says what to do; a hull without engine or tracks still drives.
+TEST(DriveApp, AnEmptyDesignIsRefused) {
+  AppFrames f;
+  TavroselApp& a = *f.app;
+  spots::record(true);
+  f.click("New");
+  spots::record(false);
+  ASSERT_TRUE(a.editor.design.lines.empty());
+  steps::click_top_bar(f, "Drive");
+  EXPECT_EQ(a.mode, Mode::Design);
+  EXPECT_EQ(a.drive, nullptr);
+  EXPECT_EQ(a.status, "Cannot drive: the design has no hull yet; draw one with the Line or Rectangle tool");
+  EXPECT_EQ(files_in(a.mp.replays_dir()), 0u);
+
+  sim::Blueprint hull = sim::samples::casemate_tank();
+  hull.engines.clear();
+  hull.tracks.clear();
+  a.replace_design(std::move(hull));
+  f.frame();
+  ASSERT_TRUE(a.editor.compiled.vehicle.issues.empty()) << a.editor.compiled.vehicle.issues[0].text;
+  steps::click_top_bar(f, "Drive");
+  EXPECT_EQ(a.mode, Mode::Drive);
+  EXPECT_EQ(a.status, "Driving, but cannot move: no engine, cannot move: no tracks");
 }
 
 TEST(DriveApp, ADriveWithoutAnEngineSaysItCannotMove) {

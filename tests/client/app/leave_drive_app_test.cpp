@@ -1,6 +1,6 @@
 // Every way a player leaves a test drive ends its recording the same way:
 // with the end line "left the drive", which the replay list reads as such
-// and never as unfinished. The ways out are clicked as a player clicks
+// and never as unfinished, and the status line says how the drive ended. The ways out are clicked as a player clicks
 // them, through whole frames of the application.
 #include "tests/client/app/app_fixtures.hpp"
 
@@ -77,7 +77,16 @@ TEST(LeaveDriveApp, EveryWayOutEndsTheRecordingTheSameWay) {
     f.frame();
     EXPECT_EQ(a.mode, way.after);
     EXPECT_FALSE(a.drive);
+    // The status line no longer says the drive goes on: it says how it ended.
+    EXPECT_EQ(a.status, "Test drive of 'casemate tank' ended after 3 s; Replays keeps its recording");
   }
+
+  // A drive too short to keep says so.
+  drive_steps::click_top_bar(f, "Drive");
+  ASSERT_TRUE(a.drive);
+  for (int i = 0; i < 60; ++i) a.drive->tick();
+  drive_steps::click_top_bar(f, "Design");
+  EXPECT_EQ(a.status, "Test drive of 'casemate tank' ended after 1 s; too short for Replays to keep");
 
   // The window closing.
   const fs::path recording = f.drive();

@@ -74,7 +74,9 @@ const std::vector<std::string> all_names = {
     "stores-burnt", "stores-range", "stores-scrap", "stores-rack-fix",
     // battles and sketches
     "fog", "pve-waves", "pve-attack", "pve-victory", "fog-rihour", "fog-rihour-close", "sketch",
-    "sketch-changed", "sketch-params", "sketch-circle", "sketch-dimension"};
+    "sketch-changed", "sketch-params", "sketch-circle", "sketch-dimension",
+    // the status line after Drive's refusals, a replacement and a drive
+    "drive-refused", "drive-empty", "new-unsaved", "drive-ended"};
 
 }  // namespace
 
@@ -134,7 +136,7 @@ TEST(Scene, TheListOfNamesHoldsEveryNameOnce) {
   for (const auto& name : all_names)
     if (name.find('@') == std::string::npos) fixed.push_back(name);
   std::vector<std::string> listed = client::scenes::scene_names();
-  EXPECT_EQ(listed.size(), 287u);
+  EXPECT_EQ(listed.size(), 291u);
   std::ranges::sort(fixed);
   std::ranges::sort(listed);
   EXPECT_EQ(listed, fixed);

@@ -91,7 +91,7 @@ TEST(SkirmishApp, DriveLeftForASkirmishIsFinished) {
 
 // "Back to Drive" on a skirmish's results, and "Leave the skirmish", come
 // back to the Drive workplace, with a new test drive and its status line
-// in place of "Skirmish started".
+// in place of "Skirmish started"; leaving that drive says it ended.
 TEST(SkirmishApp, LeavingTheSkirmishComesBackToDrive) {
   app_test::AppFrames f;
   app::TavroselApp& a = *f.app;
@@ -118,6 +118,10 @@ TEST(SkirmishApp, LeavingTheSkirmishComesBackToDrive) {
     EXPECT_EQ(a.mode, app::Mode::Drive);
     EXPECT_TRUE(a.drive);
     EXPECT_TRUE(a.status.starts_with("Driving")) << a.status;
+    // Back in the designer, the status line says the new drive ended.
+    drive_steps::click_top_bar(f, "Design");
+    EXPECT_EQ(a.mode, app::Mode::Design);
+    EXPECT_TRUE(a.status.starts_with("Test drive of ")) << a.status;
   }
 }
 

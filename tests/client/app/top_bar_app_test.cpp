@@ -183,28 +183,34 @@ TEST(TopBar, EscapeClosesItsMenus) {
   }
 }
 
-// New and the samples put away the design they replace; when it held
+// New, the samples and Load put away the design they replace; when it held
 // changes no file or sample keeps, its rounds among them, the status line
-// says that Undo brings it back, and Undo does.
+// names it and says that Undo brings it back, and Undo does.
 TEST(TopBar, ReplacingAnUnsavedDesignSaysHowToGetItBack) {
-  constexpr std::string_view way_back = ". Undo (Ctrl+Z) brings back the unsaved design";
+  constexpr std::string_view way_back = ". Undo (Ctrl+Z) brings back the unsaved design 'My tank'";
   struct Case {
     const char* what;
     bool change_a_round;  // else a mount goes
     bool save_first;
-    const char* entry;  // the Samples menu's entry; none: New
-    std::string status;
+    std::vector<const char*> clicks;
+    std::string status;  // before the way back
   };
   const Case cases[] = {
-      {"a mount gone, then New", false, false, nullptr, fmt::format("New design{}", way_back)},
-      {"a round changed, then a sample", true, false, "Wedge tank", fmt::format("Loaded sample: Wedge tank{}", way_back)},
-      {"saved, then New", false, true, nullptr, "New design"},
+      {"a mount gone, then New", false, false, {"New"}, fmt::format("New design{}", way_back)},
+      {"a round changed, then a sample", true, false, {"Samples", "Wedge tank"},
+       fmt::format("Loaded sample: Wedge tank{}", way_back)},
+      {"a mount gone, then Load", false, false, {"Load", "Rook"}, "Loaded {}" + std::string(way_back)},
+      {"saved, then New", false, true, {"New"}, "New design"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     BarFrames f;
     TavroselApp& a = *f.app;
     f.frame();
+    // A design on file to load.
+    a.editor.set_name("Rook");
+    a.save_design();
+    a.editor.set_name("My tank");
     sim::Blueprint changed = a.editor.design;
     if (c.change_a_round) {
       // What the ammunition window's "save into the design" leaves.
@@ -216,13 +222,8 @@ TEST(TopBar, ReplacingAnUnsavedDesignSaysHowToGetItBack) {
     }
     ASSERT_TRUE(a.editor.commit(changed));
     if (c.save_first) a.save_design();
-    if (c.entry) {
-      f.click("Samples");
-      f.click(c.entry);
-    } else {
-      f.click("New");
-    }
-    EXPECT_EQ(a.status, c.status);
+    for (const char* control : c.clicks) f.click(control);
+    EXPECT_EQ(a.status, fmt::format(fmt::runtime(c.status), editor::design_path(a.designs_dir, "Rook").string()));
     EXPECT_FALSE(a.editor.design == changed);
     f.tap(Key::Z, Modifiers{false, true, false, false});
     EXPECT_TRUE(a.editor.design == changed) << "Undo brought it back, with its name";
@@ -233,6 +234,17 @@ TEST(TopBar, ReplacingAnUnsavedDesignSaysHowToGetItBack) {
   f.frame();
   f.click("New");
   EXPECT_EQ(f.app->status, "New design");
+
+  // A design with no name is put away as the unsaved design.
+  BarFrames g;
+  g.frame();
+  sim::Blueprint nameless = g.app->editor.design;
+  nameless.name = " ";
+  nameless.mounts.pop_back();
+  ASSERT_TRUE(g.app->editor.commit(nameless));
+  g.app->editor.set_name(" ");
+  g.click("New");
+  EXPECT_EQ(g.app->status, "New design. Undo (Ctrl+Z) brings back the unsaved design");
 }
 
 // Ctrl+A in the name field selects its text, as in every text field: what
@@ -346,6 +358,129 @@ TEST(TopBar, EveryUndoAndRedoTakesTheRangesRoundAlong) {
     c.redo.press(f);
     ASSERT_EQ(a.editor.design.shells.size(), 1u);
     EXPECT_EQ(a.range.preset, RangeState::design_marker);
+  }
+}
+
+// The view follows the design an undo or redo shows when its outline
+// reaches elsewhere: the design a replacement put away, the replacement
+// again, a design a drawn line no longer stretches; a step that leaves
+// the outline as it was leaves the player's view alone.
+TEST(TopBar, AnUndoThatMovesTheOutlineFitsTheView) {
+  const Modifiers ctrl{false, true, false, false};
+  struct Case {
+    const char* what;
+    std::function<void(BarFrames&)> change;  // one undo step
+    bool outline_moves;
+  };
+  const auto click = [](std::vector<const char*> labels) {
+    return [labels](BarFrames& f) {
+      for (const char* l : labels) f.click(l);
+    };
+  };
+  const Case cases[] = {
+      {"New", click({"New"}), true},
+      {"a sample", click({"Samples", "Wedge tank"}), true},
+      {"Load", click({"Load", "Rook"}), true},
+      {"a line drawn far out",
+       [](BarFrames& f) { ASSERT_TRUE(f.app->editor.add_line({30.0, 0.0}, {31.0, 4.0})); },
+       true},
+      {"a round saved into the design",
+       [](BarFrames& f) {
+         sim::Blueprint d = f.app->editor.design;
+         sim::ShellDesign round = sim::shell_model::stock_rounds().front();
+         round.name += " (edited)";
+         d.shells.push_back(round);
+         ASSERT_TRUE(f.app->editor.commit(d));
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BarFrames f;
+    TavroselApp& a = *f.app;
+    f.frame();
+    a.editor.set_name("Rook");
+    a.save_design();
+    a.editor.set_name("My tank");
+    c.change(f);
+    for (int i = 0; i < 3; ++i) f.frame();
+    // The player zooms in above the design's middle.
+    const ui::Rect canvas = a.designer.windows.canvas;
+    f.frame({PointerMove{(canvas.x0 + canvas.x1) / 2, canvas.y0 + 150.0f}});
+    f.frame({WheelEvent{0.0f, 4.0f, {}}});
+    for (int i = 0; i < 3; ++i) f.frame();
+    const workplace::View zoomed = a.view;
+    a.tools.placing_mount = true;  // "Mount again" of the design shown
+    a.tools.mount_design = 0;
+
+    for (const Key k : {Key::Z, Key::Y}) {
+      SCOPED_TRACE(k == Key::Z ? "undo" : "redo");
+      f.tap(k, ctrl);
+      for (int i = 0; i < 3; ++i) f.frame();
+      const workplace::View shown = a.view;
+      if (!c.outline_moves) {
+        EXPECT_EQ(shown, zoomed) << "the player's view stays";
+        continue;
+      }
+      EXPECT_NE(shown, zoomed);
+      f.tap(Key::F);
+      for (int i = 0; i < 3; ++i) f.frame();
+      EXPECT_EQ(shown, a.view) << "the view was fitted to the design shown";
+    }
+    const bool replaced = c.what == std::string_view("New") || c.what == std::string_view("a sample") ||
+                          c.what == std::string_view("Load");
+    EXPECT_EQ(a.tools.mount_design.has_value(), !replaced) << "a mount of the design put away is placed no more";
+  }
+}
+
+// A round open on the range from the design follows the design an undo or
+// a redo over a replacement shows, as it follows the replacement itself:
+// it becomes that design's round of its name, or the first round when
+// that design has none, so that "Update in design" never writes one
+// design's round into the other.
+TEST(TopBar, UndoingAReplacementTakesTheRangesRoundAlong) {
+  using range::RangeState;
+  const Modifiers ctrl{false, true, false, false};
+  for (const bool both_carry_it : {true, false}) {
+    SCOPED_TRACE(both_carry_it ? "both designs carry a round of that name" : "only the loaded one");
+    BarFrames f;
+    TavroselApp& a = *f.app;
+    f.frame();
+    sim::ShellDesign theirs = sim::shell_model::stock_rounds().front();
+    theirs.name = "Long AP";
+    theirs.charge_calibres += 0.5;
+    sim::ShellDesign ours = theirs;
+    ours.charge_calibres += 0.5;
+    sim::Blueprint rook = a.editor.design;
+    rook.shells.push_back(theirs);
+    rook.name = "Rook";
+    ASSERT_TRUE(a.editor.commit(rook));
+    a.save_design();
+    sim::Blueprint mine = a.editor.design;
+    mine.shells.clear();
+    if (both_carry_it) mine.shells.push_back(ours);
+    ASSERT_TRUE(a.editor.commit(mine));
+    a.editor.set_name("My tank");
+
+    f.click("Load");
+    f.click("Rook");
+    ASSERT_EQ(a.editor.design.name, "Rook");
+    a.range.open(theirs, RangeState::design_marker);
+    f.tap(Key::Z, ctrl);
+    ASSERT_EQ(a.editor.design.name, "My tank");
+    if (both_carry_it) {
+      EXPECT_EQ(a.range.preset, RangeState::design_marker);
+      EXPECT_EQ(a.range.shell, ours);
+    } else {
+      const RangeState first;
+      EXPECT_EQ(a.range.preset, first.preset);
+      EXPECT_EQ(a.range.shell, first.shell);
+    }
+    if (!both_carry_it) continue;
+    f.tap(Key::Y, ctrl);
+    ASSERT_EQ(a.editor.design.name, "Rook");
+    EXPECT_EQ(a.range.preset, RangeState::design_marker);
+    EXPECT_EQ(a.range.shell, theirs);
   }
 }
 
