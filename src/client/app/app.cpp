@@ -19,6 +19,7 @@
 #include "client/bench/state.hpp"
 #include "client/bugreport/glue.hpp"
 #include "client/drive/drive_state.hpp"
+#include "client/hud/hud_frame.hpp"
 #include "client/recordings/auto_replay.hpp"
 #include "client/replays/replay_ui.hpp"
 #include "client/replays/replays_ui.hpp"
@@ -254,6 +255,8 @@ void TavroselApp::ui(Shell& shell) {
   // Before any window is drawn: a display that shrank or grew since the
   // frame before moves the windows in, or back to their own places.
   on_display.keep();
+  // The display's plates are this frame's, once it lays them out.
+  hud::LAID_OUT.clear();
 
   // Keys, and the keyboard layout they show: on the first frame the layout
   // the system's keyboard types, as the platform tells it before any key is
