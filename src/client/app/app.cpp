@@ -8,6 +8,7 @@
 #include <utility>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <fmt/format.h>
 
@@ -393,7 +394,14 @@ void TavroselApp::ui(Shell& shell) {
   }
   if (mode == Mode::Range) {
     follow_career_in_ammo();
-    ammo::ammo_window(ammo, range, editor, status, faces);
+    const float bar_foot = panels.top.pos.y + panels.top.size.y;
+    ammo::ammo_window(ammo, range, editor, status, faces, bar_foot);
+    // Kept below the bar when the display shrinks, as it opened.
+    if (ImGuiWindow* w = ImGui::FindWindowByName("Ammunition"); w && ammo.open) {
+      const ImGuiViewport* display = ImGui::GetMainViewport();
+      on_display.within(*w, {display->Pos.x, bar_foot},
+                        {display->Pos.x + display->Size.x, display->Pos.y + display->Size.y});
+    }
     if (ammo.open_research) open_research_page(*std::exchange(ammo.open_research, std::nullopt));
   }
   bench_windows(shell);
