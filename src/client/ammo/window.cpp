@@ -846,20 +846,26 @@ void note_item(AmmoUi& ui, std::string_view label) {
 }
 
 void ammo_window(AmmoUi& ui, range::RangeState& range, EditorState& editor, std::string& status,
-                 const fonts::Faces& faces) {
+                 const fonts::Faces& faces, float top) {
   if (!ui.open) return;
   ui.follow(range.opened);
   ui.buttons.clear();
   const ImVec2 screen = ImGui::GetIO().DisplaySize;
-  // Never larger than the display it is opened on, which may be smaller
-  // than the window's least size.
+  // The room below the top bar: a window over the bar's second row hid the
+  // controls there from the pointer.
+  const float below = std::clamp(top, 0.0f, screen.y);
+  const float room = screen.y - below;
+  // Never larger than the room it is opened in, which may be smaller than
+  // the window's least size.
   const ImVec2 size{std::min(std::clamp(screen.x - 320.0f, 1120.0f, 1500.0f), screen.x),
-                    std::min(std::clamp(screen.y - 70.0f, 760.0f, 960.0f), screen.y)};
-  // At (298, 44), moved left and up as far as needed to show it whole.
-  ImGui::SetNextWindowPos({std::max(0.0f, std::min(298.0f, screen.x - size.x)), std::max(0.0f, std::min(44.0f, screen.y - size.y))},
+                    std::min(std::clamp(screen.y - 70.0f, 760.0f, 960.0f), room)};
+  // At (298, 44), or below the top bar where it reaches lower, moved left
+  // and up (not over the bar) as far as needed to show it whole.
+  ImGui::SetNextWindowPos({std::max(0.0f, std::min(298.0f, screen.x - size.x)),
+                           std::max(below, std::min(std::max(44.0f, below), screen.y - size.y))},
                           ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSize(size, ImGuiCond_FirstUseEver);
-  ImGui::SetNextWindowSizeConstraints({std::min(880.0f, screen.x), std::min(760.0f, screen.y)}, {100000, 100000});
+  ImGui::SetNextWindowSizeConstraints({std::min(880.0f, screen.x), std::min(760.0f, room)}, {100000, 100000});
   bool open = true;
   // The window stands over the range: nothing behind it reads through it,
   // nor through its menus and hover texts.

@@ -21,8 +21,10 @@ namespace client::ammo {
 
 struct AmmoUi;
 
+// `top`: the foot of the bars above the window (the top bar, whose second
+// row holds controls too): the window first opens below it.
 void ammo_window(AmmoUi& ui, range::RangeState& range, EditorState& editor, std::string& status,
-                 const fonts::Faces& faces);
+                 const fonts::Faces& faces, float top = 0.0f);
 // Applies the rack resizes the drawing board or a rack row chose (taking
 // them, leaving none) to the design as one undo step, and names on the
 // status line every rack of the design they resize; nothing when none are

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <fmt/format.h>
 
@@ -19,6 +20,7 @@
 #include "client/bench/state.hpp"
 #include "client/bugreport/glue.hpp"
 #include "client/drive/drive_state.hpp"
+#include "client/hud/hud_frame.hpp"
 #include "client/recordings/auto_replay.hpp"
 #include "client/replays/replay_ui.hpp"
 #include "client/replays/replays_ui.hpp"
@@ -279,6 +281,8 @@ void TavroselApp::ui(Shell& shell) {
   // Before any window is drawn: a display that shrank or grew since the
   // frame before moves the windows in, or back to their own places.
   on_display.keep();
+  // The display's plates are this frame's, once it lays them out.
+  hud::LAID_OUT.clear();
 
   // Keys, and the keyboard layout they show: on the first frame the layout
   // the system's keyboard types, as the platform tells it before any key is
@@ -415,7 +419,14 @@ void TavroselApp::ui(Shell& shell) {
   }
   if (mode == Mode::Range) {
     follow_career_in_ammo();
-    ammo::ammo_window(ammo, range, editor, status, faces);
+    const float bar_foot = panels.top.pos.y + panels.top.size.y;
+    ammo::ammo_window(ammo, range, editor, status, faces, bar_foot);
+    // Kept below the bar when the display shrinks, as it opened.
+    if (ImGuiWindow* w = ImGui::FindWindowByName("Ammunition"); w && ammo.open) {
+      const ImGuiViewport* display = ImGui::GetMainViewport();
+      on_display.within(*w, {display->Pos.x, bar_foot},
+                        {display->Pos.x + display->Size.x, display->Pos.y + display->Size.y});
+    }
     if (ammo.open_research) open_research_page(*std::exchange(ammo.open_research, std::nullopt));
   }
   bench_windows(shell);

@@ -371,6 +371,7 @@ class TavroselApp {
   struct HelpPlace {
     std::size_t step = 0;
     tutorial_ui::Spot at;
+    ImVec2 display{0, 0};  // the display it was placed on
     bool by_hand = false;
   };
   std::optional<HelpPlace> help_place;

@@ -135,10 +135,11 @@ void TavroselApp::drive_canvas(Shell& shell, const Rect& r, bool hovered) {
   // but opens none.
   hud::Hover hover{std::nullopt, mp.remembered.hud, io.MouseDown[0] || io.MouseDown[1]};
   if (hovered && pointer_known) hover.pointer = painter::Point{io.MousePos.x, io.MousePos.y};
-  hud::LaidOut display = hud::lay_out_hud(p, {r.x0, r.y0, r.x1, r.y1}, d, hover);
+  const drive_ui::WorldToScreen world{{view.ox, view.oy}, view.ppm};
+  hud::LaidOut display = hud::lay_out_hud(p, {r.x0, r.y0, r.x1, r.y1}, d, hover, {}, &world);
   for (const hud_layout::Placed& plate : display.used)
     if (plate.form != hud_layout::Form::Hidden) board.cover({plate.rect.left, plate.rect.top, plate.rect.right, plate.rect.bottom});
-  drive_ui::draw_world(p, {r.x0, r.y0, r.x1, r.y1}, {{view.ox, view.oy}, view.ppm}, d);
+  drive_ui::draw_world(p, {r.x0, r.y0, r.x1, r.y1}, world, d);
   paint::scale_bar(*ImGui::GetWindowDrawList(), r.x0, r.y1, view.ppm, &board);
   hud::paint_hud(p, std::move(display));
   board.paint(p, label_pointer);

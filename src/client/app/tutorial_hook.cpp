@@ -12,6 +12,8 @@
 
 #include "client/app/app.hpp"
 #include "client/drive/drive_state.hpp"
+#include "client/drive/world_view.hpp"
+#include "client/hud/hud_frame.hpp"
 #include "client/replays/replays_ui.hpp"
 #include "net/client/client.hpp"
 #include "sim/world/world.hpp"
@@ -87,31 +89,34 @@ std::vector<tutorial_ui::Box> windows_around_help() {
   return out;
 }
 
-// The screen box of a unit's footprint, in a view that puts the world
-// origin at `origin` with `scale` points a metre (y up in the world).
-tutorial_ui::Box screen_box(const sim::Unit& unit, sim::Vec2 origin, double scale) {
-  tutorial_ui::Box box{FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
-  for (const sim::Vec2 corner : unit.vehicle.outline) {
-    const sim::Vec2 at = unit.pose.to_world(corner);
-    const auto x = static_cast<float>(origin.x + at.x * scale), y = static_cast<float>(origin.y - at.y * scale);
-    box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x), std::max(box.y1, y)};
-  }
-  return box;
-}
+tutorial_ui::Box box_of(const hud_layout::Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
-// Where the player's own vehicle stands on the screen in a battle: the
-// match the player holds a vehicle in, or the test drive; none elsewhere.
+// Where the player's own vehicle stands on the screen in a battle (the
+// match the player holds a vehicle in, or the test drive), all of it to its
+// guns' muzzles; none elsewhere.
 std::optional<tutorial_ui::Box> own_vehicle_on_screen(const TavroselApp& app) {
   if (app.replays_ui->open || app.career.open) return std::nullopt;
   if (app.multiplayer_shown()) {
     const Multiplayer& mp = app.mp;
     const std::optional<std::size_t> mine = mp.client ? mp.client->my_unit() : std::nullopt;
     if (!mp.view || !mine || *mine >= mp.view->world->units.size()) return std::nullopt;
-    return screen_box(mp.view->world->units[*mine], mp.pan, mp.zoom);
+    return box_of(drive_ui::unit_screen_box(mp.view->world->units[*mine], {{mp.pan.x, mp.pan.y}, mp.zoom}));
   }
   const DriveState* drive = app.drive.get();
   if (app.mode != Mode::Drive || !drive || drive->shown_unit() >= drive->world->units.size()) return std::nullopt;
-  return screen_box(drive->world->units[drive->shown_unit()], {app.view.ox, app.view.oy}, app.view.ppm);
+  return box_of(drive_ui::unit_screen_box(drive->world->units[drive->shown_unit()],
+                                          {{app.view.ox, app.view.oy}, app.view.ppm}));
+}
+
+// The edited design's box on the designer's canvas; none elsewhere.
+std::optional<tutorial_ui::Box> design_on_canvas(const TavroselApp& app) {
+  if (app.mode != Mode::Design || app.replays_ui->open || app.career.open || app.multiplayer_shown())
+    return std::nullopt;
+  const auto bounds = app.editor.bounds();
+  if (!bounds) return std::nullopt;
+  const sim::Vec2 a = workplace::to_screen(app.view, bounds->first), b = workplace::to_screen(app.view, bounds->second);
+  return tutorial_ui::Box{static_cast<float>(std::min(a.x, b.x)), static_cast<float>(std::min(a.y, b.y)),
+                          static_cast<float>(std::max(a.x, b.x)), static_cast<float>(std::max(a.y, b.y))};
 }
 
 }  // namespace
@@ -120,27 +125,41 @@ void TavroselApp::place_help() {
   // Within the window, before its content: it stands in its place this frame.
   const ImGuiWindow* help = ImGui::GetCurrentWindow();
   const std::size_t step = tutorial.current_index();
-  if (help_place && help_place->step != step) help_place.reset();  // a new step is placed afresh
+  const ImGuiViewport* screen = ImGui::GetMainViewport();
+  const ImVec2 display = screen->Size;
+  // A new step, or a display of another size, places it afresh, unless the
+  // player put it somewhere of his own.
+  if (help_place && !help_place->by_hand &&
+      (help_place->step != step || help_place->display.x != display.x || help_place->display.y != display.y))
+    help_place.reset();
+  if (help_place && help_place->by_hand && help_place->step != step) help_place.reset();
   // Not before it has been drawn at its own size, where it first stands.
   if (help->Hidden || help->AutoFitFramesX > 0 || help->AutoFitFramesY > 0) return;
-  if (help_place && (help->Pos.x != help_place->at.x || help->Pos.y != help_place->at.y)) help_place->by_hand = true;
+  // Moved by the player: where it stands of its own is not where it was put.
+  // The display keeper's moves (a smaller display) are not the player's.
+  const std::array<float, 4> own = on_display.own(*help);
+  if (help_place && (own[0] != help_place->at.x || own[1] != help_place->at.y)) help_place->by_hand = true;
   if (help_place && help_place->by_hand) return;
-  const ImGuiViewport* screen = ImGui::GetMainViewport();
   const tutorial_ui::Box room{screen->WorkPos.x, screen->WorkPos.y, screen->WorkPos.x + screen->WorkSize.x,
                               screen->WorkPos.y + screen->WorkSize.y};
   // Its own place, 16 points from the right and 44 below the top, unless it
   // covers a window there; then the place nearest to it covering least, on
   // whole points as the toolkit puts it.
   const tutorial_ui::Spot here{help->Pos.x, help->Pos.y};
-  const tutorial_ui::Spot own{room.x1 - 16.0f - help->Size.x, room.y0 + 44.0f};
+  const tutorial_ui::Spot own_place{room.x1 - 16.0f - help->Size.x, room.y0 + 44.0f};
   // In a battle the player's own vehicle before all of them: the view
   // leans toward the pointer and can carry it under the window's own place.
   std::vector<tutorial_ui::Box> vehicle;
   if (const auto box = own_vehicle_on_screen(*this)) vehicle.push_back(*box);
-  tutorial_ui::Spot at = tutorial_ui::clear_spot(room, help->Size.x, help->Size.y, windows_around_help(), own, vehicle);
+  // Over a battle the heads-up display's plates as well; in the designer the
+  // tank on the canvas, which a place over a panel's controls does not beat.
+  std::vector<tutorial_ui::Box> around = windows_around_help();
+  for (const hud_layout::Rect& plate : hud::LAID_OUT) around.push_back(box_of(plate));
+  if (const auto design = design_on_canvas(*this)) around.push_back(*design);
+  tutorial_ui::Spot at = tutorial_ui::clear_spot(room, help->Size.x, help->Size.y, around, own_place, vehicle);
   at = {std::floor(at.x), std::floor(at.y)};
   if (at.x != here.x || at.y != here.y) ImGui::SetWindowPos(ImVec2(at.x, at.y));
-  help_place = HelpPlace{step, at, false};
+  help_place = HelpPlace{step, at, display, false};
 }
 
 void TavroselApp::tutorial_frame() {

@@ -217,6 +217,7 @@ bool TavroselApp::windows_pass(bool button_held) {
     collapsed = ImGui::IsWindowCollapsed();
     on_display.within(*ImGui::GetCurrentWindow(), {windows.canvas.x0, windows.canvas.y0},
                       {windows.canvas.x1, windows.canvas.y1});
+    on_display.height_given(*ImGui::GetCurrentWindow());
     // Remembered where the player put it, not where a small display holds it.
     rect = on_display.own(*ImGui::GetCurrentWindow());
     ImGui::End();

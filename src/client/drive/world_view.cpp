@@ -519,4 +519,18 @@ void draw_world(Painter& p, const ScreenRect& rect, const WorldToScreen& view, c
   }
 }
 
+ScreenRect unit_screen_box(const sim::Unit& unit, const WorldToScreen& view) {
+  ScreenRect box = hud_layout::empty_rect();
+  const auto add = [&](sim::Vec2 at) {
+    const painter::Point p = view.to_screen(at);
+    box = {std::min(box.left, p.x), std::min(box.top, p.y), std::max(box.right, p.x), std::max(box.bottom, p.y)};
+  };
+  for (const sim::Vec2& corner : unit.vehicle.outline) add(unit.pose.to_world(corner));
+  const sim::Vehicle& v = unit.vehicle;
+  for (std::size_t m = 0; m < v.mounts.size(); ++m)
+    for (const std::size_t g : v.mounts[m].guns)
+      if (const auto muzzle = v.muzzle(g, unit.pose, mount_angle(unit, m))) add(muzzle->first);
+  return box;
+}
+
 }  // namespace client::drive_ui

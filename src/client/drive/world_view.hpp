@@ -20,6 +20,9 @@
 namespace client {
 class DriveState;
 }
+namespace sim {
+struct Unit;
+}
 
 namespace client::drive_ui {
 
@@ -37,6 +40,9 @@ void draw_world(painter::Painter& painter, const ScreenRect& rect, const WorldTo
 double grid_step(double scale);
 // How opaque a shot record of this age (s) is drawn: whole to 3 s, gone at 8 s.
 float shot_fade(double age);
+// The box on the screen of a unit as drawn: its outline and its guns out
+// to their muzzles, as its mounts stand.
+ScreenRect unit_screen_box(const sim::Unit& unit, const WorldToScreen& view);
 // A straight colour at an opacity (0 to 1), premultiplied, each channel rounded.
 painter::Rgba colour_at(std::uint8_t r, std::uint8_t g, std::uint8_t b, double opacity);
 // How opaque a unit is drawn: whole, or 45 % knocked out, fading to 22.5 %

@@ -521,17 +521,22 @@ std::vector<Piece> alarm_pieces(std::vector<Alarm> alarms, Painter& painter, con
                                hud_plate::amber, 1}},
                              13.0f,
                              1};
-    float widest = 0;
-    for (const hud_plate::Line& l : full.lines) widest = std::max(widest, hud_plate::text_width(painter, l.text, 13));
+    // A notice wider than the piece may be goes on to a second line rather
+    // than lose its end.
+    full = full.wrapped(painter, 0.58f * W);
+    compact = compact.wrapped(painter, 0.58f * W);
+    const auto widest = [&](const hud_plate::Lines& lines) {
+      float w = 0;
+      for (const hud_plate::Line& l : lines.lines) w = std::max(w, hud_plate::text_width(painter, l.text, 13));
+      return w;
+    };
     Piece piece;
     piece.want.name = "notices";
     piece.want.anchor = Anchor::Bottom;
     piece.want.priority = 35;
     piece.order = 5;
-    piece.want.offer(Form::Full, {std::min(0.58f * W, widest + 12), static_cast<float>(full.lines.size()) * 22 - 5});
-    piece.want.offer(Form::Small,
-                     {std::min(0.58f * W, std::max(hud_plate::text_width(painter, compact.lines[0].text, 13) + 12, 0.0f)),
-                      17});
+    piece.want.offer(Form::Full, {std::min(0.58f * W, widest(full) + 12), full.height()});
+    piece.want.offer(Form::Small, {std::min(0.58f * W, widest(compact) + 12), compact.height()});
     piece.paint = [full = std::move(full), compact = std::move(compact)](Painter& p, const Rect& r, Form form) {
       (form == Form::Full ? full : compact).draw(p, r);
     };

@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <chrono>
 
+#include "client/drawings/draw.hpp"
+#include "client/drive/drive_state.hpp"
+#include "client/drive/world_view.hpp"
 #include "client/ui/perf.hpp"
+#include "sim/rules/scenario.hpp"
+#include "sim/world/world.hpp"
 
 namespace client::hud {
 
@@ -13,6 +18,7 @@ using painter::Painter;
 
 thread_local std::optional<std::string> OPENED;
 thread_local NoticeRoom NOTICE;
+thread_local std::vector<Rect> LAID_OUT;
 
 Piece Piece::label(std::string name, Anchor anchor, std::uint8_t priority, std::int32_t order, Painter& painter,
                    std::string text, float size, painter::Rgba colour) {
@@ -30,6 +36,19 @@ Piece Piece::label(std::string name, Anchor anchor, std::uint8_t priority, std::
   return piece;
 }
 
+Piece Piece::banner(std::string name, Anchor anchor, std::uint8_t priority, std::int32_t order, Painter& painter,
+                    std::span<const hud_plate::BannerPart> parts, float size, painter::Rgba colour, float widest) {
+  Piece piece;
+  piece.want.name = std::move(name);
+  piece.want.anchor = anchor;
+  piece.want.priority = priority;
+  piece.order = order;
+  hud_plate::Banner banner = hud_plate::banner(painter, parts, size, colour, widest);
+  for (const hud_plate::Banner::Shown& s : banner.forms) piece.want.offer(s.form, s.size);
+  piece.paint = [banner = std::move(banner)](Painter& p, const Rect& r, Form form) { banner.draw(p, r, form); };
+  return piece;
+}
+
 Piece Piece::lines(std::string name, Anchor anchor, std::uint8_t priority, Painter& painter, hud_plate::Lines lines,
                    std::size_t mid, float max_width) {
   Piece piece;
@@ -37,6 +56,8 @@ Piece Piece::lines(std::string name, Anchor anchor, std::uint8_t priority, Paint
   piece.want.anchor = anchor;
   piece.want.priority = priority;
   piece.order = 5;
+  // Broken to fit rather than cut: a line list keeps whole texts.
+  lines = lines.wrapped(painter, max_width);
   std::array<hud_plate::Lines, 3> forms{lines, lines.last(mid), lines.last(1)};
   constexpr std::array<Form, 3> form_of{Form::Full, Form::Medium, Form::Small};
   for (std::size_t i = 0; i < 3; ++i) {
@@ -81,6 +102,7 @@ Piece Piece::reserved(std::string name, Anchor anchor, std::uint8_t priority, st
   piece.want.priority = priority;
   piece.order = order;
   piece.want.offer(Form::Full, size);
+  piece.want.fixed = true;
   piece.paint = [](Painter&, const Rect&, Form) {};
   return piece;
 }
@@ -98,11 +120,12 @@ Density next_density(Density d) {
   return Density::Compact;
 }
 
-std::vector<hud_layout::Placed> place(std::span<const Want> wants, const Rect& screen, std::string_view name) {
+std::vector<hud_layout::Placed> place(std::span<const Want> wants, const Rect& screen, std::string_view name,
+                                      std::span<const Rect> clear) {
   std::vector<Want> copies(wants.begin(), wants.end());
   for (Want& w : copies)
     if (w.name == name) w.priority = 254, w.max = Form::Full;
-  return hud_layout::layout(screen, copies);
+  return hud_layout::layout(screen, copies, clear);
 }
 
 namespace {
@@ -119,8 +142,30 @@ void time_stage(bool timed, std::chrono::steady_clock::time_point start) {
 
 }  // namespace
 
+std::vector<Rect> units_kept_clear(const Rect& screen, const DriveState& drive, const draw::ScreenMap& world) {
+  std::vector<Rect> out;
+  const sim::World& w = *drive.world;
+  std::vector<std::size_t> units{drive.shown_unit()};
+  if (w.scenario)
+    if (const sim::BossBattle* b = w.scenario->rules.boss_battle(); b && b->boss)
+      units.push_back(static_cast<std::size_t>(*b->boss));
+  // No larger than the middle keep-out: zoomed in on a vehicle that fills
+  // the view, the plates keep off its middle only.
+  const float most_w = std::max(0.26f * screen.width(), 180.0f), most_h = std::max(0.26f * screen.height(), 140.0f);
+  constexpr float margin = 6.0f;
+  for (const std::size_t i : units) {
+    if (i >= w.units.size() || w.units[i].cleared || !drive.sees(i)) continue;
+    const Rect box = drive_ui::unit_screen_box(w.units[i], world);
+    if (!(box.left <= box.right && box.top <= box.bottom)) continue;
+    const float cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
+    const float hw = std::min(box.width() / 2 + margin, most_w / 2), hh = std::min(box.height() / 2 + margin, most_h / 2);
+    out.push_back({cx - hw, cy - hh, cx + hw, cy + hh});
+  }
+  return out;
+}
+
 LaidOut lay_out_hud(Painter& painter, const Rect& screen, const DriveState& drive, const Hover& hover,
-                    std::vector<Piece> extra) {
+                    std::vector<Piece> extra, const draw::ScreenMap* world) {
   const bool timed = perf::on();
   const auto start = std::chrono::steady_clock::now();
   std::vector<Piece> pieces = hud_pieces(painter, screen, drive, hover.density);
@@ -131,12 +176,13 @@ LaidOut lay_out_hud(Painter& painter, const Rect& screen, const DriveState& driv
   std::vector<Want> wants;
   wants.reserve(pieces.size());
   for (const Piece& p : pieces) wants.push_back(p.want);
-  std::vector<hud_layout::Placed> used = hud_layout::layout(screen, wants);
+  const std::vector<Rect> clear = world ? units_kept_clear(screen, drive, *world) : std::vector<Rect>{};
+  std::vector<hud_layout::Placed> used = hud_layout::layout(screen, wants, clear);
   if (hover.pointer) {
     const float x = hover.pointer->x, y = hover.pointer->y;
     bool kept = false;
     if (OPENED) {
-      std::vector<hud_layout::Placed> again = place(wants, screen, *OPENED);
+      std::vector<hud_layout::Placed> again = place(wants, screen, *OPENED, clear);
       const auto it = std::find_if(again.begin(), again.end(), [&](const auto& e) { return e.name == *OPENED; });
       if (it != again.end() && it->form != Form::Hidden && it->rect.contains(x, y)) {
         used = std::move(again);
@@ -150,7 +196,7 @@ LaidOut lay_out_hud(Painter& painter, const Rect& screen, const DriveState& driv
         const hud_layout::Placed& e = used[i];
         if (e.form == Form::Hidden || !e.rect.contains(x, y) || !opens_larger(wants[i], e.form)) continue;
         OPENED = e.name;
-        used = place(wants, screen, e.name);
+        used = place(wants, screen, e.name, clear);
         break;
       }
     }
@@ -159,8 +205,11 @@ LaidOut lay_out_hud(Painter& painter, const Rect& screen, const DriveState& driv
   }
   NOTICE.widest = hud_layout::zone(screen, Anchor::Top).width();
   NOTICE.at.reset();
-  for (const hud_layout::Placed& e : used)
-    if (e.name == "notice" && e.form != Form::Hidden) NOTICE.at = e.rect;
+  for (const hud_layout::Placed& e : used) {
+    if (e.form == Form::Hidden) continue;
+    if (e.name == "notice") NOTICE.at = e.rect;
+    LAID_OUT.push_back(e.rect);
+  }
   time_stage(timed, start);
   return {std::move(pieces), std::move(used)};
 }

@@ -29,6 +29,9 @@ struct PartStatus;
 namespace client::stores_ui {
 struct GunRounds;
 }
+namespace client::draw {
+struct ScreenMap;
+}
 
 namespace client::hud {
 
@@ -49,7 +52,13 @@ struct Piece {
   // One `Full` option: the text at its size in a dark box.
   static Piece label(std::string name, Anchor anchor, std::uint8_t priority, std::int32_t order,
                      painter::Painter& painter, std::string text, float size, painter::Rgba colour);
-  // All lines (`Full`), the last `mid` (`Medium`), the last one (`Small`); order 5.
+  // A banner of parts (`hud_plate::banner`) in the forms it offers, for a
+  // zone `widest` wide.
+  static Piece banner(std::string name, Anchor anchor, std::uint8_t priority, std::int32_t order,
+                      painter::Painter& painter, std::span<const hud_plate::BannerPart> parts, float size,
+                      painter::Rgba colour, float widest);
+  // All entries (`Full`), the last `mid` (`Medium`), the last one (`Small`),
+  // each line broken to fit `max_width`; order 5.
   static Piece lines(std::string name, Anchor anchor, std::uint8_t priority, painter::Painter& painter,
                      hud_plate::Lines lines, std::size_t mid, float max_width);
   // A plate per present form, each rows with a width.
@@ -76,6 +85,11 @@ struct NoticeRoom {
 };
 extern thread_local NoticeRoom NOTICE;
 
+// The rectangles of the pieces shown by the displays laid out since it was
+// last emptied, which the application does as a frame begins: what stands
+// over a battle, for the windows that keep off it (the Help window).
+extern thread_local std::vector<Rect> LAID_OUT;
+
 struct Hover {
   std::optional<painter::Point> pointer;  // over the view, or none
   Density density = Density::Compact;
@@ -88,7 +102,8 @@ struct Hover {
 void apply_density(Piece& piece, Density density);
 
 // The wants laid out with the named one opened: priority 254, max Full.
-std::vector<hud_layout::Placed> place(std::span<const Want> wants, const Rect& screen, std::string_view name);
+std::vector<hud_layout::Placed> place(std::span<const Want> wants, const Rect& screen, std::string_view name,
+                                      std::span<const Rect> clear = {});
 
 // Every piece of the drive view for this frame, in building order.
 std::vector<Piece> hud_pieces(painter::Painter& painter, const Rect& screen, const DriveState& drive,
@@ -101,9 +116,15 @@ struct LaidOut {
   std::vector<Piece> pieces;
   std::vector<hud_layout::Placed> used;
 };
-// Builds, sorts and lays out.
+// The units the display's plates keep off, given where the world lies on
+// the screen: the shown unit and a boss battle's boss, each as the view
+// draws it (none the viewing team does not see), at most as large as the
+// middle of the screen the display keeps clear.
+std::vector<Rect> units_kept_clear(const Rect& screen, const DriveState& drive, const draw::ScreenMap& world);
+// Builds, sorts and lays out; with the world's place on the screen, the
+// plates keep off the units of `units_kept_clear`.
 LaidOut lay_out_hud(painter::Painter& painter, const Rect& screen, const DriveState& drive, const Hover& hover,
-                    std::vector<Piece> extra = {});
+                    std::vector<Piece> extra = {}, const draw::ScreenMap* world = nullptr);
 // Paints what was laid out; the placements used, in sorted order.
 std::vector<hud_layout::Placed> paint_hud(painter::Painter& painter, LaidOut laid);
 // Builds, sorts, lays out and paints; the placements used, in sorted order.

@@ -90,7 +90,8 @@ struct MatchPlacedPiece {
 // drive's own plates with the match's pieces, sorted and laid out together
 // by the density, to be painted once the world is drawn.
 hud::LaidOut mv_lay_out_match_hud(painter::Painter& p, const Rect& screen, const DriveState& view,
-                                  hud_layout::Density density, std::optional<sim::Vec2> pointer, bool held,
+                                  const drive_ui::WorldToScreen& world, hud_layout::Density density,
+                                  std::optional<sim::Vec2> pointer, bool held,
                                   std::vector<overlays::MatchPiece> pieces) {
   std::vector<hud::Piece> extra;
   extra.reserve(pieces.size());
@@ -112,7 +113,7 @@ hud::LaidOut mv_lay_out_match_hud(painter::Painter& p, const Rect& screen, const
   }
   std::optional<painter::Point> at;
   if (pointer) at = painter::Point{static_cast<float>(pointer->x), static_cast<float>(pointer->y)};
-  return hud::lay_out_hud(p, screen, view, hud::Hover{at, density, held}, std::move(extra));
+  return hud::lay_out_hud(p, screen, view, hud::Hover{at, density, held}, std::move(extra), &world);
 }
 
 const net::ScoreRow* mv_own_row(const net::Client& c) {
@@ -621,10 +622,12 @@ void match_view(Shell& shell, Multiplayer& mp, const std::filesystem::path& desi
     board.keep_clear(b);
   p.set_board(&board);
   // Laid out before the world is drawn: no mark's letter under a piece.
-  hud::LaidOut display = mv_lay_out_match_hud(p, panel, *view, mp.remembered.hud, hud_pointer, button_held, std::move(pieces));
+  const drive_ui::WorldToScreen world{{mp.pan.x, mp.pan.y}, mp.zoom};
+  hud::LaidOut display =
+      mv_lay_out_match_hud(p, panel, *view, world, mp.remembered.hud, hud_pointer, button_held, std::move(pieces));
   for (const hud_layout::Placed& piece : display.used)
     if (piece.form != hud_layout::Form::Hidden) board.cover({piece.rect.left, piece.rect.top, piece.rect.right, piece.rect.bottom});
-  drive_ui::draw_world(p, panel, {{mp.pan.x, mp.pan.y}, mp.zoom}, *view);
+  drive_ui::draw_world(p, panel, world, *view);
   ui::scale_bar(draw, panel.left, panel.bottom, mp.zoom, &board);
   std::vector<MatchPlacedPiece> placed;
   for (const hud_layout::Placed& pl : hud::paint_hud(p, std::move(display)))

@@ -39,32 +39,37 @@ const net::ScoreRow* ov_row_of(const std::vector<net::ScoreRow>& rows, std::uint
   return nullptr;
 }
 
-std::string ov_score_line(const net::Client& c, const net::Session& s) {
-  std::vector<std::string> parts;
+// The score line's parts. As the banner shrinks the limit goes first, then
+// the score; the time left stays.
+std::vector<hud_plate::BannerPart> ov_score_parts(const net::Client& c, const net::Session& s) {
+  constexpr std::uint8_t clock = 0, score = 1, limit = 2;
+  std::vector<hud_plate::BannerPart> parts;
   const std::vector<net::ScoreRow>& rows = s.scoreboard.rows;
   const net::ScoreRow* mine = ov_row_of(rows, c.you);
   switch (s.settings.mode) {
     case net::Mode::FreeForAll: {
       if (mine) {
         const std::size_t place = static_cast<std::size_t>(mine - rows.data()) + 1;
-        parts.push_back(fmt::format("You: {} kill{}, {} of {}", mine->score, mine->score == 1 ? "" : "s",
-                                    place_text(place), rows.size()));
+        parts.push_back({fmt::format("You: {} kill{}, {} of {}", mine->score, mine->score == 1 ? "" : "s",
+                                     place_text(place), rows.size()),
+                         score});
       }
       if (!rows.empty() && rows.front().player != c.you)
-        parts.push_back(fmt::format("leader: {} ({})", rows.front().name, rows.front().score));
+        parts.push_back({fmt::format("leader: {} ({})", rows.front().name, rows.front().score), score});
       break;
     }
     case net::Mode::Teams:
     case net::Mode::AttackDefence:
     case net::Mode::Sandbox:
-      parts.push_back(fmt::format("Team 1{} {}  :  {} Team 2{}", mine && mine->team == 0 ? " (you)" : "",
-                                  s.scoreboard.team_scores[0], s.scoreboard.team_scores[1],
-                                  mine && mine->team == 1 ? " (you)" : ""));
+      parts.push_back({fmt::format("Team 1{} {}  :  {} Team 2{}", mine && mine->team == 0 ? " (you)" : "",
+                                   s.scoreboard.team_scores[0], s.scoreboard.team_scores[1],
+                                   mine && mine->team == 1 ? " (you)" : ""),
+                       score});
       break;
     case net::Mode::WaveDefence: {
       std::uint64_t kills = 0;
       for (const net::ScoreRow& r : rows) kills += r.kills;
-      parts.push_back(fmt::format("Raiders knocked out: {} (you {})", kills, mine ? mine->kills : 0));
+      parts.push_back({fmt::format("Raiders knocked out: {} (you {})", kills, mine ? mine->kills : 0), score});
       break;
     }
     case net::Mode::BossBattle: {
@@ -72,24 +77,49 @@ std::string ov_score_line(const net::Client& c, const net::Session& s) {
       for (const net::ScoreRow& r : rows)
         if (r.boss) hits += r.boss->hits;
       parts.push_back(
-          fmt::format("Hits on the boss: {} (you {})", hits, mine && mine->boss ? mine->boss->hits : 0));
+          {fmt::format("Hits on the boss: {} (you {})", hits, mine && mine->boss ? mine->boss->hits : 0), score});
       break;
     }
   }
-  if (s.settings.score_limit != 0) parts.push_back(fmt::format("first to {}", s.settings.score_limit));
+  if (s.settings.score_limit != 0) parts.push_back({fmt::format("first to {}", s.settings.score_limit), limit});
   if (s.ends_at) {
     const double now = s.decided ? s.decided->second : s.replica.world.time;
-    parts.push_back(fmt::format("{} left", clock_text(net::match_clock::seconds_left(*s.ends_at, now))));
+    parts.push_back({fmt::format("{} left", clock_text(net::match_clock::seconds_left(*s.ends_at, now))), clock});
   }
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? "   \u00b7   " : "") + parts[i];
-  return out;
+  return parts;
+}
+
+MatchPiece::Banner ov_banner(painter::Painter& p, std::vector<hud_plate::BannerPart> parts, float size, Rgba colour,
+                             float widest) {
+  hud_plate::Banner shown = hud_plate::banner(p, parts, size, colour, widest);
+  return MatchPiece::Banner{std::move(parts), std::move(shown)};
+}
+
+// Where the last `count` entries of the lines begin.
+std::size_t ov_last_entries(const std::vector<FeedLine>& lines, std::size_t count) {
+  std::size_t from = lines.size();
+  for (std::size_t entries = 0; from > 0 && entries < count;) {
+    --from;
+    if (!lines[from].follows) ++entries;
+  }
+  return from;
+}
+
+// An entry's text broken at spaces into lines of `width` at most, the rest following the first.
+void ov_push_wrapped(painter::Painter& p, std::vector<FeedLine>& out, const std::string& text, Rgba colour,
+                     double alpha, float width, float size) {
+  bool first = true;
+  for (std::string& l : hud_plate::wrap_text(p, text, width, size)) {
+    out.push_back({std::move(l), colour, alpha, !first});
+    first = false;
+  }
 }
 
 // The outcome of the joined match once it is decided. The client's own
 // `results` are the last match that ended, which outlive it into the next
 // match: read there, the banner of one match stood over the whole next one.
-std::optional<MatchPiece::Label> ov_outcome(const net::Client& c, const net::Session& s) {
+std::optional<MatchPiece::Banner> ov_outcome(painter::Painter& p, const net::Client& c, const net::Session& s,
+                                             float widest) {
   if (!s.decided) return std::nullopt;
   const net::Results& r = s.decided->first;
   const net::ScoreRow* mine = ov_row_of(r.scoreboard.rows, c.you);
@@ -101,7 +131,7 @@ std::optional<MatchPiece::Label> ov_outcome(const net::Client& c, const net::Ses
   else if (r.winning_team && *r.winning_team == mine->team) word = ffa ? "Defeat" : "Victory";
   else word = ffa || r.winning_team ? "Defeat" : "Draw";
   const Rgba colour = word == "Victory" ? green : word == "Defeat" ? red : amber;
-  return MatchPiece::Label{fmt::format("{}: {}", word, r.summary), 18.0f, colour};
+  return ov_banner(p, {{fmt::format("{}: {}", word, r.summary), 0}}, 18.0f, colour, widest);
 }
 
 std::optional<MatchPiece::Respawn> ov_respawn_plate(painter::Painter& p, const Multiplayer& mp, const net::Session& s) {
@@ -110,8 +140,13 @@ std::optional<MatchPiece::Respawn> ov_respawn_plate(painter::Painter& p, const M
   bool has_slot = false;
   for (const net::SlotInfo& slot : s.slots) has_slot = has_slot || slot.player == c.you;
   const double now = s.replica.world.time;
+  // Whether a vehicle comes is the server's rule for spawning: in a career
+  // mission a lost vehicle is the player's last, and once the match is
+  // decided none comes, so no countdown to one.
+  const net::NextVehicle next = net::next_vehicle(has_slot, s.settings.career.has_value(), mine && mine->bot,
+                                                  mine ? mine->deaths : 0, s.decided.has_value());
   MatchPiece::Respawn plate;
-  if (s.settings.career && (!has_slot || (mine && (mine->respawn_at || mine->deaths >= 1)))) {
+  if (s.settings.career && (next == net::NextVehicle::NoPlace || next == net::NextVehicle::OneLife)) {
     std::string short_word;
     if (has_slot) {
       plate.title = "YOUR VEHICLE IS LOST";
@@ -131,7 +166,7 @@ std::optional<MatchPiece::Respawn> ov_respawn_plate(painter::Painter& p, const M
     plate.width = std::max({middle, ov_width_at(p, plate.bottom, 18.0f), 300.0f}) + 60.0f;
     return plate;
   }
-  if (!mine || !mine->respawn_at) return std::nullopt;
+  if (!mine || !mine->respawn_at || next != net::NextVehicle::Comes) return std::nullopt;
   const double t = std::max(*mine->respawn_at - now, 0.0);
   plate.bottom = t > 500000.0 ? std::string("New vehicle when this wave is beaten")
                               : fmt::format("New vehicle in {} s", static_cast<std::uint64_t>(std::ceil(t)));
@@ -193,9 +228,12 @@ Wants wants(painter::Painter& p, const MatchPiece& piece) {
         using C = std::decay_t<decltype(c)>;
         if constexpr (std::is_same_v<C, MatchPiece::Label>) {
           w.form[3] = Point{ov_width_at(p, c.text, c.size) + 20.0f, c.size + 10.0f};
+        } else if constexpr (std::is_same_v<C, MatchPiece::Banner>) {
+          for (const hud_plate::Banner::Shown& f : c.shown.forms)
+            w.form[static_cast<int>(f.form)] = Point{f.size.w, f.size.h};
         } else if constexpr (std::is_same_v<C, MatchPiece::Lines>) {
           const auto size_of = [&](std::size_t count) {
-            const std::size_t first = c.lines.size() - std::min(count, c.lines.size());
+            const std::size_t first = ov_last_entries(c.lines, count);
             float widest = 0.0f;
             for (std::size_t i = first; i < c.lines.size(); ++i)
               widest = std::max(widest, ov_width_at(p, c.lines[i].text, c.size));
@@ -203,7 +241,8 @@ Wants wants(painter::Painter& p, const MatchPiece& piece) {
             return Point{std::min(widest + 20.0f, c.max_width), rows * (c.size + 4.0f) + 8.0f};
           };
           w.form[3] = size_of(c.lines.size());
-          if (c.lines.size() > 1) w.form[2] = size_of(c.keep);
+          const auto entries = std::count_if(c.lines.begin(), c.lines.end(), [](const FeedLine& l) { return !l.follows; });
+          if (entries > 1) w.form[2] = size_of(c.keep);
           w.form[1] = size_of(1);
         } else if constexpr (std::is_same_v<C, MatchPiece::Respawn>) {
           w.form[3] = Point{c.width, 96.0f};
@@ -230,8 +269,11 @@ std::vector<MatchPiece> build(painter::Painter& p, const Multiplayer& mp, float 
 
   if (!s.replica.map.attribution.empty())
     out.push_back({"credit", 7, 15, 0, 3, MatchPiece::Credit{fmt::format("Map data {}", s.replica.map.attribution)}});
-  out.push_back({"score", 2, 90, -10, 3, MatchPiece::Label{ov_score_line(c, s), 17.0f, near_white}});
-  if (std::optional<MatchPiece::Label> o = ov_outcome(c, s)) out.push_back({"outcome", 2, 95, -9, 3, std::move(*o)});
+  // The banners at the top centre shrink to the room its zone has.
+  const float widest = hud_layout::zone_width(panel_width, hud_layout::Anchor::Top);
+  out.push_back({"score", 2, 90, -10, 3, ov_banner(p, ov_score_parts(c, s), 17.0f, near_white, widest)});
+  if (std::optional<MatchPiece::Banner> o = ov_outcome(p, c, s, widest))
+    out.push_back({"outcome", 2, 95, -9, 3, std::move(*o)});
   std::string ping = "ping -";
   if (std::optional<std::string> solo = menu::solo_game(mp)) ping = std::move(*solo);
   else if (c.round_trip) ping = fmt::format("ping {} ms", c.round_trip->count() / 1000);
@@ -241,7 +283,8 @@ std::vector<MatchPiece> build(painter::Painter& p, const Multiplayer& mp, float 
   if (!shown.empty()) {
     MatchPiece::Lines lines{{}, 14.0f, 2, 0.3f * panel_width};
     for (auto it = shown.rbegin(); it != shown.rend(); ++it)
-      lines.lines.push_back({it->text, it->highlight ? amber : near_white, it->opacity});
+      ov_push_wrapped(p, lines.lines, it->text, it->highlight ? amber : near_white, it->opacity,
+                      lines.max_width - 20.0f, lines.size);
     out.push_back({"feed", 1, 35, 5, full ? 3 : 2, std::move(lines)});
   }
   if (std::optional<MatchPiece::Respawn> plate = ov_respawn_plate(p, mp, s))
@@ -264,7 +307,8 @@ std::vector<MatchPiece> build(painter::Painter& p, const Multiplayer& mp, float 
     for (auto it = recent.rbegin(); it != recent.rend(); ++it) {
       const std::string text = it->system ? it->text : fmt::format("{}: {}", it->name, it->text);
       const Rgba colour = it->system ? grey : it->mine ? light_yellow : near_white;
-      for (std::string& l : wrap_words(p, text, most - 12.0f, 14.0f)) lines.lines.push_back({std::move(l), colour, 1.0});
+      // To the room the plate gives its lines: its width less 16, the plate 20 wider than its widest line.
+      ov_push_wrapped(p, lines.lines, text, colour, 1.0, most - 20.0f, 14.0f);
     }
     out.push_back({"chat", 7, 45, 5, full ? 3 : 2, std::move(lines)});
   }
@@ -278,9 +322,11 @@ void paint(painter::Painter& p, const MatchPiece& piece, const hud_layout::Rect&
         if constexpr (std::is_same_v<C, MatchPiece::Label>) {
           ov_dark_plate(p, r);
           ov_centred(p, r, 0.0f, c.size, c.colour, hud_plate::clip_text(p, c.text, r.width() - 16.0f, c.size));
+        } else if constexpr (std::is_same_v<C, MatchPiece::Banner>) {
+          c.shown.draw(p, r, static_cast<hud_layout::Form>(std::clamp(form, 1, 3)));
         } else if constexpr (std::is_same_v<C, MatchPiece::Lines>) {
           const std::size_t count = form >= 3 ? c.lines.size() : form == 2 ? c.keep : 1;
-          const std::size_t first = c.lines.size() - std::min(count, c.lines.size());
+          const std::size_t first = ov_last_entries(c.lines, count);
           ov_dark_plate(p, r);
           float y = r.top + 4.0f;
           for (std::size_t i = first; i < c.lines.size(); ++i) {

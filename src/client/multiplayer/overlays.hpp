@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "client/ui/hud_layout.hpp"
+#include "client/ui/hud_plate.hpp"
 #include "client/platform/painter.hpp"
 
 namespace client {
@@ -34,6 +35,7 @@ struct FeedLine {
   std::string text;
   painter::Rgba colour = near_white;
   double alpha = 1.0;
+  bool follows = false;  // the rest of the line above, broken to fit
   bool operator==(const FeedLine&) const = default;
 };
 
@@ -45,8 +47,17 @@ struct MatchPiece {
     painter::Rgba colour = near_white;
     bool operator==(const Label&) const = default;
   };
-  // Lines, right-aligned: all of them in the full form, the last `keep` in
-  // the middle one, the last alone in the smallest.
+  // A banner of parts on a dark plate, in the forms it offers for the zone
+  // it stands in: it shrinks rather than goes (`hud_plate::banner`).
+  struct Banner {
+    std::vector<hud_plate::BannerPart> parts;
+    hud_plate::Banner shown;
+    std::string text() const { return hud_plate::banner_text(parts); }
+    bool operator==(const Banner&) const = default;
+  };
+  // Lines, right-aligned: all of them in the full form, the last `keep`
+  // entries in the middle one, the last alone in the smallest. A line that
+  // `follows` is the rest of the entry above, broken to fit.
   struct Lines {
     std::vector<FeedLine> lines;
     float size = 14.0f;
@@ -85,7 +96,7 @@ struct MatchPiece {
   std::uint8_t priority = 0;
   std::int32_t order = 0;    // the layout takes pieces in ascending order
   int largest_form = 3;      // 1 the smallest to 3 the full one
-  std::variant<Label, Lines, Respawn, GiveUp, Credit, Reserved> content;
+  std::variant<Label, Banner, Lines, Respawn, GiveUp, Credit, Reserved> content;
   bool operator==(const MatchPiece&) const = default;
 };
 

@@ -194,48 +194,54 @@ hud::Piece warning_piece(painter::Painter& painter, std::string full, std::strin
 
 }  // namespace
 
-std::string score_text(const Playback& p) {
+std::vector<hud_plate::BannerPart> score_parts(const Playback& p) {
+  // As the banner shrinks the limit goes first, then the score, then the
+  // time left; the result and the replay's clock stay.
+  constexpr std::uint8_t stays = 0, clock = 1, score = 2, limit = 3;
   const net::MatchSettings& s = header_of(p).settings;
-  std::vector<std::string> parts;
+  std::vector<hud_plate::BannerPart> parts;
   const auto& board = p.replayer->board;
   const bool scored = s.mode != net::Mode::WaveDefence && s.mode != net::Mode::AttackDefence &&
                       s.mode != net::Mode::BossBattle;
   if (board) {
     if (s.mode == net::Mode::FreeForAll) {
-      if (!board->rows.empty()) parts.push_back(fmt::format("leader: {} ({})", board->rows[0].name, board->rows[0].score));
+      if (!board->rows.empty())
+        parts.push_back({fmt::format("leader: {} ({})", board->rows[0].name, board->rows[0].score), score});
     } else if (s.mode == net::Mode::WaveDefence) {
       std::uint64_t kills = 0;
       for (const auto& r : board->rows) kills += r.kills;
-      parts.push_back(fmt::format("Raiders knocked out: {}", kills));
+      parts.push_back({fmt::format("Raiders knocked out: {}", kills), score});
     } else if (s.mode == net::Mode::BossBattle) {
       std::uint64_t hits = 0;
       for (const auto& r : board->rows) hits += r.boss ? r.boss->hits : 0;
-      parts.push_back(fmt::format("Hits on the boss: {}", hits));
+      parts.push_back({fmt::format("Hits on the boss: {}", hits), score});
     } else {
-      parts.push_back(fmt::format("Team 1 {}  :  {} Team 2", board->team_scores[0], board->team_scores[1]));
+      parts.push_back({fmt::format("Team 1 {}  :  {} Team 2", board->team_scores[0], board->team_scores[1]), score});
     }
   }
   const bool decided = p.final_result && p.tick() >= p.final_result->first;
-  if (scored && s.score_limit > 0) parts.push_back(fmt::format("first to {}", s.score_limit));
+  if (scored && s.score_limit > 0) parts.push_back({fmt::format("first to {}", s.score_limit), limit});
   if (scored && s.time_limit_s > 0) {
     const double elapsed = decided ? p.final_result->second.duration_s : p.time();
     const std::uint64_t l = net::match_clock::seconds_left(static_cast<double>(s.time_limit_s), elapsed);
-    parts.push_back(fmt::format("{}:{:02} left", l / 60, l % 60));
+    parts.push_back({fmt::format("{}:{:02} left", l / 60, l % 60), clock});
   }
-  if (decided) parts.push_back(fmt::format("result: {}", p.final_result->second.summary));
-  parts.push_back(fmt::format("replay {} / {}", replays::match_time(p.tick()), replays::match_time(p.last_tick)));
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? "   \u00b7   " : "") + parts[i];
-  return out;
+  if (decided) parts.push_back({fmt::format("result: {}", p.final_result->second.summary), stays});
+  parts.push_back(
+      {fmt::format("replay {} / {}", replays::match_time(p.tick()), replays::match_time(p.last_tick)), stays});
+  return parts;
 }
+
+std::string score_text(const Playback& p) { return hud_plate::banner_text(score_parts(p)); }
 
 namespace {
 
 std::vector<hud::Piece> playback_pieces(painter::Painter& painter, const Playback& p, const hud_layout::Rect& view,
                                         hud_layout::Density density) {
   std::vector<hud::Piece> pieces;
-  pieces.push_back(hud::Piece::label("score", hud_layout::Anchor::Top, 90, -10, painter, score_text(p), 17,
-                                     painter::Rgba::opaque(230, 233, 238)));
+  pieces.push_back(hud::Piece::banner("score", hud_layout::Anchor::Top, 90, -10, painter, score_parts(p), 17,
+                                      painter::Rgba::opaque(230, 233, 238),
+                                      hud_layout::zone(view, hud_layout::Anchor::Top).width()));
   if (p.replayer->divergence)
     pieces.push_back(warning_piece(painter,
                                    fmt::format("This replay no longer matches the recording: {}", p.replayer->divergence->display()),
@@ -340,11 +346,12 @@ void world_view(Shell& shell, ReplaysUi& ui, Playback& p, Multiplayer& mp, ImVec
   // opened but opens none.
   hud::Hover hover{std::nullopt, mp.remembered.hud, io.MouseDown[0] || io.MouseDown[1]};
   if (hovered && pointer_known) hover.pointer = painter::Point{io.MousePos.x, io.MousePos.y};
+  const drive_ui::WorldToScreen world{{ui.pan[0], ui.pan[1]}, ui.zoom};
   hud::LaidOut display =
-      hud::lay_out_hud(painter, rect, *p.drive, hover, playback_pieces(painter, p, rect, mp.remembered.hud));
+      hud::lay_out_hud(painter, rect, *p.drive, hover, playback_pieces(painter, p, rect, mp.remembered.hud), &world);
   for (const hud_layout::Placed& plate : display.used)
     if (plate.form != hud_layout::Form::Hidden) board.cover({plate.rect.left, plate.rect.top, plate.rect.right, plate.rect.bottom});
-  drive_ui::draw_world(painter, rect, {{ui.pan[0], ui.pan[1]}, ui.zoom}, *p.drive);
+  drive_ui::draw_world(painter, rect, world, *p.drive);
   ui::scale_bar(draw, pos.x, pos.y + size.y, ui.zoom, &board);
   hud::paint_hud(painter, std::move(display));
   board.paint(painter, hover.pointer);

@@ -149,6 +149,26 @@ void stage(std::uint8_t scene, replays::ReplaysUi& ui, Multiplayer& mp) {
   }
   ui.show_list(dir);
 
+  if (scene == 5) {
+    // A match with a score limit and a time limit, at the tick it was
+    // decided: the banner holds the result besides the scores, the limits
+    // and the clocks.
+    net::MatchSettings s = scene_settings("Crossroads", Mode::Teams, 60, 3, 10, false, sim::AiSkill::Hard);
+    s.score_limit = 10;
+    const auto decided = record(dir, s, table_a, 11, no_limit);
+    if (!decided) return;
+    restamp(decided, "2026-11-30T19:05:12Z");
+    ui.library.refresh();
+    ui.watch(*decided);
+    if (!ui.playback || !ui.playback->final_result) return;
+    replays::Playback& p = *ui.playback;
+    p.seek_to(p.final_result->first);
+    wait_for_playback(p);
+    p.playing = false;
+    p.carry = 0.0;
+    ui.zoom = 5.0;
+    return;
+  }
   if (scene == 1) {
     if (one) ui.check(*one);
     if (two) {

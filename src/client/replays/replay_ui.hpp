@@ -6,8 +6,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "client/ui/hud_layout.hpp"
+#include "client/ui/hud_plate.hpp"
 
 namespace client {
 class Multiplayer;
@@ -37,8 +38,10 @@ void playback_screen(Shell& shell, replays::ReplaysUi& ui, Multiplayer& mp, cons
 void side_panel(replays::ReplaysUi& ui, replays::Playback& playback, const fonts::Faces& faces);
 void timeline(replays::Playback& playback, const fonts::Faces& faces);
 void scores_overlay(const replays::Playback& playback, const fonts::Faces& faces);
-// The text of the playback's "score" piece: the scores, the limits, the
-// result once decided, and the replay's clock.
+// The parts of the playback's "score" banner: the scores, the limits, the
+// result once decided, and the replay's clock, each with how long it stays
+// as the banner shrinks; and their full text.
+std::vector<hud_plate::BannerPart> score_parts(const replays::Playback& playback);
 std::string score_text(const replays::Playback& playback);
 
 }  // namespace client::replay_ui

@@ -118,11 +118,22 @@ void stage_mp_scene(TavroselApp& app, MpScene scene) {
       return;
     }
 
-    case S::ResultDelay: {
+    case S::ResultDelay: case S::OutDecided: {
       if (!ms::with_second_player(app.mp, design,
                                   ms::settings("Crossroads", Mode::Teams, 12, 20, 2, false, AiSkill::Normal, std::nullopt), ms::scene_speed))
         return;
-      ms::play(app.mp, 11.5, {-125.0, 80.0});
+      if (scene == S::OutDecided) {
+        // Out of the fight two seconds before the time limit: the next
+        // vehicle would come after it, and none comes once it is decided.
+        ms::play(app.mp, 10.0, {-125.0, 80.0});
+        MatchInput give_up;
+        give_up.restart = true;
+        (void)app.mp.drive(give_up);
+        (void)app.mp.update(0.1);
+        (void)app.mp.drive(give_up);
+      } else {
+        ms::play(app.mp, 11.5, {-125.0, 80.0});
+      }
       // The match decided, its results held by the match copy: the server
       // shows the end a moment before it closes the match.
       ms::wait(app.mp, 10, [&] { return app.mp.client && app.mp.client->session && app.mp.client->session->decided.has_value(); });

@@ -297,7 +297,10 @@ void drawing_column(Board& b, float height) {
   breadcrumb(b);
   const float left = height - ImGui::GetFrameHeightWithSpacing();
   const float reserve = std::max(ui.strip_height, strip_reserve(b.range.shell, b.session.path));
-  canvas(b, ImGui::GetContentRegionAvail().x, std::max(left - reserve - 4, 120.0f));
+  // Never so low that a carrier's callouts run over the strip under it: in
+  // a short column the strip scrolls below the canvas instead.
+  constexpr float lowest = 200.0f;
+  canvas(b, ImGui::GetContentRegionAvail().x, std::max(left - reserve - 4, lowest));
   const Path path = ammo::clamp_path(b.range.shell, b.session.path);
   sim::ShellDesign* shell = resolve(b.range.shell, path);
   if (!shell) return;

@@ -80,7 +80,7 @@ bool inside(const Rect& r, const Rect& zone) {
 }
 
 void place_pass(const LayoutZones& z, std::span<const Want> wants, std::span<const Form> forms,
-                std::vector<Rect>& rects) {
+                std::span<const Rect> clear, std::vector<Rect>& rects) {
   std::fill(rects.begin(), rects.end(), empty_rect());
   float shared = z.T;
   std::vector<std::size_t> centre_pieces;
@@ -102,16 +102,28 @@ void place_pass(const LayoutZones& z, std::span<const Want> wants, std::span<con
       r.right = r.left + size->w;
       r.bottom = r.top + size->h;
       if (is_side(anchor)) {
-        // Dodge the more important centre pieces, scanning again after each move.
+        // Dodge the more important centre pieces and the units kept clear,
+        // scanning again after each move; every move goes one way, along
+        // the stack, so the scan ends.
+        const auto past = [&](const Rect& other) {
+          if (!overlaps(r, other)) return false;
+          r.top = is_bottom(anchor) ? other.top - hud_gap - size->h : other.bottom + hud_gap;
+          r.bottom = r.top + size->h;
+          return true;
+        };
         for (bool moved = true; moved;) {
           moved = false;
-          for (const std::size_t c : centre_pieces) {
-            if (wants[c].priority <= w.priority || !overlaps(r, rects[c])) continue;
-            r.top = is_bottom(anchor) ? rects[c].top - hud_gap - size->h : rects[c].bottom + hud_gap;
-            r.bottom = r.top + size->h;
-            moved = true;
-            break;
-          }
+          for (const std::size_t c : centre_pieces)
+            if (wants[c].priority > w.priority && past(rects[c])) {
+              moved = true;
+              break;
+            }
+          if (moved || w.fixed) continue;
+          for (const Rect& unit : clear)
+            if (past(unit)) {
+              moved = true;
+              break;
+            }
         }
       }
       rects[i] = r;
@@ -131,6 +143,10 @@ Rect empty_rect() {
 
 Rect zone(const Rect& screen, Anchor anchor) { return zones_of(screen).zone[static_cast<int>(anchor)]; }
 
+float zone_width(float screen_width, Anchor anchor) {
+  return zone({0, 0, screen_width, std::max(screen_width, 100.0f)}, anchor).width();
+}
+
 void Want::offer(Form form, Size size) {
   std::erase_if(options, [&](const auto& o) { return o.first == form; });
   options.emplace_back(form, size);
@@ -142,7 +158,7 @@ const Size* Want::option(Form form) const {
   return nullptr;
 }
 
-std::vector<Placed> layout(const Rect& screen, std::span<const Want> wants) {
+std::vector<Placed> layout(const Rect& screen, std::span<const Want> wants, std::span<const Rect> clear) {
   const LayoutZones z = zones_of(screen);
   const std::size_t n = wants.size();
   std::vector<Form> forms(n);
@@ -150,7 +166,7 @@ std::vector<Placed> layout(const Rect& screen, std::span<const Want> wants) {
   std::vector<Rect> rects(n);
   std::vector<bool> marked(n);
   for (;;) {
-    place_pass(z, wants, forms, rects);
+    place_pass(z, wants, forms, clear, rects);
     std::fill(marked.begin(), marked.end(), false);
     for (std::size_t i = 0; i < n; ++i) {
       if (forms[i] == Form::Hidden) continue;

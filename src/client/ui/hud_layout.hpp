@@ -52,6 +52,9 @@ struct Want {
   Form max = Form::Full;
   Anchor anchor = Anchor::TopLeft;
   std::uint8_t priority = 0;  // the higher, the longer it keeps its size
+  // Room kept where it stands for what is drawn there anyway (the map
+  // scale): it never moves off the units the layout keeps clear.
+  bool fixed = false;
   // Adds an option, replacing an earlier one of the same form.
   void offer(Form form, Size size);
   // The first option of the form, or none.
@@ -68,11 +71,16 @@ struct Placed {
 
 // The zone the pieces of an anchor must stay inside on that screen.
 Rect zone(const Rect& screen, Anchor anchor);
+// Its width on a screen that wide (the height changes none).
+float zone_width(float screen_width, Anchor anchor);
 
 // Every want placed, in the wants' order. The wants come sorted by their
 // pieces' order keys, which decides the stacking within an anchor and
-// breaks ties between equal priorities. Quadratic in the wants; each pass
-// lowers one piece by one form.
-std::vector<Placed> layout(const Rect& screen, std::span<const Want> wants);
+// breaks ties between equal priorities. A piece at a corner moves along its
+// stack past each rectangle of `clear` (the units on the map a player must
+// see: the one followed, a boss), as it does past a more important piece
+// at the top or bottom centre. Quadratic in the wants; each pass lowers
+// one piece by one form.
+std::vector<Placed> layout(const Rect& screen, std::span<const Want> wants, std::span<const Rect> clear = {});
 
 }  // namespace client::hud_layout

@@ -229,16 +229,40 @@ void draw_plate(Painter& painter, const hud_layout::Rect& rect, std::span<const 
 
 Lines Lines::last(std::size_t n) const {
   Lines out{{}, size, align};
-  const std::size_t from = lines.size() > n ? lines.size() - n : 0;
+  std::size_t from = lines.size();
+  for (std::size_t entries = 0; from > 0 && entries < n;) {
+    --from;
+    if (!lines[from].follows) ++entries;
+  }
+  // A first line that follows nothing kept starts an entry of its own.
   out.lines.assign(lines.begin() + static_cast<std::ptrdiff_t>(from), lines.end());
+  if (!out.lines.empty()) out.lines.front().follows = false;
   return out;
 }
 
-float Lines::height() const { return static_cast<float>(lines.size()) * (size + 9) - 5; }
+Lines Lines::wrapped(Painter& painter, float width) const {
+  Lines out{{}, size, align};
+  for (const Line& line : lines) {
+    bool first = true;
+    for (std::string& part : wrap_text(painter, line.text, width - 12, size)) {
+      out.lines.push_back({std::move(part), line.colour, line.fade, line.follows || !first});
+      first = false;
+    }
+  }
+  return out;
+}
+
+float Lines::height() const {
+  float h = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) h += (i > 0 && !lines[i].follows ? 5 : 0) + size + 4;
+  return h;
+}
 
 void Lines::draw(Painter& painter, const hud_layout::Rect& rect) const {
   float y = rect.top;
-  for (const Line& line : lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const Line& line = lines[i];
+    if (i > 0) y += lines[i].follows ? size + 4 : size + 9;
     const std::string text = clip_text(painter, line.text, rect.width() - 12, size);
     const float bw = text_width(painter, text, size) + 12;
     const float left = align == 0 ? rect.left : align == 1 ? (rect.left + rect.right - bw) / 2 : rect.right - bw;
@@ -246,8 +270,110 @@ void Lines::draw(Painter& painter, const hud_layout::Rect& rect) const {
     const auto alpha = static_cast<std::uint8_t>(std::floor(fade * 150.0f + 0.5f));
     painter.fill_rect({left, y}, {left + bw, y + size + 4}, 3.0f, Rgba{0, 0, 0, alpha});
     painter.text({left + 6, y + 2}, {}, size, scaled(line.colour, fade), text);
-    y += size + 9;
   }
+}
+
+namespace {
+
+constexpr std::string_view banner_gap = "   \u00b7   ";
+
+// The parts' texts joined into lines no wider than `room` where they can
+// be: whole parts side by side while they fit, a part wider than the room
+// broken at its spaces.
+std::vector<std::string> banner_lines(Painter& painter, const std::vector<const BannerPart*>& parts, float size,
+                                      float room) {
+  std::vector<std::string> out;
+  std::string line;
+  for (const BannerPart* part : parts) {
+    if (!line.empty()) {
+      std::string joined = fmt::format("{}{}{}", line, banner_gap, part->text);
+      if (text_width(painter, joined, size) <= room + fit_slack) {
+        line = std::move(joined);
+        continue;
+      }
+      out.push_back(std::move(line));
+      line.clear();
+    }
+    std::vector<std::string> pieces = wrap_text(painter, part->text, room, size);
+    line = std::move(pieces.back());
+    pieces.pop_back();
+    for (std::string& piece : pieces) out.push_back(std::move(piece));
+  }
+  out.push_back(std::move(line));
+  return out;
+}
+
+std::string joined(const std::vector<const BannerPart*>& parts) {
+  std::string out;
+  for (const BannerPart* part : parts) {
+    if (!out.empty()) out += banner_gap;
+    out += part->text;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string banner_text(std::span<const BannerPart> parts) {
+  std::vector<const BannerPart*> all;
+  for (const BannerPart& part : parts) all.push_back(&part);
+  return joined(all);
+}
+
+const Banner::Shown* Banner::form(hud_layout::Form f) const {
+  for (const Shown& s : forms)
+    if (s.form == f) return &s;
+  return nullptr;
+}
+
+Banner banner(Painter& painter, std::span<const BannerPart> parts, float size, Rgba colour, float widest) {
+  Banner out;
+  out.size = size;
+  out.colour = colour;
+  const auto shown = [&](hud_layout::Form form, std::vector<std::string> lines) {
+    float w = 0;
+    for (const std::string& l : lines) w = std::max(w, text_width(painter, l, size));
+    const float h = static_cast<float>(lines.size()) * (size + 4) + 6;
+    return Banner::Shown{form, std::move(lines), {w + 20, h}};
+  };
+  std::vector<const BannerPart*> kept;
+  for (const BannerPart& part : parts) kept.push_back(&part);
+  out.forms.push_back(shown(hud_layout::Form::Full, {joined(kept)}));
+  // The parts that may go, the first to go first; with no part of rank 0
+  // the one that stays longest never goes.
+  std::vector<const BannerPart*> going;
+  for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+    if (it->rank > 0) going.push_back(&*it);
+  std::stable_sort(going.begin(), going.end(), [](const BannerPart* a, const BannerPart* b) { return a->rank > b->rank; });
+  std::vector<const BannerPart*> least;
+  for (const BannerPart& part : parts)
+    if (part.rank == 0) least.push_back(&part);
+  if (least.empty() && !going.empty()) {
+    least.push_back(going.back());
+    going.pop_back();
+  }
+  for (const BannerPart* part : going) {
+    std::erase(kept, part);
+    if (text_width(painter, joined(kept), size) + 20 <= widest + fit_slack) break;
+  }
+  const auto add = [&](Banner::Shown s) {
+    const Banner::Shown& above = out.forms.back();
+    if (s.lines != above.lines && s.size.w < above.size.w) out.forms.push_back(std::move(s));
+  };
+  if (!going.empty()) add(shown(hud_layout::Form::Medium, {joined(kept)}));
+  if (!least.empty()) add(shown(hud_layout::Form::Small, banner_lines(painter, least, size, widest - 20)));
+  return out;
+}
+
+void Banner::draw(Painter& painter, const hud_layout::Rect& r, hud_layout::Form f) const {
+  const Shown* s = form(f);
+  if (!s) s = &forms.front();
+  painter.fill_rect({r.left, r.top}, {r.right, r.bottom}, 5, plate_fill);
+  const float step = size + 4;
+  const float top = (r.top + r.bottom) / 2 - step * static_cast<float>(s->lines.size()) / 2;
+  for (std::size_t i = 0; i < s->lines.size(); ++i)
+    painter.text({(r.left + r.right) / 2, top + step * (static_cast<float>(i) + 0.5f)}, {Across::Centre, Down::Centre},
+                 size, colour, clip_text(painter, s->lines[i], r.width() - 16, size));
 }
 
 void sort_alarms(std::vector<Alarm>& alarms) {

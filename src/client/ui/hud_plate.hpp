@@ -127,19 +127,63 @@ struct Line {
   std::string text;
   painter::Rgba colour = light;
   float fade = 1.0f;
+  // The rest of the line above, broken to fit: its box stands right under
+  // the one above, with no gap, so that the two read as one entry.
+  bool follows = false;
   bool operator==(const Line&) const = default;
 };
 struct Lines {
   std::vector<Line> lines;
   float size = 13.0f;
   std::uint8_t align = 0;  // 0 left, 1 centre, 2 right
-  // Only the last n lines.
+  // Only the last n entries (a line and the lines that follow it).
   Lines last(std::size_t n) const;
-  // n × (size + 9) − 5 for n lines.
+  // Each line broken at spaces into lines whose boxes fit the width (a
+  // word wider than it stands alone), the rest following its first.
+  Lines wrapped(painter::Painter& painter, float width) const;
+  // n × (size + 9) − 5 for n entries of one line; 5 less for each line
+  // that follows another.
   float height() const;
   void draw(painter::Painter& painter, const hud_layout::Rect& rect) const;
   bool operator==(const Lines&) const = default;
 };
+
+// One part of a banner (a score line: the scores, the limits, the clock,
+// the result) and how long it stays as the banner shrinks: the parts of
+// rank 0 stay in every form; of the others the highest rank goes first,
+// the later of equal ranks first.
+struct BannerPart {
+  std::string text;
+  std::uint8_t rank = 0;
+  bool operator==(const BannerPart&) const = default;
+};
+// A banner: its parts joined by "   ·   " on one line on a dark plate, in
+// up to three forms, so that it shrinks rather than goes: `Full` all the
+// parts; `Medium` without the parts that matter least, as few dropped as
+// let it fit the widest room it may have (at least one); `Small` only the
+// parts of rank 0 (else the one that stays longest), on as many lines as
+// that room needs. A form no smaller than the one above is not offered.
+struct Banner {
+  struct Shown {
+    hud_layout::Form form = hud_layout::Form::Full;
+    std::vector<std::string> lines;
+    hud_layout::Size size;
+    bool operator==(const Shown&) const = default;
+  };
+  std::vector<Shown> forms;  // largest first
+  float size = 17.0f;
+  painter::Rgba colour = light;
+  // The form's lines, or none when it is not offered.
+  const Shown* form(hud_layout::Form form) const;
+  // The dark plate and the form's lines centred on it.
+  void draw(painter::Painter& painter, const hud_layout::Rect& rect, hud_layout::Form form) const;
+  bool operator==(const Banner&) const = default;
+};
+// `widest`: the width of the zone the banner stands in.
+Banner banner(painter::Painter& painter, std::span<const BannerPart> parts, float size, painter::Rgba colour,
+              float widest);
+// The parts joined by "   ·   ": the banner's full text.
+std::string banner_text(std::span<const BannerPart> parts);
 
 // How urgent an alarm is; lists of alarms are shown lowest level first, a
 // stable sort keeping the order of equal levels.

@@ -28,13 +28,18 @@ struct Placed {
 
 // One axis: the window's own place and size are taken from where it stands
 // unless the keeper put it there; then they are fitted into [from, from + room].
-Placed fit(OnDisplay::Axis& a, float at, float size, bool sizable, bool handled, bool display_changed, float from,
-           float room) {
+// `given`: the caller sets the size every frame.
+Placed fit(OnDisplay::Axis& a, float at, float size, bool sizable, bool handled, bool display_changed, bool given,
+           float from, float room) {
   // A size is the window's own when the player gave it, or when the window
   // took it of itself; not when the window's own limits took it down from
   // the one the keeper asked for, nor in the frame the display changed (a
   // window that fits itself to the display keeps its size for a larger one).
-  if (!a.given_size || handled || (!same(a.given_size, size) && !a.forced && !display_changed)) a.own_size = size;
+  // One whose caller gives it its size has that size of its own, the one
+  // worked out for the new display too: kept at the old display's, it stood
+  // lifted over the windows above it.
+  if (given || !a.given_size || handled || (!same(a.given_size, size) && !a.forced && !display_changed))
+    a.own_size = size;
   const float wanted = sizable ? std::min(a.own_size, room) : size;
   if (!same(a.given_at, at)) {
     // While the player drags it, the window's own place is the one it shows.
@@ -74,8 +79,8 @@ void OnDisplay::keep() {
       const ImVec2 hi(std::clamp(a[2], lo.x, from.x + room.x), std::clamp(a[3], lo.y, from.y + room.y));
       span = ImVec2(hi.x - lo.x, hi.y - lo.y);
     }
-    const Placed x = fit(h.x, w->Pos.x, size.x, sizable, handled, display_changed, lo.x, span.x);
-    const Placed y = fit(h.y, w->Pos.y, size.y, sizable, handled, display_changed, lo.y, span.y);
+    const Placed x = fit(h.x, w->Pos.x, size.x, sizable, handled, display_changed, false, lo.x, span.x);
+    const Placed y = fit(h.y, w->Pos.y, size.y, sizable, handled, display_changed, h.height_given, lo.y, span.y);
     if (x.at != w->Pos.x || y.at != w->Pos.y) ImGui::SetWindowPos(w, ImVec2(x.at, y.at));
     const bool resize = sizable && (std::abs(x.size - w->SizeFull.x) >= 1.0f || std::abs(y.size - w->SizeFull.y) >= 1.0f);
     if (resize) ImGui::SetWindowSize(w, ImVec2(x.size, y.size));
@@ -90,6 +95,8 @@ void OnDisplay::keep() {
 void OnDisplay::within(const ImGuiWindow& window, ImVec2 min, ImVec2 max) {
   held_[window.ID].area = std::array<float, 4>{min.x, min.y, max.x, max.y};
 }
+
+void OnDisplay::height_given(const ImGuiWindow& window) { held_[window.ID].height_given = true; }
 
 std::array<float, 4> OnDisplay::own(const ImGuiWindow& window) const {
   std::array<float, 4> at{window.Pos.x, window.Pos.y, window.Size.x, window.Size.y};

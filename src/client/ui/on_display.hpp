@@ -30,6 +30,11 @@ class OnDisplay {
   // canvas): the window is kept inside that area rather than the whole
   // display, from the next frame on. Given while the window is drawn.
   void within(const ImGuiWindow& window, ImVec2 min, ImVec2 max);
+  // The caller gives the window its height every frame (the designer
+  // windows' pass fits it to the canvas and to the window under it): the
+  // height it shows is its own, whatever display it was worked out for, and
+  // the keeper only fits it into the area. Given while the window is drawn.
+  void height_given(const ImGuiWindow& window);
 
  public:
   struct Axis {
@@ -42,6 +47,7 @@ class OnDisplay {
   struct Held {
     Axis x, y;
     std::optional<std::array<float, 4>> area;  // min x, min y, max x, max y
+    bool height_given = false;                 // the caller's, every frame
   };
   std::unordered_map<ImGuiID, Held> held_;
   ImVec2 last_{0, 0};     // the display's size at the last call

@@ -14,17 +14,17 @@ std::optional<E> find(const std::array<std::string_view, N>& names, std::string_
   return std::nullopt;
 }
 
-constexpr std::array<std::string_view, 26> mp_names{
+constexpr std::array<std::string_view, 27> mp_names{
     "mp-connect", "mp-lobby", "mp-match-crossroads", "mp-match-steppe", "mp-scores", "mp-out", "mp-menu",
     "mp-results", "battle-chooser", "skirmish", "battle-chooser-rihour", "skirmish-rihour", "mp-lobby-waves",
     "battle-chooser-waves", "skirmish-waves", "skirmish-attack", "mp-lobby-budget", "battle-chooser-budget",
     "boss-lobby", "boss-hud", "boss-results", "mp-result-delay", "skirmish-waves-start",
-    "skirmish-waves-start-steppe", "waves-results", "skirmish-results"};
+    "skirmish-waves-start-steppe", "waves-results", "skirmish-results", "mp-out-decided"};
 constexpr std::array<std::string_view, 8> fix_names{"ammo-fix-filler", "ammo-fix-advice", "ammo-fix-cluster",
                                                     "ammo-fix-menu",   "ammo-fix-done",   "ammo-fix-library",
                                                     "ammo-fields",     "ammo-fix-rack"};
-constexpr std::array<std::string_view, 5> replay_names{"replays", "replays-verify", "replay-playback",
-                                                       "replay-fog", "replay-scores"};
+constexpr std::array<std::string_view, 6> replay_names{"replays",    "replays-verify", "replay-playback",
+                                                       "replay-fog", "replay-scores",  "replay-decided"};
 constexpr std::array<std::string_view, 53> top_names{
     "design", "mount", "traverse", "mount-traverse", "arc", "range", "drive", "damage", "turret", "twin-drive",
     "symmetry", "materials", "repair", "turret-hit", "gizmo", "gizmo-gun", "mending", "holed", "ammo", "feed",

@@ -23,9 +23,9 @@ enum class MpScene : std::uint8_t {
   Connect, Lobby, MatchCrossroads, MatchSteppe, Scores, Out, Menu, Results, BattleChooser, Skirmish,
   BattleChooserRihour, SkirmishRihour, LobbyWaves, BattleChooserWaves, SkirmishWaves, SkirmishAttack,
   LobbyBudget, BattleChooserBudget, BossLobby, BossHud, BossResults, ResultDelay, SkirmishWavesStart,
-  SkirmishWavesStartSteppe, WavesResults, SkirmishResults,
+  SkirmishWavesStartSteppe, WavesResults, SkirmishResults, OutDecided,
 };
-enum class ReplayScene : std::uint8_t { Replays, ReplaysVerify, ReplayPlayback, ReplayFog, ReplayScores };
+enum class ReplayScene : std::uint8_t { Replays, ReplaysVerify, ReplayPlayback, ReplayFog, ReplayScores, ReplayDecided };
 enum class FixScene : std::uint8_t {
   AmmoFixFiller, AmmoFixAdvice, AmmoFixCluster, AmmoFixMenu, AmmoFixDone, AmmoFixLibrary, AmmoFields, AmmoFixRack,
 };

@@ -85,9 +85,8 @@ bool footprint_free(const sim::Map& m, const sim::Vehicle& v, sim::Vec2 q, doubl
 
 void Game::spawn(std::size_t index) {
   GamePlayer& p = players[index];
-  if (!p.unit) return;
-  if (career_mission() && !p.bot && p.deaths > 0) return;
-  if (decided) return;
+  if (next_vehicle(p.unit.has_value(), career_mission(), p.bot, p.deaths, decided.has_value()) != NextVehicle::Comes)
+    return;
   const std::uint64_t place = *p.unit;
 
   const bool ffa = settings.mode == Mode::FreeForAll;

@@ -30,6 +30,22 @@ struct BossScore {
   bool operator==(const BossScore&) const = default;
 };
 
+// Whether a new vehicle comes for a player of a running match (after a
+// loss, or on joining), and why not: the one rule the server spawns by and
+// the match view tells the player by.
+enum class NextVehicle : std::uint8_t {
+  Comes,
+  NoPlace,    // the player has no place in the match
+  OneLife,    // a human in a career mission who has lost his vehicle
+  MatchOver,  // the match is decided
+};
+constexpr NextVehicle next_vehicle(bool has_place, bool career_mission, bool bot, std::uint32_t deaths, bool decided) {
+  if (!has_place) return NextVehicle::NoPlace;
+  if (career_mission && !bot && deaths > 0) return NextVehicle::OneLife;
+  if (decided) return NextVehicle::MatchOver;
+  return NextVehicle::Comes;
+}
+
 struct ScoreRow {
   std::uint32_t player = 0;  // the player's id in the match
   std::string name;

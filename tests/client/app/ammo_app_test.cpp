@@ -657,4 +657,41 @@ TEST(AmmoApp, AFuseTimeReadsInPlainMilliseconds) {
   EXPECT_FALSE(drawn_text::find("e+0"));
 }
 
+// Opened from the range's panel, on the largest window and the smallest,
+// the ammunition window stands below the top bar, both its rows, and no
+// lower than the display: a click on the bar's Undo, on its second row,
+// reaches the bar and undoes the last change to the design.
+TEST(AmmoApp, TheWindowOpensBelowTheTopBarAndLeavesItsControlsToThePointer) {
+  client::spots::record(true);
+  for (const auto& [width, height] : {std::pair{1360.0f, 820.0f}, std::pair{1024.0f, 640.0f}}) {
+    SCOPED_TRACE(fmt::format("{}x{}", width, height));
+    AppFrames f;
+    ImGui::GetIO().DisplaySize = ImVec2(width, height);
+    f.frame();
+    f.click("Firing range");
+    ASSERT_EQ(f.app->mode, Mode::Range);
+    f.click("Edit ammunition...");
+    ASSERT_TRUE(f.app->ammo.open);
+    for (int i = 0; i < 3; ++i) f.frame();
+    const ImGuiWindow* window = ImGui::FindWindowByName("Ammunition");
+    const ImGuiWindow* bar = ImGui::FindWindowByName("##top_bar");
+    ASSERT_TRUE(window && bar);
+    EXPECT_GE(window->Pos.y, bar->Pos.y + bar->Size.y);
+    EXPECT_LE(window->Pos.y + window->Size.y, height + 0.5f);
+    const auto undo = client::spots::find("Undo");
+    ASSERT_TRUE(undo);
+    ASSERT_GT(undo->centre().y, bar->Pos.y + bar->Size.y / 2) << "on the bar's second row";
+    const std::size_t engines = f.app->editor.design.engines.size();
+    ASSERT_GT(engines, 0u);
+    sim::Blueprint bare = f.app->editor.design;
+    bare.engines.clear();
+    ASSERT_TRUE(f.app->editor.commit(bare));
+    // Low on the button, where the window stood over it.
+    f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", undo->centre().x, undo->max.y - 2));
+    EXPECT_EQ(f.app->status, "Undo");
+    EXPECT_EQ(f.app->editor.design.engines.size(), engines);
+  }
+  client::spots::record(false);
+}
+
 }  // namespace ammo_app_test

@@ -259,3 +259,50 @@ TEST(OnDisplay, TheDesignersWindowsStayBelowATallerTopBar) {
     }
   }
 }
+
+// With Engines, Mounts and Problems open, the display shrunk from 1360 by
+// 820 to 1024 by 640: each window stands where the windows pass puts it on
+// the smaller canvas, as tall as the pass makes it, and none stands over
+// the title of another; grown again, each is back where it was.
+TEST(OnDisplay, AShrinkKeepsTheDesignersWindowsTitlesInSight) {
+  AppFrames f;
+  for (const std::string_view id : {"engines", "mounts", "problems"}) f.app->designer.windows.show(id);
+  draw_frames(f, 20);
+  const auto shown = [] {
+    std::vector<const ImGuiWindow*> out;  // back to front
+    for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+      if (w->Active && !(w->Flags & ImGuiWindowFlags_ChildWindow) &&
+          std::string_view(w->Name).find("##designer_window_") != std::string_view::npos)
+        out.push_back(w);
+    return out;
+  };
+  const auto titles_in_sight = [&](std::string_view when) {
+    const std::vector<const ImGuiWindow*> windows = shown();
+    ASSERT_GE(windows.size(), 3u) << when;
+    for (std::size_t i = 0; i < windows.size(); ++i)
+      for (std::size_t j = i + 1; j < windows.size(); ++j) {
+        const ImGuiWindow& under = *windows[i];
+        const ImGuiWindow& over = *windows[j];
+        const float title = under.Pos.y + under.TitleBarHeight();
+        const bool covers = over.Pos.x < under.Pos.x + under.Size.x && under.Pos.x < over.Pos.x + over.Size.x &&
+                            over.Pos.y < title && under.Pos.y < over.Pos.y + over.Size.y;
+        EXPECT_FALSE(covers) << when << ": " << over.Name << " at " << over.Pos.y << " over the title of "
+                             << under.Name << " at " << under.Pos.y;
+      }
+  };
+  titles_in_sight("at 1360x820");
+  std::map<std::string, Edges> before;
+  for (const ImGuiWindow* w : shown()) before[w->Name] = {w->Pos.x, w->Pos.y, w->Pos.x + w->Size.x, w->Pos.y + w->Size.y};
+  set_display(f, 1024, 640);
+  draw_frames(f, 10);
+  all_inside("design", 1024, 640);
+  titles_in_sight("at 1024x640");
+  set_display(f, 1360, 820);
+  draw_frames(f, 10);
+  titles_in_sight("at 1360x820 again");
+  for (const ImGuiWindow* w : shown()) {
+    const Edges& a = before[w->Name];
+    EXPECT_NEAR(w->Pos.y, a.y0, 1.0f) << w->Name;
+    EXPECT_NEAR(w->Pos.y + w->Size.y, a.y1, 1.0f) << w->Name;
+  }
+}

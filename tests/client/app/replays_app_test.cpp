@@ -18,6 +18,7 @@
 #include "net/replay/replay.hpp"
 #include "sim/state/checksums.hpp"
 #include "sim/world/world.hpp"
+#include "tests/client/platform/drawn_text.hpp"
 #include "tests/wait_until.hpp"
 
 namespace client::app {
@@ -107,6 +108,56 @@ TEST(ReplaysApp, ListWatchToTheEndSeekBackVerifyAndDelete) {
   EXPECT_FALSE(fs::exists(*recorded));
   EXPECT_TRUE(ui.verifications.empty());
   EXPECT_EQ(ui.message, fmt::format("Deleted {}", recorded->string()));
+}
+
+// A match with a score limit, watched from the list to the tick it was
+// decided and to its end, on the largest window and on the smallest: the
+// banner over the view shows the result and the replay's clock whole
+// (a cut text does not read back), and the limit gives way first.
+TEST(ReplaysApp, TheBannerShowsTheResultFromTheDecidedTickOnEveryWindow) {
+  for (const auto& [width, height] : {std::pair{1360.0f, 820.0f}, std::pair{1024.0f, 640.0f}}) {
+    SCOPED_TRACE(fmt::format("{}x{}", width, height));
+    ReplayFrames f;
+    TavroselApp& app = *f.app;
+    net::MatchSettings s;
+    s.mode = net::Mode::Teams;
+    s.time_limit_s = 3;
+    s.score_limit = 10;
+    const auto recorded = replay_scenes::record(app.mp.replays_dir(), s,
+                                                {{std::string(replay_scenes::host_name), 0}, {"Bot 1", 1}}, 4, 1u << 30);
+    ASSERT_TRUE(recorded.has_value());
+    f.click("Replays");
+    replays::ReplaysUi& ui = *app.replays_ui;
+    f.click("Watch " + recorded->filename().string());
+    ASSERT_TRUE(ui.playback.has_value());
+    // The window made smaller as the playback opens.
+    ImGui::GetIO().DisplaySize = ImVec2(width, height);
+    replays::Playback& p = *ui.playback;
+    ASSERT_TRUE(p.final_result.has_value());
+    const std::string result = "result: " + p.final_result->second.summary;
+    const auto settle = [&] {
+      for (int i = 0; i < 200 && p.seek; ++i) f.frame();
+      f.frame();
+    };
+    // Paused at the start: no result yet, and the banner whole.
+    if (p.playing) f.tap(Key::Space);
+    ASSERT_FALSE(p.playing);
+    f.tap(Key::Home);
+    settle();
+    EXPECT_FALSE(drawn_text::find("result: "));
+    EXPECT_TRUE(drawn_text::find("replay 0:00 / 0:0"));
+    // At the decided tick and at the end.
+    p.seek_to(p.final_result->first);
+    settle();
+    ASSERT_EQ(p.tick(), p.final_result->first);
+    EXPECT_TRUE(drawn_text::find(result)) << result;
+    EXPECT_TRUE(drawn_text::find("replay 0:0"));
+    f.tap(Key::End);
+    settle();
+    EXPECT_GT(p.tick(), p.final_result->first);
+    EXPECT_TRUE(drawn_text::find(result)) << result;
+    f.tap(Key::Escape);
+  }
 }
 
 }  // namespace replays_app_test

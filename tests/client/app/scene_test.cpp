@@ -17,11 +17,11 @@ const std::vector<std::string> all_names = {
     "mp-results", "battle-chooser", "skirmish", "battle-chooser-rihour", "skirmish-rihour", "mp-lobby-waves",
     "battle-chooser-waves", "skirmish-waves", "skirmish-attack", "mp-lobby-budget", "battle-chooser-budget",
     "boss-lobby", "boss-hud", "boss-results", "mp-result-delay", "skirmish-waves-start",
-    "skirmish-waves-start-steppe", "waves-results", "skirmish-results",
+    "skirmish-waves-start-steppe", "waves-results", "skirmish-results", "mp-out-decided",
     // ammunition fixes and replays
     "ammo-fields", "ammo-fix-filler", "ammo-fix-advice", "ammo-fix-cluster", "ammo-fix-menu", "ammo-fix-done",
     "ammo-fix-library", "ammo-fix-rack", "replays",
-    "replays-verify", "replay-playback", "replay-fog", "replay-scores",
+    "replays-verify", "replay-playback", "replay-fog", "replay-scores", "replay-decided",
     // crew, automation, parts
     "crew-design", "crew-auto", "crew-walled", "crew-problems", "crew-drive", "crew-fire", "crew-repair",
     "crew-casualty", "crew-alarm", "crew-range", "crew-turret-design", "crew-turret-design-turned",
@@ -136,7 +136,7 @@ TEST(Scene, TheListOfNamesHoldsEveryNameOnce) {
   for (const auto& name : all_names)
     if (name.find('@') == std::string::npos) fixed.push_back(name);
   std::vector<std::string> listed = client::scenes::scene_names();
-  EXPECT_EQ(listed.size(), 291u);
+  EXPECT_EQ(listed.size(), 293u);
   std::ranges::sort(fixed);
   std::ranges::sort(listed);
   EXPECT_EQ(listed, fixed);

@@ -12,7 +12,9 @@
 #include <fmt/format.h>
 
 #include "client/drive/drive_state.hpp"
+#include "client/hud/hud_frame.hpp"
 #include "client/editor/samples.hpp"
+#include "sim/design/samples.hpp"
 #include "client/multiplayer/battle_chooser.hpp"
 #include "net/client/client.hpp"
 #include "client/ui/requests.hpp"
@@ -226,7 +228,64 @@ void expect_clear(std::initializer_list<const char*> names, std::string_view whe
   }
 }
 
+// The Help window's rectangle against a box on the screen.
+bool covers(const ImGuiWindow& help, float x0, float y0, float x1, float y1) {
+  return help.Pos.x < x1 && x0 < help.Pos.x + help.Size.x && help.Pos.y < y1 && y0 < help.Pos.y + help.Size.y;
+}
+
+// The edited design's box on the designer's canvas.
+std::array<float, 4> design_on_screen(const TavroselApp& a) {
+  const auto bounds = a.editor.bounds();
+  EXPECT_TRUE(bounds);
+  if (!bounds) return {0, 0, 0, 0};
+  const auto at = [&](sim::Vec2 w) { return sim::Vec2{a.view.ox + w.x * a.view.ppm, a.view.oy - w.y * a.view.ppm}; };
+  const sim::Vec2 p = at(bounds->first), q = at(bounds->second);
+  return {static_cast<float>(std::min(p.x, q.x)), static_cast<float>(std::min(p.y, q.y)),
+          static_cast<float>(std::max(p.x, q.x)), static_cast<float>(std::max(p.y, q.y))};
+}
+
 }  // namespace
+
+// Placed clear of the Design summary and Problems at 1360 by 820, the Help
+// window is placed again when the display shrinks to 1024 by 640, clear of
+// them there too: the display keeper's move is not the player's. A
+// chapter's click places it afresh off the tank on the canvas as well.
+TEST(TutorialHook, TheHelpWindowIsPlacedAgainOnAnotherDisplayAndKeepsOffTheDesign) {
+  TourFrames f;
+  f.app->tutorial.stage("paint", tutorial::Page::Tutorial);
+  for (int i = 0; i < 4; ++i) f.frame();
+  const std::initializer_list<const char*> around{"##top_bar", "Design summary##designer_window_summary_0",
+                                                  "Problems##designer_window_problems_0"};
+  expect_clear(around, "in Design at 1360x820");
+  ImGui::GetIO().DisplaySize = ImVec2(1024, 640);
+  for (int i = 0; i < 10; ++i) f.frame();
+  expect_clear(around, "in Design at 1024x640");
+  const ImGuiWindow* help = ImGui::FindWindowByName("Help");
+  ASSERT_TRUE(help);
+  EXPECT_LE(help->Pos.x + help->Size.x, 1024.5f);
+  EXPECT_LE(help->Pos.y + help->Size.y, 640.5f);
+  ASSERT_TRUE(f.app->help_place);
+  EXPECT_FALSE(f.app->help_place->by_hand);
+
+  // A chapter chosen in the window: the new step stands off the tank.
+  ImGui::GetIO().DisplaySize = ImVec2(1360, 820);
+  f.app->replace_design(sim::samples::casemate_tank());
+  for (int i = 0; i < 6; ++i) f.frame();
+  const std::string_view chapter = tutorial::chapters()[2].title;
+  f.click(chapter);
+  for (int i = 0; i < 4; ++i) f.frame();
+  ASSERT_EQ(f.app->tutorial.current_index(), tutorial::first_step_of(2));
+  // Off the tank, or at most over an edge of it where the panels leave no
+  // other room; never over its middle.
+  const auto [x0, y0, x1, y1] = design_on_screen(*f.app);
+  const float w = std::max(0.0f, std::min(x1, help->Pos.x + help->Size.x) - std::max(x0, help->Pos.x));
+  const float h = std::max(0.0f, std::min(y1, help->Pos.y + help->Size.y) - std::max(y0, help->Pos.y));
+  EXPECT_LT(w * h, 0.1f * (x1 - x0) * (y1 - y0))
+      << "the Help window at " << help->Pos.x << "," << help->Pos.y << " " << help->Size.x << "x" << help->Size.y
+      << " covers the design at " << x0 << "," << y0 << "-" << x1 << "," << y1;
+  EXPECT_FALSE(covers(*help, (x0 + x1) / 2 - 1, (y0 + y1) / 2 - 1, (x0 + x1) / 2 + 1, (y0 + y1) / 2 + 1));
+  expect_clear({"##top_bar"}, "after the chapter's click");
+}
 
 // The Help window stands clear of what its step points at: the Design
 // summary and Problems windows, the range's panels with the Last shot list;
@@ -291,7 +350,7 @@ TEST(TutorialHook, InABattleTheHelpWindowStandsClearOfThePlayersVehicle) {
     f.frame();
     return a.mp.view && a.mp.client && a.mp.client->my_unit();
   }, std::chrono::seconds(20)));
-  for (int i = 0; i < 40; ++i) f.frame({PointerMove{240, 700}});
+  for (int i = 0; i < 40; ++i) f.frame({PointerMove{20, 805}});
   const sim::Unit& mine = a.mp.view->world->units[*a.mp.client->my_unit()];
   float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
   for (const sim::Vec2 corner : mine.vehicle.outline) {
@@ -303,9 +362,31 @@ TEST(TutorialHook, InABattleTheHelpWindowStandsClearOfThePlayersVehicle) {
   const ImGuiWindow* help = ImGui::FindWindowByName("Help");
   ASSERT_TRUE(help && help->Active);
   const float own_left = 1360.0f - 16.0f - help->Size.x;
-  ASSERT_GT(x1, own_left) << "the view carried the vehicle under the window's own place";
+  ASSERT_GT(x1, own_left) << "the view carried the vehicle under the window's own place; help at " << help->Pos.x << "," << help->Pos.y << " " << help->Size.x << "x" << help->Size.y;
   EXPECT_FALSE(help->Pos.x < x1 && x0 < help->Pos.x + help->Size.x && help->Pos.y < y1 && y0 < help->Pos.y + help->Size.y)
       << "the Help window at " << help->Pos.x << "," << help->Pos.y << " " << help->Size.x << "x" << help->Size.y
       << " covers the vehicle at " << x0 << "," << y0 << "-" << x1 << "," << y1;
+
+  // On the step's own page, narrower, it keeps off the heads-up display's
+  // plates too (the time left, the stores) and off the whole vehicle, its
+  // gun to the muzzle.
+  a.tutorial.page = tutorial::Page::Tutorial;
+  a.help_place.reset();
+  for (int i = 0; i < 6; ++i) f.frame({PointerMove{20, 805}});
+  ASSERT_FALSE(hud::LAID_OUT.empty());
+  for (const hud_layout::Rect& plate : hud::LAID_OUT)
+    EXPECT_FALSE(covers(*help, plate.left, plate.top, plate.right, plate.bottom))
+        << "the Help window at " << help->Pos.x << "," << help->Pos.y << " " << help->Size.x << "x" << help->Size.y
+        << " covers a plate at " << plate.left << "," << plate.top << "-" << plate.right << "," << plate.bottom;
+  const sim::Unit& now = a.mp.view->world->units[*a.mp.client->my_unit()];
+  const sim::Vehicle& v = now.vehicle;
+  for (std::size_t m = 0; m < v.mounts.size(); ++m)
+    for (const std::size_t g : v.mounts[m].guns) {
+      const auto muzzle = v.muzzle(g, now.pose, m < now.mounts.size() ? now.mounts[m].angle : 0.0);
+      ASSERT_TRUE(muzzle);
+      const float x = static_cast<float>(a.mp.pan.x + muzzle->first.x * a.mp.zoom);
+      const float y = static_cast<float>(a.mp.pan.y - muzzle->first.y * a.mp.zoom);
+      EXPECT_FALSE(covers(*help, x - 1, y - 1, x + 1, y + 1)) << "the Help window covers the muzzle at " << x << "," << y;
+    }
   a.mp.leave();
 }

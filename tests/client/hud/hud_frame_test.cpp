@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "client/drawings/draw.hpp"
 #include "client/drawings/stores_ui.hpp"
 #include "client/drawings/wheels_ui.hpp"
 #include "client/hud/hit_scenes.hpp"
@@ -529,6 +530,51 @@ TEST(HudFrame, WarningsAndNotices) {
   EXPECT_EQ(alarm_pieces(fire, p, screen, Density::Full, 0.0)[0].want.max, Form::Full);
 }
 
+// On the smallest window a notice wider than the piece may be, and a
+// battle log line wider than its column, go on to a second line: every
+// word shows, none is cut.
+TEST(HudFrame, LongNoticesAndLogLinesBreakIntoLinesRatherThanLoseTheirEnds) {
+  const Rect small{0, 0, 1024, 560};
+  RecordingPainter p;
+  const std::string title = "Loader down: the gunner of 'main gun' is loading the 'main gun'";
+  const std::string text = "the gun is not laid while he loads";
+  const std::vector<hud_plate::Alarm> notice{{title, text, hud_plate::AlarmLevel::Notice}};
+  const std::vector<Piece> pieces = alarm_pieces(notice, p, small, Density::Compact, 0.0);
+  ASSERT_EQ(pieces.size(), 1u);
+  const hud_layout::Size full = *pieces[0].want.option(Form::Full);
+  EXPECT_LE(full.w, 0.58f * 1024);
+  EXPECT_GT(full.h, 17) << "more than one line";
+  const auto joined = [&](const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines) out += (out.empty() ? "" : " ") + l;
+    return out;
+  };
+  p.clear();
+  pieces[0].paint(p, {0, 0, full.w, full.h}, Form::Full);
+  EXPECT_EQ(joined(p.texts()), title + " - " + text);
+  const hud_layout::Size compact = *pieces[0].want.option(Form::Small);
+  p.clear();
+  pieces[0].paint(p, {0, 0, compact.w, compact.h}, Form::Small);
+  EXPECT_EQ(joined(p.texts()), title);
+
+  DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+  const std::string line = "Bot 2: a scattering of splinters from the hit on the 'magazine' rack set the propellant burning";
+  drive.world->log.push_back({drive.world->time, line});
+  const LaidOut laid = lay_out_hud(p, small, drive, {std::nullopt, Density::Compact});
+  bool shown = false;
+  for (std::size_t i = 0; i < laid.used.size(); ++i) {
+    if (laid.used[i].name != "log") continue;
+    shown = laid.used[i].form != Form::Hidden;
+    if (!shown) break;
+    EXPECT_LE(laid.used[i].rect.width(), 0.4f * 1024 + 0.01f);
+    RecordingPainter q;
+    laid.pieces[i].paint(q, laid.used[i].rect, laid.used[i].form);
+    EXPECT_EQ(joined(q.texts()), line);
+    EXPECT_GT(q.texts().size(), 1u);
+  }
+  EXPECT_TRUE(shown);
+}
+
 TEST(HudFrame, ABrokenArmOfTheLoadingChainIsAnAlarm) {
   static const sim::Vehicle rail = sim::samples::rail_casemate().compile_vehicle();
   DriveState drive = DriveState::test_drive(rail, std::nullopt);
@@ -928,6 +974,75 @@ TEST(HudFrame, TheBossPlateDrawsTheBossAndWhatOfItWorks) {
   p.clear();
   pieces[1].paint(p, {0, 0, 200, 26}, Form::Small);
   EXPECT_EQ(p.texts(), std::vector<std::string>{small});
+}
+
+// In a boss battle the plates at the corners keep off the boss on the map
+// and off the vehicle followed: the boss under the top right corner, where
+// the boss and stores plates stand, sends them down past it; the boss plate
+// still shows whole. Zoomed in until the vehicle fills the view, they keep
+// off its middle only.
+TEST(HudFrame, ThePlatesKeepOffTheBossAndTheFollowedVehicle) {
+  DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+  const std::size_t own = drive.shown_unit();
+  const sim::Vec2 at = drive.world->units[own].pose.pos;
+  sim::Unit boss("Behemoth", 1, sim::Brain{sim::Brain::Dummy{}}, casemate_vehicle(), sim::Pose{{at.x + 64, at.y + 38}, 0.3});
+  drive.world->units.push_back(std::move(boss));
+  const std::size_t b = drive.world->units.size() - 1;
+  sim::BossBattle rules;
+  rules.settings.name = "Behemoth";
+  rules.phase.value = sim::BossPhase::Fight{10.0};
+  rules.boss = b;
+  sim::Scenario sc;
+  sc.rules.value = sim::Rules::BossBattle{rules};
+  drive.world->scenario = sc;
+  drive.world->time = 30.0;
+  const draw::ScreenMap map{{640 - 8 * at.x, 380 + 8 * at.y}, 8};
+  // The hull's box on the screen, worked out here from its corners.
+  const auto hull = [&](std::size_t i) {
+    const sim::Unit& u = drive.world->units[i];
+    Rect r{1e9f, 1e9f, -1e9f, -1e9f};
+    for (const sim::Vec2& c : u.vehicle.outline) {
+      const sim::Vec2 w = u.pose.to_world(c);
+      const float x = static_cast<float>(map.origin.x + 8 * w.x), y = static_cast<float>(map.origin.y - 8 * w.y);
+      r = {std::min(r.left, x), std::min(r.top, y), std::max(r.right, x), std::max(r.bottom, y)};
+    }
+    return r;
+  };
+  const Rect boss_box = hull(b), own_box = hull(own);
+  ASSERT_GT(boss_box.left, 1000);
+  ASSERT_LT(boss_box.top, 120);
+  const auto covering = [&](const LaidOut& laid, const Rect& box) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < laid.used.size(); ++i) {
+      const auto& e = laid.used[i];
+      const Anchor a = laid.pieces[i].want.anchor;
+      const bool corner = a == Anchor::TopLeft || a == Anchor::TopRight || a == Anchor::BottomLeft ||
+                          a == Anchor::BottomRight;
+      if (e.form == Form::Hidden || !corner || laid.pieces[i].want.fixed) continue;
+      if (e.rect.left < box.right && box.left < e.rect.right && e.rect.top < box.bottom && box.top < e.rect.bottom)
+        out.push_back(e.name);
+    }
+    return out;
+  };
+  RecordingPainter p;
+  const Hover hover{std::nullopt, Density::Full};
+  const LaidOut unaware = lay_out_hud(p, screen, drive, hover);
+  ASSERT_FALSE(covering(unaware, boss_box).empty()) << "the plates stand over the boss when they do not know of it";
+  const LaidOut laid = lay_out_hud(p, screen, drive, hover, {}, &map);
+  EXPECT_EQ(covering(laid, boss_box), std::vector<std::string>{});
+  EXPECT_EQ(covering(laid, own_box), std::vector<std::string>{});
+  for (std::size_t i = 0; i < laid.used.size(); ++i)
+    if (laid.used[i].name == "boss") EXPECT_EQ(laid.used[i].form, Form::Full);
+  // The boxes kept clear: each unit's, a margin round it, no larger than the
+  // middle of the screen the display keeps clear.
+  const std::vector<Rect> clear = units_kept_clear(screen, drive, map);
+  ASSERT_EQ(clear.size(), 2u);
+  EXPECT_LE(clear[1].left, boss_box.left);
+  EXPECT_GE(clear[1].bottom, boss_box.bottom);
+  const draw::ScreenMap close{{640 - 120 * at.x, 380 + 120 * at.y}, 120};
+  const Rect near = units_kept_clear(screen, drive, close)[0];
+  EXPECT_NEAR(near.width(), 0.26f * 1280, 0.01f);
+  EXPECT_NEAR(near.height(), 0.26f * 760, 0.01f);
 }
 
 TEST(HudFrame, RunningGearAlarmWeighsTheLoadAgainstWhatTheWheelsBear) {

@@ -263,7 +263,7 @@ TEST(MatchOverlays, TextsAndPieces) {
     return nullptr;
   };
   ASSERT_TRUE(find("score"));
-  EXPECT_EQ(std::get<overlays::MatchPiece::Label>(find("score")->content).text,
+  EXPECT_EQ(std::get<overlays::MatchPiece::Banner>(find("score")->content).text(),
             "You: 1 kill, 2nd of 5   \u00b7   leader: P2 (0)");
   EXPECT_EQ(std::get<overlays::MatchPiece::Label>(find("ping")->content).text, "ping -");
   const auto& feed = std::get<overlays::MatchPiece::Lines>(find("feed")->content);
@@ -283,9 +283,16 @@ TEST(MatchOverlays, TextsAndPieces) {
 // was decided.
 TEST(MatchOverlays, OutcomeOfTheJoinedMatchOnly) {
   painter::RecordingPainter p;
-  const auto piece = [&](const Match& m, std::string_view name) -> std::optional<overlays::MatchPiece::Label> {
+  struct Shown {
+    std::string text;
+    painter::Rgba colour;
+  };
+  const auto piece = [&](const Match& m, std::string_view name) -> std::optional<Shown> {
     for (const overlays::MatchPiece& x : overlays::build(p, m.mp, 1000.0f, 0.0))
-      if (x.name == name) return std::get<overlays::MatchPiece::Label>(x.content);
+      if (x.name == name) {
+        const auto& banner = std::get<overlays::MatchPiece::Banner>(x.content);
+        return Shown{banner.text(), banner.shown.colour};
+      }
     return std::nullopt;
   };
 
@@ -337,6 +344,90 @@ TEST(MatchOverlays, OutcomeOfTheJoinedMatchOnly) {
     EXPECT_EQ(outcome->colour, c.colour);
     EXPECT_TRUE(piece(m, "score")->text.ends_with("1:10 left")) << piece(m, "score")->text;
   }
+}
+
+// Out of the fight, the plate counts down to the next vehicle only while
+// one comes: once the match is decided none does, and the outcome stands
+// alone; a career mission's lost vehicle stays lost, decided or not.
+TEST(MatchOverlays, NoCountdownToAVehicleThatNeverComes) {
+  painter::RecordingPainter p;
+  struct Case {
+    bool career;
+    bool decided;
+    std::optional<std::string> bottom;  // the plate's last line, none without a plate
+  };
+  const Case cases[] = {
+      {false, false, "New vehicle in 3 s"},
+      {false, true, std::nullopt},
+      {true, false, "Watching P2 (R: the next team-mate)"},
+      {true, true, "Watching P2 (R: the next team-mate)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fmt::format("career {} decided {}", c.career, c.decided));
+    Match m(c.career);
+    m.session().settings.mode = net::Mode::Teams;
+    m.world().time = 40.0;
+    net::ScoreRow& mine = m.session().scoreboard.rows[0];
+    mine.deaths = 1;
+    mine.respawn_at = 42.5;
+    if (c.decided) {
+      net::Results r;
+      r.mode = net::Mode::Teams;
+      r.summary = "Team 2 wins 10 to 0";
+      r.winning_team = 1;
+      r.scoreboard = m.session().scoreboard;
+      m.session().decided = std::pair{r, 39.0};
+    }
+    std::optional<std::string> bottom;
+    bool outcome = false;
+    for (const overlays::MatchPiece& x : overlays::build(p, m.mp, 1000.0f, 0.0)) {
+      if (x.name == "respawn") bottom = std::get<overlays::MatchPiece::Respawn>(x.content).bottom;
+      outcome = outcome || x.name == "outcome";
+    }
+    EXPECT_EQ(bottom, c.bottom);
+    EXPECT_EQ(outcome, c.decided);
+  }
+}
+
+// The score line and the outcome are banners that shrink to the top
+// centre's zone of the match view rather than go: on a view 1024 points
+// wide a long free-for-all line has smaller forms, the smallest the time
+// left, and an outcome wider than the zone breaks into lines.
+TEST(MatchOverlays, TheBannersShrinkToTheirZone) {
+  painter::RecordingPainter p;  // 0.6 of the size a character
+  Match m;
+  m.session().settings.mode = net::Mode::FreeForAll;
+  m.session().settings.score_limit = 10;
+  m.session().ends_at = 300.0;
+  m.world().time = 48.0;
+  for (net::ScoreRow& r : m.session().scoreboard.rows) r.name = "Commander " + r.name + " of the Northern Marches";
+  std::swap(m.session().scoreboard.rows[0], m.session().scoreboard.rows[1]);
+  net::Results r;
+  r.mode = net::Mode::FreeForAll;
+  r.summary = "Commander P2 of the Northern Marches wins with 10 kills, ahead of Commander P1 of the Northern Marches";
+  r.scoreboard = m.session().scoreboard;
+  m.session().decided = std::pair{r, 48.0};
+  const float zone = hud_layout::zone_width(1024.0f, hud_layout::Anchor::Top);
+  const auto banner = [&](std::string_view name) -> hud_plate::Banner {
+    for (const overlays::MatchPiece& x : overlays::build(p, m.mp, 1024.0f, 0.0))
+      if (x.name == name) return std::get<overlays::MatchPiece::Banner>(x.content).shown;
+    ADD_FAILURE() << "no " << name;
+    return {};
+  };
+  const hud_plate::Banner score = banner("score");
+  ASSERT_FALSE(score.forms.empty());
+  EXPECT_GT(score.forms.front().size.w, zone) << "the whole line is wider than the zone";
+  const hud_plate::Banner::Shown* small = score.form(hud_layout::Form::Small);
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->lines, (std::vector<std::string>{"4:12 left"}));
+  const hud_plate::Banner::Shown* medium = score.form(hud_layout::Form::Medium);
+  ASSERT_TRUE(medium);
+  EXPECT_LE(medium->size.w, zone);
+  EXPECT_EQ(medium->lines[0].find("first to"), std::string::npos) << medium->lines[0];
+  const hud_plate::Banner outcome = banner("outcome");
+  const hud_plate::Banner::Shown& least = outcome.forms.back();
+  EXPECT_GT(least.lines.size(), 1u);
+  EXPECT_LE(least.size.w, zone);
 }
 
 // The credit line is the joined match's own map's, whatever map the settings

@@ -81,6 +81,32 @@ TEST(HudLayout, FormsKeepOutOfTheMiddleAndHideWhenNothingFits) {
   EXPECT_EQ(layout(Rect{0, 0, 150, 400}, narrow)[0].form, Form::Hidden);
 }
 
+// A corner piece moves along its stack past a unit kept clear, as it does
+// past a more important centre piece, and the pieces under it follow; room
+// kept for what is drawn anyway stays, and the centre pieces do not move.
+TEST(HudLayout, CornerPiecesMovePastTheUnitsKeptClear) {
+  const std::vector<Want> wants{want("a", Anchor::TopLeft, 50, {{Form::Full, {200, 100}}}),
+                                want("b", Anchor::TopLeft, 50, {{Form::Full, {200, 40}}}),
+                                want("c", Anchor::BottomLeft, 50, {{Form::Full, {200, 100}}}),
+                                want("top", Anchor::Top, 90, {{Form::Full, {300, 40}}})};
+  std::vector<Want> fixed = wants;
+  fixed[0].fixed = true;
+  const std::vector<Rect> clear{{50, 50, 150, 150}, {50, 700, 150, 750}, {400, 0, 600, 60}};
+  const auto placed = layout(screen, wants, clear);
+  EXPECT_EQ(placed[0].rect, (Rect{8, 156, 208, 256}));  // under the first unit, 6 points off
+  EXPECT_EQ(placed[1].rect.top, 262);                    // the next one under it
+  EXPECT_EQ(placed[2].rect, (Rect{8, 594, 208, 694}));  // above the second, from the bottom
+  EXPECT_EQ(placed[3].rect.top, 8);                      // the banner stays where it stands
+  for (const Placed& p : placed) EXPECT_NE(p.form, Form::Hidden) << p.name;
+  const auto kept = layout(screen, fixed, clear);
+  EXPECT_EQ(kept[0].rect.top, 8);
+  EXPECT_EQ(layout(screen, wants)[0].rect.top, 8);  // nothing to keep clear
+  // Moved out of its zone, a piece shrinks as it would for want of room.
+  const std::vector<Want> tall{want("t", Anchor::TopLeft, 50, {{Form::Full, {200, 300}}, {Form::Small, {200, 30}}})};
+  const std::vector<Rect> low{{0, 20, 300, 700}};
+  EXPECT_EQ(layout(screen, tall, low)[0].form, Form::Small);
+}
+
 TEST(HudLayout, OfferReplacesAnOptionOfTheSameForm) {
   Want w;
   w.offer(Form::Full, {1, 1});

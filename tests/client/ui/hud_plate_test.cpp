@@ -133,5 +133,87 @@ TEST(HudPlate, AlarmPlatesByStyle) {
   EXPECT_EQ(alarms_size(p, {}, 0, 300), (hud_layout::Size{0, 0}));
 }
 
+// A text broken to fit stays one entry: its rest follows it with no gap
+// between the boxes, and the smaller forms keep whole entries.
+TEST(HudPlate, LinesBrokenToFitKeepTheirEntriesWhole) {
+  RecordingPainter p;
+  const Lines lines{{{"one two three", light, 1.0f}, {"four", amber, 0.5f}}, 10.0f, 0};
+  // 60 points less the box's 12: eight characters a line.
+  const Lines wrapped = lines.wrapped(p, 60);
+  ASSERT_EQ(wrapped.lines.size(), 3u);
+  EXPECT_EQ(wrapped.lines[0], (Line{"one two", light, 1.0f, false}));
+  EXPECT_EQ(wrapped.lines[1], (Line{"three", light, 1.0f, true}));
+  EXPECT_EQ(wrapped.lines[2], (Line{"four", amber, 0.5f, false}));
+  EXPECT_EQ(wrapped.height(), 14 + 14 + 5 + 14);
+  EXPECT_EQ(wrapped.last(1).lines.size(), 1u);
+  EXPECT_EQ(wrapped.last(2).lines.size(), 3u);
+  wrapped.draw(p, {0, 0, 60, 100});
+  const auto boxes = p.of(Shape::FillRect);
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[1]->points[0].y, 14);  // right under the first
+  EXPECT_EQ(boxes[2]->points[0].y, 33);
+  for (const auto* t : p.of(Shape::Text)) EXPECT_EQ(t->text.find("…"), std::string::npos) << t->text;
+}
+
+// A banner drops its parts from the one that matters least until it fits
+// the room, keeps its parts of rank 0 in its smallest form, and breaks that
+// form into lines rather than let it outgrow the room.
+TEST(HudPlate, BannersShrinkByTheirPartsAndNeverOutgrowTheirRoom) {
+  RecordingPainter p;  // six points a character at size 10
+  const std::vector<BannerPart> parts{
+      {"Team 1 3  :  0 Team 2", 2}, {"first to 10", 3}, {"4:12 left", 1}, {"replay 1:23 / 5:00", 0}};
+  const std::string gap = "   \u00b7   ";
+  const std::string a = "Team 1 3  :  0 Team 2", b = "first to 10", c = "4:12 left", d = "replay 1:23 / 5:00";
+  EXPECT_EQ(banner_text(parts), a + gap + b + gap + c + gap + d);
+  struct Case {
+    float widest;
+    std::vector<std::pair<hud_layout::Form, std::vector<std::string>>> forms;
+  };
+  using F = hud_layout::Form;
+  const Case cases[] = {
+      // 80 characters: 500 points whole; without the limit 62 (392).
+      {600, {{F::Full, {a + gap + b + gap + c + gap + d}}, {F::Medium, {a + gap + c + gap + d}}, {F::Small, {d}}}},
+      {400, {{F::Full, {a + gap + b + gap + c + gap + d}}, {F::Medium, {a + gap + c + gap + d}}, {F::Small, {d}}}},
+      // Without the score too: 34 characters, 224 points.
+      {300, {{F::Full, {a + gap + b + gap + c + gap + d}}, {F::Medium, {c + gap + d}}, {F::Small, {d}}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.widest);
+    const Banner banner = hud_plate::banner(p, parts, 10, light, k.widest);
+    ASSERT_EQ(banner.forms.size(), k.forms.size());
+    for (std::size_t i = 0; i < k.forms.size(); ++i) {
+      EXPECT_EQ(banner.forms[i].form, k.forms[i].first);
+      EXPECT_EQ(banner.forms[i].lines, k.forms[i].second);
+    }
+  }
+  const Banner wide = hud_plate::banner(p, parts, 10, light, 600);
+  EXPECT_EQ(wide.form(F::Full)->size, (hud_layout::Size{500, 20}));
+  EXPECT_EQ(wide.form(F::Small)->size, (hud_layout::Size{18 * 6 + 20, 20}));
+
+  // One part only: no smaller form that fits one line, so it breaks into two.
+  const std::vector<BannerPart> outcome{{"Defeat: the other team wins", 0}};
+  const Banner broken = hud_plate::banner(p, outcome, 10, amber, 120);
+  ASSERT_EQ(broken.forms.size(), 2u);
+  EXPECT_EQ(broken.forms[1].form, F::Small);
+  EXPECT_EQ(broken.forms[1].lines, (std::vector<std::string>{"Defeat: the", "other team wins"}));
+  EXPECT_EQ(broken.forms[1].size, (hud_layout::Size{15 * 6 + 20, 2 * 14 + 6}));
+  broken.draw(p, {0, 0, 110, 34}, F::Small);
+  const auto texts = p.of(Shape::Text);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0]->text, "Defeat: the");
+  EXPECT_EQ(texts[0]->points[0].y, 10);
+  EXPECT_EQ(texts[1]->points[0].y, 24);
+  EXPECT_EQ(texts[1]->colour, amber);
+
+  // Without a part of rank 0 the one that stays longest is the smallest
+  // form; equal ranks go from the last.
+  const std::vector<BannerPart> no_clock{{"score", 1}, {"limit", 1}, {"more", 2}};
+  const Banner kept = hud_plate::banner(p, no_clock, 10, light, 60);
+  ASSERT_EQ(kept.forms.size(), 2u);
+  EXPECT_EQ(kept.forms[1].form, F::Medium);
+  EXPECT_EQ(kept.forms[1].lines, (std::vector<std::string>{"score"}));
+  EXPECT_TRUE(hud_plate::banner(p, {}, 10, light, 60).forms.size() == 1u);
+}
+
 }  // namespace
 }  // namespace client::hud_plate_test
