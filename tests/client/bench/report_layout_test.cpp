@@ -167,6 +167,34 @@ TEST(MunitionTabs, TheVehiclesTableScrollsToItsLastColumnWhole) {
   }
 }
 
+// A design on wheels alone, against stock designs that all run on tracks:
+// its Summary names the row for what it measured and rates it against
+// nothing, where it read "Track repair 10 s, better".
+TEST(ReportDraw, AWheeledDesignsRepairIsNotRatedAgainstTracks) {
+  sim::benchmark::TankReport r;
+  r.repairs = {sim::benchmark::Repair{"Broken wheel (left front wheel)", true, 10.0, {}, {}}};
+  for (const double seconds : {40.0, 60.0}) {
+    sim::benchmark::TankReport stock;
+    stock.repairs = {sim::benchmark::Repair{"Broken track", true, seconds, {}, {}}};
+    r.references.push_back(stock);
+  }
+  const std::vector<sim::benchmark::Headline> heads = r.headlines();
+  Frames f;
+  // Its row alone, so that it stands within the tab's height.
+  const std::span<const sim::benchmark::Headline> repair(&heads[7], 1);
+  for (int i = 0; i < 2; ++i) f.in_tab(900, [&] { headlines("tank_headlines", repair, nullptr); });
+  const auto runs = drawn_text::runs();
+  EXPECT_FALSE(drawn_text::find(runs, "Track repair"));
+  const auto row = drawn_text::find(runs, "Wheel repair");
+  ASSERT_TRUE(row);
+  for (const drawn_text::Run& run : runs) {
+    if (run.y1 <= row->y0 || run.y0 >= row->y1) continue;  // another row
+    for (const char* rating : {"better", "worse", "similar"})
+      EXPECT_EQ(run.text.find(rating), std::string::npos) << run.text;
+  }
+  EXPECT_TRUE(drawn_text::find(runs, "10 s"));
+}
+
 TEST(ReportWindow, TheTabRowStaysPutWhenTheRunEnds) {
   // The tab row jumped up as the progress bar went and a click meant for a
   // tab landed on a table row.
