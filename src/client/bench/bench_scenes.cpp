@@ -135,7 +135,7 @@ std::string stage_report(BenchState& b, scenes::BenchScene s, const sim::Bluepri
     hit_preview::PLAYHEAD = 60.0;
   };
   switch (s) {
-    case B::Munition: case B::Penetration: break;
+    case B::Munition: case B::Penetration: case B::Against: break;
     case B::Tank: b.tank_tab = TankTab::Summary; break;
     case B::Rose:
       b.tank_tab = TankTab::Rose;

@@ -41,23 +41,24 @@ constexpr std::array<std::string_view, 14> crew_names{
     "crew-design", "crew-auto", "crew-walled", "crew-problems", "crew-drive", "crew-fire", "crew-repair",
     "crew-casualty", "crew-alarm", "crew-range", "crew-turret-design", "crew-turret-design-turned",
     "crew-turret-drive", "crew-turret-drive-right"};
-constexpr std::array<std::string_view, 8> auto_names{"auto-design", "auto-rail", "auto-draw",  "auto-gap",
-                                                     "auto-drive",  "auto-cart", "auto-hud",   "auto-range"};
-constexpr std::array<std::string_view, 19> part_names{
+constexpr std::array<std::string_view, 9> auto_names{"auto-design", "auto-rail", "auto-draw",  "auto-gap",
+                                                     "auto-drive",  "auto-cart", "auto-hud",   "auto-range",
+                                                     "auto-totals"};
+constexpr std::array<std::string_view, 20> part_names{
     "door-tool", "door-floor", "door-arm", "door-range-shut", "door-range-open", "door-drive", "wheel-car",
     "wheel-place", "wheel-flat", "half-track", "perf", "medbay-design", "medbay-tool", "medbay-carry",
-    "medbay-drive", "crew-zoom-far", "crew-zoom-mid", "crew-zoom-near", "recoil-floor"};
+    "medbay-drive", "crew-zoom-far", "crew-zoom-mid", "crew-zoom-near", "recoil-floor", "wheel-rows"};
 constexpr std::array<std::string_view, 13> designer_windows{"inspector", "summary", "problems", "materials",
                                                             "sketch",    "mounts",  "engines",  "doors",
                                                             "stores",    "crew",    "automation", "view",
                                                             "cost"};
 constexpr std::array<std::string_view, 5> cost_names{"cost-window", "cost-over", "cost-hover", "cost-ammo",
                                                      "cost-rack"};
-constexpr std::array<std::string_view, 18> bench_names{
+constexpr std::array<std::string_view, 19> bench_names{
     "bench-munition", "bench-penetration", "bench-tank", "bench-rose", "bench-table", "bench-table-shot",
     "bench-shot", "bench-shot-kills", "bench-shot-clean", "bench-auto", "bench-rose-quarter", "bench-rose-half",
     "bench-weak-spots", "bench-aftermath", "bench-damage-control", "bench-shot-aftermath", "bench-crew-rose",
-    "bench-crew-worst"};
+    "bench-crew-worst", "bench-against"};
 constexpr std::array<std::string_view, 5> hud_names{"hud-alarms", "hud-busy", "hud-compact", "hud-full",
                                                     "hud-off"};
 constexpr std::array<std::string_view, 14> hit_names{
