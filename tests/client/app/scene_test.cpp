@@ -29,7 +29,7 @@ const std::vector<std::string> all_names = {
     "auto-drive", "auto-cart", "auto-hud", "auto-range", "door-tool", "door-floor", "door-arm",
     "door-range-shut", "door-range-open", "door-drive", "wheel-car", "wheel-place", "wheel-flat", "half-track",
     "perf", "medbay-design", "medbay-tool", "medbay-carry", "medbay-drive", "crew-zoom-far", "crew-zoom-mid",
-    "crew-zoom-near", "recoil-floor", "wheel-rows", "auto-totals",
+    "crew-zoom-near", "recoil-floor", "wheel-rows", "auto-totals", "stores-rack-full",
     // designer
     "window-inspector", "window-summary", "window-problems", "window-materials", "window-sketch",
     "window-mounts", "window-engines", "window-doors", "window-stores", "window-crew", "window-automation",
@@ -132,7 +132,7 @@ TEST(Scene, TheListOfNamesHoldsEveryNameOnce) {
   for (const auto& name : all_names)
     if (name.find('@') == std::string::npos) fixed.push_back(name);
   std::vector<std::string> listed = client::scenes::scene_names();
-  EXPECT_EQ(listed.size(), 280u);
+  EXPECT_EQ(listed.size(), 281u);
   std::ranges::sort(fixed);
   std::ranges::sort(listed);
   EXPECT_EQ(listed, fixed);
