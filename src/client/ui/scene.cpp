@@ -20,9 +20,9 @@ constexpr std::array<std::string_view, 24> mp_names{
     "battle-chooser-waves", "skirmish-waves", "skirmish-attack", "mp-lobby-budget", "battle-chooser-budget",
     "boss-lobby", "boss-hud", "boss-results", "mp-result-delay", "skirmish-waves-start",
     "skirmish-waves-start-steppe"};
-constexpr std::array<std::string_view, 8> fix_names{"ammo-fix-filler", "ammo-fix-advice", "ammo-fix-cluster",
+constexpr std::array<std::string_view, 9> fix_names{"ammo-fix-filler", "ammo-fix-advice", "ammo-fix-cluster",
                                                     "ammo-fix-menu",   "ammo-fix-done",   "ammo-fix-library",
-                                                    "ammo-fields",     "ammo-fix-rack"};
+                                                    "ammo-fields",     "ammo-fix-rack",   "ammo-fix-rack-problem"};
 constexpr std::array<std::string_view, 5> replay_names{"replays", "replays-verify", "replay-playback",
                                                        "replay-fog", "replay-scores"};
 constexpr std::array<std::string_view, 49> top_names{

@@ -28,6 +28,7 @@ enum class MpScene : std::uint8_t {
 enum class ReplayScene : std::uint8_t { Replays, ReplaysVerify, ReplayPlayback, ReplayFog, ReplayScores };
 enum class FixScene : std::uint8_t {
   AmmoFixFiller, AmmoFixAdvice, AmmoFixCluster, AmmoFixMenu, AmmoFixDone, AmmoFixLibrary, AmmoFields, AmmoFixRack,
+  AmmoFixRackProblem,
 };
 
 // The 44 top-level names and the five sketch scenes, in that order.

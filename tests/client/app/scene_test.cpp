@@ -20,7 +20,7 @@ const std::vector<std::string> all_names = {
     "skirmish-waves-start-steppe",
     // ammunition fixes and replays
     "ammo-fields", "ammo-fix-filler", "ammo-fix-advice", "ammo-fix-cluster", "ammo-fix-menu", "ammo-fix-done",
-    "ammo-fix-library", "ammo-fix-rack", "replays",
+    "ammo-fix-library", "ammo-fix-rack", "ammo-fix-rack-problem", "replays",
     "replays-verify", "replay-playback", "replay-fog", "replay-scores",
     // crew, automation, parts
     "crew-design", "crew-auto", "crew-walled", "crew-problems", "crew-drive", "crew-fire", "crew-repair",
@@ -132,7 +132,7 @@ TEST(Scene, TheListOfNamesHoldsEveryNameOnce) {
   for (const auto& name : all_names)
     if (name.find('@') == std::string::npos) fixed.push_back(name);
   std::vector<std::string> listed = client::scenes::scene_names();
-  EXPECT_EQ(listed.size(), 281u);
+  EXPECT_EQ(listed.size(), 282u);
   std::ranges::sort(fixed);
   std::ranges::sort(listed);
   EXPECT_EQ(listed, fixed);
