@@ -55,7 +55,8 @@ void stage_bench_scene(TavroselApp& app, const Scene& scene) {
   }
 
   const bool casemate = *s == B::WeakSpots || *s == B::Aftermath || *s == B::DamageControl || *s == B::ShotAftermath;
-  app.replace_design(blueprint(Sample(casemate ? sim::StockDesign::CasemateTank : sim::StockDesign::MediumTank)));
+  app.replace_design(blueprint(*s == B::Wheels ? Sample(Sample::ArmouredCar)
+                               : Sample(casemate ? sim::StockDesign::CasemateTank : sim::StockDesign::MediumTank)));
   b.previews.synchronous = true;
   b.run_now(bench::Subject{bench::Subject::Tank{app.editor.design}},
             *s == B::WeakSpots ? sb::Level::Full : sb::Level::Quick);

@@ -55,11 +55,11 @@ constexpr std::array<std::string_view, 13> designer_windows{"inspector", "summar
                                                             "cost"};
 constexpr std::array<std::string_view, 5> cost_names{"cost-window", "cost-over", "cost-hover", "cost-ammo",
                                                      "cost-rack"};
-constexpr std::array<std::string_view, 19> bench_names{
+constexpr std::array<std::string_view, 20> bench_names{
     "bench-munition", "bench-penetration", "bench-tank", "bench-rose", "bench-table", "bench-table-shot",
     "bench-shot", "bench-shot-kills", "bench-shot-clean", "bench-auto", "bench-rose-quarter", "bench-rose-half",
     "bench-weak-spots", "bench-aftermath", "bench-damage-control", "bench-shot-aftermath", "bench-crew-rose",
-    "bench-crew-worst", "bench-against"};
+    "bench-crew-worst", "bench-against", "bench-wheels"};
 constexpr std::array<std::string_view, 5> hud_names{"hud-alarms", "hud-busy", "hud-compact", "hud-full",
                                                     "hud-off"};
 constexpr std::array<std::string_view, 14> hit_names{

@@ -72,7 +72,7 @@ struct DesignScene {
 enum class CostScene : std::uint8_t { Window, Over, Hover, Ammo, Rack };
 enum class BenchScene : std::uint8_t {
   Munition, Penetration, Tank, Rose, Table, TableShot, Shot, ShotKills, ShotClean, Auto, RoseQuarter,
-  RoseHalf, WeakSpots, Aftermath, DamageControl, ShotAftermath, CrewRose, CrewWorst, Against,
+  RoseHalf, WeakSpots, Aftermath, DamageControl, ShotAftermath, CrewRose, CrewWorst, Against, Wheels,
 };
 enum class HudScene : std::uint8_t { Alarms, Busy, Compact, Full, Off };
 

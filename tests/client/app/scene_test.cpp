@@ -42,7 +42,7 @@ const std::vector<std::string> all_names = {
     "bench-tank", "bench-rose", "bench-table", "bench-table-shot", "bench-shot", "bench-shot-kills",
     "bench-shot-clean", "bench-auto", "bench-rose-quarter", "bench-rose-half", "bench-weak-spots",
     "bench-aftermath", "bench-damage-control", "bench-shot-aftermath", "bench-crew-rose", "bench-crew-worst",
-    "bench-against", "hud-alarms", "hud-busy", "hud-compact", "hud-full", "hud-off",
+    "bench-against", "bench-wheels", "hud-alarms", "hud-busy", "hud-compact", "hud-full", "hud-off",
     // hits, with and without a hold
     "hit-pierce", "hit-stopped", "hit-cluster", "hit-turret", "hit-heat", "hit-ricochet", "hit-burst",
     "hit-through", "hit-barrel", "hit-carrier", "hit-turret-rack", "hit-salvo", "hit-burst10", "hit-two",
@@ -132,7 +132,7 @@ TEST(Scene, TheListOfNamesHoldsEveryNameOnce) {
   for (const auto& name : all_names)
     if (name.find('@') == std::string::npos) fixed.push_back(name);
   std::vector<std::string> listed = client::scenes::scene_names();
-  EXPECT_EQ(listed.size(), 282u);
+  EXPECT_EQ(listed.size(), 283u);
   std::ranges::sort(fixed);
   std::ranges::sort(listed);
   EXPECT_EQ(listed, fixed);
