@@ -517,10 +517,9 @@ RackLines rack_lines(WindowFrame& f, const sim::ShellDesign& round) {
 
 // The racks that stow the round but cannot take it: their resize buttons
 // and what is wrong; then the racks that take it, but not as many as they
-// stow, so the player knows before saving it.
-// The racks that stow the round and cannot hold it, with their resizes.
-// Under a round's problems they have a heading of their own, so that the
-// problems' heading counts only the lines under it.
+// stow, so the player knows before saving it. Under a round's problems they
+// have a heading of their own, so that the problems' heading counts only
+// the lines under it.
 void rack_block(WindowFrame& f, const sim::ShellDesign& round, const RackLines& lines, bool own_heading) {
   if (own_heading)
     if (const std::string heading = racks_heading(lines.stowing.size(), lines.overfull.size()); !heading.empty())
