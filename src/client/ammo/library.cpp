@@ -150,11 +150,26 @@ std::string overfull_text(const sim::Blueprint& design, const Overfull& overfull
                      overfull.held, share);
 }
 
-std::string valid_heading(std::size_t misfit_racks, std::size_t overfull_racks) {
+namespace {
+
+// "its rack cannot take it", "2 of its racks cannot hold it all" (take:
+// some rack cannot take the round at all).
+std::string racks_words(std::size_t misfit_racks, std::size_t overfull_racks) {
   const std::size_t racks = misfit_racks + overfull_racks;
-  if (racks == 0) return std::string(ready_to_fire);
-  return fmt::format("Valid, but {} cannot {}:", racks == 1 ? std::string("its rack") : fmt::format("{} of its racks", racks),
+  return fmt::format("{} cannot {}", racks == 1 ? std::string("its rack") : fmt::format("{} of its racks", racks),
                      misfit_racks > 0 ? "take it" : "hold it all");
+}
+
+}  // namespace
+
+std::string valid_heading(std::size_t misfit_racks, std::size_t overfull_racks) {
+  if (misfit_racks + overfull_racks == 0) return std::string(ready_to_fire);
+  return fmt::format("Valid, but {}:", racks_words(misfit_racks, overfull_racks));
+}
+
+std::string racks_heading(std::size_t misfit_racks, std::size_t overfull_racks) {
+  if (misfit_racks + overfull_racks == 0) return {};
+  return fmt::format("And {}:", racks_words(misfit_racks, overfull_racks));
 }
 
 bool save_to_design(range::RangeState& range, EditorState& editor, std::string& status) {

@@ -81,6 +81,10 @@ std::string overfull_text(const sim::Blueprint& design, const Overfull& overfull
 // (take: some rack cannot take the round at all), above their lines.
 inline constexpr std::string_view ready_to_fire = "Valid: ready to fire.";
 std::string valid_heading(std::size_t misfit_racks, std::size_t overfull_racks);
+// The racks' own heading under the problems of a round that has some:
+// "And its rack cannot take it:", "And 2 of its racks cannot hold it
+// all:"; empty while every rack that stows it holds it.
+std::string racks_heading(std::size_t misfit_racks, std::size_t overfull_racks);
 // ". Still loaded in rack {}: see Problems" for racks whose loads name it; else empty.
 std::string removed_shell_note(const sim::Blueprint& design, std::string_view name);
 // "stock round", "edited copy of the stock {}", "saved with this design", ...

@@ -517,8 +517,13 @@ RackLines rack_lines(WindowFrame& f, const sim::ShellDesign& round) {
 
 // The racks that stow the round but cannot take it: their resize buttons
 // and what is wrong; then the racks that take it, but not as many as they
-// stow, so the player knows before saving it.
-void rack_block(WindowFrame& f, const sim::ShellDesign& round, const RackLines& lines) {
+// stow, so the player knows before saving it. Under a round's problems they
+// have a heading of their own, so that the problems' heading counts only
+// the lines under it.
+void rack_block(WindowFrame& f, const sim::ShellDesign& round, const RackLines& lines, bool own_heading) {
+  if (own_heading)
+    if (const std::string heading = racks_heading(lines.stowing.size(), lines.overfull.size()); !heading.empty())
+      aw_coloured(problem_red, heading);
   if (!lines.stowing.empty()) rack_rows(f.ui, shellboard::rack_buttons(f.editor, lines.stowing, round.name));
   ImGui::SetWindowFontScale(12.0f / 14.0f);
   if (!lines.stowing.empty()) {
@@ -535,37 +540,40 @@ void rack_block(WindowFrame& f, const sim::ShellDesign& round, const RackLines& 
 // The header: icon, title block, buttons. The buttons keep their places
 // while the round is saved, changed or fixed: they stand at the right edge,
 // the save button as wide as its longer label, so that a click lands where
-// the button stood (only a title too long for the room left of them pushes
-// them on).
+// the button stood. The title block wraps in the room left of them (a long
+// origin, "..., cannot be fired yet", pushed them past a small window's
+// edge); only a room narrower than its least pushes them on.
 void header_row(WindowFrame& f, const sim::ShellDesign& round, bool valid, const NamedGun& drawn) {
   AmmoUi& ui = f.ui;
   range::RangeState& range = f.range;
   const bool design = is_design_shell(range, f.editor.design.shells);
   const ImGuiStyle& style = ImGui::GetStyle();
   const auto button_width = [&](const char* label) { return ImGui::CalcTextSize(label).x + 2 * style.FramePadding.x; };
+  const float save_width = std::max(button_width("Save to design"), button_width("Update in design"));
+  const float buttons_width =
+      button_width("Remove from design") + button_width("Benchmark this round") + save_width + 2 * style.ItemSpacing.x;
+  const float buttons_x = ImGui::GetWindowContentRegionMax().x - buttons_width;
   round_icon(round);
   ImGui::SameLine();
   const float title_x = ImGui::GetCursorPosX();
+  constexpr float least_title = 160.0f;
   ImGui::BeginGroup();
+  ImGui::PushTextWrapPos(title_x + std::max(buttons_x - style.ItemSpacing.x - title_x, least_title));
   if (f.faces.strong) ImGui::PushFont(f.faces.strong);
   ImGui::SetWindowFontScale(16.0f / 14.0f);
-  ImGui::TextUnformatted(round.name.c_str());
-  const float name_width = ImGui::GetItemRectSize().x;
+  ui::widgets::text_wrapped(round.name);
   ImGui::SetWindowFontScale(1.0f);
   if (f.faces.strong) ImGui::PopFont();
   const std::string_view body_name = window_body_names[std::min<std::size_t>(round.body.value.index(), 3)];
   const std::string origin = fmt::format("{} - {}", body_name, origin_text(range, f.editor.design.shells, valid));
   ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
-  ImGui::TextUnformatted(origin.c_str());
+  ui::widgets::text_wrapped(origin);
   ImGui::PopStyleColor();
+  ImGui::PopTextWrapPos();
   ImGui::EndGroup();
-  const float title_width = std::max(name_width, ImGui::CalcTextSize(origin.c_str()).x);
-  const float save_width = std::max(button_width("Save to design"), button_width("Update in design"));
-  const float buttons_width =
-      button_width("Remove from design") + button_width("Benchmark this round") + save_width + 2 * style.ItemSpacing.x;
+  const float title_width = ImGui::GetItemRectSize().x;
   ImGui::SameLine();
-  ImGui::SetCursorPosX(std::max(title_x + title_width + style.ItemSpacing.x,
-                                ImGui::GetWindowContentRegionMax().x - buttons_width));
+  ImGui::SetCursorPosX(std::max(title_x + title_width + style.ItemSpacing.x, buttons_x));
   ImGui::BeginGroup();
   if (aw_button(ui, "Remove from design", "Take this shell out of the design's ammunition (it stays here, not saved)",
                 design))
@@ -797,8 +805,15 @@ void editing_area(WindowFrame& f) {
   std::vector<FixCommand> commands;
   heading_row(f, problems.size(), racks, commands);
   career_block(f, round, problems, advice);
-  rack_block(f, round, racks);
-  problems_list(ui, round, problems, advice, commands);
+  // A valid round's heading is the racks' heading; a round with problems
+  // has its problems under their heading, then the racks under theirs.
+  if (problems.empty()) {
+    rack_block(f, round, racks, false);
+    problems_list(ui, round, problems, advice, commands);
+  } else {
+    problems_list(ui, round, problems, advice, commands);
+    rack_block(f, round, racks, true);
+  }
 
   ImGui::Separator();
   std::vector<Action> actions;

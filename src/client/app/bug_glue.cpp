@@ -408,17 +408,17 @@ void TavroselApp::bug_frame(Shell& shell) {
   // 1. The option and the address.
   r.report_sending = options.report_sending;
   r.address = report_send::address(options.report_address);
-  const bool never = r.never();
+  const bool sends = r.sends();
   // 2. The first frame.
   if (!g.started) {
     g.started = true;
     r.base = bug_base(mp.settings_path);
-    g.notice_send = !never;
+    g.notice_send = sends;
     if (g.first_frame_work) {
       crash::install(r.base);
       g.notice = crash::crash_notice(r.base);
       auto_replay::prune(mp.replays_dir(), mp.remembered.replays.effective());
-      if (!never) {
+      if (sends) {
         std::vector<net::ReportFolder> left = net::report::list(r.base);
         std::size_t queued = 0;
         for (auto it = left.rbegin(); it != left.rend(); ++it)
@@ -449,9 +449,12 @@ void TavroselApp::bug_frame(Shell& shell) {
   // 5. The Replays screen's table of reports sends through the same queue.
   if (replays_ui) {
     replays::ReplaysUi& ui = *replays_ui;
-    ui.may_send = !never;
+    ui.may_send = sends;
+    ui.send_refusal = r.kept_here() == bug_report::BugReporter::KeptHere::Never
+                          ? "Options say bug reports are never sent"
+                          : fmt::format("No receiver is named: {}", report_send::name_a_receiver);
     if (ui.send_request) {
-      if (!never) r.uploader.send(*ui.send_request, r.address);
+      if (sends) r.uploader.send(*ui.send_request, r.address);
       ui.send_request.reset();
     }
     ui.sending.clear();
@@ -598,16 +601,20 @@ void TavroselApp::crash_notice_window(Shell& shell) {
       ImGui::PopID();
     }
     ImGui::Dummy(ImVec2(0, 4));
-    if (!r.never()) {
+    if (r.sends()) {
       ImGui::Checkbox("Send the report", &g.notice_send);
       ImGui::SameLine();
-      bug_report::wrapped_line(
-          fmt::format("to {}, when you close this notice.", bug_report::destination(r.address)));
+      bug_report::wrapped_line(fmt::format("to {}, when you close this notice.", r.address));
       ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
       bug_report::wrapped_line(
           "It holds the error, the session's replay, the designer's design and journal, the game's last messages, your "
           "settings and a line about your system (game version, operating system).");
       ImGui::PopStyleColor();
+    } else if (r.kept_here() == bug_report::BugReporter::KeptHere::NoReceiver) {
+      bug_report::wrapped_line(fmt::format(
+          "No receiver is named: zip its folder and send it to the developer by hand, with a word on what you were "
+          "doing; or {}, and send it from Replays, Bug reports.",
+          report_send::name_a_receiver));
     } else {
       bug_report::wrapped_line(
           "Options say bug reports are never sent: zip its folder and send it to the developer by hand, with a word on "
@@ -622,7 +629,7 @@ void TavroselApp::crash_notice_window(Shell& shell) {
   }
   ImGui::End();
   if (!close) return;
-  const bool send = g.notice_send && !r.never();
+  const bool send = g.notice_send && r.sends();
   const net::UploadChoice answer = send ? net::UploadChoice::Send : net::UploadChoice::Local;
   const std::vector<fs::path> folders = std::move(g.notice);
   g.notice.clear();

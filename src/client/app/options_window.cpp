@@ -170,18 +170,21 @@ void window(Options& o, remembered::ReplaySettings& replays, bool& open) {
   ImGui::TextUnformatted("Receiver");
   ImGui::SameLine();
   ImGui::SetNextItemWidth(200);
-  const std::string hint = fmt::format("{}:{}", remembered::default_address, report_port);
-  ImGui::InputTextWithHint("##options_receiver", hint.c_str(), &o.report_address);
+  ImGui::InputTextWithHint("##options_receiver", "host, or host:port", &o.report_address);
   if (!o.report_address.empty()) {
     ImGui::SameLine();
-    if (ImGui::SmallButton("This computer")) o.report_address.clear();
-    tip(fmt::format("Back to {} ({})", report_send::builtin_receiver, hint).c_str());
+    if (ImGui::SmallButton("Clear")) o.report_address.clear();
+    tip("No receiver: reports stay on this computer");
   }
   const std::string receiver = report_receiver(o.report_address);
   if (environment_receiver())
     weak(fmt::format("{} is set: reports go to {}.", reports_variable, receiver));
+  else if (receiver.empty())
+    weak(fmt::format("No receiver is named: reports stay in bug-reports on this computer and none is sent. To send "
+                     "them, type the address the developer gave you (port {} when it names none).",
+                     report_port));
   else
-    weak(fmt::format("Reports go to {}. Leave it empty for {}.", receiver, report_send::builtin_receiver));
+    weak(fmt::format("Reports go to {}.", receiver));
 
   // A prepared scene shows the end of the window, where the bug reports are.
   if (SHOW_END.load()) ImGui::SetScrollHereY(1.0f);

@@ -19,7 +19,8 @@ void window(Options& options, remembered::ReplaySettings& replays, bool& open);
 // The processors a benchmark may use: what the system reports, 1 to 32.
 std::uint32_t core_count();
 // Where reports go: a non-blank TAVROSEL_REPORTS_ADDR, else the option when
-// not blank, else this computer; ":7778" when no port is given.
+// not blank, ":7778" when no port is given; empty when neither names a
+// receiver (nothing is sent then).
 std::string report_receiver(std::string_view option);
 
 }  // namespace client::options_ui

@@ -135,8 +135,13 @@ std::string stage_report(BenchState& b, scenes::BenchScene s, const sim::Bluepri
     hit_preview::PLAYHEAD = 60.0;
   };
   switch (s) {
-    case B::Munition: case B::Penetration: break;
+    case B::Munition: case B::Penetration: case B::Against: break;
     case B::Tank: b.tank_tab = TankTab::Summary; break;
+    case B::Wheels:
+      // The Summary at its repair row: a design on wheels alone.
+      b.tank_tab = TankTab::Summary;
+      b.scroll_to = 300.0f;
+      break;
     case B::Rose:
       b.tank_tab = TankTab::Rose;
       b.rose_range = 1;

@@ -314,6 +314,12 @@ void BenchState::run_now(Subject subject, Level level) {
 
 // ---- The automatic benchmark ------------------------------------------------------------
 
+bool BenchState::report_design_changed() const {
+  return report_design && current_design && !current_design->same_but_name(*report_design);
+}
+
+bool BenchState::report_current() const { return report_design && !report_design_changed(); }
+
 std::optional<Indicator> BenchState::indicator() {
   using K = Indicator::Kind;
   if (job && (job->design || job->automatic)) {
@@ -324,10 +330,9 @@ std::optional<Indicator> BenchState::indicator() {
   if (staged_report) return Indicator{K::Running, staged_fraction, false};
   if (auto_ && in_match) return Indicator{K::Paused};
   if (auto_ && !design_ok) return Indicator{K::FixFirst};
-  if (report_design) {
-    if (!current_design || *current_design == *report_design)
-      return Indicator{K::UpToDate, 0.0, tank_report && tank_report->level == Level::Full};
-  } else if (!tank_report) {
+  if (report_current()) {
+    return Indicator{K::UpToDate, 0.0, tank_report && tank_report->level == Level::Full};
+  } else if (!report_design && !tank_report) {
     if (auto_ && auto_in()) return Indicator{K::Starting};
     return std::nullopt;
   }
@@ -337,7 +342,7 @@ std::optional<Indicator> BenchState::indicator() {
 
 std::optional<double> BenchState::auto_in() const {
   if (!auto_ || in_match || job || !design_ok || auto_held) return std::nullopt;
-  if (report_design && (!current_design || *current_design == *report_design)) return std::nullopt;
+  if (report_current()) return std::nullopt;
   if (!changed_at) return 0.0;
   return std::max(0.0, 2.0 - seconds_since(*changed_at));
 }
@@ -348,7 +353,7 @@ void BenchState::frame_step(const FrameFacts& facts, Repaint& repaint) {
   if (seen_revision != facts.revision) {
     seen_revision = facts.revision;
     design_ok = facts.design_ok;
-    if (facts.design && (!current_design || *current_design != *facts.design)) {
+    if (facts.design && (!current_design || !current_design->same_but_name(*facts.design))) {
       current_design = std::make_shared<const sim::Blueprint>(*facts.design);
       changed_at = Clock::now();
       auto_held = false;
@@ -361,9 +366,7 @@ void BenchState::frame_step(const FrameFacts& facts, Repaint& repaint) {
       (!changed_at || seconds_since(*changed_at) >= 2.0)) {
     std::optional<Level> level;
     const bool full_held = tank_report && tank_report->level == Level::Full;
-    if (!report_design) level = Level::Quick;
-    else if (!current_design) level = full_held ? std::nullopt : std::optional(Level::Full);
-    else if (*current_design != *report_design) level = Level::Quick;
+    if (!report_current()) level = Level::Quick;
     else level = full_held ? std::nullopt : std::optional(Level::Full);
     if (level) launch(Subject{Subject::Tank{*facts.design}}, *level, true);
   }

@@ -195,6 +195,14 @@ class BenchState {
   // level is not run again.
   void run_now(Subject subject, Level level);
 
+  // Whether the design the kept tank report measured and the edited one as
+  // last seen are both known and differ. They are compared without their
+  // names: a rename changes nothing a benchmark measures.
+  bool report_design_changed() const;
+  // Whether the kept tank report measured the edited design as it stands:
+  // its design is kept and has not changed since (or no edited design has
+  // been seen yet).
+  bool report_current() const;
   // The one-line state; none when nothing is shown.
   std::optional<Indicator> indicator();
   // When an automatic run is due: the seconds until it may start.

@@ -14,8 +14,6 @@
 #include <fmt/format.h>
 
 #include "client/bugreport/annotate.hpp"
-#include "client/bugreport/report_send.hpp"
-#include "client/settings/remembered.hpp"
 #include "net/platform/file.hpp"
 #include "net/platform/io.hpp"
 #include "net/replay/recording.hpp"
@@ -88,12 +86,6 @@ sim::Result<void> write(const fs::path& folder, std::string_view name, std::stri
 std::string design_json(const sim::Blueprint& design) { return design.to_json(); }
 
 std::string new_key() { return net::replay::hex16(net::report_upload::fresh("key")); }
-
-std::string destination(std::string_view address) {
-  const std::string builtin = fmt::format("{}:{}", remembered::default_address, net::report_upload::default_port);
-  if (address == builtin) return fmt::format("{} ({})", report_send::builtin_receiver, address);
-  return std::string(address);
-}
 
 namespace {
 

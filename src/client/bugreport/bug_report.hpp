@@ -117,11 +117,6 @@ std::string design_json(const sim::Blueprint& design);
 // A 16-digit key for a new report, from the system's random source.
 std::string new_key();
 
-// The receiver a report goes to, as the player reads it: "a receiver
-// running on this computer ({})" for the built-in address, else the address
-// itself.
-std::string destination(std::string_view address);
-
 // Writes the report folder under `base`: its path, or the one sentence that
 // stopped the writing (what was written before it stays).
 sim::Result<std::filesystem::path> write_report_full(const std::filesystem::path& base, const Capture& capture,

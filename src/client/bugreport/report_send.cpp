@@ -8,7 +8,6 @@
 #include <fmt/format.h>
 
 #include "client/bugreport/bug_report.hpp"
-#include "client/settings/remembered.hpp"
 #include "net/replay/recording.hpp"
 #include "sim/core/utf8.hpp"
 
@@ -24,7 +23,7 @@ std::string address(std::string_view option) {
   }
   const std::string_view trimmed = sim::utf8::trim(option);
   if (!trimmed.empty()) return ru::with_reports_port(trimmed);
-  return fmt::format("{}:{}", remembered::default_address, ru::default_port);
+  return {};
 }
 
 Outcome send_now(const fs::path& folder, std::string_view address, std::chrono::milliseconds connect_timeout,

@@ -25,13 +25,16 @@ namespace client::report_send {
 
 using Outcome = sim::Result<net::report_upload::SendOutcome>;
 
-// The built-in receiver's address is this computer's own: what it is called
-// wherever the player reads where reports go.
-inline constexpr std::string_view builtin_receiver = "a receiver running on this computer";
+// How a player names a receiver, as every window that says none is named
+// puts it.
+inline constexpr std::string_view name_a_receiver =
+    "type the address the developer gave you in Options, Bug reports, Receiver";
 
 // The receiver: $TAVROSEL_REPORTS_ADDR when set and not blank, else the
-// option when not blank (each with the default port added when it names
-// none), else the built-in receiver.
+// option when not blank, each with the default port added when it names
+// none; empty when neither names one. There is no built-in receiver (none
+// listens anywhere the game could know of): with none named, reports stay
+// on this computer and no send is tried.
 std::string address(std::string_view option);
 
 // Lets the UI thread break off an upload under way.

@@ -238,6 +238,12 @@ void BugReporter::begin(Capture capture, Shell& shell) {
   shell.request_repaint();
 }
 
+BugReporter::KeptHere BugReporter::kept_here() const {
+  if (report_sending == options_ui::ReportSending::Never) return KeptHere::Never;
+  if (address.empty()) return KeptHere::NoReceiver;
+  return KeptHere::No;
+}
+
 StepResult BugReporter::step(Shell& shell) {
   report_strong_face = shell.faces().strong;
   Stage current = std::move(stage);
@@ -252,7 +258,7 @@ StepResult BugReporter::step(Shell& shell) {
       w->annotator.enlarged = prefill->enlarged;
       prefill.reset();
     }
-    w->send = !never();
+    w->send = report_sending != options_ui::ReportSending::Never;
     stage.value = Stage::Writing{std::move(w)};
     shell.request_repaint();
   } else if (auto* writing = std::get_if<Stage::Writing>(&current.value)) {
@@ -392,15 +398,18 @@ StepResult BugReporter::step_writing(Shell& shell, std::unique_ptr<Writing> w) {
       }
       ImGui::Dummy(ImVec2(0, 4));
       ImGui::Separator();
-      if (never()) {
+      if (const KeptHere kept = kept_here(); kept == KeptHere::Never) {
         report_weak("Kept on this computer only: Options say bug reports are never sent.");
+      } else if (kept == KeptHere::NoReceiver) {
+        report_weak(fmt::format("Kept on this computer only: no receiver is named. To send reports, {}.",
+                                report_send::name_a_receiver));
       } else {
         ImGui::Checkbox("##report_send", &w->send);
         spots::note("Send the report");
         ImGui::SameLine();
         report_strong("Send the report");
         ImGui::SameLine();
-        wrapped_line(fmt::format("to {}, in the background.", destination(address)));
+        wrapped_line(fmt::format("to {}, in the background.", address));
       }
       report_weak(
           "A report contains your player name as in the replay, the designs, the screenshot, your description, a line "
@@ -408,7 +417,7 @@ StepResult BugReporter::step_writing(Shell& shell, std::unique_ptr<Writing> w) {
       report_weak("It is saved in bug-reports on this computer in any case. The setting is in Options (Bug reports).");
       if (w->error) report_coloured(report_red, *w->error);
       ImGui::Dummy(ImVec2(0, 6));
-      const bool sending = !never() && w->send;
+      const bool sending = sends() && w->send;
       save = report_sized_button(sending ? "Save and send" : "Save", 16.0f);
       spots::note(sending ? "Save and send" : "Save");
       ImGui::SameLine();
@@ -434,7 +443,7 @@ StepResult BugReporter::step_writing(Shell& shell, std::unique_ptr<Writing> w) {
 StepResult BugReporter::saved(Shell& shell, std::unique_ptr<Writing> w,
                               const std::shared_ptr<const picture::Picture>& picture) {
   StepResult result;
-  Annotations annotations{w->annotator.marks, !never() && w->send};
+  Annotations annotations{w->annotator.marks, sends() && w->send};
   std::optional<picture::Picture> copy;
   if (picture) copy = *picture;
   auto written = write_report_full(base, w->capture, w->box.words(), copy, annotations);
@@ -507,7 +516,7 @@ bool BugReporter::done_window(Shell& shell, Stage::Done& done) {
       if (waiting) {
         report_spinner();
         ImGui::SameLine();
-        const std::string line = fmt::format("Sending to {} ...", destination(address));
+        const std::string line = fmt::format("Sending to {} ...", address);
         ImGui::TextUnformatted(line.c_str());
         shell.request_repaint_after(std::chrono::milliseconds(100));
       } else if (sent_id) {
@@ -526,7 +535,12 @@ bool BugReporter::done_window(Shell& shell, Stage::Done& done) {
       }
     } else {
       report_strong("Kept on this computer only (not sent).");
-      wrapped_line("Send it later from Replays, Bug reports, or zip this folder and send it to the developer.");
+      if (kept_here() == KeptHere::NoReceiver)
+        wrapped_line(fmt::format("No receiver is named: to send it, {}, then send it from Replays, Bug reports; or zip "
+                                 "this folder and send it to the developer.",
+                                 report_send::name_a_receiver));
+      else
+        wrapped_line("Send it later from Replays, Bug reports, or zip this folder and send it to the developer.");
     }
     ImGui::Dummy(ImVec2(0, 4));
     ImGui::TextUnformatted("Saved in:");

@@ -96,7 +96,12 @@ class BugReporter {
   // when it is to be sent) and the stage Done, or the error shown.
   StepResult save(Shell& shell);
 
-  bool never() const { return report_sending == options_ui::ReportSending::Never; }
+  // Why every report stays on this computer whatever is ticked: the option
+  // says never, or no receiver is named; No while reports may be sent.
+  enum class KeptHere : std::uint8_t { No, Never, NoReceiver };
+  KeptHere kept_here() const;
+  // Whether reports may be sent: the box is offered and a folder queued.
+  bool sends() const { return kept_here() == KeptHere::No; }
 
  private:
   StepResult saved(Shell& shell, std::unique_ptr<bug_report::Writing> w,

@@ -69,11 +69,7 @@ void EditorState::end_interaction() {
   drag_start.reset();
   // The interaction changed nothing when the design differs from where it
   // began only in its name (the name is outside undo).
-  std::string current = std::move(design.name);
-  design.name = taken.name;
-  const bool same = design == taken;
-  design.name = std::move(current);
-  if (!same) push_undo(std::move(taken));
+  if (!design.same_but_name(taken)) push_undo(std::move(taken));
 }
 
 void EditorState::push_undo(sim::Blueprint old, bool replaces) {

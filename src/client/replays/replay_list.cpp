@@ -174,7 +174,8 @@ void bug_reports(ReplaysUi& ui) {
         if (ImGui::SmallButton("Send")) send = r.path;
         spots::note("Send");
         ImGui::EndDisabled();
-        ui::widgets::tooltip(ui.may_send ? "Send this report now, to the receiver the Options name" : "Options say bug reports are never sent");
+        ui::widgets::tooltip(ui.may_send ? "Send this report now, to the receiver the Options name"
+                                         : std::string_view(ui.send_refusal));
         ImGui::SameLine();
       }
       const bool has_replay = r.replay().has_value();

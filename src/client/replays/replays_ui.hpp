@@ -46,6 +46,7 @@ struct ReplaysUi {
   std::vector<net::ReportFolder> reports;
   std::vector<std::filesystem::path> sending;  // report folders the sender has queued or is sending
   bool may_send = false;
+  std::string send_refusal;  // why not, on the hover of a listed report's Send while `may_send` is false
   bool keys_held = false;  // a bug report's window has the keys: the playback's do nothing
   std::optional<std::string> message;
   bool message_is_error = false;

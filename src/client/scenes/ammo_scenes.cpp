@@ -207,6 +207,23 @@ void stage_ammo_scene(TavroselApp& app, const Scene& scene) {
         app.editor.commit(std::move(copy));
         break;
       }
+      case FixScene::AmmoFixRackProblem: {
+        // A saved round that its rack holds, opened with a charge too long
+        // for its gun's chamber: one problem, and the complete round grows
+        // past what the rack takes.
+        sim::ShellDesign saved = fix_scene_stock(app.range, "75 mm AP");
+        saved.name = "75 mm AP long";
+        round = saved;
+        round.charge_calibres = 6;
+        sim::Blueprint copy = app.editor.design;
+        copy.shells.push_back(saved);
+        if (!copy.racks.empty())
+          copy.racks[0].load = {{saved.name, sim::AmmoRack::capacity_as(copy.racks[0].length, copy.racks[0].width,
+                                                                       saved.stowed().length, saved.caliber, false)}};
+        app.editor.motion_drag.reset();
+        app.editor.commit(std::move(copy));
+        break;
+      }
       case FixScene::AmmoFixLibrary: {
         round = fix_scene_stock(app.range, "75 mm canister");
         round.name = "Old canister";

@@ -30,13 +30,13 @@ namespace {
 
 // The munition scenes leave the edited design as it is: the round is fired
 // from its first gun, or from the standard 75 mm gun when it has none.
-void stage_munition_scene(TavroselApp& app, BenchState& b, bool penetration) {
+void stage_munition_scene(TavroselApp& app, BenchState& b, bench::MunitionTab tab) {
   const sim::ShellDesign round = bench_scenes::scene_round();
   const sim::Gun gun =
       app.editor.compiled.vehicle.guns.empty() ? sim::Gun::standard(0.075) : app.editor.compiled.vehicle.guns.front().gun;
   b.run_now(bench::Subject{bench::Subject::Munition{{round, gun}}}, sb::Level::Quick);
   if (!b.munition_report) broken("the scene's munition report");
-  b.munition_tab = penetration ? bench::MunitionTab::Penetration : bench::MunitionTab::Summary;
+  b.munition_tab = tab;
   app.status = fmt::format("The munition benchmark of the {}", round.name);
 }
 
@@ -46,13 +46,17 @@ void stage_bench_scene(TavroselApp& app, const Scene& scene) {
   const auto* s = std::get_if<BenchScene>(&scene.value);
   if (!s) return;
   BenchState& b = *app.bench;
-  if (*s == B::Munition || *s == B::Penetration) {
-    stage_munition_scene(app, b, *s == B::Penetration);
+  if (*s == B::Munition || *s == B::Penetration || *s == B::Against) {
+    stage_munition_scene(app, b,
+                         *s == B::Penetration ? bench::MunitionTab::Penetration
+                         : *s == B::Against   ? bench::MunitionTab::Targets
+                                              : bench::MunitionTab::Summary);
     return;
   }
 
   const bool casemate = *s == B::WeakSpots || *s == B::Aftermath || *s == B::DamageControl || *s == B::ShotAftermath;
-  app.replace_design(blueprint(Sample(casemate ? sim::StockDesign::CasemateTank : sim::StockDesign::MediumTank)));
+  app.replace_design(blueprint(*s == B::Wheels ? Sample(Sample::ArmouredCar)
+                               : Sample(casemate ? sim::StockDesign::CasemateTank : sim::StockDesign::MediumTank)));
   b.previews.synchronous = true;
   b.run_now(bench::Subject{bench::Subject::Tank{app.editor.design}},
             *s == B::WeakSpots ? sb::Level::Full : sb::Level::Quick);

@@ -176,6 +176,21 @@ bool stage_stores_turret(TavroselApp& app, TurretScene scene) {
 
 bool stage_stores_part(TavroselApp& app, PartScene scene) {
   using P = PartScene;
+  if (scene == P::RackFull) {
+    // The left rack as full as it gets of one round: its loadout's last
+    // line, where "Fill with..." has nothing left to offer.
+    EditorState& e = app.editor;
+    if (e.design.racks.empty()) return true;
+    sim::Blueprint d = e.design;
+    d.racks[0].load.clear();
+    (void)e.commit(d);
+    d.racks[0].load = {{"75 mm AP", e.room_for(0, "75 mm AP").value_or(0)}};
+    (void)e.commit(std::move(d));
+    e.select_picked(Picked::of(Picked::Kind::Rack, 0));
+    stores_scroll(app, "stores", 640.0f);
+    app.status = "The left rack full of 75 mm AP";
+    return true;
+  }
   double hx = 0, hy = 0;
   switch (scene) {
     case P::CrewZoomFar: hx = 14; hy = 8; break;
@@ -246,7 +261,7 @@ bool stages_stores_scene(const Scene& scene) {
            *t == TurretScene::ContentsMoved || *t == TurretScene::ContentsTraverse;
   if (const auto* p = std::get_if<PartScene>(&scene.value))
     return *p == PartScene::CrewZoomFar || *p == PartScene::CrewZoomMid ||
-           *p == PartScene::CrewZoomNear;
+           *p == PartScene::CrewZoomNear || *p == PartScene::RackFull;
   if (const auto* c = std::get_if<CrewScene>(&scene.value))
     return *c == CrewScene::Design || *c == CrewScene::Auto || *c == CrewScene::Walled ||
            *c == CrewScene::Problems || *c == CrewScene::TurretDesign ||

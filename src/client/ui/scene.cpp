@@ -20,9 +20,9 @@ constexpr std::array<std::string_view, 27> mp_names{
     "battle-chooser-waves", "skirmish-waves", "skirmish-attack", "mp-lobby-budget", "battle-chooser-budget",
     "boss-lobby", "boss-hud", "boss-results", "mp-result-delay", "skirmish-waves-start",
     "skirmish-waves-start-steppe", "waves-results", "skirmish-results", "mp-out-decided"};
-constexpr std::array<std::string_view, 8> fix_names{"ammo-fix-filler", "ammo-fix-advice", "ammo-fix-cluster",
+constexpr std::array<std::string_view, 9> fix_names{"ammo-fix-filler", "ammo-fix-advice", "ammo-fix-cluster",
                                                     "ammo-fix-menu",   "ammo-fix-done",   "ammo-fix-library",
-                                                    "ammo-fields",     "ammo-fix-rack"};
+                                                    "ammo-fields",     "ammo-fix-rack",   "ammo-fix-rack-problem"};
 constexpr std::array<std::string_view, 6> replay_names{"replays",    "replays-verify", "replay-playback",
                                                        "replay-fog", "replay-scores",  "replay-decided"};
 constexpr std::array<std::string_view, 53> top_names{
@@ -43,23 +43,25 @@ constexpr std::array<std::string_view, 17> crew_names{
     "crew-casualty", "crew-alarm", "crew-range", "crew-turret-design", "crew-turret-design-turned",
     "crew-turret-drive", "crew-turret-drive-right", "crew-repair-stopped", "crew-gunner-down",
     "crew-recruit-track"};
-constexpr std::array<std::string_view, 8> auto_names{"auto-design", "auto-rail", "auto-draw",  "auto-gap",
-                                                     "auto-drive",  "auto-cart", "auto-hud",   "auto-range"};
-constexpr std::array<std::string_view, 19> part_names{
+constexpr std::array<std::string_view, 9> auto_names{"auto-design", "auto-rail", "auto-draw",  "auto-gap",
+                                                     "auto-drive",  "auto-cart", "auto-hud",   "auto-range",
+                                                     "auto-totals"};
+constexpr std::array<std::string_view, 21> part_names{
     "door-tool", "door-floor", "door-arm", "door-range-shut", "door-range-open", "door-drive", "wheel-car",
     "wheel-place", "wheel-flat", "half-track", "perf", "medbay-design", "medbay-tool", "medbay-carry",
-    "medbay-drive", "crew-zoom-far", "crew-zoom-mid", "crew-zoom-near", "recoil-floor"};
+    "medbay-drive", "crew-zoom-far", "crew-zoom-mid", "crew-zoom-near", "recoil-floor", "wheel-rows",
+    "stores-rack-full"};
 constexpr std::array<std::string_view, 13> designer_windows{"inspector", "summary", "problems", "materials",
                                                             "sketch",    "mounts",  "engines",  "doors",
                                                             "stores",    "crew",    "automation", "view",
                                                             "cost"};
 constexpr std::array<std::string_view, 5> cost_names{"cost-window", "cost-over", "cost-hover", "cost-ammo",
                                                      "cost-rack"};
-constexpr std::array<std::string_view, 18> bench_names{
+constexpr std::array<std::string_view, 20> bench_names{
     "bench-munition", "bench-penetration", "bench-tank", "bench-rose", "bench-table", "bench-table-shot",
     "bench-shot", "bench-shot-kills", "bench-shot-clean", "bench-auto", "bench-rose-quarter", "bench-rose-half",
     "bench-weak-spots", "bench-aftermath", "bench-damage-control", "bench-shot-aftermath", "bench-crew-rose",
-    "bench-crew-worst"};
+    "bench-crew-worst", "bench-against", "bench-wheels"};
 constexpr std::array<std::string_view, 5> hud_names{"hud-alarms", "hud-busy", "hud-compact", "hud-full",
                                                     "hud-off"};
 constexpr std::array<std::string_view, 14> hit_names{

@@ -28,6 +28,7 @@ enum class MpScene : std::uint8_t {
 enum class ReplayScene : std::uint8_t { Replays, ReplaysVerify, ReplayPlayback, ReplayFog, ReplayScores, ReplayDecided };
 enum class FixScene : std::uint8_t {
   AmmoFixFiller, AmmoFixAdvice, AmmoFixCluster, AmmoFixMenu, AmmoFixDone, AmmoFixLibrary, AmmoFields, AmmoFixRack,
+  AmmoFixRackProblem,
 };
 
 // The 44 top-level names and the five sketch scenes, in that order.
@@ -46,11 +47,11 @@ enum class CrewScene : std::uint8_t {
   Design, Auto, Walled, Problems, Drive, Fire, Repair, Casualty, Alarm, Range, TurretDesign,
   TurretDesignTurned, TurretDrive, TurretDriveRight, RepairStopped, GunnerDown, RecruitTrack,
 };
-enum class AutoScene : std::uint8_t { Design, Rail, Draw, Gap, Drive, Cart, Hud, Range };
+enum class AutoScene : std::uint8_t { Design, Rail, Draw, Gap, Drive, Cart, Hud, Range, Totals };
 enum class PartScene : std::uint8_t {
   DoorTool, DoorFloor, DoorArm, DoorRangeShut, DoorRangeOpen, DoorDrive, WheelCar, WheelPlace, WheelFlat,
   HalfTrack, Perf, MedbayDesign, MedbayTool, MedbayCarry, MedbayDrive, CrewZoomFar, CrewZoomMid,
-  CrewZoomNear, RecoilFloor,
+  CrewZoomNear, RecoilFloor, WheelRows, RackFull,
 };
 
 struct DesignScene {
@@ -72,7 +73,7 @@ struct DesignScene {
 enum class CostScene : std::uint8_t { Window, Over, Hover, Ammo, Rack };
 enum class BenchScene : std::uint8_t {
   Munition, Penetration, Tank, Rose, Table, TableShot, Shot, ShotKills, ShotClean, Auto, RoseQuarter,
-  RoseHalf, WeakSpots, Aftermath, DamageControl, ShotAftermath, CrewRose, CrewWorst,
+  RoseHalf, WeakSpots, Aftermath, DamageControl, ShotAftermath, CrewRose, CrewWorst, Against, Wheels,
 };
 enum class HudScene : std::uint8_t { Alarms, Busy, Compact, Full, Off };
 

@@ -59,14 +59,14 @@ bool text_item(std::string_view text, int id) {
   return clicked;
 }
 
-bool list_row(std::string_view text, bool selected, bool flagged, int id) {
+bool list_row(std::string_view text, bool selected, bool flagged, int id, bool fit) {
   const float wrap = std::max(ImGui::GetContentRegionAvail().x, 40.0f);
   const std::string lines = text_wrap::wrapped(*ImGui::GetFont(), ImGui::GetFontSize(), text, wrap);
   const ImVec2 size = text_size(lines);
   ImGui::PushID(id);
   // The text where the row starts: a selectable's box reaches into the spacing on its left.
   const ImVec2 at = ImGui::GetCursorScreenPos();
-  const bool clicked = ImGui::Selectable("##row", selected, 0, ImVec2(0.0f, size.y));
+  const bool clicked = ImGui::Selectable("##row", selected, 0, ImVec2(fit ? size.x : 0.0f, size.y));
   const ImU32 colour = flagged ? IM_COL32(255, 100, 100, 255) : ImGui::GetColorU32(ImGuiCol_Text);
   ImGui::GetWindowDrawList()->AddText(at, colour, lines.data(), lines.data() + lines.size());
   ImGui::PopID();

@@ -20,8 +20,9 @@ bool refusable_button(const char* label, std::string_view refusal, std::string_v
 // A menu entry showing `text` as it stands.
 bool text_item(std::string_view text, int id);
 // A selectable row of a list showing `text` as it stands, wrapped at the
-// window's edge, red when `flagged`; true when clicked.
-bool list_row(std::string_view text, bool selected, bool flagged, int id);
+// window's edge, red when `flagged`; true when clicked. With `fit` it is
+// only as wide as its (wrapped) text, so that an item may stand beside it.
+bool list_row(std::string_view text, bool selected, bool flagged, int id, bool fit = false);
 // A button showing `text` as it stands, under the id `id`; at least
 // `width` wide (its text at the left), so that a text that changes can
 // keep the button one size.

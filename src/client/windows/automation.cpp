@@ -598,7 +598,7 @@ void automation_body(Context& c) {
 
   const sim::Vehicle& v = e.compiled.vehicle;
   if (!v.arms.empty() || !v.rails.empty()) {
-    ImGui::TextUnformatted(automation::machinery_words(automation::machinery_totals(v)).c_str());
+    ui::widgets::wrapped_text(automation::machinery_words(automation::machinery_totals(v)));
     ui::widgets::tooltip(
         "Included in the design's mass. Arms and carts draw engine power only while they move, after the mounts and "
         "before the tracks.");

@@ -330,15 +330,10 @@ void gear_weak(std::string_view text) { ui::widgets::weak_text(text); }
 
 void gear_coloured(std::string_view text, Rgb c) { ui::widgets::coloured_text(text, {c.r, c.g, c.b}); }
 
-// A list entry; `fit` makes it only as wide as its text, for items beside it.
+// A list entry, wrapped at the window's edge rather than cut there; `fit`
+// makes it only as wide as its text, for items beside it.
 bool gear_list_row(const ListRow& row, int id, bool fit = false) {
-  ImGui::PushID(id);
-  if (row.faulty) ImGui::PushStyleColor(ImGuiCol_Text, gear_colour(gear_red));
-  const ImVec2 size(fit ? ImGui::CalcTextSize(row.text.c_str()).x : 0.0f, 0.0f);
-  const bool clicked = ImGui::Selectable(row.text.c_str(), row.selected, 0, size);
-  if (row.faulty) ImGui::PopStyleColor();
-  ImGui::PopID();
-  return clicked;
+  return ui::widgets::list_row(row.text, row.selected, row.faulty, id, fit);
 }
 
 // A dragged number of at most `most` decimals, with a prefix before it.

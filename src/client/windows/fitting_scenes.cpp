@@ -164,6 +164,12 @@ bool stage_part(Staging& st, scenes::PartScene scene) {
       scroll_window(st, "engines", 560.0f);
       st.c.status = part_status_text(st.c.editor.design, Picked::Kind::Wheel, 0);
       return true;
+    case P::WheelRows:
+      // The list of wheels, each row with its load bar, none picked.
+      load_sample(st, Sample::ArmouredCar);
+      scroll_window(st, "engines", 330.0f);
+      st.c.status = "The armoured car's four wheels, each with the load it bears";
+      return true;
     case P::WheelPlace:
       load_sample(st, Sample::BoxHull);
       e.symmetry = true;
@@ -253,7 +259,8 @@ bool stages_fitting_scene(const scenes::Scene& scene) {
     }
   }
   if (const auto* p = std::get_if<scenes::PartScene>(&scene.value))
-    return *p == scenes::PartScene::WheelCar || *p == scenes::PartScene::WheelPlace || *p == scenes::PartScene::HalfTrack;
+    return *p == scenes::PartScene::WheelCar || *p == scenes::PartScene::WheelPlace ||
+           *p == scenes::PartScene::HalfTrack || *p == scenes::PartScene::WheelRows;
   if (const auto* t = std::get_if<scenes::TopScene>(&scene.value)) {
     using T = scenes::TopScene;
     return *t == T::Materials || *t == T::Turret || *t == T::Gizmo || *t == T::GizmoGun || *t == T::Feed;

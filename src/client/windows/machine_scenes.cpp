@@ -177,6 +177,15 @@ void stage_machine_auto(Staging& st, scenes::AutoScene scene) {
       st.c.own.automation_panel.open_window = true;
       st.c.status = "Rail: 3 points; double-click or Enter to finish";
       return;
+    case A::Totals:
+      // The window scrolled to its end, where the machinery's totals and
+      // the layout's warnings stand.
+      load_sample(st, Sample::RailCasemate);
+      st.c.own.automation_panel.open_window = true;
+      st.c.own.windows.show("automation");
+      st.c.own.windows.scroll = client::windows::DesignerWindows::Scroll{"automation", 10000.0f, 8};
+      st.c.status = "Two loader arms and a rail: their mass and power at the end of the Automation window";
+      return;
     case A::Gap: {
       const std::size_t i = e.add_arm({1.55, -0.65});
       e.set_arm_reach(i, 0.9);
@@ -237,7 +246,7 @@ bool stages_machine_scene(const scenes::Scene& scene) {
   }
   if (const auto* a = std::get_if<scenes::AutoScene>(&scene.value)) {
     using A = scenes::AutoScene;
-    return *a == A::Design || *a == A::Rail || *a == A::Draw || *a == A::Gap;
+    return *a == A::Design || *a == A::Rail || *a == A::Draw || *a == A::Gap || *a == A::Totals;
   }
   return false;
 }

@@ -238,6 +238,26 @@ std::string fill_text(const RackFigures& f) {
   return fmt::format("{} % full, {} rounds", sim::fixed(f.fill * 100.0, 0), f.total);
 }
 
+std::vector<FillOffer> fill_offers(const EditorState& e, std::size_t rack, std::span<const RoundChoice> choices) {
+  std::vector<FillOffer> out;
+  for (const RoundChoice& c : choices)
+    if (c.fired) out.push_back({c.name, e.room_for(rack, c.name).value_or(0)});
+  return out;
+}
+
+std::optional<std::string> fill_refusal(const RackFigures& f, std::span<const FillOffer> offers) {
+  if (std::ranges::any_of(offers, [](const FillOffer& o) { return o.room > 0; })) return std::nullopt;
+  if (offers.empty()) return "No gun of this design fires a round to fill it with";
+  if (std::isinf(f.fill)) return "No room left: a round in it does not fit at all";
+  if (!(f.fill > 0.0)) return "No round its guns fire fits in this rack";
+  std::vector<const RackRow*> loaded;
+  for (const RackRow& r : f.rows)
+    if (r.count > 0) loaded.push_back(&r);
+  if (loaded.size() == 1 && loaded.front()->alone)
+    return fmt::format("The rack is full ({} of {})", loaded.front()->count, *loaded.front()->alone);
+  return fmt::format("The rack is full ({} rounds)", f.total);
+}
+
 std::vector<RoundChoice> round_choices(const sim::Blueprint& d, const sim::Vehicle& v) {
   std::vector<RoundChoice> out;
   const auto fired = [&](const sim::ShellDesign& s) {

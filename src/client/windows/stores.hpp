@@ -106,6 +106,19 @@ struct RoundChoice {
 // The design's own rounds, then the stock rounds some gun fires that it has not.
 std::vector<RoundChoice> round_choices(const sim::Blueprint& design, const sim::Vehicle& vehicle);
 
+// A round "Fill with..." offers for a rack (one some gun fires), and the
+// room left for it there (0 when none).
+struct FillOffer {
+  std::string name;
+  std::uint32_t room = 0;
+  bool operator==(const FillOffer&) const = default;
+};
+std::vector<FillOffer> fill_offers(const EditorState& editor, std::size_t rack, std::span<const RoundChoice> choices);
+// Why "Fill with..." has nothing to add to the rack, said on the hover of
+// the disabled menu: "The rack is full (56 of 56)", ...; none while an
+// offer has room.
+std::optional<std::string> fill_refusal(const RackFigures& figures, std::span<const FillOffer> offers);
+
 // ---- Requests ------------------------------------------------------------------------
 
 // The Add button of a store kind: flips that placement, ends a mount's or an

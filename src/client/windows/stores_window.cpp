@@ -409,8 +409,12 @@ void loadout_editor(Context& c, std::size_t i) {
   if (ImGui::SmallButton("Add round")) ImGui::OpenPopupEx(loadout_list_id(false));
   widgets::tooltip("A new row with as many as there is room for");
   ImGui::SameLine();
-  if (ImGui::SmallButton("Fill with...")) ImGui::OpenPopupEx(loadout_list_id(true));
-  widgets::tooltip("Fill the room left with one kind of round");
+  const std::vector<FillOffer> offers = fill_offers(e, i, choices);
+  const std::optional<std::string> refusal = fill_refusal(*figures, offers);
+  ImGui::BeginDisabled(refusal.has_value());
+  if (ImGui::SmallButton("Fill with...") && !refusal) ImGui::OpenPopupEx(loadout_list_id(true));
+  ImGui::EndDisabled();
+  widgets::tooltip(refusal ? *refusal : "Fill the room left with one kind of round");
   ImGui::SameLine();
   ImGui::BeginDisabled(rack.load.empty());
   if (ImGui::SmallButton("Empty")) request = LoadRequest{LoadRequest::Empty{}};
@@ -427,13 +431,11 @@ void loadout_editor(Context& c, std::size_t i) {
     ImGui::EndPopup();
   }
   if (ImGui::BeginPopupEx(loadout_list_id(true), list_flags)) {
-    for (std::size_t k = 0; k < choices.size(); ++k) {
-      if (!choices[k].fired) continue;
-      const std::uint32_t room = e.room_for(i, choices[k].name).value_or(0);
+    for (std::size_t k = 0; k < offers.size(); ++k) {
       ImGui::PushID(static_cast<int>(k));
-      ImGui::BeginDisabled(room == 0);
-      if (ImGui::Button(fmt::format("{}  (+{})", choices[k].name, room).c_str())) {
-        request = LoadRequest{LoadRequest::Fill{choices[k].name}};
+      ImGui::BeginDisabled(offers[k].room == 0);
+      if (ImGui::Button(fmt::format("{}  (+{})", offers[k].name, offers[k].room).c_str())) {
+        request = LoadRequest{LoadRequest::Fill{offers[k].name}};
         ImGui::CloseCurrentPopup();
       }
       ImGui::EndDisabled();

@@ -49,17 +49,23 @@ std::optional<double> top_speed(const TankReport& r) {
   return r.mobility.top_speed;
 }
 
-std::optional<double> track_repair(const TankReport& r) {
-  const Repair* track = nullptr;
-  const Repair* wheel = nullptr;
-  for (const Repair& j : r.repairs) {
-    if (!track && j.job.starts_with("Broken track")) track = &j;
-    if (!wheel && j.job.starts_with("Broken wheel")) wheel = &j;
-  }
-  if (track && track->seconds) return track->seconds;
-  if (wheel && wheel->seconds) return wheel->seconds;
-  return std::nullopt;
+// The first repair job of that kind, if the report has one.
+const Repair* first_job(const TankReport& r, std::string_view kind) {
+  for (const Repair& j : r.repairs)
+    if (j.job.starts_with(kind)) return &j;
+  return nullptr;
 }
+
+std::optional<double> job_seconds(const TankReport& r, std::string_view kind) {
+  const Repair* j = first_job(r, kind);
+  return j ? j->seconds : std::nullopt;
+}
+
+std::optional<double> track_repair(const TankReport& r) { return job_seconds(r, "Broken track"); }
+std::optional<double> wheel_repair(const TankReport& r) { return job_seconds(r, "Broken wheel"); }
+
+// A design on wheels alone has its broken wheel timed instead of a track.
+bool on_wheels(const TankReport& r) { return !first_job(r, "Broken track") && first_job(r, "Broken wheel"); }
 
 std::optional<double> main_gun_rate(const TankReport& r) {
   if (pending_has(r, [](const Pending& p) { return std::holds_alternative<Pending::Mount>(p.value); }))
@@ -101,8 +107,7 @@ const std::vector<Row>& rows() {
       {"Hits survived, front, 75 mm AP", "hits", 1.0, 1, true,
        "75 mm AP hits at 100 m taken before the one that put it out (cap counted as survived)",
        [](const TankReport& r) { return r.hits_survived(); }},
-      {"Track repair", "s", 1.0, 0, false, "crew and scrap as designed bring a broken track (or wheel) back",
-       track_repair},
+      {"Track repair", "s", 1.0, 0, false, "crew and scrap as designed bring a broken track back", track_repair},
       {"Main gun rate", "rpm", 1.0, 1, true, "rounds a minute kept up by the main gun with crew and racks as designed",
        main_gun_rate},
       {"First shot 90\u00b0 off", "s", 1.0, 1, false, "seconds until the first round at a target 50 m off on the left",
@@ -110,6 +115,16 @@ const std::vector<Row>& rows() {
   };
   return table;
 }
+
+// The running gear's row of a design on wheels alone: its own figure, and
+// a stock mean only of stock designs that have one (tracked designs do
+// not), so a wheel is never rated against a track.
+const Row& wheel_row() {
+  static const Row row{"Wheel repair", "s", 1.0, 0, false, "crew and scrap as designed bring a broken wheel back",
+                       wheel_repair};
+  return row;
+}
+constexpr std::size_t running_gear_row = 7;
 
 // The ± of the hits-survived row: half the 95 % interval of its mean with
 // the capped runs counted at the cap, and the runs behind it.
@@ -140,7 +155,7 @@ std::vector<Headline> TankReport::headlines() const {
   const std::vector<Row>& table = rows();
   out.reserve(table.size());
   for (std::size_t i = 0; i < table.size(); ++i) {
-    const Row& row = table[i];
+    const Row& row = i == running_gear_row && on_wheels(*this) ? wheel_row() : table[i];
     Headline h;
     h.label = row.label;
     h.unit = row.unit;

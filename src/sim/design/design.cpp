@@ -1,5 +1,6 @@
 #include "sim/design/design.hpp"
 
+#include <tuple>
 #include <utility>
 
 #include "sim/fittings/door.hpp"
@@ -19,6 +20,18 @@ TAVROSEL_SPECIAL_MEMBERS_DEFINE(Blueprint);
 Blueprint::Blueprint(std::string design_name) : name(std::move(design_name)) {}
 
 bool Blueprint::operator==(const Blueprint&) const = default;
+
+bool Blueprint::same_but_name(const Blueprint& other) const {
+  // Every stored field but the name, walked from the record's own list so
+  // that a field added to the design is compared without a second list to
+  // keep; the note lists, which are not stored, as the equality has them.
+  const bool stored = std::apply(
+      [&](const auto&... field) {
+        return ((field.name == "name" || this->*field.member == other.*field.member) && ...);
+      },
+      fields());
+  return stored && shell_notes == other.shell_notes && load_notes == other.load_notes;
+}
 
 void Blueprint::write_json(json::Writer& w) const {
   w.open_record(type_name);

@@ -205,6 +205,10 @@ struct Blueprint {
 
   // Every field compared, the note lists included; floats as floats.
   bool operator==(const Blueprint&) const;
+  // The same comparison with the names left out: whether two copies are one
+  // design, whatever it has been called since (a rename changes nothing a
+  // benchmark or an undo step would measure).
+  bool same_but_name(const Blueprint&) const;
 };
 
 TAVROSEL_JSON_DECLARE(Blueprint);

@@ -534,6 +534,52 @@ TEST(AmmoApp, TheButtonsKeepTheirPlaces) {
   EXPECT_EQ(where(), places);
 }
 
+// A saved round given a charge longer than its gun's chamber: one problem,
+// and the complete round grows past what its rack takes. The problem's
+// heading stands over its problem alone; the rack has a heading of its own
+// over its line ("1 problem" stood over both red lines).
+TEST(AmmoApp, ARoundWithAProblemAndARackThatCannotTakeItHasTwoHeadings) {
+  AppFrames f;
+  f.frame();
+  f.run("0 move 110 18\n1 press\n2 release\n");
+  ASSERT_EQ(f.app->mode, Mode::Range);
+  sim::ShellDesign own = f.app->range.shell;
+  own.name = "AP long";
+  sim::Blueprint design = f.app->editor.design;
+  ASSERT_FALSE(design.racks.empty());
+  design.shells.push_back(own);
+  const sim::AmmoRack& rack = design.racks[0];
+  const auto capacity = [&](const sim::ShellDesign& s) {
+    return sim::AmmoRack::capacity_as(rack.length, rack.width, s.stowed().length, s.caliber, false);
+  };
+  ASSERT_GT(capacity(own), 0u);
+  design.racks[0].load = {{own.name, capacity(own)}};
+  for (std::size_t r = 1; r < design.racks.size(); ++r) design.racks[r].load.clear();
+  ASSERT_TRUE(f.app->editor.commit(design));
+  f.app->range.open(own, client::range::RangeState::design_marker);
+  f.app->ammo.open = true;
+  f.frame();
+  f.app->range.shell.charge_calibres = 6;  // as the Gunpowder field would set it
+  ASSERT_EQ(capacity(f.app->range.shell), 0u);
+  f.frame();
+  f.frame();
+
+  const auto runs = drawn_text::runs();
+  const auto problems = drawn_text::find(runs, "1 problem to put right before this can fire:");
+  const auto problem = drawn_text::find(runs, "its charge is 6.00 calibres long");
+  const auto racks = drawn_text::find(runs, "And its rack cannot take it:");
+  const auto line = drawn_text::find(runs, fmt::format("The design stows this round in rack '{}'", rack.name));
+  ASSERT_TRUE(problems && problem && racks && line);
+  EXPECT_LT(problems->y1, problem->y0);
+  EXPECT_LT(problem->y1, racks->y0) << "the problem under its heading, the racks under theirs";
+  EXPECT_LT(racks->y1, line->y0);
+  constexpr ImU32 red = IM_COL32(255, 110, 110, 255);
+  EXPECT_EQ(racks->colour, red);
+  // Between the problems' heading and the racks' nothing speaks of a rack.
+  for (const drawn_text::Run& r : runs)
+    if (r.y0 > problems->y1 && r.y1 < racks->y0) EXPECT_EQ(r.text.find("rack"), std::string::npos) << r.text;
+}
+
 // A round lengthened so that its rack holds fewer than it stows: the
 // window says so before it is saved, in one voice (no green "ready to fire"
 // over the red rack line), the save says so, and the Problems window offers

@@ -20,6 +20,7 @@
 #include "sim/benchmark/memory.hpp"
 #include "sim/benchmark/text.hpp"
 #include "tests/client/app/app_fixtures.hpp"
+#include "tests/client/platform/drawn_text.hpp"
 #include "tests/client/bench/bench_fixtures.hpp"
 
 namespace client::bench_frame_test {
@@ -209,6 +210,54 @@ TEST(BenchFrame, TheStatusLineTellsTheRunHasEnded) {
   EXPECT_TRUE(a.bench->shows_munition);
   EXPECT_EQ(a.status, "Saved designs/casemate-tank.json");
   a.bench->job.reset();
+}
+
+}  // namespace client::bench_frame_test
+
+namespace client::bench_frame_test {
+
+// The player renames the tank in the top bar's Name field and benchmarks
+// it: the report that comes back is of the design as it stands, so the
+// window says nothing of a change and the automatic runs, once on, have
+// nothing left to do once its full run is in.
+TEST(BenchFrame, ARenamedTanksReportIsUpToDate) {
+  spots::record(true);
+  AppFrames f;
+  TavroselApp& a = *f.app;
+  a.bench->worker_program = bench::fixtures::program;
+  f.frame();
+  f.click("Name field");
+  f.run("0 mods ctrl\n0 down A ctrl\n1 up A ctrl\n1 mods\n2 text Bastion\n3 down Enter\n4 up Enter\n5 mods\n");
+  ASSERT_EQ(a.editor.design.name, "Bastion");
+
+  ASSERT_TRUE(hover_top_bar(f, "Benchmark"));
+  f.frame({ButtonEvent{Button::Primary, true, {}}});
+  f.frame({ButtonEvent{Button::Primary, false, {}}});
+  bench::BenchState& b = *a.bench;
+  ASSERT_TRUE(b.job) << a.status;
+  ASSERT_TRUE(b.job->design);
+  EXPECT_EQ(b.job->design->name, "Bastion");
+  // Its full report comes in as a finished run's does.
+  const std::shared_ptr<const sim::Blueprint> measured = b.job->design;
+  const std::uint64_t run = b.job->run;
+  b.job.reset();
+  sim::benchmark::TankReport report;
+  report.name = measured->name;
+  report.level = sim::benchmark::Level::Full;
+  b.accept(bench::Outcome{bench::Outcome::Tank{std::move(report)}}, measured, false, run);
+  b.auto_forced = true;
+  b.changed_at = bench::Clock::now() - std::chrono::seconds(3);
+  for (int i = 0; i < 3; ++i) f.frame();
+  spots::record(false);
+
+  ASSERT_TRUE(b.window_open);
+  EXPECT_FALSE(b.job) << "nothing left to run";
+  ASSERT_TRUE(b.indicator());
+  EXPECT_EQ(b.indicator()->text(), "benchmark: up to date (full)");
+  std::string shown;
+  for (const drawn_text::Run& r : drawn_text::runs()) shown += r.text + "\n";
+  EXPECT_EQ(shown.find("Out of date"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("benchmark: up to date (full)"), std::string::npos) << shown;
 }
 
 }  // namespace client::bench_frame_test

@@ -94,17 +94,19 @@ TEST(OptionsWindow, TheRetentionBoxStaysInsideTheWindow) {
   EXPECT_GT(box->y0, row->y1) << "under the row";
 }
 
-// The built-in receiver is this computer's own address: the Options window
-// calls it so, and never the developer's server, whether the field is empty
-// or holds another receiver (with the button that goes back to it).
-TEST(OptionsWindow, TheBuiltInReceiverIsThisComputer) {
+// There is no built-in receiver: with the field empty the Options window
+// says none is named and that reports stay here; a named one is where they
+// go (with the button that clears it). Never the developer's server, nor a
+// receiver on this computer that nothing runs.
+TEST(OptionsWindow, WithNoReceiverNamedReportsStayHere) {
   client::remembered::ReplaySettings replays;
   const struct {
     const char* address;
     const char* shown;
+    bool clear;
   } cases[] = {
-      {"", "Reports go to 127.0.0.1:7778. Leave it empty for a receiver running on this computer."},
-      {"reports.example", "Reports go to reports.example:7778. Leave it empty for a receiver running on this computer."},
+      {"", "No receiver is named: reports stay in bug-reports on this computer and none is sent.", false},
+      {"reports.example", "Reports go to reports.example:7778.", true},
   };
   for (const auto& c : cases) {
     client::HeadlessShell shell(1360, 820);
@@ -121,5 +123,7 @@ TEST(OptionsWindow, TheBuiltInReceiverIsThisComputer) {
     EXPECT_NE(all.find(c.shown), std::string::npos) << c.address << ": " << all;
     EXPECT_EQ(all.find("developer's server"), std::string::npos) << c.address;
     EXPECT_EQ(all.find("Developer's"), std::string::npos) << c.address;
+    EXPECT_EQ(all.find("127.0.0.1"), std::string::npos) << c.address;
+    EXPECT_EQ(all.find("Clear") != std::string::npos, c.clear) << c.address;
   }
 }

@@ -20,7 +20,7 @@ const std::vector<std::string> all_names = {
     "skirmish-waves-start-steppe", "waves-results", "skirmish-results", "mp-out-decided",
     // ammunition fixes and replays
     "ammo-fields", "ammo-fix-filler", "ammo-fix-advice", "ammo-fix-cluster", "ammo-fix-menu", "ammo-fix-done",
-    "ammo-fix-library", "ammo-fix-rack", "replays",
+    "ammo-fix-library", "ammo-fix-rack", "ammo-fix-rack-problem", "replays",
     "replays-verify", "replay-playback", "replay-fog", "replay-scores", "replay-decided",
     // crew, automation, parts
     "crew-design", "crew-auto", "crew-walled", "crew-problems", "crew-drive", "crew-fire", "crew-repair",
@@ -30,7 +30,7 @@ const std::vector<std::string> all_names = {
     "auto-drive", "auto-cart", "auto-hud", "auto-range", "door-tool", "door-floor", "door-arm",
     "door-range-shut", "door-range-open", "door-drive", "wheel-car", "wheel-place", "wheel-flat", "half-track",
     "perf", "medbay-design", "medbay-tool", "medbay-carry", "medbay-drive", "crew-zoom-far", "crew-zoom-mid",
-    "crew-zoom-near", "recoil-floor",
+    "crew-zoom-near", "recoil-floor", "wheel-rows", "auto-totals", "stores-rack-full",
     // designer
     "window-inspector", "window-summary", "window-problems", "window-materials", "window-sketch",
     "window-mounts", "window-engines", "window-doors", "window-stores", "window-crew", "window-automation",
@@ -43,7 +43,7 @@ const std::vector<std::string> all_names = {
     "bench-tank", "bench-rose", "bench-table", "bench-table-shot", "bench-shot", "bench-shot-kills",
     "bench-shot-clean", "bench-auto", "bench-rose-quarter", "bench-rose-half", "bench-weak-spots",
     "bench-aftermath", "bench-damage-control", "bench-shot-aftermath", "bench-crew-rose", "bench-crew-worst",
-    "hud-alarms", "hud-busy", "hud-compact", "hud-full", "hud-off",
+    "bench-against", "bench-wheels", "hud-alarms", "hud-busy", "hud-compact", "hud-full", "hud-off",
     // hits, with and without a hold
     "hit-pierce", "hit-stopped", "hit-cluster", "hit-turret", "hit-heat", "hit-ricochet", "hit-burst",
     "hit-through", "hit-barrel", "hit-carrier", "hit-turret-rack", "hit-salvo", "hit-burst10", "hit-two",
@@ -136,7 +136,7 @@ TEST(Scene, TheListOfNamesHoldsEveryNameOnce) {
   for (const auto& name : all_names)
     if (name.find('@') == std::string::npos) fixed.push_back(name);
   std::vector<std::string> listed = client::scenes::scene_names();
-  EXPECT_EQ(listed.size(), 293u);
+  EXPECT_EQ(listed.size(), 299u);
   std::ranges::sort(fixed);
   std::ranges::sort(listed);
   EXPECT_EQ(listed, fixed);

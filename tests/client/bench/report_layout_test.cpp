@@ -160,11 +160,75 @@ TEST(MunitionTabs, TheVehiclesTableScrollsToItsLastColumnWhole) {
   EXPECT_GT(f.tab->ScrollMax.x, 0.0f) << "the tab scrolls sideways to the columns";
   for (int i = 0; i < 2; ++i) f.in_tab(640, [&] { targets(r); }, 10000.0f);
   const ImGuiWindow& scrolled = *f.tab;
-  for (const char* text : {"cr / knock-out", "12,345 cr"}) {
+  // Its headers on two lines there, the last one's "cr /" over "knock-out".
+  for (const char* text : {"knock-out", "12,345 cr"}) {
     const auto run = drawn_text::find(text);
     ASSERT_TRUE(run) << text;
     EXPECT_LE(run->x1, scrolled.InnerClipRect.Max.x) << text;
   }
+}
+
+// The twelve columns in the report window as it first opens (960 points):
+// their headers go on two lines where they break, and every column stands
+// whole in the tab without a sideways scroll ("cr / knock-out" stopped at
+// "cr /" at the window's edge). A tab wide enough keeps them on one line.
+TEST(MunitionTabs, TheVehiclesTableFitsTheWindowsFirstWidth) {
+  MunitionReport r;
+  r.round = "75 mm APHE";
+  sim::benchmark::TargetCell cell;
+  cell.vehicle = "Warden medium tank";
+  cell.aspect = "front";
+  cell.range = 300.0;
+  cell.hits = {3, 3};
+  cell.one_shot = {1, 3};
+  cell.cap = 12;
+  cell.price_per_ko = 12345.0;
+  r.targets = {cell, cell};
+  Frames f;
+  const float first_width = first_place(0, 0, 1360, 820).width;
+  for (int i = 0; i < 3; ++i) f.in_tab(first_width, [&] { targets(r); });
+  EXPECT_EQ(f.tab->ScrollMax.x, 0.0f) << "no sideways scroll";
+  const auto runs = drawn_text::runs();
+  const auto top = drawn_text::find(runs, "cr /");
+  const auto bottom = drawn_text::find(runs, "knock-out");
+  ASSERT_TRUE(top && bottom);
+  EXPECT_GT(bottom->y0, top->y1 - 1.0f) << "one under the other";
+  for (const char* text : {"knock-out", "Cook-offs/", "12,345 cr"}) {
+    const auto run = drawn_text::find(runs, text);
+    ASSERT_TRUE(run) << text;
+    EXPECT_LE(run->x1, f.tab->InnerClipRect.Max.x) << text;
+  }
+
+  for (int i = 0; i < 3; ++i) f.in_tab(1400, [&] { targets(r); });
+  EXPECT_TRUE(drawn_text::find("cr / knock-out")) << "on one line where the tab holds it";
+}
+
+// A design on wheels alone, against stock designs that all run on tracks:
+// its Summary names the row for what it measured and rates it against
+// nothing, where it read "Track repair 10 s, better".
+TEST(ReportDraw, AWheeledDesignsRepairIsNotRatedAgainstTracks) {
+  sim::benchmark::TankReport r;
+  r.repairs = {sim::benchmark::Repair{"Broken wheel (left front wheel)", true, 10.0, {}, {}}};
+  for (const double seconds : {40.0, 60.0}) {
+    sim::benchmark::TankReport stock;
+    stock.repairs = {sim::benchmark::Repair{"Broken track", true, seconds, {}, {}}};
+    r.references.push_back(stock);
+  }
+  const std::vector<sim::benchmark::Headline> heads = r.headlines();
+  Frames f;
+  // Its row alone, so that it stands within the tab's height.
+  const std::span<const sim::benchmark::Headline> repair(&heads[7], 1);
+  for (int i = 0; i < 2; ++i) f.in_tab(900, [&] { headlines("tank_headlines", repair, nullptr); });
+  const auto runs = drawn_text::runs();
+  EXPECT_FALSE(drawn_text::find(runs, "Track repair"));
+  const auto row = drawn_text::find(runs, "Wheel repair");
+  ASSERT_TRUE(row);
+  for (const drawn_text::Run& run : runs) {
+    if (run.y1 <= row->y0 || run.y0 >= row->y1) continue;  // another row
+    for (const char* rating : {"better", "worse", "similar"})
+      EXPECT_EQ(run.text.find(rating), std::string::npos) << run.text;
+  }
+  EXPECT_TRUE(drawn_text::find(runs, "10 s"));
 }
 
 TEST(ReportWindow, TheTabRowStaysPutWhenTheRunEnds) {

@@ -43,7 +43,7 @@ TEST(AutomaticRuns, WaitForQuietThenRunAndStopForChangesAndMatches) {
   EXPECT_EQ(b.indicator()->kind, K::Running);
 
   // A change drops the run and waits again.
-  design.name = "casemate tank (longer)";
+  design.scrap += 20.0;
   facts.revision = 2;
   b.frame_step(facts, repaint);
   EXPECT_FALSE(b.job);
@@ -72,6 +72,79 @@ TEST(AutomaticRuns, WaitForQuietThenRunAndStopForChangesAndMatches) {
   b.frame_step(facts, repaint);
   EXPECT_FALSE(b.job);
   EXPECT_FALSE(b.indicator());
+}
+
+// The run under way ended as a finished run ends it: its report, of the
+// design it was given, goes in as `poll` hands it on.
+void finish(BenchState& b) {
+  ASSERT_TRUE(b.job);
+  ASSERT_TRUE(b.job->design);
+  const std::shared_ptr<const sim::Blueprint> design = b.job->design;
+  const Level level = b.job->level;
+  const bool automatic = b.job->automatic;
+  const std::uint64_t run = b.job->run;
+  b.job.reset();
+  TankReport report;
+  report.name = design->name;
+  report.level = level;
+  b.accept(Outcome{Outcome::Tank{std::move(report)}}, design, automatic, run);
+}
+
+// A rename is no change to what a benchmark measures: the name field sets
+// the name without a new revision, and every run after it takes the design
+// under its new name. Its quick report is followed by one full run, and
+// then nothing more runs; the report reads as up to date throughout.
+TEST(AutomaticRuns, ARenameIsNoChange) {
+  sim::benchmark::learn(fixtures::stand_in_memory());
+  BenchState b;
+  b.worker_program = fixtures::program;
+  sim::Blueprint design = sim::samples::casemate_tank();
+  FrameFacts facts{2, true, 1, &design, true, false};
+  Repaint repaint;
+  b.frame_step(facts, repaint);
+  design.name = "casemate tank (renamed)";  // what the name field does: no new revision
+
+  b.changed_at = Clock::now() - std::chrono::seconds(3);
+  b.frame_step(facts, repaint);
+  ASSERT_TRUE(b.job);
+  EXPECT_EQ(b.job->level, Level::Quick);
+  EXPECT_EQ(b.job->design->name, "casemate tank (renamed)") << "the run takes the design as it is called now";
+  finish(b);
+  EXPECT_TRUE(b.report_current());
+  EXPECT_FALSE(b.report_design_changed());
+  ASSERT_TRUE(b.indicator());
+  EXPECT_EQ(b.indicator()->kind, K::UpToDate);
+
+  // The quick report is followed by a full run, not by the quick one again.
+  b.frame_step(facts, repaint);
+  ASSERT_TRUE(b.job);
+  EXPECT_EQ(b.job->level, Level::Full);
+  finish(b);
+  EXPECT_EQ(b.indicator()->text(), "benchmark: up to date (full)");
+  EXPECT_FALSE(b.auto_in());
+
+  // Renamed again, and then seen at a new revision that changed nothing
+  // else (an undo of a change undone): still up to date, nothing runs.
+  design.name = "Bastion";
+  b.frame_step(facts, repaint);
+  facts.revision = 2;
+  b.frame_step(facts, repaint);
+  EXPECT_FALSE(b.job);
+  EXPECT_EQ(b.indicator()->kind, K::UpToDate);
+  EXPECT_FALSE(b.report_design_changed());
+
+  // A change of what it is: out of date, and its quick run comes 2 s later.
+  design.scrap += 20.0;
+  facts.revision = 3;
+  b.frame_step(facts, repaint);
+  EXPECT_FALSE(b.job);
+  EXPECT_TRUE(b.report_design_changed());
+  EXPECT_EQ(b.indicator()->kind, K::Starting);
+  b.changed_at = Clock::now() - std::chrono::seconds(3);
+  b.frame_step(facts, repaint);
+  ASSERT_TRUE(b.job);
+  EXPECT_EQ(b.job->level, Level::Quick);
+  b.job.reset();
 }
 
 }  // namespace client::bench::state_test

@@ -154,10 +154,5 @@ TEST(GameLog, KeepsTheLast400AndIsNeverWaitedFor) {
   EXPECT_NE(read_text(*folder / "log.txt").find("(the log was busy)"), std::string::npos);
 }
 
-TEST(Destination, TheBuiltInReceiverIsNamed) {
-  EXPECT_EQ(destination("127.0.0.1:7778"), "a receiver running on this computer (127.0.0.1:7778)");
-  EXPECT_EQ(destination("reports.example:9000"), "reports.example:9000");
-}
-
 }  // namespace
 }  // namespace client::bug_report_test

@@ -201,8 +201,8 @@ TEST(BugScenes, TheReplaysScreensListAndAWatchedReport) {
 }
 
 // The hover texts of the report button and of a listed report's Send name
-// the receiver the Options name, which by default runs on this computer,
-// not the developer, as the pointer resting on each shows them.
+// the receiver the Options name, not the developer, as the pointer resting
+// on each shows them; with none named, Send is shut and says how to name one.
 TEST(BugScenes, TheSendingButtonsHoverNamesTheReceiver) {
   const auto tip_over = [](AppFrames& f, std::string_view label) {
     spots::record(true);
@@ -221,8 +221,58 @@ TEST(BugScenes, TheSendingButtonsHoverNamesTheReceiver) {
   }
   {
     AppFrames f(scene_shot(BugScene::List));
+    EXPECT_EQ(tip_over(f, "Send"),
+              "No receiver is named: type the address the developer gave you in Options, Bug reports, Receiver");
+    EXPECT_FALSE(f.app->replays_ui->may_send);
+    f.app->mp.remembered.options.report_address = "127.0.0.1:9";
     EXPECT_EQ(tip_over(f, "Send"), "Send this report now, to the receiver the Options name");
+    EXPECT_TRUE(f.app->replays_ui->may_send);
   }
+}
+
+// A player who has named no receiver reports a bug: the report window
+// says the report stays here and how to name a receiver, its button is
+// "Save", and the saved report is kept on this computer with no send
+// tried (no attempt, nothing queued); the saved window says how to send it
+// later. A refused loopback port had read "Not sent: ... Connection refused".
+TEST(BugGlue, WithNoReceiverNamedAReportIsSavedAndNoSendIsTried) {
+  AppFrames f;
+  client::app::TavroselApp& a = *f.app;
+  bug_report::BugReporter& r = a.bug->reporter;
+  ASSERT_TRUE(a.mp.remembered.options.report_address.empty());
+  ASSERT_EQ(a.mp.remembered.options.report_sending, options_ui::ReportSending::Ask);
+  spots::record(true);
+  f.frame();
+  f.run("0 down F8\n1 up F8\n5 text The gun jams\n6 mods\n");
+  ASSERT_TRUE(std::holds_alternative<bug_report::Stage::Writing>(r.stage.value));
+  f.frame();
+  std::string shown;
+  for (const drawn_text::Run& run : drawn_text::runs()) shown += run.text + " ";
+  EXPECT_NE(shown.find("Kept on this computer only: no receiver is named."), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Options, Bug reports, Receiver"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("Save and send"), std::string::npos) << shown;
+  EXPECT_FALSE(spots::find("Send the report")) << "no box to tick";
+  EXPECT_EQ(r.address, "");
+  EXPECT_FALSE(r.sends());
+
+  const auto save = spots::find("Save");
+  ASSERT_TRUE(save);
+  f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", save->centre().x, save->centre().y));
+  const auto* done = done_of(a);
+  ASSERT_NE(done, nullptr);
+  EXPECT_FALSE(done->sending);
+  EXPECT_FALSE(r.uploader.is_sending(done->folder));
+  EXPECT_EQ(r.uploader.result(done->folder), nullptr);
+  const net::ReportFacts facts = net::ReportFolder::open(done->folder).value().facts;
+  EXPECT_EQ(facts.upload.choice, net::UploadChoice::Local);
+  EXPECT_EQ(facts.upload.attempts, 0u);
+  f.frame();
+  shown.clear();
+  for (const drawn_text::Run& run : drawn_text::runs()) shown += run.text + " ";
+  EXPECT_NE(shown.find("Kept on this computer only (not sent)."), std::string::npos) << shown;
+  EXPECT_NE(shown.find("No receiver is named: to send it,"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("Not sent"), std::string::npos) << shown;
+  spots::record(false);
 }
 
 TEST(BugGlue, F8InADriveWritesAReportTheReplayerFollows) {

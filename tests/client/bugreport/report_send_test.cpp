@@ -28,12 +28,15 @@ fs::path report_folder(const TempDir& tmp, std::string_view name) {
 
 net::ReportFacts facts_of(const fs::path& folder) { return net::ReportFolder::open(folder).value().facts; }
 
-TEST(Address, EnvironmentOptionAndDefault) {
+TEST(Address, EnvironmentOptionAndNone) {
   ::setenv("TAVROSEL_REPORTS_ADDR", "   ", 1);
   EXPECT_EQ(report_send::address(" reports.example "), "reports.example:7778");
   EXPECT_EQ(report_send::address("[::1]:9000"), "[::1]:9000");
   EXPECT_EQ(report_send::address("::1"), "[::1]:7778");
-  EXPECT_EQ(report_send::address(""), "127.0.0.1:7778");
+  EXPECT_EQ(report_send::address(""), "") << "no receiver named: none at all, not one on this computer";
+  EXPECT_EQ(report_send::address("   "), "");
+  ::setenv("TAVROSEL_REPORTS_ADDR", " 127.0.0.2 ", 1);
+  EXPECT_EQ(report_send::address(""), "127.0.0.2:7778");
   ::setenv("TAVROSEL_REPORTS_ADDR", " 127.0.0.2 ", 1);
   EXPECT_EQ(report_send::address("reports.example"), "127.0.0.2:7778");
   ::unsetenv("TAVROSEL_REPORTS_ADDR");

@@ -207,3 +207,40 @@ TEST(FittingOut, TheFillListClosesOnEscapeAndSaysWhatItFilled) {
 }
 
 }  // namespace fitting_out_test
+
+namespace fitting_out_test {
+
+// A rack already full: "Fill with..." is shut, says why on its hover, and a
+// click on it opens no list of "(+0)" rounds.
+TEST(FittingOut, TheFillMenuOfAFullRackIsShutAndSaysSo) {
+  app_test::AppFrames f;
+  TavroselApp& a = *f.app;
+  a.load_sample(client::Sample::CasemateTank);
+  sim::Blueprint d = a.editor.design;
+  ASSERT_FALSE(d.racks.empty());
+  d.racks[0].load.clear();
+  ASSERT_TRUE(a.editor.commit(d));
+  const std::uint32_t holds = a.editor.room_for(0, "75 mm AP").value_or(0);
+  ASSERT_GT(holds, 0u);
+  d.racks[0].load = {{"75 mm AP", holds}};
+  ASSERT_TRUE(a.editor.commit(d));
+  ASSERT_TRUE(a.editor.select_picked(client::Picked::of(client::Picked::Kind::Rack, 0)));
+  const client::ui::Rect canvas = a.designer.windows.canvas;
+  a.designer.windows.layout.windows["stores"].rect = {{1000, canvas.y0, 360, canvas.y1 - canvas.y0}};
+  a.designer.windows.show("stores");
+  a.designer.windows.scroll = client::windows::DesignerWindows::Scroll{"stores", 250.0f, 8};
+  for (int i = 0; i < 8; ++i) f.frame();
+  const auto button = drawn_text::find_glyphs(drawn_text::frame_glyphs(), "Fill with...");
+  ASSERT_TRUE(button);
+  const float x = (button->front().x0 + button->back().x1) / 2, y = (button->front().y0 + button->front().y1) / 2;
+  f.run(fmt::format("0 move {} {}\n1 move {} {}\n", x, y, x + 1, y));
+  EXPECT_TRUE(drawn_text::find(fmt::format("The rack is full ({} of {})", holds, holds))) << "on its hover";
+
+  const std::vector<sim::RackLoad> before = a.editor.design.racks[0].load;
+  click_at(f, x, y);
+  f.frame();
+  for (const drawn_text::Run& r : drawn_text::runs()) EXPECT_EQ(r.text.find("(+"), std::string::npos) << r.text;
+  EXPECT_EQ(a.editor.design.racks[0].load, before);
+}
+
+}  // namespace fitting_out_test

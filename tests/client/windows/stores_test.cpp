@@ -98,6 +98,52 @@ TEST(StoresWindow, RackFiguresOfFillNotesAndMasses) {
   EXPECT_EQ(stores::rack_figures(e.design, e.compiled.vehicle, 9), std::nullopt);
 }
 
+// What "Fill with..." says of a rack it has nothing to add to, and that it
+// says nothing while one round still has room.
+TEST(StoresWindow, WhyTheFillMenuIsShut) {
+  EditorState e(sim::samples::casemate_tank());
+  const auto ap = e.design.resolve_shell("75 mm AP");
+  const auto he = e.design.resolve_shell("75 mm HE");
+  ASSERT_TRUE(ap && he);
+  const std::uint32_t ap_alone = stores::rack_capacity(e.design.racks[0], *ap, false);
+  const std::uint32_t he_alone = stores::rack_capacity(e.design.racks[0], *he, false);
+  ASSERT_EQ(ap_alone % 2, 0u);
+  ASSERT_EQ(he_alone % 2, 0u);
+  struct Case {
+    const char* what;
+    std::vector<sim::RackLoad> load;
+    double size;  // of the rack's sides, metres; 0 keeps the sample's
+    std::optional<std::string> refusal;
+  };
+  const Case cases[] = {
+      {"empty", {}, 0.0, std::nullopt},
+      {"one short of full", {{"75 mm AP", ap_alone - 1}}, 0.0, std::nullopt},
+      {"full of one round", {{"75 mm AP", ap_alone}}, 0.0,
+       fmt::format("The rack is full ({} of {})", ap_alone, ap_alone)},
+      {"overfull", {{"75 mm AP", ap_alone + 3}}, 0.0,
+       fmt::format("The rack is full ({} of {})", ap_alone + 3, ap_alone)},
+      {"full of two rounds", {{"75 mm AP", ap_alone / 2}, {"75 mm HE", he_alone / 2}}, 0.0,
+       fmt::format("The rack is full ({} rounds)", ap_alone / 2 + he_alone / 2)},
+      {"a round that does not fit", {{"152 mm HE", 2}}, 0.0, "No room left: a round in it does not fit at all"},
+      {"too small for any round", {}, 0.05, "No round its guns fire fits in this rack"},
+  };
+  for (const Case& c : cases) {
+    sim::Blueprint d = sim::samples::casemate_tank();
+    d.racks[0].load = c.load;
+    if (c.size > 0.0) d.racks[0].length = d.racks[0].width = c.size;
+    e.commit(d);
+    const auto figures = stores::rack_figures(e.design, e.compiled.vehicle, 0);
+    ASSERT_TRUE(figures) << c.what;
+    const std::vector<stores::RoundChoice> choices = stores::round_choices(e.design, e.compiled.vehicle);
+    const std::vector<stores::FillOffer> offers = stores::fill_offers(e, 0, choices);
+    EXPECT_EQ(stores::fill_refusal(*figures, offers), c.refusal) << c.what;
+  }
+  // A design whose guns fire none of the rounds offered.
+  const auto figures = stores::rack_figures(e.design, e.compiled.vehicle, 0);
+  ASSERT_TRUE(figures);
+  EXPECT_EQ(stores::fill_refusal(*figures, {}), "No gun of this design fires a round to fill it with");
+}
+
 TEST(StoresWindow, SummaryOfFuelEnduranceAndRounds) {
   sim::Blueprint d = sim::samples::casemate_tank();
   EditorState e(d);

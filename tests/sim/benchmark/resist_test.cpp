@@ -164,7 +164,8 @@ TEST(BenchmarkHeadlines, FiguresAndTheirReferences) {
   EXPECT_EQ(h[6].value, 2.0);
   EXPECT_EQ(h[6].pm, 0.0);
   EXPECT_EQ(h[6].note, "1 run");
-  EXPECT_EQ(h[7].value, 40.0);  // no track job: the wheel's
+  EXPECT_EQ(h[7].label, "Wheel repair");  // no track job: the wheel's, named so
+  EXPECT_EQ(h[7].value, 40.0);
   EXPECT_EQ(h[8].value, 8.0);
   EXPECT_FALSE(h[9].value);
 
@@ -177,6 +178,50 @@ TEST(BenchmarkHeadlines, FiguresAndTheirReferences) {
   EXPECT_EQ(h[0].reference, 15000.0);
   EXPECT_FALSE(h[1].value);  // the forward drive test is still running
   EXPECT_FALSE(h[8].value);  // and so is a mount test
+}
+
+// The running gear's row: a tracked design's broken track against the
+// stock designs' tracks, a design on wheels alone its broken wheel against
+// the stock designs on wheels only, never a wheel rated against a track.
+TEST(BenchmarkHeadlines, ARepairIsRatedAgainstItsOwnKind) {
+  const auto on = [](std::vector<Repair> jobs) {
+    TankReport r;
+    r.repairs = std::move(jobs);
+    return r;
+  };
+  const TankReport tracked_20 = on({Repair{"Broken track", true, 20.0, {}, {}}});
+  const TankReport tracked_40 = on({Repair{"Broken track", true, 40.0, {}, {}}, Repair{"Broken gun", true, 9.0, {}, {}}});
+  const TankReport wheeled_16 = on({Repair{"Broken wheel (wheel 1)", true, 16.0, {}, {}}});
+  const TankReport track_not_mended = on({Repair{"Broken track", false, std::nullopt, 0.0, "ran out of scrap"}});
+
+  struct Case {
+    const char* what;
+    TankReport report;
+    std::vector<TankReport> stock;
+    const char* label;
+    std::optional<double> value, reference;
+  };
+  const Case cases[] = {
+      {"tracked, tracked stock", tracked_40, {tracked_20, tracked_40}, "Track repair", 40.0, 30.0},
+      {"on wheels, tracked stock", wheeled_16, {tracked_20, tracked_40}, "Wheel repair", 16.0, std::nullopt},
+      {"on wheels, one stock design on wheels", on({Repair{"Broken wheel (left front wheel)", true, 10.0, {}, {}}}),
+       {tracked_20, wheeled_16}, "Wheel repair", 10.0, 16.0},
+      {"tracked, a stock design on wheels among them", tracked_20, {wheeled_16, tracked_40}, "Track repair", 20.0,
+       40.0},
+      {"a track not put right", track_not_mended, {tracked_20}, "Track repair", std::nullopt, 20.0},
+      {"no running gear to break", on({}), {tracked_20}, "Track repair", std::nullopt, 20.0},
+  };
+  for (const Case& c : cases) {
+    TankReport r = c.report;
+    r.references = c.stock;
+    const Headline h = r.headlines()[7];
+    EXPECT_EQ(h.label, c.label) << c.what;
+    EXPECT_EQ(h.value, c.value) << c.what;
+    EXPECT_EQ(h.reference, c.reference) << c.what;
+    EXPECT_EQ(h.how, std::string("crew and scrap as designed bring a broken ") +
+                         (std::string_view(c.label) == "Wheel repair" ? "wheel" : "track") + " back")
+        << c.what;
+  }
 }
 
 }  // namespace sim::benchmark

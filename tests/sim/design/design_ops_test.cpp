@@ -253,6 +253,40 @@ TEST(Samples, BuiltTheSameEveryTime) {
   for (const PaintMark& m : t.paints) EXPECT_EQ(shield.material_at(m.at), MaterialId{1});
 }
 
+// Two copies are one design whatever each is called; any other field
+// told apart, with or without a rename beside it.
+TEST(Design, SameButTheName) {
+  const Blueprint base = samples::rail_casemate();
+  Blueprint renamed = base;
+  renamed.name = "rail casemate, renamed";
+  EXPECT_TRUE(renamed.same_but_name(base));
+  EXPECT_TRUE(base.same_but_name(renamed));
+  EXPECT_NE(renamed, base);
+
+  struct Case {
+    const char* what;
+    void (*change)(Blueprint&);
+  };
+  const Case cases[] = {
+      {"scrap", [](Blueprint& d) { d.scrap += 1.0; }},
+      {"crew", [](Blueprint& d) { d.crew += 1; }},
+      {"a line's end", [](Blueprint& d) { d.lines[0].b.x += 0.01; }},
+      {"a rack's load", [](Blueprint& d) { d.racks[0].load[0].count += 1; }},
+      {"an arm's reach", [](Blueprint& d) { d.arms[0].reach += 0.1; }},
+      {"the version", [](Blueprint& d) { d.version -= 1; }},
+      {"the steering", [](Blueprint& d) { d.steering = SteeringKind::Steered; }},
+      {"a reading note", [](Blueprint& d) { d.load_notes.push_back("upgraded"); }},
+      {"a shell note", [](Blueprint& d) { d.shell_notes.push_back("renamed a round"); }},
+  };
+  for (const Case& c : cases) {
+    Blueprint changed = base;
+    c.change(changed);
+    EXPECT_FALSE(changed.same_but_name(base)) << c.what;
+    changed.name = "another name";
+    EXPECT_FALSE(changed.same_but_name(base)) << c.what << ", renamed too";
+  }
+}
+
 TEST(Samples, ScrapBins) {
   Blueprint d("t");
   samples::stow_scrap(d, 0.0, 0.0, 0.3);

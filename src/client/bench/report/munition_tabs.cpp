@@ -3,6 +3,9 @@
 // munition_view.cpp reads from the report, drawn anew every frame.
 #include <algorithm>
 #include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include <imgui.h>
 
@@ -13,14 +16,65 @@ namespace client::bench::report {
 
 namespace {
 
+float text_width(std::string_view text, ImFont* font) {
+  if (font) ImGui::PushFont(font);
+  const float w = ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
+  if (font) ImGui::PopFont();
+  return w;
+}
+
+// A header's form on two lines, broken at a space (dropped) or after a
+// slash, where its longer line is shortest; as it stands when it has no
+// such place.
+std::string two_lines(std::string_view header, ImFont* font) {
+  std::string best(header);
+  float narrowest = text_width(header, font);
+  for (std::size_t i = 1; i + 1 < header.size(); ++i) {
+    if (header[i] != ' ' && header[i] != '/') continue;
+    const std::string_view first = header[i] == ' ' ? header.substr(0, i) : header.substr(0, i + 1);
+    const std::string_view second = header.substr(i + 1);
+    const float wider = std::max(text_width(first, font), text_width(second, font));
+    if (wider < narrowest) {
+      narrowest = wider;
+      best = std::string(first) + "\n" + std::string(second);
+    }
+  }
+  return best;
+}
+
+// The header row of a munition table: each header on one line where the
+// table holds its columns so, else on two where it has a place to break,
+// so that a table of many columns fits the window rather than leave its
+// last ones to a sideways scroll. `widest` is each column's widest cell.
+void header_row(std::span<const char* const> headers, std::span<const float> widest, float sx, float room) {
+  ImFont* font = draw::FACES ? draw::FACES->strong : nullptr;
+  float natural = sx;  // the outer padding, half a spacing at each side
+  for (std::size_t j = 0; j < headers.size(); ++j)
+    natural += std::max(text_width(headers[j], font), j < widest.size() ? widest[j] : 0.0f) + sx;
+  const bool split = natural > room;
+  for (const char* h : headers) {
+    draw::cell();
+    draw::strong(split ? two_lines(h, font) : std::string(h));
+  }
+}
+
+template <class Row, class Text>
+std::vector<float> widest_cells(std::size_t columns, const std::vector<Row>& rows, Text text) {
+  std::vector<float> widest(columns, 0.0f);
+  for (const Row& row : rows)
+    for (std::size_t j = 0; j < row.size() && j < columns; ++j)
+      widest[j] = std::max(widest[j], text_width(text(row[j]), nullptr));
+  return widest;
+}
+
 // A striped table of a header row of strong labels and rows of plain labels.
 void mun_text_table(const char* id, std::span<const char* const> headers, float sx, float sy,
                     const std::vector<std::vector<std::string>>& rows) {
+  const std::vector<float> widest =
+      widest_cells(headers.size(), rows, [](const std::string& t) -> std::string_view { return t; });
+  const float room = ImGui::GetContentRegionAvail().x;
   if (!draw::begin_grid(id, static_cast<int>(headers.size()), sx, sy)) return;
-  for (const char* h : headers) {
-    draw::cell();
-    draw::strong(h);
-  }
+  header_row(headers, widest, sx, room);
   for (const std::vector<std::string>& row : rows)
     for (const std::string& text : row) {
       draw::cell();
@@ -32,11 +86,11 @@ void mun_text_table(const char* id, std::span<const char* const> headers, float 
 // The same with cells that may carry their colour.
 void mun_cell_table(const char* id, std::span<const char* const> headers, float sx, float sy,
                     const std::vector<MunRow>& rows) {
+  const std::vector<float> widest =
+      widest_cells(headers.size(), rows, [](const MunCell& c) -> std::string_view { return c.text; });
+  const float room = ImGui::GetContentRegionAvail().x;
   if (!draw::begin_grid(id, static_cast<int>(headers.size()), sx, sy)) return;
-  for (const char* h : headers) {
-    draw::cell();
-    draw::strong(h);
-  }
+  header_row(headers, widest, sx, room);
   for (const MunRow& row : rows)
     for (const MunCell& c : row) {
       draw::cell();
@@ -121,8 +175,9 @@ void targets(const MunitionReport& r) {
   constexpr const char* headers[] = {"Vehicle",    "Aspect",       "Range",     "Hit",
                                      "Perforate",  "Out in one",   "Shots to out", "Parts/hit",
                                      "Crew/hit",   "Fires/hit",    "Cook-offs/hit", "cr / knock-out"};
-  // Twelve columns: wider than a small window, so the tab scrolls sideways
-  // to the last of them.
+  // Twelve columns: their headers go on two lines in a window that would
+  // not hold them on one, and a window narrower still scrolls sideways to
+  // the last of them.
   mun_cell_table("mun_targets", headers, 10, 3, target_rows(r));
 }
 

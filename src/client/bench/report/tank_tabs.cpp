@@ -54,8 +54,7 @@ void verdict_cell(std::optional<Verdict> v, std::string_view same_word, std::str
 }  // namespace
 
 bool design_changed(const BenchState& s) {
-  if (s.report_design && s.current_design) return *s.report_design != *s.current_design;
-  return !s.report_design && s.tank_report != nullptr;
+  return s.report_design ? s.report_design_changed() : s.tank_report != nullptr;
 }
 
 void headlines(const char* id, std::span<const sb::Headline> now, const std::vector<sb::Headline>* previous) {

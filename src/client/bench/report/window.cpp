@@ -230,7 +230,7 @@ void body(BenchState& state, const std::filesystem::path& designs, Shell& shell,
                        : "No tank benchmark yet: press Benchmark in the top bar.");
   } else {
     state.report_serial = state.report_run;
-    if (state.report_design && state.current_design && *state.report_design != *state.current_design)
+    if (state.report_design_changed())
       draw::wrapped("Out of date: these figures are of the design as it was when it was benchmarked; it has changed "
                     "since.",
                     amber);
