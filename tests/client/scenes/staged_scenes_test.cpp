@@ -196,7 +196,9 @@ TEST(StagedScenes, TheBuiltRoundsShareTheirCommonFigures) {
     SCOPED_TRACE(s.name);
     EXPECT_EQ(s.ricochet_angle_deg, 75.0);
     EXPECT_EQ(s.overmatch_ratio, 3.0);
-    if (!top) EXPECT_EQ(s.muzzle_velocity, 60.0);
+    if (!top) {
+      EXPECT_EQ(s.muzzle_velocity, 60.0);
+    }
     if (const auto* c = std::get_if<sim::Warhead::Cluster>(&s.warhead.value))
       for (const sim::Submunition& sub : c->payload) self(sub.shell, false, self);
   };

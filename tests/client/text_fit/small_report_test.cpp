@@ -16,6 +16,7 @@
 #include "client/bugreport/glue.hpp"
 #include "client/bugreport/reporter.hpp"
 #include "client/platform/spots.hpp"
+#include "client/settings/options.hpp"
 #include "client/ui/perf.hpp"
 #include "client/ui/requests.hpp"
 #include "tests/client/app/app_fixtures.hpp"
@@ -33,6 +34,9 @@ struct SmallGame {
   SmallGame() {
     ImGui::SetCurrentContext(shell.context());
     app.emplace(std::nullopt, folder.path, scenes::stage);
+    // The read-out as a game starts with it (the option's default): a
+    // picture's application earlier in this process turned it off.
+    perf::MODE = options_ui::Options{}.perf;
     app->tutorial.open = false;
     app->layout_asked = true;  // the keyboard's notice is a game's first start only
     app->mp.remembered.options.report_address = "127.0.0.1:9";  // nothing leaves this machine
@@ -66,11 +70,11 @@ struct SmallGame {
 };
 
 TEST(SmallReport, TheReportAndTheStatusAfterItFitAWindowOf1024By640) {
-  ASSERT_TRUE(perf::on()) << "a game shows the read-out";
   spots::record(true);
   for (const bool drive : {true, false}) {
     SmallGame g;
     g.frame();
+    ASSERT_TRUE(perf::on()) << "a game shows the read-out";
     if (drive) g.app->enter_drive();
     for (int i = 0; i < 30; ++i) g.frame();
     ui::REPORT_REQUESTED = true;

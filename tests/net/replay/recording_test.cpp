@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,9 +69,15 @@ namespace net {
 namespace {
 
 TEST(SimPrint, ReportFactsShowTheProcessFingerprintOnceComputed) {
-  EXPECT_EQ(ReportFacts("designer").sim_fingerprint, "");
-  replay::sim_print().get([] { return std::uint64_t{0xabc}; });
-  EXPECT_EQ(ReportFacts("designer").sim_fingerprint, "0000000000000abc");
+  // The store is the process's: another test of this program may have
+  // computed the fingerprint already.
+  const std::optional<std::uint64_t> before = replay::sim_print().peek();
+  EXPECT_EQ(ReportFacts("designer").sim_fingerprint, before ? replay::hex16(*before) : "");
+  const std::uint64_t print = replay::sim_print().get([] { return std::uint64_t{0xabc}; });
+  if (!before) {
+    EXPECT_EQ(print, 0xabcu);
+  }
+  EXPECT_EQ(ReportFacts("designer").sim_fingerprint, replay::hex16(print));
 }
 
 }  // namespace
