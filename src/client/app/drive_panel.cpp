@@ -22,6 +22,7 @@
 #include "client/multiplayer/battle_chooser.hpp"
 #include "client/platform/controls.hpp"
 #include "client/tutorial/tutorial_ui.hpp"
+#include "sim/core/format.hpp"
 #include "sim/world/world.hpp"
 
 namespace client::app {
@@ -68,7 +69,7 @@ void drive_lines(TavroselApp& app) {
   ImGui::PopStyleColor();
   ImGui::PopTextWrapPos();
   ImGui::Separator();
-  ImGui::Text("World time %.1f s", d.world->time);
+  ImGui::TextUnformatted(fmt::format("World time {} s", sim::fixed(d.world->time, 1)).c_str());
   if (ImGui::Button("Back to design")) app.mode = Mode::Design;
 }
 

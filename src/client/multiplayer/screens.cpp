@@ -15,6 +15,7 @@
 #include "net/protocol/match_clock.hpp"
 #include "sim/core/utf8.hpp"
 #include "sim/vehicle/price.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::screens {
 
@@ -434,7 +435,7 @@ std::vector<net::ScoreRow> boss_rows(const net::Results& r) {
 }
 
 std::string litres_text(double litres) {
-  return fmt::format("{:.0f}", std::isfinite(litres) ? std::nearbyint(litres) : 0.0);
+  return sim::fixed(std::isfinite(litres) ? std::nearbyint(litres) : 0.0, 0);
 }
 
 ResultsButtons results_buttons(const Multiplayer& mp) {

@@ -13,6 +13,7 @@
 #include "sim/career/gate.hpp"
 #include "sim/design/design.hpp"
 #include "sim/intake/design_fixes.hpp"
+#include "sim/core/format.hpp"
 #include "sim/vehicle/price.hpp"
 #include "sim/shell/shell_fix.hpp"
 #include "sim/vehicle/vehicle.hpp"
@@ -69,7 +70,7 @@ std::string solid_replacement(sim::Blueprint& design, double calibre) {
   for (const sim::ShellDesign& stock : sim::shell_model::stock_rounds())
     if (std::holds_alternative<sim::Body::Solid>(stock.body.value) && std::abs(stock.caliber - calibre) <= 1e-6)
       return stock.name;
-  const std::string name = fmt::format("{} mm solid shot", calibre * 1000.0);
+  const std::string name = fmt::format("{} mm solid shot", sim::up_to(calibre * 1000.0, 2));
   if (std::ranges::none_of(design.shells, [&](const sim::ShellDesign& s) { return s.name == name; })) {
     double charge = 4.5;
     for (const sim::Turret& turret : design.turrets)

@@ -63,7 +63,8 @@ void wheels_check(Work& w) {
 
 namespace {
 
-std::string tonnes(double kg) { return shortest(kg / 1000.0); }
+// Loads and masses in tonnes, as the designer writes a mass of a ton or more.
+std::string tonnes(double kg) { return fixed(kg / 1000.0, 2); }
 
 double farthest_corner(Vec2 from, const std::array<Vec2, 4>& corners) {
   double best = 0.0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <numbers>
+#include <regex>
 
 #include "sim/design/samples.hpp"
 #include "sim/fittings/door.hpp"
@@ -249,7 +250,11 @@ TEST(CompilerWheelsFinish, OverloadedWheelsAndSteeredMarks) {
   const Vehicle v = d.compile_vehicle();
   const Issue* over = test::find_kind(v.issues, 37);
   ASSERT_NE(over, nullptr);
-  EXPECT_TRUE(over->text.starts_with("the wheels carry 1.6 t; the vehicle weighs ")) << over->text;
+  // Both in tonnes to the designer's two decimals, never a double's own digits.
+  std::smatch m;
+  const std::regex sentence(R"(the wheels carry 1\.60 t; the vehicle weighs (\d+\.\d\d) t)");
+  ASSERT_TRUE(std::regex_match(over->text, m, sentence)) << over->text;
+  EXPECT_NEAR(std::stod(m[1].str()), v.full_mass.mass / 1000.0, 0.005);
   EXPECT_EQ(over->subject, Subject{});
   EXPECT_EQ(test::count_kind(v.warnings, 40), 0u);  // not with kind 37
   EXPECT_EQ(texts(v.warnings, 42), (std::vector<std::string>{"some wheels are marked steered but the design uses "
