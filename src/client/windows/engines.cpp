@@ -15,6 +15,7 @@
 #include "client/editor/units.hpp"
 #include "client/editor/wheels.hpp"
 #include "client/sketch/scope.hpp"
+#include "client/windows/problems.hpp"
 #include "client/windows/shared.hpp"
 #include "client/workplace/overlays.hpp"
 #include "client/workplace/tools.hpp"
@@ -657,6 +658,8 @@ void gear_issue_rows(Context& c) {
     ImGui::PopStyleColor();
     if (ImGui::IsItemClicked()) show = std::pair{g.subject, g.at};
     ui::widgets::tooltip("Click to show");
+    if (!g.fixable && g.index < e.compiled.vehicle.issues.size())
+      if (const auto advice = what_to_do(e.compiled.vehicle.issues[g.index])) gear_weak(*advice);
     ImGui::PopID();
   }
   if (fix) c.status = fix_gear_issue(e, *fix);

@@ -110,6 +110,26 @@ bool solid_shot_instead(sim::Blueprint& design) {
 
 }  // namespace
 
+std::optional<std::string_view> what_to_do(const sim::Issue& issue) {
+  switch (issue.kind) {
+    case issue_kind::mount_at_rest:
+      return "What to do: turn its rest angle or move it, or move what it overlaps: an engine, a store, a wheel or "
+             "another mount.";
+    case issue_kind::wheels_overloaded:
+      return "What to do: fit bigger or more wheels or wider tyres (a wheel carries 8 t for each square metre of "
+             "diameter by tyre width), or make the vehicle lighter.";
+    case issue_kind::none_driven:
+      return "What to do: give some wheel a motor (driven, in Engines and running gear), or add tracks.";
+    case issue_kind::no_steering:
+      return "What to do: mark a wheel that stands away from the fixed axle as steered, or choose differential "
+             "steering (Engines and running gear).";
+    case issue_kind::med_bay_place:
+      return "What to do: move, turn or shrink the med bay (Fuel and ammunition) until it stands on open floor, "
+             "clear of the other parts.";
+    default: return std::nullopt;
+  }
+}
+
 std::string subject_name(const sim::Blueprint& d, const sim::Subject& subject) {
   using S = sim::Subject;
   return std::visit(ProblemsVisit{
