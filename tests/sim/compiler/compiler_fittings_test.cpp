@@ -262,6 +262,25 @@ TEST(CompilerWheelsFinish, OverloadedWheelsAndSteeredMarks) {
   EXPECT_TRUE(v.turning.pivots);
 }
 
+// Wheels rated within a few kilograms of what the vehicle weighs: two
+// decimals would write both alike, so both go to the kilogram.
+TEST(CompilerWheelsFinish, AnOverloadByAFewKilogramsReadsToTheKilogram) {
+  Blueprint d = four_wheels(0.5, 0.1);
+  double mass = d.compile_vehicle().full_mass.mass;
+  for (int i = 0; i < 6; ++i) {  // the wheels' own mass follows their width
+    for (Wheel& w : d.wheels) w.width = (mass - 3.0) / (4.0 * 8000.0 * w.diameter);
+    mass = d.compile_vehicle().full_mass.mass;
+  }
+  const Vehicle v = d.compile_vehicle();
+  const Issue* over = test::find_kind(v.issues, 37);
+  ASSERT_NE(over, nullptr);
+  std::smatch m;
+  const std::regex sentence(R"(the wheels carry (\d+\.\d{3}) t; the vehicle weighs (\d+\.\d{3}) t)");
+  ASSERT_TRUE(std::regex_match(over->text, m, sentence)) << over->text;
+  EXPECT_NE(m[1].str(), m[2].str());
+  EXPECT_NEAR(std::stod(m[2].str()), v.full_mass.mass / 1000.0, 0.0005);
+}
+
 TEST(CompilerWheelsFinish, AmplyRatedWheelsRaiseNothing) {
   const Vehicle v = four_wheels(1.0, 0.4).compile_vehicle();
   EXPECT_EQ(test::count_kind(v.issues, 37), 0u);
