@@ -43,10 +43,10 @@ constexpr std::array<std::string_view, 14> crew_names{
     "crew-turret-drive", "crew-turret-drive-right"};
 constexpr std::array<std::string_view, 8> auto_names{"auto-design", "auto-rail", "auto-draw",  "auto-gap",
                                                      "auto-drive",  "auto-cart", "auto-hud",   "auto-range"};
-constexpr std::array<std::string_view, 19> part_names{
+constexpr std::array<std::string_view, 20> part_names{
     "door-tool", "door-floor", "door-arm", "door-range-shut", "door-range-open", "door-drive", "wheel-car",
     "wheel-place", "wheel-flat", "half-track", "perf", "medbay-design", "medbay-tool", "medbay-carry",
-    "medbay-drive", "crew-zoom-far", "crew-zoom-mid", "crew-zoom-near", "recoil-floor"};
+    "medbay-drive", "crew-zoom-far", "crew-zoom-mid", "crew-zoom-near", "recoil-floor", "wheel-overloaded"};
 constexpr std::array<std::string_view, 13> designer_windows{"inspector", "summary", "problems", "materials",
                                                             "sketch",    "mounts",  "engines",  "doors",
                                                             "stores",    "crew",    "automation", "view",
@@ -94,12 +94,12 @@ struct DesignRow {
   std::variant<std::monostate, DesignScene::Preset, DesignScene::Motion, DesignScene::Resize> choice;
 };
 
-const std::array<DesignRow, 22>& design_rows() {
+const std::array<DesignRow, 24>& design_rows() {
   using K = DesignScene::Kind;
   using P = DesignScene::Preset;
   using M = DesignScene::Motion;
   using R = DesignScene::Resize;
-  static const std::array<DesignRow, 22> rows{{
+  static const std::array<DesignRow, 24> rows{{
       {"windows-menu", K::WindowsMenu, {}},
       {"layout-drawing", K::Layout, P::Drawing},
       {"layout-fitting", K::Layout, P::FittingOut},
@@ -108,6 +108,7 @@ const std::array<DesignRow, 22>& design_rows() {
       {"scale-aids", K::ScaleAids, {}},
       {"too-big", K::TooBig, {}},
       {"scale-drag", K::ScaleDrag, {}},
+      {"scale-circle", K::ScaleCircle, {}},
       {"crew-doubles", K::CrewDoubles, {}},
       {"boss-designer", K::BossDesigner, {}},
       {"motion-arc", K::Motion, M::Arc},
@@ -122,6 +123,7 @@ const std::array<DesignRow, 22>& design_rows() {
       {"resize-gun", K::Resize, R::Gun},
       {"resize-track", K::Resize, R::Track},
       {"resize-multi", K::Resize, R::Multi},
+      {"resize-bin", K::Resize, R::Bin},
   }};
   return rows;
 }
