@@ -27,7 +27,8 @@ void click_world(app_test::AppFrames& f, double x, double y) {
 // designer window `id`, as
 // a player does: the window scrolled until the field shows, Ctrl and a click
 // on it open it for typing, Enter takes the text. Whether it was found.
-bool type_into(app_test::AppFrames& f, std::string_view id, const char* grid, const char* field, std::string_view text) {
+bool type_into(app_test::AppFrames& f, std::string_view id, const char* grid, const char* field,
+               std::string_view text) {
   for (float scroll = 0.0f; scroll < 3000.0f; scroll += 120.0f) {
     f.app->designer.windows.scroll = windows::DesignerWindows::Scroll{std::string(id), scroll, 2};
     f.frame();
@@ -104,7 +105,8 @@ TEST(MirrorTwins, NoTwinOnTopOfADoorAcrossTheCentreLine) {
   click_world(f, 2.7 - inset / 2.0, 0.004);
   ASSERT_EQ(a.editor.design.doors.size(), 1u) << a.status;
   EXPECT_GE(std::fabs(a.editor.design.doors[0].pos.y), 0.0005);  // off the line, past the no-twin limit
-  for (const sim::Issue& i : a.editor.compiled.vehicle.issues) EXPECT_EQ(i.text.find("overlaps door"), std::string::npos) << i.text;
+  for (const sim::Issue& i : a.editor.compiled.vehicle.issues)
+    EXPECT_EQ(i.text.find("overlaps door"), std::string::npos) << i.text;
 }
 
 // The tyre width typed for one rear wheel of the armoured car is its twin's

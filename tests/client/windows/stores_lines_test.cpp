@@ -24,7 +24,8 @@ TEST(StoresWindow, TheSizeLinesOfAStoreBeingSizedShowOnce) {
     Sample sample;
     Picked::Kind kind;
   };
-  for (const Case c : {Case{Sample::CasemateTank, Picked::Kind::ScrapBin}, Case{Sample::CasemateTank, Picked::Kind::Tank},
+  for (const Case c : {Case{Sample::CasemateTank, Picked::Kind::ScrapBin},
+                       Case{Sample::CasemateTank, Picked::Kind::Tank},
                        Case{Sample::CasemateWithMedBay, Picked::Kind::MedBay}}) {
     app_test::AppFrames f;
     app::TavroselApp& a = *f.app;
