@@ -22,8 +22,9 @@ cat "$out"/runner-*.log | awk '
   /^text-fit [^ ]+: [a-z]+ / { scene = $2; kind = $3; n[kind]++; if (!seen[kind, scene]++) s[kind]++ }
   END {
     line = ""
-    split("cut broken covered scrolled overlap shortened", kinds, " ")
-    for (i = 1; i <= 6; i++) line = line sprintf("%s%d %s in %d scenes", i > 1 ? ", " : "", n[kinds[i]], kinds[i], s[kinds[i]])
+    split("cut broken covered scrolled overlap shortened number", kinds, " ")
+    for (i = 1; i <= 7; i++) line = line sprintf("%s%d %s in %d scenes", i > 1 ? ", " : "", n[kinds[i]], kinds[i],
+                                                 s[kinds[i]])
     print "text-fit, all runners: " line
   }'
 exit $rc

@@ -17,6 +17,7 @@
 #include "client/shellboard/column.hpp"
 #include "client/shellboard/help.hpp"
 #include "sim/ballistics/sim.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::ammo {
 
@@ -49,8 +50,7 @@ void fields_label(const char* label, shellboard::HelpKey key) {
 
 bool fields_drag(const char* id, double& value, float speed, double lo, double hi, const char* format,
                  shellboard::HelpKey key) {
-  const bool changed = ImGui::DragScalar(id, ImGuiDataType_Double, &value, speed, &lo, &hi, format,
-                                         ImGuiSliderFlags_AlwaysClamp);
+  const bool changed = ui::widgets::drag_double(id, value, speed, &lo, &hi, format, ImGuiSliderFlags_AlwaysClamp);
   ui::widgets::long_tooltip(help_text(key));
   return changed;
 }
@@ -73,7 +73,7 @@ bool scaled_drag(const char* id, double& value, float speed, const char* format,
 
 std::string fields_mm(double metres) {
   const double mm = metres * 1000.0;
-  return std::abs(mm - std::round(mm)) < 0.05 ? fmt::format("{:.0f} mm", mm) : fmt::format("{:.1f} mm", mm);
+  return sim::fixed(mm, std::abs(mm - std::round(mm)) < 0.05 ? 0 : 1) + " mm";
 }
 
 // What the career says of one menu entry: its label ("{} (research {}, {}
@@ -168,8 +168,8 @@ void batch_fields(sim::ShellDesign& round, std::span<const std::size_t> path, co
   }
   if (path.back() < derived.throws.size()) {
     const sim::BatchThrow& t = derived.throws[path.back()];
-    fields_weak(fmt::format("Throwing TNT: {} for {} of payload and casing ({:.0f}% of its energy becomes motion).",
-                            mass_text(t.charge_kg), mass_text(t.thrown_kg), t.efficiency * 100.0));
+    fields_weak(fmt::format("Throwing TNT: {} for {} of payload and casing ({}% of its energy becomes motion).",
+                            mass_text(t.charge_kg), mass_text(t.thrown_kg), sim::fixed(t.efficiency * 100.0, 0)));
   }
   std::string sentence;
   if (b.spread_deg < 359.5 && (std::abs(b.direction_deg) >= 0.5 || b.mirrored)) {
@@ -185,16 +185,19 @@ void batch_fields(sim::ShellDesign& round, std::span<const std::size_t> path, co
       const double angle = std::atan2(v.y, vx) * 180.0 / std::numbers::pi;
       const char* side = angle >= 0 ? "left" : "right";
       if (b.over_ground && std::abs(angle - b.direction_deg) < 0.5)
-        sentence += fmt::format(" Aimed over the ground: the throw first cancels the carrier's {:.0f} m/s across that "
-                                "line, so they really go that way, at {:.0f} m/s.", *s, speed);
+        sentence += fmt::format(" Aimed over the ground: the throw first cancels the carrier's {} m/s across that "
+                                "line, so they really go that way, at {} m/s.", sim::fixed(*s, 0),
+                                sim::fixed(speed, 0));
       else if (b.over_ground)
-        sentence += fmt::format(" Aimed over the ground, but a throw of {:.0f} m/s cannot cancel the carrier's {:.0f} "
-                                "m/s: they go {:.0f}° {} at {:.0f} m/s, as near as it gets.",
-                                b.throw_speed, *s, std::abs(angle), side, speed);
+        sentence += fmt::format(" Aimed over the ground, but a throw of {} m/s cannot cancel the carrier's {} "
+                                "m/s: they go {}° {} at {} m/s, as near as it gets.",
+                                sim::fixed(b.throw_speed, 0), sim::fixed(*s, 0), sim::fixed(std::abs(angle), 0), side,
+                                sim::fixed(speed, 0));
       else
-        sentence += fmt::format(" The throw ({:.0f} m/s) adds to the carrier's {:.0f} m/s, so they really go {:.0f}° "
-                                "{} of the line of flight at {:.0f} m/s. Tick \"over the ground\" to cancel the "
-                                "carrier's speed instead.", b.throw_speed, *s, std::abs(angle), side, speed);
+        sentence += fmt::format(" The throw ({} m/s) adds to the carrier's {} m/s, so they really go {}° "
+                                "{} of the line of flight at {} m/s. Tick \"over the ground\" to cancel the "
+                                "carrier's speed instead.", sim::fixed(b.throw_speed, 0), sim::fixed(*s, 0),
+                                sim::fixed(std::abs(angle), 0), side, sim::fixed(speed, 0));
     } else {
       sentence += " The throw adds to the carrier's own speed.";
     }
@@ -342,12 +345,13 @@ void shell_fields(AmmoUi& ui, sim::ShellDesign& s, std::size_t depth, double cal
       s.charge_calibres = std::isfinite(c) ? c : 0.0;
     }
     fields_label("   Case", 6);
-    fields_weak(fmt::format("{:.2f} calibres ({})", s.charge_calibres, fields_mm(s.charge_calibres * s.caliber)));
+    fields_weak(fmt::format("{} calibres ({})", sim::fixed(s.charge_calibres, 2),
+                            fields_mm(s.charge_calibres * s.caliber)));
     const double chamber = chamber_calibres(gun);
     const double g = std::clamp(gun.caliber, 0.0, 10.0);
     if (ImGui::SmallButton("Fill the chamber"))
       s.charge_calibres = std::isfinite(gun.caliber) && gun.caliber > 0 ? std::max(chamber, 0.5) : 0.5;
-    ui::widgets::long_tooltip(fmt::format("{} {}: {:.2f} calibres, {}", help_text(7), gun_name, chamber,
+    ui::widgets::long_tooltip(fmt::format("{} {}: {} calibres, {}", help_text(7), gun_name, sim::fixed(chamber, 2),
                                  mass_text(800.0 * g * g * g * chamber)));
   }
   ImGui::EndTable();

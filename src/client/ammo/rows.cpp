@@ -13,6 +13,7 @@
 #include "client/range/range.hpp"
 #include "sim/vehicle/price.hpp"
 #include "sim/vehicle/vehicle.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::ammo {
 
@@ -157,13 +158,14 @@ void panel_summary(range::RangeState& range, const sim::Vehicle& vehicle, bool& 
     const NamedGun gun = gun_for(vehicle, round.caliber, preferred);
     const Fired fired = fired_from(round, gun.gun);
     ui::widgets::wrapped_text(
-        fmt::format("From {}: {:.0f} m/s, {:.2f} MJ", gun.name, fired.velocity, fired.energy / 1e6));
+        fmt::format("From {}: {} m/s, {} MJ", gun.name, sim::fixed(fired.velocity, 0),
+                    sim::fixed(fired.energy / 1e6, 2)));
     const std::string_view basis = penetration_basis(round);
-    ui::widgets::wrapped_text(fmt::format("Penetration of steel at the muzzle: {:.0f} mm{}{}",
-                                          fired.penetration * 1000.0, basis.empty() ? "" : ", ", basis));
+    ui::widgets::wrapped_text(fmt::format("Penetration of steel at the muzzle: {} mm{}{}",
+                                          sim::fixed(fired.penetration * 1000.0, 0), basis.empty() ? "" : ", ", basis));
     if (!fired.fits)
-      rows_coloured(rows_amber, fmt::format("Its charge is longer than this gun's chamber ({:.2f} calibres)",
-                                            fired.chamber_calibres));
+      rows_coloured(rows_amber, fmt::format("Its charge is longer than this gun's chamber ({} calibres)",
+                                            sim::fixed(fired.chamber_calibres, 2)));
   }
   const bool toggled =
       ui::widgets::lit_button(window_open ? "Close the ammunition editor" : "Edit ammunition...", window_open);

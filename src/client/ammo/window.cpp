@@ -30,6 +30,7 @@
 #include "client/editor/rack_fix.hpp"
 #include "sim/vehicle/price.hpp"
 #include "sim/vehicle/vehicle.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::ammo {
 
@@ -53,7 +54,8 @@ void figure_row(const char* name, const std::string& value, std::string_view nam
 
 // A volume: "{:.0f} cm³" below 0.0001 m³, else "{:.2f} L".
 std::string volume_text(double m3) {
-  return m3 < 0.0001 ? fmt::format("{:.0f} cm³", m3 * 1e6) : fmt::format("{:.2f} L", m3 * 1000.0);
+  return m3 < 0.0001 ? fmt::format("{} cm³", sim::fixed(m3 * 1e6, 0))
+                      : fmt::format("{} L", sim::fixed(m3 * 1000.0, 2));
 }
 
 using painter::Rgba;
@@ -101,7 +103,7 @@ void aw_strong(const fonts::Faces& faces, std::string_view text) {
 
 std::string aw_mm(double metres) {
   const double mm = metres * 1000.0;
-  return std::abs(mm - std::round(mm)) < 0.05 ? fmt::format("{:.0f}", mm) : fmt::format("{:.1f}", mm);
+  return std::abs(mm - std::round(mm)) < 0.05 ? sim::fixed(mm, 0) : sim::fixed(mm, 1);
 }
 
 // The career's mark on a row of the library: a red bar at its left edge and
@@ -335,20 +337,24 @@ void summary_column(WindowFrame& f, const sim::ShellDesign& round, const NamedGu
                      d.fuse_kg > 0 ? fmt::format(", {} fuse", mass_text(d.fuse_kg)) : std::string()),
          55);
     if (node->nose != sim::Nose::Ball && !std::holds_alternative<sim::Body::Solid>(node->body.value))
-      both("Hollow", fmt::format("{:.0f} % of its volume ({} of {})", d.hollow * 100.0, volume_text(d.cavity_volume),
+      both("Hollow",
+           fmt::format("{} % of its volume ({} of {})", sim::fixed(d.hollow * 100.0, 0), volume_text(d.cavity_volume),
                                  volume_text(d.volume)),
            57);
     const bool shaped = std::holds_alternative<sim::Body::ShapedCharge>(node->body.value);
     if (d.tnt_kg > 0)
       both(shaped ? "Charge" : "TNT",
-           fmt::format("{} ({:.0f} % of the mass)", mass_text(d.tnt_kg), d.tnt_kg * 100.0 / std::max(d.mass, 1e-12)),
+           fmt::format("{} ({} % of the mass)", mass_text(d.tnt_kg),
+                       sim::fixed(d.tnt_kg * 100.0 / std::max(d.mass, 1e-12), 0)),
            shaped ? 60 : 59);
-    if (d.fragments) both("Fragments", fmt::format("{} at {:.0f} m/s", d.fragments->pieces, d.fragments->speed), 61);
+    if (d.fragments) both("Fragments",
+                          fmt::format("{} at {} m/s", d.fragments->pieces, sim::fixed(d.fragments->speed, 0)), 61);
     if (shaped)
-      both("Jet", fmt::format("{:.0f} mm of steel ({:.2f} calibres), whatever the speed",
-                              d.jet_calibres * node->caliber * 1000.0, d.jet_calibres),
+      both("Jet", fmt::format("{} mm of steel ({} calibres), whatever the speed",
+                              sim::fixed(d.jet_calibres * node->caliber * 1000.0, 0), sim::fixed(d.jet_calibres, 2)),
            62);
-    both("Penetrator quality", fmt::format("{:.2f} (ricochet beyond {:.0f}°)", d.quality, d.glance_deg), 58);
+    both("Penetrator quality",
+         fmt::format("{} (ricochet beyond {}°)", sim::fixed(d.quality, 2), sim::fixed(d.glance_deg, 0)), 58);
     ImGui::EndTable();
   }
   ImGui::PopStyleVar();
@@ -358,9 +364,10 @@ void summary_column(WindowFrame& f, const sim::ShellDesign& round, const NamedGu
     const double subs = d.used_volume * 1000.0 - tnt;
     const double casing = d.steel_kg + d.fuse_kg;
     const std::uint32_t pieces = d.casing ? d.casing->pieces : 0;
-    aw_weak(fmt::format("Cavity: {:.2f} L beside the fuse; sub-munitions {:.2f} L ({}), throwing TNT {} ({:.3f} L); "
-                        "casing {} in {} pieces.", room, subs, mass_text(d.payload_kg), mass_text(d.throwing_tnt_kg),
-                        tnt, mass_text(casing), pieces));
+    aw_weak(fmt::format("Cavity: {} L beside the fuse; sub-munitions {} L ({}), throwing TNT {} ({} L); "
+                        "casing {} in {} pieces.", sim::fixed(room, 2), sim::fixed(subs, 2), mass_text(d.payload_kg),
+                        mass_text(d.throwing_tnt_kg),
+                        sim::fixed(tnt, 3), mass_text(casing), pieces));
     const float bw = std::min(ImGui::GetContentRegionAvail().x, 320.0f);
     const ImVec2 a = ImGui::GetCursorScreenPos();
     ImDrawList* draw = ImGui::GetWindowDrawList();
@@ -374,8 +381,9 @@ void summary_column(WindowFrame& f, const sim::ShellDesign& round, const NamedGu
     draw->AddRectFilled({a.x + bw * s1, a.y}, {a.x + bw * s2, a.y + 14}, Rgba::opaque(255, 140, 40).to_imgui());
     draw->AddLine({a.x + bw * sr, a.y - 2}, {a.x + bw * sr, a.y + 16}, IM_COL32_WHITE, 2);
     ImGui::Dummy({bw, 14});
-    ui::widgets::long_tooltip(fmt::format("Sub-munitions {:.2f} L (packed) | throwing TNT {:.3f} L | room beside the fuse "
-                                 "{:.2f} L (the white mark)", subs, tnt, room));
+    ui::widgets::long_tooltip(fmt::format("Sub-munitions {} L (packed) | throwing TNT {} L | room beside the fuse "
+                                 "{} L (the white mark)", sim::fixed(subs, 2), sim::fixed(tnt, 3),
+                                 sim::fixed(room, 2)));
     for (std::size_t k = 0; k < issues.size(); ++k)
       if (room_issue(issues[k])) {
         ImGui::Dummy({0, 2});
@@ -399,26 +407,27 @@ void summary_column(WindowFrame& f, const sim::ShellDesign& round, const NamedGu
     ImGui::TableSetupColumn("value", ImGuiTableColumnFlags_WidthStretch);
     using shellboard::help_text;
     figure_row("Gunpowder",
-               fmt::format("{} in a case of {:.2f} calibres ({} mm)", mass_text(stowed.gunpowder_kg),
-                           round.charge_calibres, aw_mm(round.charge_calibres * round.caliber)),
+               fmt::format("{} in a case of {} calibres ({} mm)", mass_text(stowed.gunpowder_kg),
+                           sim::fixed(round.charge_calibres, 2), aw_mm(round.charge_calibres * round.caliber)),
                help_text(70));
     figure_row("Complete round",
                fmt::format("{} mm long, {} (shell, gunpowder, {} of brass)", aw_mm(stowed.length),
                            mass_text(stowed.mass), mass_text(stowed.brass_kg)),
                help_text(76));
-    figure_row("Loading by hand", fmt::format("{:.1f} s", stowed.hand_loading_time), help_text(77));
-    figure_row("Velocity", fmt::format("{:.0f} m/s from {}", fired.velocity, gun.name),
-               fmt::format("{}\nFrom {}: barrel L/{:.0f}, chamber {:.2f} calibres ({}).", help_text(69), gun.name,
-                           gun.gun.barrel_length / std::max(gun.gun.caliber, 1e-9), fired.chamber_calibres,
+    figure_row("Loading by hand", fmt::format("{} s", sim::fixed(stowed.hand_loading_time, 1)), help_text(77));
+    figure_row("Velocity", fmt::format("{} m/s from {}", sim::fixed(fired.velocity, 0), gun.name),
+               fmt::format("{}\nFrom {}: barrel L/{}, chamber {} calibres ({}).", help_text(69), gun.name,
+                           sim::fixed(gun.gun.barrel_length / std::max(gun.gun.caliber, 1e-9), 0),
+                           sim::fixed(fired.chamber_calibres, 2),
                            mass_text(fired.capacity_kg)));
-    figure_row("More gunpowder", fmt::format("+10 % powder → +{:.1f} % velocity", fired.more_powder_gain),
+    figure_row("More gunpowder", fmt::format("+10 % powder → +{} % velocity", sim::fixed(fired.more_powder_gain, 1)),
                help_text(75),
                "The returns diminish: velocity grows with less than the square root of the charge, and a bigger "
                "charge needs a bigger chamber, which gets less of the gas's work.");
-    figure_row("Muzzle energy", fmt::format("{:.2f} MJ", fired.energy / 1e6), help_text(72));
+    figure_row("Muzzle energy", fmt::format("{} MJ", sim::fixed(fired.energy / 1e6, 2)), help_text(72));
     const std::string_view basis = penetration_basis(round);
     figure_row("Penetration of steel",
-               fmt::format("{:.0f} mm (square on, at the muzzle{}{})", fired.penetration * 1000.0,
+               fmt::format("{} mm (square on, at the muzzle{}{})", sim::fixed(fired.penetration * 1000.0, 0),
                            basis.empty() ? "" : ", ", basis),
                help_text(73));
     figure_row("Sub-munitions",
@@ -427,8 +436,9 @@ void summary_column(WindowFrame& f, const sim::ShellDesign& round, const NamedGu
   }
   ImGui::PopStyleVar();
   if (ui.path.empty() && !fired.fits)
-    aw_coloured(advice_amber, fmt::format("Its charge ({:.2f} calibres) is longer than the chamber of {} ({:.2f}): that "
-                                          "gun cannot load it.", round.charge_calibres, gun.name, fired.chamber_calibres));
+    aw_coloured(advice_amber, fmt::format("Its charge ({} calibres) is longer than the chamber of {} ({}): that "
+                                          "gun cannot load it.", sim::fixed(round.charge_calibres, 2), gun.name,
+                                          sim::fixed(fired.chamber_calibres, 2)));
   const sim::Vehicle& vehicle = f.editor.compiled.vehicle;
   std::vector<std::string> loading;
   for (std::size_t g = 0; g < vehicle.guns.size(); ++g) {
@@ -442,8 +452,8 @@ void summary_column(WindowFrame& f, const sim::ShellDesign& round, const NamedGu
     ui::widgets::wrapped_text(fmt::format("Loads in: {}", fmt::join(loading, ", ")));
     ImGui::SetWindowFontScale(1.0f);
   } else
-    aw_weak(fmt::format("No gun of this design loads it (a {} mm gun with a chamber of at least {:.2f} calibres).",
-                        aw_mm(round.caliber), round.charge_calibres));
+    aw_weak(fmt::format("No gun of this design loads it (a {} mm gun with a chamber of at least {} calibres).",
+                        aw_mm(round.caliber), sim::fixed(round.charge_calibres, 2)));
   ImGui::Separator();
   const sim::cost::RoundPrice price = round_price_of(round, true);
   aw_strong(f.faces, fmt::format("Price: {} a round", cr_text(price.total)));

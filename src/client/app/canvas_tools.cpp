@@ -23,6 +23,7 @@
 #include "client/windows/motion.hpp"
 #include "sim/fittings/drivetrain.hpp"
 #include "sim/core/angles.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::app {
 
@@ -72,8 +73,8 @@ ImGuiMouseCursor resize_cursor(workplace::ResizeCursor c) {
 }
 
 std::string length_pair(const EditorState& e, double a, double b) {
-  if (e.scope.is_hull()) return fmt::format("{:.3f} m x {:.3f} m", a, b);
-  return fmt::format("{:.0f} mm x {:.0f} mm", a * 1000.0, b * 1000.0);
+  if (e.scope.is_hull()) return fmt::format("{} m x {} m", sim::fixed(a, 3), sim::fixed(b, 3));
+  return fmt::format("{} mm x {} mm", sim::fixed(a * 1000.0, 0), sim::fixed(b * 1000.0, 0));
 }
 
 // The designer windows' handlers at their places in the canvas's dispatch.
@@ -292,7 +293,9 @@ void draw_line_preview(const Overlay& o) {
   if (length > 0.0) {
     double bearing = std::atan2(d.y, d.x) * 180.0 / pi;
     if (bearing < 0.0) bearing += 360.0;
-    o.label_at(at, fmt::format("{:.3f} m  ({:.0f} mm)   {:.1f}\u00B0", length, length * 1000.0, bearing));
+    o.label_at(at,
+               fmt::format("{} m  ({} mm)   {}\u00B0", sim::fixed(length, 3), sim::fixed(length * 1000.0, 0),
+                           sim::fixed(bearing, 1)));
   }
 }
 
@@ -307,7 +310,7 @@ void draw_arc_preview(const Overlay& o) {
     if (r > 1e-9) {
       o.polyline(arc_points(c->centre, r, 0.0, two_pi, false), true, faded(preview_colour, 0.45f), 1.5f);
       paint::dashed_line(o.draw, o.scoped(c->centre), o.scoped(at), faded(preview_colour, 0.7f), 1.0f, 6.0f, 4.0f);
-      o.label_at(at, fmt::format("r {:.3f} m  ({:.0f} mm)", r, r * 1000.0));
+      o.label_at(at, fmt::format("r {} m  ({} mm)", sim::fixed(r, 3), sim::fixed(r * 1000.0, 0)));
     }
     o.draw.AddCircleFilled(o.scoped(c->centre), 3.5f, preview_colour, 16);
   } else if (const auto* s = std::get_if<ArcSketch::Sweeping>(&t.arc_sketch.state)) {
@@ -322,9 +325,11 @@ void draw_arc_preview(const Overlay& o) {
     o.draw.AddCircleFilled(o.scoped(s->centre), 3.5f, preview_colour, 16);
     const double sweep = std::clamp(s->wound, -two_pi, two_pi);
     if (std::fabs(sweep) >= two_pi - 1e-9)
-      o.label_at(at, fmt::format("r {:.3f} m   full circle", s->radius));
+      o.label_at(at, fmt::format("r {} m   full circle", sim::fixed(s->radius, 3)));
     else
-      o.label_at(at, fmt::format("r {:.3f} m   {:.1f}\u00B0{}", s->radius, std::fabs(sweep) * 180.0 / pi,
+      o.label_at(at,
+                 fmt::format("r {} m   {}\u00B0{}", sim::fixed(s->radius, 3),
+                             sim::fixed(std::fabs(sweep) * 180.0 / pi, 1),
                                  sweep < 0.0 ? " clockwise" : ""));
   }
 }
@@ -355,7 +360,8 @@ void draw_track_preview(const Overlay& o) {
   o.draw.AddCircleFilled(o.screen(start), 3.5f, preview_colour, 16);
   if (length > 0.0) {
     o.note_at(o.screen(at),
-              fmt::format("{:.2f} m x {:.2f} m   {:.2f} m\u00B2", length, o.e.track_width, length * o.e.track_width));
+              fmt::format("{} m x {} m   {} m\u00B2", sim::fixed(length, 2), sim::fixed(o.e.track_width, 2),
+                          sim::fixed(length * o.e.track_width, 2)));
   }
 }
 

@@ -25,6 +25,7 @@
 #include "client/multiplayer/battle_chooser.hpp"
 #include "client/platform/controls.hpp"
 #include "client/tutorial/tutorial_ui.hpp"
+#include "sim/core/format.hpp"
 #include "sim/core/utf8.hpp"
 #include "sim/world/world.hpp"
 
@@ -72,7 +73,7 @@ void drive_lines(TavroselApp& app) {
   ImGui::PopStyleColor();
   ImGui::PopTextWrapPos();
   ImGui::Separator();
-  ImGui::Text("World time %.1f s", d.world->time);
+  ImGui::TextUnformatted(fmt::format("World time {} s", sim::fixed(d.world->time, 1)).c_str());
   if (ImGui::Button("Back to design")) app.mode = Mode::Design;
 }
 

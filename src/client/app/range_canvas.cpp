@@ -24,6 +24,7 @@
 #include "sim/crew/layout.hpp"
 #include "sim/vehicle/running.hpp"
 #include "sim/world/world.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::app {
 
@@ -114,7 +115,7 @@ void TavroselApp::draw_burst_mark(painter::Painter& p, sim::Vec2 gun, sim::Vec2 
   const draw::Point b{static_cast<float>(s.x + 8 * dir.x), static_cast<float>(s.y + 8 * dir.y)};
   p.line(a, b, Stroke{2.0f, c});
   draw::label(p, b, painter::Anchor{painter::Across::Left, painter::Down::Bottom},
-              fmt::format("burst {:.1f} m", range.fuse_distance), c, labels::priority::note);
+              fmt::format("burst {} m", sim::fixed(range.fuse_distance, 1)), c, labels::priority::note);
 }
 
 void TavroselApp::draw_range_layers(painter::Painter& p, const Rect& area) {

@@ -32,6 +32,7 @@
 #include "sim/world/unit_status.hpp"
 #include "sim/world/world.hpp"
 #include "sim/core/angles.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::app {
 
@@ -178,23 +179,24 @@ void TavroselApp::range_panel() {
       angle = editor.mount_states[mount].angle;
       rate = editor.mount_states[mount].velocity;
     }
-    ImGui::TextUnformatted(fmt::format("Mount angle: {:.1f}°  ({:+.1f} °/s)", angle * to_deg, rate * to_deg).c_str());
+    ImGui::TextUnformatted(fmt::format("Mount angle: {}°  ({} °/s)", sim::fixed(angle * to_deg, 1),
+                                       sim::signed_fixed(rate * to_deg, 1)).c_str());
   } else {
     hint("Press on the canvas to place the gun, drag to aim.");
     ImGui::TextUnformatted("x");
     ImGui::SameLine();
     ImGui::SetNextItemWidth(90);
-    ImGui::DragScalar("##gun_x", ImGuiDataType_Double, &range.gun_at.x, 0.05f, nullptr, nullptr, "%.2f m");
+    ui::widgets::drag_double("##gun_x", range.gun_at.x, 0.05f, nullptr, nullptr, "%.2f m");
     ImGui::SameLine();
     ImGui::TextUnformatted("y");
     ImGui::SameLine();
     ImGui::SetNextItemWidth(90);
-    ImGui::DragScalar("##gun_y", ImGuiDataType_Double, &range.gun_at.y, 0.05f, nullptr, nullptr, "%.2f m");
+    ui::widgets::drag_double("##gun_y", range.gun_at.y, 0.05f, nullptr, nullptr, "%.2f m");
     ImGui::TextUnformatted("Aim");
     ImGui::SameLine();
     double aim = std::atan2(range.gun_dir.y, range.gun_dir.x) * to_deg;
     ImGui::SetNextItemWidth(120);
-    if (ImGui::DragScalar("##aim", ImGuiDataType_Double, &aim, 0.25f, nullptr, nullptr, "%.2f°") &&
+    if (ui::widgets::drag_double("##aim", aim, 0.25f, nullptr, nullptr, "%.2f°") &&
         std::isfinite(aim))
       range.gun_dir = {std::cos(aim * to_rad), std::sin(aim * to_rad)};
   }
@@ -203,8 +205,7 @@ void TavroselApp::range_panel() {
     ImGui::SameLine();
     const double lo = 0.0, hi = 1000.0;
     ImGui::SetNextItemWidth(100);
-    ImGui::DragScalar("##fuse", ImGuiDataType_Double, &range.fuse_distance, 0.1f, &lo, &hi, "%.1f m",
-                      ImGuiSliderFlags_AlwaysClamp);
+    ui::widgets::drag_double("##fuse", range.fuse_distance, 0.1f, &lo, &hi, "%.1f m", ImGuiSliderFlags_AlwaysClamp);
     hint("Aiming at a point sets this to its distance.");
   }
   mount_sliders();
@@ -243,7 +244,7 @@ void TavroselApp::range_panel() {
   if (range.keep_damage) {
     ImGui::SameLine();
     ImGui::TextUnformatted(
-        fmt::format("{:.2f} L of armour lost", range::armour_litres(range.wounds, range.armour)).c_str());
+        fmt::format("{} L of armour lost", sim::fixed(range::armour_litres(range.wounds, range.armour), 2)).c_str());
   }
   ImGui::Separator();
   aftermath_panel();
@@ -290,7 +291,7 @@ void TavroselApp::mount_sliders() {
       }
       double value = (i < editor.mount_states.size() ? editor.mount_states[i].angle : rest) * to_deg;
       ImGui::SetNextItemWidth(-1);
-      if (ImGui::SliderScalar("##mount", ImGuiDataType_Double, &value, &lo, &hi, "%.1f°"))
+      if (ui::widgets::slider_double("##mount", value, lo, hi, "%.1f°"))
         editor.set_mount_angle(i, value * to_rad);
     }
     ImGui::PopID();
@@ -361,7 +362,8 @@ void TavroselApp::aftermath_panel() {
   if (s.fuel_limited) {
     std::string leak = s.leak_rate > 0.0 ? fmt::format(", leaking {}", stores_ui::leak_rate_text(s.leak_rate)) : "";
     coloured(Rgba::opaque(214, 168, 48),
-             fmt::format("Fuel {:.0f} / {:.0f} L{}", std::floor(s.fuel), std::floor(s.capacity), leak));
+             fmt::format("Fuel {} / {} L{}", sim::fixed(std::floor(s.fuel), 0), sim::fixed(std::floor(s.capacity), 0),
+                         leak));
   }
   if (s.ammo_limited) {
     std::uint64_t left = 0, capacity = 0;
@@ -386,11 +388,11 @@ void TavroselApp::aftermath_panel() {
       std::string who = c.who;
       if (!who.empty() && who[0] >= 'a' && who[0] <= 'z') who[0] = static_cast<char>(who[0] - 'a' + 'A');
       if (c.dead) {
-        coloured(Rgba::opaque(255, 110, 95), fmt::format("{:.1f} s: {} killed by {}", c.time, who, c.cause));
+        coloured(Rgba::opaque(255, 110, 95), fmt::format("{} s: {} killed by {}", sim::fixed(c.time, 1), who, c.cause));
       } else {
         const long left = std::clamp(std::lround(c.health * 100.0), 1L, 99L);
         coloured(Rgba::opaque(235, 190, 90),
-                 fmt::format("{:.1f} s: {} wounded by {} ({} % left)", c.time, who, c.cause, left));
+                 fmt::format("{} s: {} wounded by {} ({} % left)", sim::fixed(c.time, 1), who, c.cause, left));
       }
     }
   }
@@ -428,7 +430,7 @@ void TavroselApp::aftermath_panel() {
   }
   const std::size_t from = aftermath.log.size() > 8 ? aftermath.log.size() - 8 : 0;
   for (std::size_t i = from; i < aftermath.log.size(); ++i) {
-    const std::string text = fmt::format("{:.1f} s: {}", aftermath.log[i].time, aftermath.log[i].text);
+    const std::string text = fmt::format("{} s: {}", sim::fixed(aftermath.log[i].time, 1), aftermath.log[i].text);
     coloured(stores_ui::log_color(text).value_or(Rgba::opaque(150, 156, 166)), text);
   }
   if (restock) ::client::windows::stores::restock(status, aftermath);
@@ -454,13 +456,12 @@ void TavroselApp::timeline_bar() {
   ImGui::SameLine();
   if (faces.monospace) ImGui::PushFont(faces.monospace);
   ImGui::AlignTextToFramePadding();
-  ImGui::TextUnformatted(fmt::format("{:8.3f} / {:.3f} ms", range.time * 1000.0, end * 1000.0).c_str());
+  ImGui::TextUnformatted(fmt::format("{:>8} / {} ms", sim::fixed(range.time * 1000.0, 3), sim::fixed(end * 1000.0, 3)).c_str());
   if (faces.monospace) ImGui::PopFont();
   ImGui::SameLine();
   ImGui::SetNextItemWidth(140);
   const double lo = 20.0, hi = 5000.0;
-  ImGui::SliderScalar("##speed", ImGuiDataType_Double, &range.slow, &lo, &hi, "1/%.0f",
-                      ImGuiSliderFlags_Logarithmic);
+  ui::widgets::slider_double("##speed", range.slow, lo, hi, "1/%.0f", ImGuiSliderFlags_Logarithmic);
   ui::widgets::long_tooltip("Playback speed as a fraction of real time");
   ImGui::SameLine();
   ImGui::TextUnformatted("Speed");

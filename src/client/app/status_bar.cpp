@@ -9,6 +9,7 @@
 #include "client/ui/hud_plate.hpp"
 #include "client/ui/perf.hpp"
 #include "client/platform/painter.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::app {
 
@@ -16,16 +17,19 @@ namespace status_text {
 
 std::string pointer(std::optional<sim::Vec2> at, std::string_view material) {
   if (!at) return "x        - m   y        - m";
-  return fmt::format("x {:8.3f} m   y {:8.3f} m   {}", at->x, at->y, material);
+  return fmt::format("x {:>8} m   y {:>8} m   {}", sim::fixed(at->x, 3), sim::fixed(at->y, 3), material);
 }
 
-std::string size(const limits::SizeLimits& s) { return fmt::format("Size {:.2f} x {:.2f} m", s.sides[0], s.sides[1]); }
+std::string size(const limits::SizeLimits& s) {
+  return fmt::format("Size {} x {} m", sim::fixed(s.sides[0], 2), sim::fixed(s.sides[1], 2));
+}
 
 std::string size_tooltip(const limits::SizeLimits& s) {
   if (s.too_long || s.too_wide)
     return fmt::format("{}: too big for multiplayer",
-                       fmt::format("the design is {:.2f} x {:.2f} m; a multiplayer server accepts at most {} x {} m",
-                                   s.sides[0], s.sides[1], limits::largest_side, limits::largest_side));
+                       fmt::format("the design is {} x {} m; a multiplayer server accepts at most {} x {} m",
+                                   sim::fixed(s.sides[0], 2), sim::fixed(s.sides[1], 2),
+                                   sim::up_to(limits::largest_side, 2), sim::up_to(limits::largest_side, 2)));
   return "Length x width of the hull and the tracks, as a multiplayer server measures it";
 }
 

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "sim/vehicle/price.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::app::summaries {
 
@@ -33,7 +34,8 @@ Standing standing(double price, std::optional<std::uint32_t> budget) {
   const double p = std::round(price);
   const double b = static_cast<double>(*budget);
   if (p > b) return {fmt::format("{} cr over", sim::cost::thousands(p - b)), true};
-  return {fmt::format("{} cr left ({:.0f} % used)", sim::cost::thousands(b - p), p * 100.0 / std::max(b, 1.0)), false};
+  return {fmt::format("{} cr left ({} % used)", sim::cost::thousands(b - p),
+                      sim::fixed(p * 100.0 / std::max(b, 1.0), 0)), false};
 }
 
 Text cost_label(double price, std::optional<std::uint32_t> budget) {

@@ -13,6 +13,7 @@
 #include "client/editor/limits.hpp"
 #include "client/workplace/overlays.hpp"
 #include "client/workplace/scale_aids.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::app {
 
@@ -75,8 +76,8 @@ void TavroselApp::draw_view_aids(ImDrawList& draw, const Rect& r) {
       const ImU32 wide = limits->too_wide ? red : olive, long_ = limits->too_long ? red : olive;
       dashed_box(draw, v, limits->allowed_min, limits->allowed_max, {wide, long_, wide, long_}, over ? 2.0f : 1.2f);
       const ImVec2 corner = screen({limits->allowed_min.x, limits->allowed_max.y});
-      aid({.text = fmt::format("Largest allowed in multiplayer: {:.0f} x {:.0f} m", limits::largest_side,
-                               limits::largest_side),
+      aid({.text = fmt::format("Largest allowed in multiplayer: {} x {} m", sim::fixed(limits::largest_side, 0),
+                               sim::fixed(limits::largest_side, 0)),
            .size = 12.0f,
            .colour = rgba(over ? red : olive),
            .anchor = {corner.x, corner.y},
@@ -92,7 +93,7 @@ void TavroselApp::draw_view_aids(ImDrawList& draw, const Rect& r) {
       draw.AddLine(ImVec2(lo.x, y), ImVec2(hi.x, y), c, 1.0f);
       draw.AddLine(ImVec2(lo.x, y - 5), ImVec2(lo.x, y + 5), c, 1.0f);
       draw.AddLine(ImVec2(hi.x, y - 5), ImVec2(hi.x, y + 5), c, 1.0f);
-      aid({.text = fmt::format("{:.2f} m", limits->sides[0]),
+      aid({.text = fmt::format("{} m", sim::fixed(limits->sides[0], 2)),
            .size = 12.0f,
            .colour = rgba(limits->too_long ? red : c),
            .anchor = {(lo.x + hi.x) / 2, y},
@@ -102,7 +103,7 @@ void TavroselApp::draw_view_aids(ImDrawList& draw, const Rect& r) {
       draw.AddLine(ImVec2(x, lo.y), ImVec2(x, hi.y), c, 1.0f);
       draw.AddLine(ImVec2(x - 5, lo.y), ImVec2(x + 5, lo.y), c, 1.0f);
       draw.AddLine(ImVec2(x - 5, hi.y), ImVec2(x + 5, hi.y), c, 1.0f);
-      aid({.text = fmt::format("{:.2f} m", limits->sides[1]),
+      aid({.text = fmt::format("{} m", sim::fixed(limits->sides[1], 2)),
            .size = 12.0f,
            .colour = rgba(limits->too_wide ? red : c),
            .anchor = {x, (lo.y + hi.y) / 2},

@@ -4,6 +4,7 @@
 
 #include "client/bench/messages.hpp"
 #include "sim/core/json.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::bench {
 
@@ -16,7 +17,7 @@ std::string to_json(const Finished& finished) { return sim::json::to_string(fini
 sim::Result<Finished> finished_from_json(std::string_view text) { return sim::json::from_str<Finished>(text); }
 
 std::string progress_line(double fraction, std::string_view label) {
-  return fmt::format("progress {:.4f} {}", fraction, label);
+  return fmt::format("progress {} {}", sim::fixed(fraction, 4), label);
 }
 
 std::string subject_name(const Subject& subject) {

@@ -18,6 +18,7 @@
 #include "sim/benchmark/munition_memory.hpp"
 #include "sim/design/design.hpp"
 #include "sim/shell/shell_model.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::bench {
 
@@ -95,7 +96,7 @@ Job::~Job() {
 std::string Indicator::text() const {
   const std::string_view full_text = full ? " (full)" : "";
   switch (kind) {
-    case Kind::Running: return fmt::format("benchmark: running {:.0f} %{}", fraction * 100.0, full_text);
+    case Kind::Running: return fmt::format("benchmark: running {} %{}", sim::fixed(fraction * 100.0, 0), full_text);
     case Kind::UpToDate: return fmt::format("benchmark: up to date{}", full_text);
     case Kind::OutOfDate: return "benchmark: out of date";
     case Kind::Starting: return "benchmark: out of date, starting";
@@ -207,8 +208,8 @@ bool BenchState::poll() {
       taken.reset();
       live_cache.reset();
       accept(std::move(*done->outcome), std::move(design), automatic, run);
-      status = fmt::format("{} {}run finished in {:.0f} s.", capitalised(level_word(level)),
-                           automatic ? "automatic " : "", seconds);
+      status = fmt::format("{} {}run finished in {} s.", capitalised(level_word(level)),
+                           automatic ? "automatic " : "", sim::fixed(seconds, 0));
       return false;
     }
     if (auto* failed = std::get_if<Ended::Failed>(&ended->value)) {

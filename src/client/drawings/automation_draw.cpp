@@ -15,6 +15,7 @@
 #include "sim/shell/shell.hpp"
 #include "sim/unit/unit.hpp"
 #include "sim/core/angles.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::automation_draw {
 
@@ -411,7 +412,7 @@ void draw_rail_draft(Painter& painter, const ScreenMap& map, std::span<const sim
   if (all.size() >= 2) {
     const std::vector<Point> line = draw::place_all(map, {}, all);
     painter.polyline(line, false, {2.0f, colour});
-    labels::put(painter, {.text = fmt::format("{:.2f} m", draw::polyline_length(all)),
+    labels::put(painter, {.text = fmt::format("{} m", sim::fixed(draw::polyline_length(all), 2)),
                           .size = 12.0f,
                           .colour = colour,
                           .anchor = line.back(),

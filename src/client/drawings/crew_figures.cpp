@@ -13,6 +13,7 @@
 #include "sim/fittings/stores.hpp"
 #include "sim/unit/unit.hpp"
 #include "sim/core/angles.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::crew_draw {
 
@@ -350,7 +351,7 @@ void draw_unit_crew(Painter& painter, const ScreenMap& map, const sim::Unit& uni
     if (ring >= 14) {
       const bool dead = patient < crew.size() && !alive(patient);
       painter.text({c.x, c.y + ring + 2}, {painter::Across::Centre, painter::Down::Top}, 10.0f, a(white),
-                   fmt::format("{}{:.0f} %", dead ? "+ " : "", value * 100.0));
+                   fmt::format("{}{} %", dead ? "+ " : "", sim::fixed(value * 100.0, 0)));
     }
   }
 }

@@ -12,6 +12,7 @@
 #include "sim/fittings/door_status.hpp"
 #include "sim/unit/unit.hpp"
 #include "sim/core/angles.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::doors_draw {
 
@@ -99,7 +100,7 @@ void draw_unit_doors(Painter& painter, const ScreenMap& map, const sim::Unit& un
             {1.5f, t});
       if (scale >= 60)
         painter.text(draw::place(map, unit.pose, door.pos - door.dir * (door.width / 2 + 0.3)), centred, 11.0f, t,
-                     fmt::format("{} {:.1f} s", opening ? "opening" : "shutting", s.seconds));
+                     fmt::format("{} {} s", opening ? "opening" : "shutting", sim::fixed(s.seconds, 1)));
     }
     if (!s.wanted.empty() && s.open < 0.999999) {
       const float r = std::clamp(0.55f * static_cast<float>(door.width) * scale, 6.0f, 22.0f);
@@ -169,9 +170,9 @@ void draw_unfitted_door(Painter& painter, const ScreenMap& map, const sim::Door&
 }
 
 std::string preview_text(const DoorPreview& preview) {
-  if (!preview.fits) return fmt::format("{:.2f} m: does not fit", preview.width);
-  if (preview.passable) return fmt::format("{:.2f} m: the crew fit", preview.width);
-  return fmt::format("{:.2f} m: machines only (crew need {:.2f} m)", preview.width, 0.45);
+  if (!preview.fits) return fmt::format("{} m: does not fit", sim::fixed(preview.width, 2));
+  if (preview.passable) return fmt::format("{} m: the crew fit", sim::fixed(preview.width, 2));
+  return fmt::format("{} m: machines only (crew need {} m)", sim::fixed(preview.width, 2), sim::fixed(0.45, 2));
 }
 
 void draw_door_preview(Painter& painter, const ScreenMap& map, const DoorPreview& preview, float f) {

@@ -15,6 +15,7 @@
 #include "sim/shell/shell.hpp"
 #include "sim/design/mount.hpp"
 #include "sim/core/angles.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::draw {
 
@@ -279,7 +280,7 @@ void draw_engine(Painter& painter, const ScreenMap& map, const sim::Engine& engi
   const double l = std::sqrt(1.6 * p);
   if (static_cast<float>(map.scale * l) >= 44.0f && look.fade > 0.3f && static_cast<float>(map.scale * p / l) >= 11.0f) {
     const Point c = place(map, pose, engine.pos);
-    labels::put(painter, {.text = fmt::format("{:.0f} kW", engine.power / 1000.0),
+    labels::put(painter, {.text = fmt::format("{} kW", sim::fixed(engine.power / 1000.0, 0)),
                           .size = 10.0f,
                           .colour = greyed_if(fade(30, 20, 8, look.fade), look.greyed),
                           .anchor = c,

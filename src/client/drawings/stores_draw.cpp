@@ -11,6 +11,7 @@
 #include "sim/vehicle/unit_stores.hpp"
 #include "sim/shell/shell.hpp"
 #include "sim/core/angles.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::stores_draw {
 
@@ -115,7 +116,7 @@ void draw_tank(Painter& painter, const ScreenMap& map, const sim::FuelTank& tank
   }
   edge_and_cross(painter, map, at, hl, hw, look, {170, 135, 55}, time);
   if (labelled(look, map, tank.length, tank.width, 40, 11))
-    in_part(painter, map, at, hl, hw, fmt::format("{:.0f} L", std::max(litres, 0.0)),
+    in_part(painter, map, at, hl, hw, fmt::format("{} L", sim::fixed(std::max(litres, 0.0), 0)),
             greyed_if(fade(28, 22, 6, look.fade), look.greyed));
 }
 
@@ -133,7 +134,7 @@ void draw_scrap_bin(Painter& painter, const ScreenMap& map, const sim::ScrapBin&
   }
   edge_and_cross(painter, map, at, hl, hw, look, {150, 140, 125}, time);
   if (labelled(look, map, bin.length, bin.width, 34, 11))
-    in_part(painter, map, at, hl, hw, fmt::format("{:.0f} kg", std::max(kg, 0.0)),
+    in_part(painter, map, at, hl, hw, fmt::format("{} kg", sim::fixed(std::max(kg, 0.0), 0)),
             greyed_if(fade(235, 225, 205, look.fade), look.greyed));
 }
 

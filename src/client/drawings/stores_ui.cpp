@@ -86,7 +86,7 @@ std::optional<GunRounds> gun_rounds(const sim::Unit& unit, std::size_t gun) {
 
 std::string leak_rate_text(double litres_per_s) {
   if (litres_per_s < 0.05) return "under 0.1 L/s";
-  return fmt::format("{:.1f} L/s", litres_per_s);
+  return fmt::format("{} L/s", sim::fixed(litres_per_s, 1));
 }
 
 std::optional<painter::Rgba> log_color(std::string_view line) {

@@ -11,6 +11,7 @@
 #include "sim/vehicle/vehicle.hpp"
 #include "sim/unit/unit.hpp"
 #include "sim/core/angles.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::wheels_draw {
 
@@ -111,7 +112,7 @@ void draw_unit_wheels(Painter& painter, const ScreenMap& map, const sim::Unit& u
       painter.polyline(arc, false, {3.0f, colour});
       if (scale >= 40)
         painter.text({c.x, c.y + big + 8}, {painter::Across::Centre, painter::Down::Top}, 11.0f, colour,
-                     fmt::format("{:.0f} %", s.pressure * 100.0));
+                     fmt::format("{} %", sim::fixed(s.pressure * 100.0, 0)));
     }
   }
 }
@@ -138,7 +139,7 @@ void draw_design_wheel(Painter& painter, const ScreenMap& map, const sim::Wheel&
                                                (wheel.diameter / 2 + 0.12)),
                  {painter::Across::Centre, painter::Down::Centre}, 10.0f,
                  pick(look.greyed, Rgba::opaque(150, 200, 255), Rgba::opaque(62, 80, 101)),
-                 fmt::format("{:.0f}°", wheel.lock * sim::degrees_per_radian));
+                 fmt::format("{}°", sim::fixed(wheel.lock * sim::degrees_per_radian, 0)));
 }
 
 void draw_turning_circle(Painter& painter, const ScreenMap& map, const sim::Turning& turning) {
@@ -164,7 +165,7 @@ void draw_turning_circle(Painter& painter, const ScreenMap& map, const sim::Turn
   painter.line(centre, map.to_screen(reference), {1.0f, Rgba{68, 84, 102, 102}});
   const Point low = map.to_screen(c - sim::Vec2{0, diameter / 2});
   painter.text({low.x, low.y + 4}, {painter::Across::Centre, painter::Down::Top}, 12.0f, Rgba{170, 210, 255, 255},
-               fmt::format("turning circle {:.1f} m", diameter));
+               fmt::format("turning circle {} m", sim::fixed(diameter, 1)));
 }
 
 }  // namespace client::wheels_draw

@@ -12,12 +12,13 @@
 #include "sim/world/unit_status.hpp"
 #include "sim/rules/scenario.hpp"
 #include "sim/world/world.hpp"
+#include "sim/core/format.hpp"
 
 namespace client {
 
 namespace {
 
-std::string percent(double fraction) { return fmt::format("{:.0f}%", 100.0 * fraction); }
+std::string percent(double fraction) { return fmt::format("{}%", sim::fixed(100.0 * fraction, 0)); }
 
 std::vector<ArtQuad> quads_of(const sim::Hull& hull) {
   std::vector<ArtQuad> out;
@@ -60,8 +61,8 @@ std::string clock_text(double seconds) {
 }
 
 std::string calibre_text(double mm) {
-  if (std::fabs(mm - std::round(mm)) <= 0.05) return fmt::format("{:.0f}", mm);
-  return fmt::format("{:.1f}", mm);
+  if (std::fabs(mm - std::round(mm)) <= 0.05) return sim::fixed(mm, 0);
+  return sim::fixed(mm, 1);
 }
 
 std::string gun_line(const GunStatus& g) {
@@ -80,7 +81,7 @@ std::string PartStatus::text() const {
   const std::string e = percent(effect);
   std::string detail;
   switch (kind) {
-    case Gun: detail = fmt::format("reload x{:.2f}", 1.0 / std::max(effect, 0.05)); break;
+    case Gun: detail = fmt::format("reload x{}", sim::fixed(1.0 / std::max(effect, 0.05), 2)); break;
     case Engine: detail = fmt::format("{} power", e); break;
     case Track: detail = fmt::format("{} pull", e); break;
     case Arm: detail = fmt::format("{} speed", e); break;
@@ -94,7 +95,8 @@ std::string PartStatus::text() const {
 std::string MendReport::detail() const {
   if (crew == 0) return "nobody to mend it";
   if (short_of_scrap)
-    return fmt::format("not enough scrap: needs {:.1f} kg, have {:.1f} kg", scrap_needed_kg, std::max(scrap_have_kg, 0.0));
+    return fmt::format("not enough scrap: needs {} kg, have {} kg", sim::fixed(scrap_needed_kg, 1),
+                       sim::fixed(std::max(scrap_have_kg, 0.0), 1));
   if (waiting) return fmt::format("waiting for the crew ({} of work)", drive::clock_text(work_left_s));
   return fmt::format("mending - {} left", drive::clock_text(work_left_s));
 }
@@ -269,7 +271,7 @@ std::optional<MendReport> DriveState::mend_report() const {
 std::string armour_headline(const DriveState& drive) {
   const auto mend = drive.mend_report();
   if (!mend || mend->holes == 0) return "holes: none";
-  return fmt::format("holes: {:.1f} L in {} hole{}", mend->litres, mend->holes, mend->holes == 1 ? "" : "s");
+  return fmt::format("holes: {} L in {} hole{}", sim::fixed(mend->litres, 1), mend->holes, mend->holes == 1 ? "" : "s");
 }
 
 // ---- The world's moving things -------------------------------------------------------------

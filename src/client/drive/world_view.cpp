@@ -15,6 +15,7 @@
 #include "client/drive/fog_ui.hpp"
 #include "client/drive/world_frame.hpp"
 #include "sim/unit/auto_turret.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::drive_ui {
 
@@ -295,7 +296,8 @@ void draw_remembered(Painter& p, const WorldFrame& f) {
     p.text(mark, {Across::Centre, Down::Centre}, 22.0f, g, "?");
     if (fade > 0.5)
       draw::label(p, {mark.x, mark.y - static_cast<float>(WorldFrame::reach(u) * f.view.scale) - 12.0f},
-                  {Across::Centre, Down::Bottom}, fmt::format("{} (last seen {:.0f} s ago)", u.name, since), g);
+                  {Across::Centre, Down::Bottom}, fmt::format("{} (last seen {} s ago)", u.name,
+                                                              sim::fixed(since, 0)), g);
   }
 }
 
@@ -448,7 +450,8 @@ bool draw_gun_lines(Painter& p, const WorldFrame& f, const sim::Unit& u) {
       const Point b = f.at(at + dir * *burst);
       const sim::Vec2 across{-dir.y, dir.x};
       p.line(along(b, across, -7.0f), along(b, across, 7.0f), {2.0f, white});
-      p.text({b.x + 3.0f, b.y}, {Across::Left, Down::Centre}, 11.0f, white, fmt::format("burst {:.0f} m", *burst));
+      p.text({b.x + 3.0f, b.y}, {Across::Left, Down::Centre}, 11.0f, white,
+             fmt::format("burst {} m", sim::fixed(*burst, 0)));
     }
   }
   return all;

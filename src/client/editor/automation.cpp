@@ -12,6 +12,7 @@
 #include "sim/vehicle/thing.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "sim/core/angles.hpp"
+#include "sim/core/format.hpp"
 
 namespace client {
 
@@ -47,7 +48,7 @@ double cart_time(double length) {
 std::string rail_words(const sim::Rail& rail) {
   const double length = rail.length();
   const std::size_t stops = rail.stop_distances().size();
-  return fmt::format("{:.2f} m, {:.1f} s end to end, {} stop{}", length, cart_time(length), stops,
+  return fmt::format("{} m, {} s end to end, {} stop{}", sim::fixed(length, 2), sim::fixed(cart_time(length), 1), stops,
                      stops == 1 ? "" : "s");
 }
 
@@ -78,8 +79,8 @@ std::pair<double, double> machinery_totals(const sim::Vehicle& v) {
 }
 
 std::string machinery_words(std::pair<double, double> totals) {
-  return fmt::format("Arms and rails: {}, up to {:.0f} kW while they move", units::mass_text(totals.first),
-                     totals.second / 1000.0);
+  return fmt::format("Arms and rails: {}, up to {} kW while they move", units::mass_text(totals.first),
+                     sim::fixed(totals.second / 1000.0, 0));
 }
 
 std::vector<Vec2> flipped(std::span<const Vec2> points) {

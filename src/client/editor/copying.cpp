@@ -9,6 +9,7 @@
 
 #include "client/editor/carried.hpp"
 #include "client/editor/editor_state.hpp"
+#include "client/editor/snap.hpp"
 #include "client/selection/geometry.hpp"
 #include "client/selection/paint.hpp"
 #include "client/sketch/scope.hpp"
@@ -215,7 +216,7 @@ std::optional<Clipboard> EditorState::clip_of_selection() const {
   if (!anchor) return std::nullopt;
   clip.anchor = frame.apply(*anchor);
   if (scope.is_hull() && grid_snap && grid_step > 0.0)
-    clip.anchor = {std::round(clip.anchor.x / grid_step) * grid_step, std::round(clip.anchor.y / grid_step) * grid_step};
+    clip.anchor = on_grid(clip.anchor, grid_step);
 
   if (clip.lines.empty() && clip.arcs.empty() && clip.engines.empty() && clip.tracks.empty() && clip.mounts.empty() &&
       clip.guns.empty() && clip.tanks.empty() && clip.racks.empty() && clip.stations.empty() && clip.arms.empty() &&

@@ -11,6 +11,7 @@
 #include "sim/crew/layout.hpp"
 #include "sim/vehicle/price.hpp"
 #include "sim/vehicle/vehicle.hpp"
+#include "sim/core/format.hpp"
 
 namespace client {
 
@@ -168,7 +169,8 @@ std::optional<std::pair<std::string, double>> region_price_at(const EditorState&
   const double area = shape.arrangement.faces[face].net_area;
   const double mass = 2.0 * sim::geom::max_num(area, 0.0) * material.density;
   const double per_kg = sim::cost::material_price(material.name).value_or(5.0);
-  return std::pair{fmt::format("{}: {:.2f} m\u00B2 ({} kg)", material.name, area, sim::cost::thousands(mass)),
+  return std::pair{fmt::format("{}: {} m\u00B2 ({} kg)", material.name, sim::fixed(area, 2),
+                               sim::cost::thousands(mass)),
                    mass * per_kg};
 }
 
@@ -177,7 +179,8 @@ std::pair<std::string, bool> standing(double price, std::optional<std::uint32_t>
   const double p = std::round(price);
   const double b = *budget;
   if (p > b) return {fmt::format("{} cr over", sim::cost::thousands(p - b)), true};
-  return {fmt::format("{} cr left ({:.0f} % used)", sim::cost::thousands(b - p), 100.0 * p / std::max(b, 1.0)), false};
+  return {fmt::format("{} cr left ({} % used)", sim::cost::thousands(b - p),
+                      sim::fixed(100.0 * p / std::max(b, 1.0), 0)), false};
 }
 
 }  // namespace costing

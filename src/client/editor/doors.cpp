@@ -14,6 +14,7 @@
 #include "sim/design/design.hpp"
 #include "sim/fittings/door.hpp"
 #include "sim/vehicle/vehicle.hpp"
+#include "sim/core/format.hpp"
 
 namespace client {
 
@@ -117,22 +118,28 @@ std::optional<DoorPreview> door_preview(const sim::Hull& hull, Vec2 point, doubl
   const std::pair<double, double> pocket_behind{1.5 * w - back + wall_margin, ahead - w / 2.0 - wall_margin};
   const auto open = [](const std::pair<double, double>& r) { return r.first <= r.second; };
   if (out.thickness > most_thickness) {
-    out.problem = fmt::format("the wall is {:.0f} mm thick here: doors go in walls up to {:.0f} mm",
-                              out.thickness * 1000.0, most_thickness * 1000.0);
+    out.problem = fmt::format("the wall is {} mm thick here: doors go in walls up to {} mm",
+                              sim::fixed(out.thickness * 1000.0, 0), sim::fixed(most_thickness * 1000.0, 0));
   } else if (!(out.thickness < w)) {
-    out.problem = fmt::format("a door must be wider than the wall is thick ({:.0f} mm)", out.thickness * 1000.0);
+    out.problem = fmt::format("a door must be wider than the wall is thick ({} mm)",
+                              sim::fixed(out.thickness * 1000.0, 0));
   } else if (!open(pocket_ahead) && !open(pocket_behind)) {
     out.problem = fmt::format(
-        "not enough straight wall: a {:.2f} m door needs {:.2f} m with the pocket it slides into; the widest that "
-        "fits here is {:.2f} m",
-        w, 2.0 * w, out.widest);
+        "not enough straight wall: a {} m door needs {} m with the pocket it slides into; the widest that "
+        "fits here is {} m",
+        sim::fixed(w, 2), sim::fixed(2.0 * w, 2), sim::fixed(out.widest, 2));
   }
 
+  // On a wall along an axis the centre's own coordinate comes to whole
+  // centimetres, so that a centre snapped to the grid stays on it: rounding
+  // the offset instead left a door clicked on the centre line a millimetre
+  // off it, where it took a mirror twin on top of itself.
+  const double base = on_axis ? sim::geom::dot(q, along) : 0.0;
   double s = 0.0;
   if (!out.problem) {
     const auto place = [&](const std::pair<double, double>& r) {
       const double c = std::clamp(wish, r.first, r.second);
-      const double cm = std::round(c * 100.0) / 100.0;
+      const double cm = std::round((base + c) * 100.0) / 100.0 - base;
       return cm >= r.first && cm <= r.second ? cm : c;
     };
     if (open(pocket_ahead) && open(pocket_behind)) {
@@ -145,6 +152,7 @@ std::optional<DoorPreview> door_preview(const sim::Hull& hull, Vec2 point, doubl
   }
   out.slide = out.problem || ahead - s >= 1.5 * w - 0.000001 ? along : -along;
   out.centre = q + along * s;
+  out.centre = {out.centre.x + 0.0, out.centre.y + 0.0};  // a centre on the axis is +0, never -0
   return out;
 }
 
@@ -207,7 +215,7 @@ std::string compartment_words(const sim::Vehicle& v, const sim::Blueprint& d, st
     if (in_face(a.pos)) words.push_back(fmt::format("arm '{}'", a.name));
   if (words.empty()) {
     const double area = face < arrangement.faces.size() ? arrangement.faces[face].net_area : 0.0;
-    return fmt::format("an empty compartment ({:.1f} m\u00B2)", area);
+    return fmt::format("an empty compartment ({} m\u00B2)", sim::fixed(area, 1));
   }
   if (words.size() == 1) return words.front();
   std::string head;

@@ -78,15 +78,7 @@ bool is_point(const Value& v) {
 
 double number_of(const Value& v) { return v.as_number()->as_double(); }
 
-std::string number_words(double x) {
-  std::string s = sim::fixed(x, 4);
-  if (s.find('.') != std::string::npos) {
-    while (!s.empty() && s.back() == '0') s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
-  }
-  if (s == "-0") s = "0";
-  return s;
-}
+std::string number_words(double x) { return sim::up_to(x, 4); }
 
 // "racks" -> "rack", "patches" -> "patch", "glasses" -> "glass".
 std::string singular(std::string word) {

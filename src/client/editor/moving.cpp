@@ -32,9 +32,6 @@ std::optional<Vec2> in_own_frame(const sim::Blueprint& d, const Picked& p, Vec2 
   return Vec2{local.x, m.mirrored ? -local.y : local.y};
 }
 
-double round_to(double v, double step) { return std::round(v / step) * step; }
-
-
 }  // namespace
 
 std::optional<Vec2> EditorState::part_anchor_hull(const Picked& p) const {
@@ -131,15 +128,15 @@ bool EditorState::part_step(Vec2 pointer, bool snap) {
     // The turn nearest the last one, so that it grows past a half turn smoothly.
     d.turned = e + std::round((d.turned - e) / two_pi) * two_pi;
     angle = d.angle + d.sign * d.turned;
-    if (snap) angle = round_to(angle, five_degrees);
+    if (snap) angle = on_grid(angle, five_degrees);
     angle = wrap_angle(angle);
     turn = true;
   } else {
     Vec2 at = *q + d.grab;
     if (d.handle.kind == Handle::Kind::AxisX) {
-      at = {grid ? round_to(at.x, grid_step) : at.x, d.anchor.y};
+      at = {grid ? on_grid(at.x, grid_step) : at.x, d.anchor.y};
     } else if (d.handle.kind == Handle::Kind::AxisY) {
-      at = {d.anchor.x, grid ? round_to(at.y, grid_step) : at.y};
+      at = {d.anchor.x, grid ? on_grid(at.y, grid_step) : at.y};
     } else if (snap) {
       at = snap_free(d.picked, at);
     }

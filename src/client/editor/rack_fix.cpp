@@ -15,6 +15,7 @@
 #include "sim/design/design.hpp"
 #include "sim/vehicle/thing.hpp"
 #include "sim/vehicle/vehicle.hpp"
+#include "sim/core/format.hpp"
 
 namespace client {
 
@@ -136,7 +137,7 @@ Overloaded(F...) -> Overloaded<F...>;
 
 std::string rack_name(const sim::Blueprint& d, std::size_t i) { return i < d.racks.size() ? d.racks[i].name : "?"; }
 
-std::string two_decimals(double v) { return fmt::format("{:.2f}", v); }
+std::string two_decimals(double v) { return sim::fixed(v, 2); }
 
 }  // namespace
 
@@ -441,7 +442,7 @@ std::vector<RackFix> overfull_fixes(const EditorState& editor, std::size_t r, co
       out.push_back(std::move(fix));
   } else {
     out.push_back(RackFix{RackFix::CannotResize{fmt::format("no rack up to {0} m longer and {0} m wider holds all it stows",
-                                                       rack_fix::grow_steps / 100.0),
+                                                       sim::up_to(rack_fix::grow_steps / 100.0, 2)),
                                            r, true},
                       {}});
   }

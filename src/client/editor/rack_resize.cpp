@@ -14,6 +14,7 @@
 #include "sim/vehicle/price.hpp"
 #include "sim/vehicle/thing.hpp"
 #include "sim/vehicle/vehicle.hpp"
+#include "sim/core/format.hpp"
 
 namespace client {
 
@@ -32,15 +33,15 @@ double rack_price(double length, double width) {
 std::string RackResize::describe() const {
   std::string parts;
   if (std::fabs(new_length - length) > 0.000000001)
-    parts = fmt::format("length {:.2f} m \u2192 {:.2f} m", length, new_length);
+    parts = fmt::format("length {} m \u2192 {} m", sim::fixed(length, 2), sim::fixed(new_length, 2));
   if (std::fabs(new_width - width) > 0.000000001) {
     if (!parts.empty()) parts += ", ";
-    parts += fmt::format("width {:.2f} m \u2192 {:.2f} m", width, new_width);
+    parts += fmt::format("width {} m \u2192 {} m", sim::fixed(width, 2), sim::fixed(new_width, 2));
   }
   const std::string_view grows = symmetric ? "it grows the same either side" : "the end nearer the breech stays where it is";
   const std::string tail = rounds_kept != 0 ? fmt::format(", its {} rounds stay", rounds_kept) : std::string();
-  return fmt::format("{} ({}); holds {} \u2192 {} of '{}'{}; +{:.1f} kg, +{} cr. One undo step.", parts, grows,
-                     held_before, held_after, shell, tail, added_kg, sim::cost::thousands(added_cr));
+  return fmt::format("{} ({}); holds {} \u2192 {} of '{}'{}; +{} kg, +{} cr. One undo step.", parts, grows,
+                     held_before, held_after, shell, tail, sim::fixed(added_kg, 1), sim::cost::thousands(added_cr));
 }
 
 namespace {
@@ -79,7 +80,7 @@ std::optional<std::string> EditorState::rack_troubles(const sim::Blueprint& next
       for (const std::size_t k : v.ready_racks[g]) still = still || (k < v.racks.size() && v.racks[k].index == rack);
     if (!still)
       troubles.push_back(fmt::format("{} would no longer be within {} m of the breech of {}, the autoloader it feeds",
-                                     name, 1.5, g < v.guns.size() ? v.gun_name(g) : std::string("?")));
+                                     name, sim::up_to(1.5, 1), g < v.guns.size() ? v.gun_name(g) : std::string("?")));
   }
   for (const sim::Issue& problem : v.issues) {
     if (has_key(present, IssueKey::of(problem))) continue;
@@ -111,7 +112,8 @@ sim::Result<RackResize> EditorState::resize_rack_for(std::size_t r, const sim::S
     nl = bl;
     nw = bw;
   }
-  if (holds_of(nl, nw, round, false) == 0) return std::unexpected(fmt::format("no rack of {:.2f} x {:.2f} m takes it", nl, nw));
+  if (holds_of(nl, nw, round, false) == 0) return std::unexpected(fmt::format("no rack of {} x {} m takes it",
+                                                                              sim::fixed(nl, 2), sim::fixed(nw, 2)));
   const auto placed = carried::rack_placed(design, r);
   if (!placed) return std::unexpected(std::string("the rack has no place"));
 

@@ -17,8 +17,6 @@ using sim::Vec2;
 
 namespace {
 
-double on_grid(double v, double step) { return std::round(v / step) * step; }
-
 bool close_maps(const Affine& a, const Affine& b) {
   return sim::geom::length(a.x_axis - b.x_axis) <= 1e-12 && sim::geom::length(a.y_axis - b.y_axis) <= 1e-12 &&
          sim::geom::length(a.offset - b.offset) <= 1e-12;

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "client/editor/editor_state.hpp"
+#include "client/editor/snap.hpp"
 #include "client/selection/clean.hpp"
 #include "client/selection/geometry.hpp"
 #include "client/selection/paint.hpp"
@@ -51,7 +52,7 @@ std::optional<Vec2> EditorState::anchor_of(const Selection& sel) const {
     if (!std::isnan(p.y)) y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
   }
   Vec2 c{(x0 + x1) / 2.0, (y0 + y1) / 2.0};
-  if (grid_snap && grid_step > 0.0) c = {std::round(c.x / grid_step) * grid_step, std::round(c.y / grid_step) * grid_step};
+  if (grid_snap && grid_step > 0.0) c = on_grid(c, grid_step);
   return c;
 }
 

@@ -7,10 +7,12 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include <fmt/format.h>
 
 #include "client/editor/editor_state.hpp"
+#include "client/editor/snap.hpp"
 #include "client/selection/clean.hpp"
 #include "client/selection/geometry.hpp"
 #include "client/sketch/expr.hpp"
@@ -45,6 +47,28 @@ bool moves_arcs_whole(const sim::Blueprint& design, const Plan& plan) {
 
 std::string factor_text(double f) { return expr::format_number(f, 4); }
 
+// The points that bound an arc: its ends and the points of its circle
+// farthest along x and y that it reaches. Its chords fall short of those (a
+// circle 1.4 m across drawn by them measures 1.3999 m), and a size typed for
+// the box would then scale it by 1.00007.
+void add_arc_bounds(const sim::StructArc& a, std::vector<Vec2>& out) {
+  const std::vector<Vec2> chords = a.points();
+  if (chords.empty()) return;
+  const double quarter = std::numbers::pi / 2.0;
+  const Vec2 extremes[4] = {{a.radius, 0.0}, {0.0, a.radius}, {-a.radius, 0.0}, {0.0, -a.radius}};
+  if (a.is_full_circle()) {
+    for (const Vec2& e : extremes) out.push_back(a.center + e);
+    return;
+  }
+  out.push_back(chords.front());
+  out.push_back(chords.back());
+  const double first = std::ceil(a.start / quarter), last = std::floor((a.start + a.sweep) / quarter);
+  for (double k = first; k <= last && k - first < 4.0; k += 1.0) {
+    const double turn = std::fmod(k, 4.0);
+    out.push_back(a.center + extremes[static_cast<std::size_t>(turn < 0.0 ? turn + 4.0 : turn)]);
+  }
+}
+
 }  // namespace
 
 std::optional<std::pair<Vec2, Vec2>> EditorState::scale_box() const {
@@ -53,8 +77,7 @@ std::optional<std::pair<Vec2, Vec2>> EditorState::scale_box() const {
   if (!drawing) return std::nullopt;
   std::vector<Vec2> points = main_points(selection);
   for (const std::size_t i : selection.arcs)
-    if (i < drawing->arcs->size())
-      for (const Vec2& p : (*drawing->arcs)[i].points()) points.push_back(p);
+    if (i < drawing->arcs->size()) add_arc_bounds((*drawing->arcs)[i], points);
   for (const SelPart& p : selection.parts)
     for (const Vec2& q : part_kind::box_points(part_kind_of(p.kind), design, scope, p.index)) points.push_back(q);
   double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
@@ -113,7 +136,7 @@ void EditorState::drag_scale(ScaleDrag& d, Vec2 pointer, bool uniform, bool from
   const Vec2 h = on_box(d.box_min, d.box_max, d.hx, d.hy);
   Vec2 p = to_scope(pointer);
   if (snap && grid_snap && grid_step > 0.0)
-    p = {std::round(p.x / grid_step) * grid_step, std::round(p.y / grid_step) * grid_step};
+    p = on_grid(p, grid_step);
   const auto factor = [](int side, double at, double handle, double centre) {
     if (side == 0 || std::fabs(handle - centre) < 1e-9) return 1.0;
     const double f = (at - centre) / (handle - centre);

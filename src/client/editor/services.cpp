@@ -10,6 +10,7 @@
 #include "sim/intake/design_fixes.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/core/angles.hpp"
+#include "sim/core/format.hpp"
 
 namespace client {
 
@@ -117,8 +118,9 @@ std::string describe_traverse(const sim::Traverse& t) {
   if (t.blocked) return "blocked at rest";
   if (t.full_circle) return "full circle";
   constexpr double degrees = sim::degrees_per_radian;
-  return fmt::format("{:.0f}° left / {:.0f}° right ({:.0f}° total)", t.room_pos * degrees, t.room_neg * degrees,
-                     (t.room_pos + t.room_neg) * degrees);
+  return fmt::format("{}° left / {}° right ({}° total)", sim::fixed(t.room_pos * degrees, 0),
+                     sim::fixed(t.room_neg * degrees, 0),
+                     sim::fixed((t.room_pos + t.room_neg) * degrees, 0));
 }
 
 }  // namespace editor

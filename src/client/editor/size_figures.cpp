@@ -65,7 +65,7 @@ std::vector<SizeFigure> EditorState::size_figures(const Picked& p) const {
                                  : fmt::format("fires {} of the rounds stowed", rounds),
                      static_cast<double>(rounds)});
       const double ratio = g.barrel_length / sim::geom::max_num(g.caliber, 1e-9);
-      out.push_back({"barrel", fmt::format("barrel L/{:.0f}", ratio), ratio});
+      out.push_back({"barrel", fmt::format("barrel L/{}", sim::fixed(ratio, 0)), ratio});
       const double mass = g.mass();
       out.push_back({"mass", units::kg_text(mass), mass});
       const double c = g.caliber;
@@ -84,7 +84,8 @@ std::vector<SizeFigure> EditorState::size_figures(const Picked& p) const {
       const double l = units::engine_size(e->power);
       const double area = positive(e->power) / 1000.0 * 0.006 + 0.4;
       out.push_back({"footprint",
-                     fmt::format("{} x {} of floor ({:.2f} m\u00B2)", units::metres(l), units::metres(l / 1.6), area),
+                     fmt::format("{} x {} of floor ({} m\u00B2)", units::metres(l), units::metres(l / 1.6),
+                                 sim::fixed(area, 2)),
                      area});
       mass_and_price(out, positive(e->power) / 1000.0 * 4.5 + 200.0, e->power / 1000.0 * 25.0 + 1000.0);
       return out;
@@ -93,7 +94,7 @@ std::vector<SizeFigure> EditorState::size_figures(const Picked& p) const {
       const auto* t = entry(d.tracks, p.index);
       if (!t) return out;
       const double area = positive(t->width) * sim::geom::length(t->b - t->a);
-      out.push_back({"contact", fmt::format("{:.2f} m\u00B2 on the ground", area), area});
+      out.push_back({"contact", fmt::format("{} m\u00B2 on the ground", sim::fixed(area, 2)), area});
       const double mass = 550.0 * area;
       mass_and_price(out, mass, 1.2 * mass);
       return out;
@@ -102,7 +103,7 @@ std::vector<SizeFigure> EditorState::size_figures(const Picked& p) const {
       const auto* t = entry(d.tanks, p.index);
       if (!t) return out;
       const double f = t->fuel_capacity();
-      out.push_back({"fuel", fmt::format("{:.0f} L", f), f});
+      out.push_back({"fuel", fmt::format("{} L", sim::fixed(f, 0)), f});
       mass_and_price(out, 0.84 * f + 0.12 * f + 15.0, 0.7 * f + 100.0, "{} full");
       return out;
     }

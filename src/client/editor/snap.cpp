@@ -200,7 +200,7 @@ Vec2 snap_among(std::span<const Vec2> candidates, Vec2 point, double radius, dou
     }
   }
   if (best) return *best;
-  if (grid_step > 0.0) return {std::round(point.x / grid_step) * grid_step, std::round(point.y / grid_step) * grid_step};
+  if (grid_step > 0.0) return on_grid(point, grid_step);
   return point;
 }
 

@@ -5,6 +5,7 @@
 // centres of its arcs, then the mount pivots (hull) or the turret's origin
 // and gun slots (turret).
 
+#include <cmath>
 #include <span>
 #include <vector>
 #include <numbers>
@@ -16,6 +17,11 @@ namespace client {
 
 // The step of a turn while the snapping key is held.
 inline constexpr double five_degrees = std::numbers::pi / 36.0;
+
+// The multiple of `step` nearest v (step above 0), a zero always +0: a point
+// snapped onto the centre line is stored on it, not at -0.
+inline double on_grid(double v, double step) { return std::round(v / step) * step + 0.0; }
+inline sim::Vec2 on_grid(sim::Vec2 p, double step) { return {on_grid(p.x, step), on_grid(p.y, step)}; }
 
 // The vertices of a scope's arrangement that are snap points, in the order
 // given: every vertex when there are no arcs; otherwise a vertex is dropped

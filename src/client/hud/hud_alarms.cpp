@@ -26,6 +26,7 @@
 #include "sim/unit/unit.hpp"
 #include "sim/world/unit_status.hpp"
 #include "sim/world/world.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::hud {
 
@@ -417,7 +418,8 @@ std::optional<Alarm> running_gear_alarm(const sim::Unit& u, bool resupplying) {
       limit += w.stiffness;
     }
     if (limit < load)
-      add(fmt::format("the wheels are overloaded: {:.1f} t on {:.1f} t", load / 1000.0, limit / 1000.0), std::nullopt);
+      add(fmt::format("the wheels are overloaded: {} t on {} t", sim::fixed(load / 1000.0, 1), sim::fixed(limit / 1000.0, 1)),
+          std::nullopt);
   }
   if (problems.empty()) return std::nullopt;
   const bool serious = serious_problem(problems[0]);
@@ -425,7 +427,7 @@ std::optional<Alarm> running_gear_alarm(const sim::Unit& u, bool resupplying) {
               serious ? AlarmLevel::Critical : AlarmLevel::Notice};
   std::vector<std::string> lines;
   const std::optional<double> limit = wheels_ui::speed_limit_kmh(u);
-  if (limit) lines.push_back(fmt::format("top speed now {:.0f} km/h", *limit));
+  if (limit) lines.push_back(fmt::format("top speed now {} km/h", sim::fixed(*limit, 0)));
   if (problems.size() >= 2)
     lines.push_back(fmt::format("{} more: {}", problems.size() - 1,
                                 fmt::join(problems.begin() + 1, problems.end(), "; ")));

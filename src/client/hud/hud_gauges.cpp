@@ -9,6 +9,7 @@
 #include "client/drive/drive_status.hpp"
 #include "client/hud/hud_frame.hpp"
 #include "sim/core/utf8.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::hud {
 
@@ -41,7 +42,7 @@ Row gun_bar(const GunStatus& gun, const std::optional<stores_ui::GunRounds>& rou
   } else if (gun.reload_left_s <= 0) {
     text = prefix + "ready", colour = health_colour(gun.health);
   } else {
-    text = fmt::format("{}{:.1f} s", prefix, gun.reload_left_s), colour = hud_plate::amber;
+    text = fmt::format("{}{} s", prefix, sim::fixed(gun.reload_left_s, 1)), colour = hud_plate::amber;
   }
   if (rounds && rounds->of_calibre != 0 && gun.working) {
     if (detail) {

@@ -18,6 +18,7 @@
 #include "sim/vehicle/vehicle.hpp"
 #include "sim/unit/unit.hpp"
 #include "sim/world/world.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::hud {
 
@@ -213,7 +214,7 @@ void paint_boss(const BossDrawing& b, Painter& p, const Rect& r) {
   else if (!b.moving) p.text({cx, r.top + 60}, top_left, 13, hud_plate::green, "cannot move");
   if (b.stale)
     p.text({r.left + 8, r.bottom - 5}, {Across::Left, Down::Bottom}, 12, hud_plate::amber,
-           fmt::format("last seen {:.0f} s ago", b.since_seen));
+           fmt::format("last seen {} s ago", sim::fixed(b.since_seen, 0)));
 }
 
 }  // namespace

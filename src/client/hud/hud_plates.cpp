@@ -33,6 +33,7 @@
 #include "sim/unit/unit.hpp"
 #include "sim/world/unit_status.hpp"
 #include "sim/world/world.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::hud {
 
@@ -92,8 +93,9 @@ Piece perf_piece(Painter& painter) {
   const float w1 = hud_plate::text_width(painter, line, 11);
   piece.want.offer(Form::Small, {w1 + 20, 21});
   if (perf::MODE == perf::PerfMode::Detailed) {
-    second = fmt::format("world {:.1f} ms (fog {:.1f})   HUD {:.1f} ms   interface {:.1f} ms", s.world, s.fog,
-                         s.hud_time, s.interface);
+    second = fmt::format("world {} ms (fog {})   HUD {} ms   interface {} ms", sim::fixed(s.world, 1),
+                         sim::fixed(s.fog, 1),
+                         sim::fixed(s.hud_time, 1), sim::fixed(s.interface, 1));
     piece.want.offer(Form::Full, {std::max(w1, hud_plate::text_width(painter, second, 11)) + 20, 44});
   }
   // A line on a plate of its own, as the corner read-out draws it: the
@@ -136,20 +138,17 @@ Piece knocked_out_piece() {
   return piece;
 }
 
-std::string signed_whole(double v) {
-  const double r = std::round(v);
-  return fmt::format("{:+.0f}", r == 0 ? 0.0 : v);
-}
+std::string signed_whole(double v) { return sim::signed_fixed(v, 0); }
 
 Piece vehicle_plate(Painter& painter, const DriveState& drive, const sim::Unit& u) {
   const double kmh = (u.velocity.x * std::cos(u.pose.angle) + u.velocity.y * std::sin(u.pose.angle)) * 3.6;
   std::string speed = fmt::format("{} km/h", signed_whole(kmh));
   const std::optional<double> limit = wheels_ui::speed_limit_kmh(u);
-  if (limit) speed = fmt::format("{} (tyres: {:.0f} km/h at most)", speed, *limit);
+  if (limit) speed = fmt::format("{} (tyres: {} km/h at most)", speed, sim::fixed(*limit, 0));
   const double throttle = (static_cast<int>(drive.forward) - static_cast<int>(drive.back)) * 100.0;
   const double P = u.power_generated();
   const auto share = [&](double used) { return P > 0 ? std::clamp(used / P, 0.0, 1.0) : 0.0; };
-  const auto kw = [](double w) { return fmt::format("{:.0f} kW", w > 0 ? w / 1000 : 0.0); };
+  const auto kw = [](double w) { return fmt::format("{} kW", sim::fixed(w > 0 ? w / 1000 : 0.0, 0)); };
   Rows full{title_row(u.name),
             text_row(fmt::format("Speed {}     throttle {}%", speed, signed_whole(throttle)), limit ? amber : light),
             {Row::Bar{"Tracks", kw(u.drive_power_used), share(u.drive_power_used), Rgba{90, 170, 230, 255}, 100, light}},
@@ -260,7 +259,7 @@ std::vector<LoadLine> loading_lines(const sim::Unit& u, std::size_t g) {
   if (!machines && !autoloader && working && g < u.gun_service.size()) {
     const sim::GunService& svc = u.gun_service[g];
     const bool breech_empty = std::holds_alternative<sim::Breech::Empty>(svc.breech.value);
-    const auto carrier_walk = [&] { return fmt::format("{:.1f}", crew_ui::remaining_walk(u, *carrier)); };
+    const auto carrier_walk = [&] { return sim::fixed(crew_ui::remaining_walk(u, *carrier), 1); };
     if (heavy) {
       const bool ramming = remaining > 0 && svc.ram > 0 && remaining <= svc.ram + 1e-9;
       if (remaining > 0 && svc.ram > 0 && remaining > svc.ram + 1e-9) {
@@ -340,11 +339,11 @@ std::optional<Piece> guns_plate(Painter& painter, const Rect& screen, const Driv
     const std::optional<stores_ui::GunRounds> rounds = stores_ui::gun_rounds(u, g.gun);
     full.push_back(gun_bar(g, rounds, 92, true));
     if (g.working) {
-      std::string notes = fmt::format("health {:.0f}%", g.health * 100);
+      std::string notes = fmt::format("health {}%", sim::fixed(g.health * 100, 0));
       if (g.effect < 0.9995) {
         const double slow = 1.0 / std::max(g.effect, 0.05);
-        notes += g.holes ? fmt::format(", reload x{:.2f} (holes: {})", slow, *g.holes)
-                         : fmt::format(", reload x{:.2f}", slow);
+        notes += g.holes ? fmt::format(", reload x{} (holes: {})", sim::fixed(slow, 2), *g.holes)
+                         : fmt::format(", reload x{}", sim::fixed(slow, 2));
       }
       full.push_back(detail_row(std::move(notes), health_tone(g.health)));
     }
@@ -355,11 +354,11 @@ std::optional<Piece> guns_plate(Painter& painter, const Rect& screen, const Driv
         automatic = 5.0;
       std::vector<std::string> why;
       const auto note = [&](std::string_view label, double f) {
-        if (f > 1.05) why.push_back(fmt::format("{} x{:.1f}", label, f));
+        if (f > 1.05) why.push_back(fmt::format("{} x{}", label, sim::fixed(f, 1)));
       };
       note("moving", sc->motion), note("damaged", sc->condition), note("rapid fire", sc->haste);
       note("automatic", automatic);
-      full.push_back(detail_row(fmt::format("scatter {:.1f} mrad{}", sc->total * automatic * 1000,
+      full.push_back(detail_row(fmt::format("scatter {} mrad{}", sim::fixed(sc->total * automatic * 1000, 1),
                                             why.empty() ? std::string() : fmt::format(" ({})", fmt::join(why, ", "))),
                                 muted));
     }
@@ -497,8 +496,9 @@ std::optional<Piece> repairs_plate(Painter& painter, const DriveState& drive, co
       repairs = row;
       break;
     }
-  const std::string scrap = need >= 0.5 ? fmt::format("scrap {:.0f} kg, repairs need {:.0f}", std::max(have, 0.0), need)
-                                        : fmt::format("scrap {:.0f} kg", std::max(have, 0.0));
+  const std::string scrap = need >= 0.5 ? fmt::format("scrap {} kg, repairs need {}",
+                                                      sim::fixed(std::max(have, 0.0), 0), sim::fixed(need, 0))
+                                        : fmt::format("scrap {} kg", sim::fixed(std::max(have, 0.0), 0));
   const bool bad = crew == 0 || no_scrap;
   Rows problems;
   bool needs = account.status.has_value() || holes > 0;
@@ -552,10 +552,10 @@ std::optional<Piece> stores_plate(Painter& painter, const Rect& screen, const Dr
   const Rgba fuel_c = empty || fill < 0.15 ? red : fill < 0.35 ? amber : Rgba{214, 168, 48, 255};
   Rows medium;
   if (limited) {
-    std::string text = fmt::format("{:.0f} L", std::max(F, 0.0));
+    std::string text = fmt::format("{} L", sim::fixed(std::max(F, 0.0), 0));
     if (empty) text = "empty";
     else if (u.stores.leak_rate > 0) text += fmt::format(", leaking {}", stores_ui::leak_rate_text(u.stores.leak_rate));
-    else if (minutes >= 1 && minutes < 600) text += fmt::format(", {:.0f} min", minutes);
+    else if (minutes >= 1 && minutes < 600) text += fmt::format(", {} min", sim::fixed(minutes, 0));
     medium.push_back({Row::Meter{"Fuel", std::move(text), fill, 52, fuel_c}});
   }
   std::uint32_t usable = 0, wrecked = 0;
@@ -575,8 +575,9 @@ std::optional<Piece> stores_plate(Painter& painter, const Rect& screen, const Dr
     std::string text;
     Rgba c;
     if (!(have > 0)) text = "none left", c = red;
-    else if (need > have + 1e-6) text = fmt::format("{:.0f} kg, needs {:.0f}", have, std::max(need, 0.0)), c = amber;
-    else text = fmt::format("{:.0f} kg", have), c = Rgba{175, 165, 150, 255};
+    else if (need > have + 1e-6) text = fmt::format("{} kg, needs {}", sim::fixed(have, 0),
+                                                    sim::fixed(std::max(need, 0.0), 0)), c = amber;
+    else text = fmt::format("{} kg", sim::fixed(have, 0)), c = Rgba{175, 165, 150, 255};
     // Whatever the meter reads, short or empty as much as enough.
     if (drive::resupplying(*drive.world, u)) text += ", resupplying";
     medium.push_back({Row::Meter{"Scrap", std::move(text), cap > 0 ? std::min(1.0, have / cap) : 0.0, 52, c}});
@@ -584,11 +585,12 @@ std::optional<Piece> stores_plate(Painter& painter, const Rect& screen, const Dr
   if (density != Density::Full && medium.empty()) return std::nullopt;
   Rows full{title_row("Fuel")};
   if (limited) {
-    full.push_back({Row::Bar{"Tanks", fmt::format("{:.0f} / {:.0f} L", std::max(F, 0.0), C), fill, fuel_c, 92, light}});
+    full.push_back({Row::Bar{"Tanks", fmt::format("{} / {} L", sim::fixed(std::max(F, 0.0), 0), sim::fixed(C, 0)),
+                             fill, fuel_c, 92, light}});
     if (empty) full.push_back(text_row("empty: the engines have stopped", red));
     else if (minutes < 600)
-      full.push_back(text_row(minutes >= 1 ? fmt::format("about {:.0f} min at this rate", minutes)
-                                           : fmt::format("about {:.0f} s at this rate", minutes * 60),
+      full.push_back(text_row(minutes >= 1 ? fmt::format("about {} min at this rate", sim::fixed(minutes, 0))
+                                           : fmt::format("about {} s at this rate", sim::fixed(minutes * 60, 0)),
                               muted));
     else full.push_back(text_row("engines idle", muted));
     std::vector<std::string> notes;
@@ -632,10 +634,11 @@ std::optional<Piece> stores_plate(Painter& painter, const Rect& screen, const Dr
       full.push_back({Row::Bar{std::move(name), fmt::format("{}  {}", amount, word), bad ? 0.0 : health, c, 92,
                                alert ? Rgba{255, 225, 200, 255} : light}});
     };
-    const auto pct = [](double h) { return fmt::format("{:.0f}%", h * 100); };
+    const auto pct = [](double h) { return fmt::format("{}%", sim::fixed(h * 100, 0)); };
     for (const sim::TankStatus& t : s.tanks) {
       const std::string word = t.burning ? "ON FIRE" : t.broken ? "DESTROYED" : t.leak > 0 ? "LEAKING" : pct(t.health);
-      bar(t.name, word, fmt::format("{:.0f} L", std::max(t.litres, 0.0)), t.health, t.broken, t.burning || t.leak > 0);
+      bar(t.name, word, fmt::format("{} L", sim::fixed(std::max(t.litres, 0.0), 0)), t.health, t.broken,
+          t.burning || t.leak > 0);
     }
     for (const sim::RackStatus& r : s.racks) {
       std::uint32_t n = 0;
@@ -645,9 +648,10 @@ std::optional<Piece> stores_plate(Painter& painter, const Rect& screen, const Dr
     }
   }
   std::vector<std::string> parts;
-  if (limited) parts.push_back(fmt::format("Fuel {:.0f}%", C > 0 ? fill * 100 : 100.0));
+  if (limited) parts.push_back(fmt::format("Fuel {}%", sim::fixed(C > 0 ? fill * 100 : 100.0, 0)));
   if (u.stores.ammo_limited) parts.push_back(fmt::format("{} rounds", usable));
-  if (u.crew > 0 && v.scrap > 0) parts.push_back(fmt::format("scrap {:.0f} kg", std::max(u.available_scrap(), 0.0)));
+  if (u.crew > 0 && v.scrap > 0) parts.push_back(fmt::format("scrap {} kg",
+                                                             sim::fixed(std::max(u.available_scrap(), 0.0), 0)));
   Piece::FormRows small, mid;
   if (!parts.empty()) {
     Rows r{text_row(fmt::format("{}", fmt::join(parts, ", ")), light)};
@@ -728,13 +732,13 @@ RepairClock repair_clock(const DriveState& drive, const sim::Unit& u, const sim:
   if (account.short_for_parts() && !resupplying) return {"-", caption + ": not enough scrap"};
   if (!std::isfinite(rep.eta)) return {"-", caption};
   const double e = std::max(rep.eta, 0.0);
-  return {e >= 10 ? fmt::format("{:.0f}", std::ceil(e)) : fmt::format("{:.1f}", e), caption};
+  return {e >= 10 ? sim::fixed(std::ceil(e), 0) : sim::fixed(e, 1), caption};
 }
 
 std::optional<Piece> activity_dial(Painter& painter, const DriveState& drive, const sim::Unit& u) {
   if (!u.is_knocked_out() && !u.stores.fires.empty()) {
     if (const auto r = stores_ui::fire_report(u)) {
-      const std::string value = std::isfinite(r->out_in) ? fmt::format("{:.0f}", std::ceil(r->out_in)) : "-";
+      const std::string value = std::isfinite(r->out_in) ? sim::fixed(std::ceil(r->out_in), 0) : "-";
       std::string caption;
       if (r->crew > 0) {
         const std::string t = r->crew_text();
@@ -742,7 +746,7 @@ std::optional<Piece> activity_dial(Painter& painter, const DriveState& drive, co
       } else {
         caption = "nobody to fight it";
       }
-      if (r->burn > 0.05) caption += fmt::format("  ({:.0f}% to burn-out)", r->burn * 100);
+      if (r->burn > 0.05) caption += fmt::format("  ({}% to burn-out)", sim::fixed(r->burn * 100, 0));
       return dial_piece(painter, value, caption, r->mean, hud_plate::orange);
     }
   }
@@ -756,7 +760,8 @@ std::optional<Piece> activity_dial(Painter& painter, const DriveState& drive, co
     const double s = std::isfinite(mend->eta) ? std::max(std::round(mend->eta), 0.0) : 0.0;
     const auto whole = static_cast<long long>(s);
     const std::string value = whole < 60 ? fmt::format("{}", whole) : fmt::format("{}:{:02}", whole / 60, whole % 60);
-    return dial_piece(painter, value, fmt::format("Mending holes: {:.1f} L left", mend->litres), mend->progress,
+    return dial_piece(painter, value, fmt::format("Mending holes: {} L left", sim::fixed(mend->litres, 1)),
+                      mend->progress,
                       Rgba{110, 165, 225, 255});
   }
   return std::nullopt;

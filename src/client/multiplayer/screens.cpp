@@ -17,6 +17,7 @@
 #include "net/protocol/results.hpp"
 #include "sim/core/utf8.hpp"
 #include "sim/vehicle/price.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::screens {
 
@@ -489,7 +490,7 @@ std::vector<net::ScoreRow> boss_rows(const net::Results& r) {
 }
 
 std::string litres_text(double litres) {
-  return fmt::format("{:.0f}", std::isfinite(litres) ? std::nearbyint(litres) : 0.0);
+  return sim::fixed(std::isfinite(litres) ? std::nearbyint(litres) : 0.0, 0);
 }
 
 ResultsButtons results_buttons(const Multiplayer& mp) {

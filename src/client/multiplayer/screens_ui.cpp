@@ -27,6 +27,7 @@
 #include "net/lobby/lobby.hpp"
 #include "net/protocol/client_msg.hpp"
 #include "net/wire/hello.hpp"
+#include "sim/core/format.hpp"
 #include "sim/career/missions.hpp"
 #include "sim/design/design.hpp"
 #include "sim/maps/builtin.hpp"
@@ -631,7 +632,7 @@ void match_panel(Multiplayer& mp, const std::filesystem::path& designs) {
     map_preview(*map, shown.mode, 260.0f);
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 260.0f);
     const std::string width =
-        map->max_vehicle_width > 0.0 ? fmt::format("Vehicles up to {:g} m wide.", map->max_vehicle_width) : std::string();
+        map->max_vehicle_width > 0.0 ? fmt::format("Vehicles up to {} m wide.", sim::up_to(map->max_vehicle_width, 2)) : std::string();
     const std::string about = fmt::format("{} {}", map->description, width);
     su_coloured(screens::grey, about);
     ui::widgets::tooltip(map->description);

@@ -5,6 +5,7 @@
 #include "net/protocol/settings.hpp"
 #include "sim/career/missions.hpp"
 #include "sim/vehicle/price.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::mp {
 
@@ -43,7 +44,7 @@ const char* mode_name(net::Mode m) {
 // Whole minutes as such, anything else to one decimal (90 s is 1.5 min).
 std::string minutes(std::uint32_t s) {
   if (s % 60 == 0) return fmt::format("{} min", s / 60);
-  return fmt::format("{:.1f} min", s / 60.0);
+  return fmt::format("{} min", sim::fixed(s / 60.0, 1));
 }
 
 const char* plural_s(std::uint32_t n) { return n == 1 ? "" : "s"; }

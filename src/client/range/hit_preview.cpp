@@ -10,6 +10,7 @@
 #include "sim/core/minmax.hpp"
 #include "sim/world/world.hpp"
 #include "sim/core/angles.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::hit_preview {
 
@@ -491,7 +492,7 @@ painter::Rgba outcome_colour(sim::hit_report::Outcome o) {
 namespace {
 
 std::string thickness(double v) {
-  if (std::isfinite(v) && v <= 9.999) return fmt::format("{:.0f} mm", v * 1000.0);
+  if (std::isfinite(v) && v <= 9.999) return fmt::format("{} mm", sim::fixed(v * 1000.0, 0));
   return ">9999 mm";
 }
 
@@ -508,6 +509,23 @@ const sim::hit_report::Stage* preferred(const std::vector<sim::hit_report::Stage
 }
 
 std::string_view jet(const sim::hit_report::Stage& s) { return s.jet ? "its jet " : ""; }
+
+// Whole millimetres, as the thickness texts read: a depth that reads as the
+// plate's own is the plate's.
+double read_mm(double metres) { return std::round(metres * 1000.0); }
+
+// Where the round came to rest: how far into the armour it got (the plate's
+// chord is only what it met), and what it could have pierced only where that
+// falls short of what it met; beyond it, the figure would say it should have
+// gone through. A depth past the plate is armour the plate lay against.
+std::string stopped_sentence(const sim::hit_report::Stage& p) {
+  std::string s = fmt::format("{}stopped", jet(p));
+  if (!(p.cut > 0.0)) s += fmt::format(" by {}", p.material);
+  else if (read_mm(p.cut) <= read_mm(p.thickness)) s += fmt::format(" after {} of {}", thickness(p.cut), p.material);
+  else s += fmt::format(" after {} of armour, through {} of {}", thickness(p.cut), thickness(p.thickness), p.material);
+  if (read_mm(p.could_pierce.m) < read_mm(p.thickness)) s += fmt::format(" (could pierce {})", thickness(p.could_pierce.m));
+  return s;
+}
 
 std::string without_the(const std::string& name) { return name.starts_with("the ") ? name.substr(4) : name; }
 
@@ -546,14 +564,13 @@ std::string outcome_text(const sim::HitReport& hit) {
       else sentence = st.empty() ? "burst nearby" : "burst on the armour";
       break;
     case O::Stopped:
-      if (const sim::hit_report::Stage* p = preferred<R::Stopped>(st))
-        sentence = fmt::format("{}stopped by {} of {} (could pierce {})", jet(*p), thickness(p->thickness),
-                               p->material, thickness(p->could_pierce.m));
+      if (const sim::hit_report::Stage* p = preferred<R::Stopped>(st)) sentence = stopped_sentence(*p);
       else sentence = "stopped by the armour";
       break;
     case O::Ricochet:
       sentence = st.empty() ? "ricochet"
-                            : fmt::format("ricochet off {} at {:.0f}°", st.front().material, st.front().angle_deg);
+                            : fmt::format("ricochet off {} at {}°", st.front().material,
+                                          sim::fixed(st.front().angle_deg, 0));
       break;
     case O::Fragments: sentence = "fragments struck"; break;
   }

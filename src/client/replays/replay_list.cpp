@@ -28,6 +28,7 @@
 #include "client/replays/replay_ui.hpp"
 #include "client/replays/replays_ui.hpp"
 #include "sim/core/utf8.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::replay_ui {
 
@@ -294,7 +295,8 @@ void check_cell(const ReplaysUi& ui, const Listing& l) {
   if (v == ui.verifications.end()) return;
   if (!v->verdict) {
     const double f = v->fraction();
-    ImGui::ProgressBar(static_cast<float>(f), ImVec2(110, 0), fmt::format("checking {:.0f}%", f * 100.0).c_str());
+    ImGui::ProgressBar(static_cast<float>(f), ImVec2(110, 0),
+                       fmt::format("checking {}%", sim::fixed(f * 100.0, 0)).c_str());
     return;
   }
   const Verdict& verdict = *v->verdict;

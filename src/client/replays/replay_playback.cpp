@@ -31,6 +31,7 @@
 #include "client/replays/replays_ui.hpp"
 #include "net/protocol/match_clock.hpp"
 #include "net/replay/replay.hpp"
+#include "sim/core/format.hpp"
 #include "sim/core/utf8.hpp"
 #include "sim/world/world.hpp"
 
@@ -46,7 +47,7 @@ namespace {
 
 constexpr float side_width = 270.0f;
 
-std::string speed_text(std::size_t speed) { return fmt::format("\u00d7{}", replays::speeds[std::min<std::size_t>(speed, 5)]); }
+std::string speed_text(std::size_t speed) { return "\u00d7" + sim::up_to(replays::speeds[std::min<std::size_t>(speed, 5)], 2); }
 
 void pb_text(const ImVec4& c, std::string_view text) {
   ImGui::PushStyleColor(ImGuiCol_Text, c);

@@ -16,6 +16,7 @@
 #include "sim/vehicle/vehicle.hpp"
 #include "sim/unit/unit.hpp"
 #include "sim/shell/shell.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::ammo {
 
@@ -29,13 +30,13 @@ const sim::Body::Carrier* carrier_of(const sim::ShellDesign& s) { return std::ge
 
 std::string calibre_text(double metres) {
   const double mm = metres * 1000.0;
-  if (std::fabs(mm - std::round(mm)) < 0.05) return fmt::format("{:.0f}", mm);
-  return fmt::format("{:.1f}", mm);
+  if (std::fabs(mm - std::round(mm)) < 0.05) return sim::fixed(mm, 0);
+  return sim::fixed(mm, 1);
 }
 
 std::string mass_text(double kg) {
-  if (std::fabs(kg) < 1.0) return fmt::format("{:.0f} g", kg * 1000.0);
-  return fmt::format("{:.2f} kg", kg);
+  if (std::fabs(kg) < 1.0) return fmt::format("{} g", sim::fixed(kg * 1000.0, 0));
+  return fmt::format("{} kg", sim::fixed(kg, 2));
 }
 
 std::vector<Row> rows(const sim::ShellDesign& round, std::span<const Path> folded) {
@@ -199,22 +200,22 @@ std::string with_calibre(const sim::ShellDesign& round) {
 std::string spread_text(double spread_deg) {
   if (spread_deg >= 359.5) return "all round";
   if (spread_deg < 0.5) return "straight ahead";
-  return fmt::format("{:.0f}° fan", spread_deg);
+  return fmt::format("{}° fan", sim::fixed(spread_deg, 0));
 }
 
 std::string direction_text(double direction_deg, bool mirrored) {
   const double a = std::fabs(direction_deg);
   if (a < 0.5) return "ahead";
   if (a > 179.5) return "backwards";
-  if (mirrored) return fmt::format("{:.0f}° left and right", a);
-  return fmt::format("{:.0f}° {}", a, direction_deg > 0.0 ? "left" : "right");
+  if (mirrored) return fmt::format("{}° left and right", sim::fixed(a, 0));
+  return fmt::format("{}° {}", sim::fixed(a, 0), direction_deg > 0.0 ? "left" : "right");
 }
 
 std::string batch_text(const sim::Batch& b) {
   std::string out = fmt::format("{} × {}", b.count, with_calibre(b.shell));
   if (b.spread_deg < 359.5 && (std::fabs(b.direction_deg) >= 0.5 || b.mirrored)) {
     out += ", " + direction_text(b.direction_deg, b.mirrored);
-    if (b.spread_deg >= 0.5) out += fmt::format(", {:.0f}° fan", b.spread_deg);
+    if (b.spread_deg >= 0.5) out += fmt::format(", {}° fan", sim::fixed(b.spread_deg, 0));
   } else {
     out += ", " + spread_text(b.spread_deg);
   }
@@ -233,8 +234,8 @@ std::string fuse_hint(const sim::Fuse& fuse, bool thrown) {
       const double o = t->offset_m;
       std::string where = "at the distance of the point aimed at";
       if (std::fabs(o) >= 0.05)
-        where = o > 0.0 ? fmt::format("{:.1f} m beyond the point aimed at", o)
-                        : fmt::format("{:.1f} m short of the point aimed at", -o);
+        where = o > 0.0 ? fmt::format("{} m beyond the point aimed at", sim::fixed(o, 1))
+                        : fmt::format("{} m short of the point aimed at", sim::fixed(-o, 1));
       return fmt::format("The gunner sets it as the shell is fired, to go off {}, allowing for the shell slowing down.",
                          where);
     }
@@ -242,13 +243,16 @@ std::string fuse_hint(const sim::Fuse& fuse, bool thrown) {
   }
   const auto& p = std::get<F::Proximity>(fuse.value);
   const std::string how = p.on_entry
-                              ? fmt::format("as soon as any vehicle or obstacle is within {:.1f} m", p.distance_m)
-                              : fmt::format("level with any vehicle or obstacle it passes within {:.1f} m", p.distance_m);
+                              ? fmt::format("as soon as any vehicle or obstacle is within {} m",
+                                            sim::fixed(p.distance_m, 1))
+                              : fmt::format("level with any vehicle or obstacle it passes within {} m",
+                                            sim::fixed(p.distance_m, 1));
   const char* from = thrown ? "where it is thrown out" : "the muzzle";
   const char* warning = !thrown && p.arming_m < p.distance_m
                             ? " It arms closer than it senses, so it may go off beside its own vehicle."
                             : "";
-  return fmt::format("Goes off {}, once {:.0f} m from {}; striking something sets it off too.{}", how, p.arming_m, from,
+  return fmt::format("Goes off {}, once {} m from {}; striking something sets it off too.{}", how,
+                     sim::fixed(p.arming_m, 0), from,
                      warning);
 }
 
@@ -257,13 +261,14 @@ std::string summary(const sim::ShellDesign& round) {
   std::string nose = "a ball";
   if (round.nose != sim::Nose::Ball) {
     constexpr std::array<std::string_view, 3> names{"pointed", "capped", "blunt"};
-    nose = fmt::format("{} nose, {:.2f} calibres", names[static_cast<std::size_t>(round.nose)], round.length_calibres);
+    nose = fmt::format("{} nose, {} calibres", names[static_cast<std::size_t>(round.nose)],
+                       sim::fixed(round.length_calibres, 2));
   }
   std::string body = "solid";
   if (std::holds_alternative<sim::Body::Explosive>(round.body.value)) {
     body = fmt::format("{} of TNT", mass_text(derived.tnt_kg));
   } else if (std::holds_alternative<sim::Body::ShapedCharge>(round.body.value)) {
-    body = fmt::format("shaped charge, jet {:.0f} mm", derived.jet_calibres * round.caliber * 1000.0);
+    body = fmt::format("shaped charge, jet {} mm", sim::fixed(derived.jet_calibres * round.caliber * 1000.0, 0));
   } else if (const auto* carrier = carrier_of(round)) {
     std::string load;
     for (const sim::Batch& b : carrier->batches) {
@@ -315,8 +320,8 @@ sim::cost::RoundPrice round_price_of(const sim::ShellDesign& design, bool comple
 }
 
 std::string cr_text(double credits) {
-  if (credits < 1.0) return fmt::format("{:.2f} cr", credits);
-  if (credits < 1000.0) return fmt::format("{:.1f} cr", credits);
+  if (credits < 1.0) return fmt::format("{} cr", sim::fixed(credits, 2));
+  if (credits < 1000.0) return fmt::format("{} cr", sim::fixed(credits, 1));
   return fmt::format("{} cr", sim::cost::thousands(credits));
 }
 
@@ -325,13 +330,15 @@ std::optional<std::string> grouping_words(const sim::Vehicle& vehicle, std::size
   if (!g) return std::nullopt;
   const std::string with = g->round ? fmt::format(" with {}", *g->round) : std::string();
   std::string rapid;
-  if (g->sigma > 0.0 && g->rapid > 1.01 * g->sigma) rapid = fmt::format("; rapid fire {:.1f} x wider", g->rapid / g->sigma);
+  if (g->sigma > 0.0 && g->rapid > 1.01 * g->sigma) rapid = fmt::format("; rapid fire {} x wider",
+                                                                        sim::fixed(g->rapid / g->sigma, 1));
   std::string automatic;
   const std::size_t mount = vehicle.guns[gun].mount;
   if (mount < vehicle.mounts.size() && vehicle.mounts[mount].mode == sim::MountMode::Automatic)
-    automatic = fmt::format("; automatic {:.0f} x wider: {:.2f} m at 100 m", 5.0, 5.0 * g->at_100);
-  return fmt::format("Grouping{}: {:.2f} m at 100 m, {:.1f} m at 500 m (aimed, standing){}{}", with, g->at_100,
-                     g->at_500, rapid, automatic);
+    automatic = fmt::format("; automatic {} x wider: {} m at 100 m", sim::fixed(5.0, 0),
+                            sim::fixed(5.0 * g->at_100, 2));
+  return fmt::format("Grouping{}: {} m at 100 m, {} m at 500 m (aimed, standing){}{}", with, sim::fixed(g->at_100, 2),
+                     sim::fixed(g->at_500, 1), rapid, automatic);
 }
 
 }  // namespace client::ammo

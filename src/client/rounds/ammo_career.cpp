@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "sim/career/gate.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::ammo {
 
@@ -46,7 +47,7 @@ bool RoundFix::apply(sim::ShellDesign& round) const {
 std::string RoundFix::label() const {
   if (std::holds_alternative<SolidShot>(value)) return "Make it solid shot";
   if (std::holds_alternative<ImpactFuse>(value)) return "Impact fuse instead";
-  return fmt::format("Calibre to {:.0f} mm", std::get<Calibre>(value).calibre * 1000.0);
+  return fmt::format("Calibre to {} mm", sim::fixed(std::get<Calibre>(value).calibre * 1000.0, 0));
 }
 
 std::vector<RoundLock> round_locks(const sim::ShellDesign& round, const CareerLink& career) {
@@ -79,8 +80,9 @@ std::vector<RoundLock> round_locks(const sim::ShellDesign& round, const CareerLi
       if (!best || n.cost < best->cost) best = &n;
     }
     RoundLock lock;
-    lock.text = fmt::format("a {:.0f} mm round; this career allows guns up to {:.0f} mm: {}", round.caliber * 1000.0,
-                            *limit * 1000.0, requirement(best));
+    lock.text = fmt::format("a {} mm round; this career allows guns up to {} mm: {}",
+                            sim::fixed(round.caliber * 1000.0, 0),
+                            sim::fixed(*limit * 1000.0, 0), requirement(best));
     lock.fix = RoundFix{RoundFix::Calibre{*limit}};
     lock.node = best;
     lock.subject = LockSubject::Calibre;
@@ -113,10 +115,12 @@ Bonus bonus_of(const std::optional<CareerLink>& career) {
   b.tnt = 1.0 + 0.1 * std::min<int>(u.tnt, 3);
   b.loading = 1.0 + 0.1 * std::min<int>(u.drill, 3);
   if (b.tnt != 1.0)
-    b.tnt_note = fmt::format("TNT +{:.0f} %: research (Higher-energy TNT {})", (b.tnt - 1.0) * 100.0, int{u.tnt});
+    b.tnt_note = fmt::format("TNT +{} %: research (Higher-energy TNT {})", sim::fixed((b.tnt - 1.0) * 100.0, 0),
+                             int{u.tnt});
   if (b.loading != 1.0)
     b.loading_note =
-        fmt::format("loading +{:.0f} % faster: research (Drilled loaders {})", (b.loading - 1.0) * 100.0, int{u.drill});
+        fmt::format("loading +{} % faster: research (Drilled loaders {})", sim::fixed((b.loading - 1.0) * 100.0, 0),
+                    int{u.drill});
   return b;
 }
 

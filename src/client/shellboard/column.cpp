@@ -136,8 +136,8 @@ bool fuse_number(ui::widgets::FlowRow& flow, const char* label, HelpKey key, dou
   // whole units. A drag keeps three decimals past the speed's last one (a
   // slow drag with Alt moves by a tenth of it), which leaves out what the
   // speed's binary fraction adds; a typed number is kept as typed.
-  bool changed = ImGui::DragScalar("##v", ImGuiDataType_Double, &shown, speed, &lo, &hi, format.c_str(),
-                                   ImGuiSliderFlags_AlwaysClamp | ImGuiSliderFlags_NoRoundToFormat);
+  bool changed = ui::widgets::drag_double("##v", shown, speed, &lo, &hi, format.c_str(),
+                                          ImGuiSliderFlags_AlwaysClamp | ImGuiSliderFlags_NoRoundToFormat);
   hover(help_text(key));
   if (ImGui::IsItemActivated()) began = true;
   if (ImGui::IsItemDeactivated()) ended = true;

@@ -40,12 +40,12 @@ bool exists(const sim::ShellDesign& s, bool root, Value v) {
   }
 }
 
-std::string whole(double x) { return fmt::format("{:.0f}", x); }
+std::string whole(double x) { return sim::fixed(x, 0); }
 
 // The wall's millimetres: one decimal from 10 mm up, two below, trimmed.
 std::string wall_mm(double metres) {
   const double mm = metres * 1000.0;
-  return trim(fmt::format("{:.{}f}", mm, std::fabs(mm) >= 10.0 ? 1 : 2));
+  return trim(sim::fixed(mm, std::fabs(mm) >= 10.0 ? 1 : 2));
 }
 
 HardRange both(double lo, double hi, const std::string& text) { return {{text, lo, true}, {text, hi, true}}; }
@@ -369,15 +369,15 @@ Dragged Drag::update(float x, float y, bool free, bool coarse) const {
 }
 
 std::string kg3(double kg) {
-  if (kg < 0.1) return fmt::format("{:.0f} g", kg * 1000.0);
-  if (kg < 1.0) return fmt::format("{:.3f} kg", kg);
-  return fmt::format("{:.2f} kg", kg);
+  if (kg < 0.1) return fmt::format("{} g", sim::fixed(kg * 1000.0, 0));
+  if (kg < 1.0) return fmt::format("{} kg", sim::fixed(kg, 3));
+  return fmt::format("{} kg", sim::fixed(kg, 2));
 }
 
 std::string mm_text(double metres) {
   const double mm = metres * 1000.0;
-  if (std::fabs(mm) >= 20.0) return fmt::format("{:.0f}", mm);
-  return trim(fmt::format("{:.1f}", mm));
+  if (std::fabs(mm) >= 20.0) return sim::fixed(mm, 0);
+  return trim(sim::fixed(mm, 1));
 }
 
 std::string trim(std::string_view number) {

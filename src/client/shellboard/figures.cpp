@@ -12,6 +12,7 @@
 #include "sim/vehicle/price.hpp"
 #include "sim/fittings/rack.hpp"
 #include "sim/shell/shell.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::shellboard {
 
@@ -29,7 +30,7 @@ const sim::Batch* batch_at(const sim::ShellDesign& s, std::size_t i) {
 // The wall's millimetres: two decimals below 10 mm, else one, trimmed.
 std::string wall_text(double metres) {
   const double mm = metres * 1000.0;
-  return trim(fmt::format("{:.{}f}", mm, std::fabs(mm) < 10.0 ? 2 : 1));
+  return trim(sim::fixed(mm, std::fabs(mm) < 10.0 ? 2 : 1));
 }
 
 double time_to_500(double v, double k) {
@@ -137,17 +138,17 @@ std::string text(const sim::ShellDesign& root, std::span<const std::size_t> path
   const double d = s.caliber;
   switch (value.kind) {
     case K::Length:
-    case K::Standoff: return fmt::format("{:.2f} cal · {} mm", v, mm_text(v * d));
+    case K::Standoff: return fmt::format("{} cal · {} mm", sim::fixed(v, 2), mm_text(v * d));
     case K::Calibre: return fmt::format("{} mm", ammo::calibre_text(v));
     case K::Wall: return fmt::format("{} mm", wall_text(v));
     case K::Cavity: return fmt::format("{} mm{}", mm_text(v), s.cavity_length ? "" : " · full");
     case K::Charge: {
       const bool full = std::fabs(v - chamber_of(gun_calibre, gun_breech)) <= 0.005 &&
                         std::fabs(d - gun_calibre) <= 0.0005;
-      return fmt::format("{:.2f} cal · {}{}", v, kg3(sim::ShellDesign::gunpowder_kg(d, v)),
+      return fmt::format("{} cal · {}{}", sim::fixed(v, 2), kg3(sim::ShellDesign::gunpowder_kg(d, v)),
                          full ? " · full chamber" : "");
     }
-    case K::Throw: return fmt::format("{:.0f} m/s", v);
+    case K::Throw: return fmt::format("{} m/s", sim::fixed(v, 0));
     case K::Direction: {
       const sim::Batch& b = *batch_at(s, value.batch);
       return ammo::direction_text(v, b.mirrored) + (b.over_ground ? " · over the ground" : "");
@@ -155,8 +156,9 @@ std::string text(const sim::ShellDesign& root, std::span<const std::size_t> path
     case K::Spread:
       if (v >= 359.5) return "all round";
       if (v < 0.5) return "no fan: one line";
-      return fmt::format("{:.0f}° fan", v);
-    case K::Count: return fmt::format("× {:.0f}{}", v, batch_at(s, value.batch)->mirrored ? " each side" : "");
+      return fmt::format("{}° fan", sim::fixed(v, 0));
+    case K::Count: return fmt::format("× {}{}", sim::fixed(v, 0),
+                                      batch_at(s, value.batch)->mirrored ? " each side" : "");
   }
   return {};
 }
@@ -168,11 +170,11 @@ std::string edit_text(const sim::ShellDesign& root, std::span<const std::size_t>
   switch (value.kind) {
     case K::Length:
     case K::Standoff:
-    case K::Charge: return fmt::format("{:.2f}", v);
+    case K::Charge: return sim::fixed(v, 2);
     case K::Calibre:
-    case K::Cavity: return trim(fmt::format("{:.1f}", v * 1000.0));
-    case K::Wall: return trim(fmt::format("{:.2f}", v * 1000.0));
-    default: return fmt::format("{:.0f}", v);
+    case K::Cavity: return trim(sim::fixed(v * 1000.0, 1));
+    case K::Wall: return trim(sim::fixed(v * 1000.0, 2));
+    default: return sim::fixed(v, 0);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "client/rounds/ammo.hpp"
 #include "client/shellboard/figures.hpp"
 #include "sim/core/angles.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::shellboard {
 
@@ -159,7 +160,8 @@ std::vector<Pending> collect(const Drawing& dr, const sim::ShellDesign& root, co
     for (const Block& b : dr.blocks)
       if (b.kind == Block::Kind::Empty) {
         const double c = (b.from + b.to) / 2;
-        point(Key::note(), fmt::format("{:.2f} L free", der.spare_volume * 1000.0), 1, {f.X(c), Y0 + 0.5f * rs}, f.X(c),
+        point(Key::note(), fmt::format("{} L free", sim::fixed(der.spare_volume * 1000.0, 2)), 1,
+              {f.X(c), Y0 + 0.5f * rs}, f.X(c),
               true, true);
         break;
       }
@@ -208,7 +210,7 @@ std::vector<Pending> collect(const Drawing& dr, const sim::ShellDesign& root, co
     const double chamber = chamber_of(gc, gb);
     const double g = std::isfinite(gc) ? std::clamp(gc, 0.0, 10.0) : 0.0;
     const float h = f.len(dr.breech->rim);
-    span(Key::note(), fmt::format("chamber {:.2f} cal · {}", chamber, kg3(800.0 * g * g * g * chamber)), 1,
+    span(Key::note(), fmt::format("chamber {} cal · {}", sim::fixed(chamber, 2), kg3(800.0 * g * g * g * chamber)), 1,
          {f.X(dr.breech->chamber), Y0 + h}, {f.X(0), Y0 + h}, f.X(dr.breech->chamber / 2), true, true);
   }
   // 10. The room in the carrier.
@@ -459,11 +461,11 @@ std::string scale_text(float scale, double& step) {
   const double u = std::max(80.0 / std::max<double>(scale, 1e-6), 1e-9);
   const double p = std::pow(10.0, std::floor(std::log10(u)));
   step = u >= 5 * p ? 5 * p : u >= 2 * p ? 2 * p : p;
-  std::string out = step >= 1.0 ? trim(fmt::format("{:.1f}", step)) + " m" : trim(fmt::format("{:.1f}", step * 1000.0)) + " mm";
+  std::string out = step >= 1.0 ? trim(sim::fixed(step, 1)) + " m" : trim(sim::fixed(step * 1000.0, 1)) + " mm";
   const double magnification = scale / 3779.5276;
   if (magnification >= 1.5)
     out += fmt::format(" · drawn {} life size",
-                       magnification < 10 ? fmt::format("{:.1f}×", magnification) : fmt::format("{:.0f}×", magnification));
+                       sim::fixed(magnification, magnification < 10 ? 1 : 0) + "×");
   return out;
 }
 

@@ -16,6 +16,7 @@
 #include "client/shellboard/drawing.hpp"
 #include "sim/vehicle/price.hpp"
 #include "sim/vehicle/vehicle.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::shellboard {
 
@@ -92,13 +93,13 @@ std::string delta(double current, std::optional<double> previous, std::string_vi
   if (!previous) return {};
   const double d = current - *previous;
   if (!(std::abs(d) * std::pow(10.0, decimals) >= 0.5)) return {};
-  return fmt::format("{}{:.{}f}{}", d > 0 ? "+" : "\u2212", std::abs(d), decimals, unit);
+  return fmt::format("{}{}{}", d > 0 ? "+" : "\u2212", sim::fixed(std::abs(d), decimals), unit);
 }
 
 std::string charge_text(double kg) {
-  if (kg < 0.1) return fmt::format("{:.0f} g", kg * 1000.0);
-  if (kg < 1.0) return fmt::format("{:.3f} kg", kg);
-  return fmt::format("{:.2f} kg", kg);
+  if (kg < 0.1) return fmt::format("{} g", sim::fixed(kg * 1000.0, 0));
+  if (kg < 1.0) return fmt::format("{} kg", sim::fixed(kg, 3));
+  return fmt::format("{} kg", sim::fixed(kg, 2));
 }
 
 std::vector<std::size_t> offered_guns(const sim::Vehicle& vehicle, double calibre) {
@@ -231,23 +232,26 @@ Summary summary_lines(Session session, const sim::ShellDesign& round, const Edit
   }
   const bool solid = std::holds_alternative<sim::Body::Solid>(shown.body.value);
   if (!solid && shown.nose != sim::Nose::Ball)
-    b.row(57, "Hollow", fmt::format("{:.0f} % of its volume", f.hollow * 100.0), f.hollow * 100.0,
+    b.row(57, "Hollow", fmt::format("{} % of its volume", sim::fixed(f.hollow * 100.0, 0)), f.hollow * 100.0,
           was([](const Figures& p) { return p.hollow * 100.0; }), " %", 0);
-  b.row(58, "Penetrator", fmt::format("quality {:.2f}, glances beyond {:.0f}°", f.quality, f.glance_deg), f.quality,
+  b.row(58, "Penetrator",
+        fmt::format("quality {}, glances beyond {}°", sim::fixed(f.quality, 2), sim::fixed(f.glance_deg, 0)),
+        f.quality,
         was([](const Figures& p) { return p.quality; }), "", 2);
   const sim::Derived derived = shown.derive();
   {
     const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(shown.nose), 3);
-    const std::string nose = fmt::format("{} nose {:.2f}", nose_name(shown.nose), sc_nose_quality[n]);
-    b.note(derived.hollow > 0 ? fmt::format("{}, hollow {:.0f} %: quality {:.2f}", nose, derived.hollow * 100.0,
-                                            derived.quality)
-                              : fmt::format("{}, solid: quality {:.2f}", nose, derived.quality),
+    const std::string nose = fmt::format("{} nose {}", nose_name(shown.nose), sim::fixed(sc_nose_quality[n], 2));
+    b.note(derived.hollow > 0 ? fmt::format("{}, hollow {} %: quality {}", nose, sim::fixed(derived.hollow * 100.0, 0),
+                                            sim::fixed(derived.quality, 2))
+                              : fmt::format("{}, solid: quality {}", nose, sim::fixed(derived.quality, 2)),
            11.5f, sc_grey, 58);
   }
   if (f.tnt_kg > 0) {
     const bool shaped = std::holds_alternative<sim::Body::ShapedCharge>(shown.body.value);
     b.row(shaped ? 60 : 59, shaped ? "Charge" : "TNT",
-          fmt::format("{} ({:.0f} % of the mass)", charge_text(f.tnt_kg), f.tnt_kg * 100.0 / std::max(f.mass, 1e-9)),
+          fmt::format("{} ({} % of the mass)", charge_text(f.tnt_kg),
+                      sim::fixed(f.tnt_kg * 100.0 / std::max(f.mass, 1e-9), 0)),
           f.tnt_kg, was([](const Figures& p) { return p.tnt_kg; }), " kg", 3);
     b.research(fmt::format("as {} of TNT", charge_text(f.tnt_kg * bonus.tnt)), bonus.tnt_note);
   }
@@ -255,14 +259,15 @@ Summary summary_lines(Session session, const sim::ShellDesign& round, const Edit
     const auto [count, speed] = *f.fragments;
     std::optional<double> before;
     if (previous && previous->fragments) before = previous->fragments->second;
-    b.row(61, "Fragments", fmt::format("{} at {:.0f} m/s", count, speed), speed, before, " m/s", 0);
-    b.research(fmt::format("fragments at {:.0f} m/s", speed * std::sqrt(bonus.tnt)), bonus.tnt_note);
+    b.row(61, "Fragments", fmt::format("{} at {} m/s", count, sim::fixed(speed, 0)), speed, before, " m/s", 0);
+    b.research(fmt::format("fragments at {} m/s", sim::fixed(speed * std::sqrt(bonus.tnt), 0)), bonus.tnt_note);
   }
   if (f.jet_mm) {
     std::optional<double> before;
     if (previous && previous->jet_mm) before = *previous->jet_mm;
-    b.row(62, "Jet", fmt::format("{:.0f} mm of steel, whatever the speed", *f.jet_mm), *f.jet_mm, before, " mm", 0);
-    b.research(fmt::format("jet {:.0f} mm", *f.jet_mm * bonus.tnt), bonus.tnt_note);
+    b.row(62, "Jet", fmt::format("{} mm of steel, whatever the speed", sim::fixed(*f.jet_mm, 0)), *f.jet_mm, before,
+          " mm", 0);
+    b.research(fmt::format("jet {} mm", sim::fixed(*f.jet_mm * bonus.tnt, 0)), bonus.tnt_note);
   }
   if (f.submunitions > 0)
     b.row(63, "Carries", fmt::format("{} sub-munitions in all", f.submunitions), static_cast<double>(f.submunitions),
@@ -271,15 +276,18 @@ Summary summary_lines(Session session, const sim::ShellDesign& round, const Edit
     const double cavity = (derived.cavity_volume - derived.fuse_volume) * 1000.0;
     const double throwing = derived.throwing_tnt_kg / 1650.0 * 1000.0;
     const double payload = derived.used_volume * 1000.0 - throwing;
-    b.note(fmt::format("Cavity {:.2f} L beside the fuse: payload {:.2f} L, throwing TNT {:.3f} L", cavity, payload,
-                       throwing),
+    b.note(fmt::format("Cavity {} L beside the fuse: payload {} L, throwing TNT {} L", sim::fixed(cavity, 2),
+                       sim::fixed(payload, 2),
+                       sim::fixed(throwing, 3)),
            12.0f, payload + throwing > cavity + 1e-9 ? sc_warning_red : sc_grey, 64);
     for (std::size_t i = 0; i < derived.throws.size(); ++i) {
       const sim::BatchThrow& t = derived.throws[i];
-      b.note(fmt::format("Batch {}: {} of TNT throws {} at {:.0f} m/s ({:.0f} % of its energy becomes motion)", i + 1,
-                         charge_text(t.charge_kg), ammo::mass_text(t.thrown_kg), t.speed, t.efficiency * 100.0),
+      b.note(fmt::format("Batch {}: {} of TNT throws {} at {} m/s ({} % of its energy becomes motion)", i + 1,
+                         charge_text(t.charge_kg), ammo::mass_text(t.thrown_kg), sim::fixed(t.speed, 0),
+                         sim::fixed(t.efficiency * 100.0, 0)),
              11.5f, sc_grey, 65);
-      b.research(fmt::format("batch {} thrown at {:.0f} m/s", i + 1, t.speed * std::sqrt(bonus.tnt)), bonus.tnt_note);
+      b.research(fmt::format("batch {} thrown at {} m/s", i + 1, sim::fixed(t.speed * std::sqrt(bonus.tnt), 0)),
+                 bonus.tnt_note);
     }
   }
   if (!path.empty()) {
@@ -304,29 +312,32 @@ Summary summary_lines(Session session, const sim::ShellDesign& round, const Edit
     out.guns = gun_entries(vehicle, offered_guns(vehicle, round.caliber), round);
   }
   const sim::Gun& gun = setting.gun;
-  b.note(fmt::format("Barrel L/{:.0f}, chamber {:.2f} calibres", gun.barrel_length / std::max(gun.caliber, 1e-9),
-                     chamber_of(gun.caliber, gun.breech_length)),
+  b.note(fmt::format("Barrel L/{}, chamber {} calibres", sim::fixed(gun.barrel_length / std::max(gun.caliber, 1e-9), 0),
+                     sim::fixed(chamber_of(gun.caliber, gun.breech_length), 2)),
          11.5f, sc_grey, 68);
-  b.row(69, "Velocity", fmt::format("{:.0f} m/s", f.velocity), f.velocity,
+  b.row(69, "Velocity", fmt::format("{} m/s", sim::fixed(f.velocity, 0)), f.velocity,
         was([](const Figures& p) { return p.velocity; }), " m/s", 0);
-  b.row(70, "Gunpowder", fmt::format("{} ({:.0f} % of the chamber)", charge_text(f.gunpowder_kg), f.chamber_share * 100.0),
+  b.row(70, "Gunpowder",
+        fmt::format("{} ({} % of the chamber)", charge_text(f.gunpowder_kg), sim::fixed(f.chamber_share * 100.0, 0)),
         f.gunpowder_kg, was([](const Figures& p) { return p.gunpowder_kg; }), " kg", 3);
-  b.note(fmt::format("The gun turns {:.0f} % of the gunpowder's energy into motion.", f.efficiency * 100.0), 11.5f,
+  b.note(fmt::format("The gun turns {} % of the gunpowder's energy into motion.", sim::fixed(f.efficiency * 100.0, 0)),
+         11.5f,
          sc_grey, 71);
-  b.row(72, "Muzzle energy", fmt::format("{:.2f} MJ", f.energy_j / 1e6), f.energy_j / 1e6,
+  b.row(72, "Muzzle energy", fmt::format("{} MJ", sim::fixed(f.energy_j / 1e6, 2)), f.energy_j / 1e6,
         was([](const Figures& p) { return p.energy_j / 1e6; }), " MJ", 2);
   b.row(73, "Penetration",
-        fmt::format("{:.0f} / {:.0f} / {:.0f} mm", f.penetration_mm[0], f.penetration_mm[1], f.penetration_mm[2]),
+        fmt::format("{} / {} / {} mm", sim::fixed(f.penetration_mm[0], 0), sim::fixed(f.penetration_mm[1], 0),
+                    sim::fixed(f.penetration_mm[2], 0)),
         f.penetration_mm[0], was([](const Figures& p) { return p.penetration_mm[0]; }), " mm", 0);
   const std::string_view basis = ammo::penetration_basis(round);
   b.note(fmt::format("of steel square on, at the muzzle / 500 m / 1,000 m{}{}", basis.empty() ? "" : ", ", basis),
          11.0f, sc_grey, 73);
-  b.row(74, "To 500 m", fmt::format("{:.2f} s", f.time_to_500), f.time_to_500,
+  b.row(74, "To 500 m", fmt::format("{} s", sim::fixed(f.time_to_500, 2)), f.time_to_500,
         was([](const Figures& p) { return p.time_to_500; }), " s", 2);
   if (f.velocity > 0)
-    b.note(fmt::format("Half a calibre more gunpowder (the breech {} mm longer): {:.0f} m/s (+{:.1f} %)",
-                       ammo::calibre_text(round.caliber / 2.0), f.more_charge_velocity,
-                       (f.more_charge_velocity / f.velocity - 1.0) * 100.0),
+    b.note(fmt::format("Half a calibre more gunpowder (the breech {} mm longer): {} m/s (+{} %)",
+                       ammo::calibre_text(round.caliber / 2.0), sim::fixed(f.more_charge_velocity, 0),
+                       sim::fixed((f.more_charge_velocity / f.velocity - 1.0) * 100.0, 1)),
            11.5f, sc_grey, 75);
 
   // Stowage.
@@ -334,9 +345,10 @@ Summary summary_lines(Session session, const sim::ShellDesign& round, const Edit
   b.heading("Stowage");
   b.row(76, "Round", fmt::format("{} mm, {}", mm_text(f.stowed_length), ammo::mass_text(f.stowed_mass)),
         f.stowed_length * 1000.0, was([](const Figures& p) { return p.stowed_length * 1000.0; }), " mm", 0);
-  b.row(77, "Loading by hand", fmt::format("{:.1f} s", f.hand_loading_time), f.hand_loading_time,
+  b.row(77, "Loading by hand", fmt::format("{} s", sim::fixed(f.hand_loading_time, 1)), f.hand_loading_time,
         was([](const Figures& p) { return p.hand_loading_time; }), " s", 1);
-  b.research(fmt::format("loaded by hand in {:.1f} s", f.hand_loading_time / bonus.loading), bonus.loading_note);
+  b.research(fmt::format("loaded by hand in {} s", sim::fixed(f.hand_loading_time / bonus.loading, 1)),
+             bonus.loading_note);
   if (f.racks.empty()) b.note("The design has no racks.", 11.5f, sc_grey, 255);
   for (const auto& [name, rounds] : f.racks) {
     if (rounds > 0) b.note(fmt::format("'{}' holds {}", name, rounds), 12.0f, std::nullopt, 78);

@@ -11,6 +11,7 @@
 #include "sim/core/utf8.hpp"
 #include "sim/design/sketch.hpp"
 #include "sim/core/angles.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::expr {
 
@@ -467,14 +468,6 @@ Result<double> evaluate(const Expr& e, std::span<const sim::Parameter> parameter
   });
 }
 
-std::string format_number(double value, int decimals) {
-  std::string s = fmt::format("{:.{}f}", value + 0.0, decimals < 0 ? 0 : decimals);
-  if (s.find('.') != std::string::npos) {
-    while (!s.empty() && s.back() == '0') s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
-  }
-  if (s == "-0") s = "0";
-  return s;
-}
+std::string format_number(double value, int decimals) { return sim::up_to(value, decimals); }
 
 }  // namespace client::expr

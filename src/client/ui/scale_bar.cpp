@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "sim/core/format.hpp"
+
 namespace client::ui {
 
 double scale_bar_length(double ppm) {
@@ -18,7 +20,7 @@ double scale_bar_length(double ppm) {
 
 std::string scale_bar_label(double length) {
   if (length < 0.9995) return fmt::format("{} mm", std::llround(1000.0 * length));
-  if (length < 100.0) return fmt::format("{:.3f} m", length);
+  if (length < 100.0) return fmt::format("{} m", sim::fixed(length, 3));
   return fmt::format("{} m", std::llround(length));
 }
 

@@ -51,17 +51,17 @@ enum class AutoScene : std::uint8_t { Design, Rail, Draw, Gap, Drive, Cart, Hud,
 enum class PartScene : std::uint8_t {
   DoorTool, DoorFloor, DoorArm, DoorRangeShut, DoorRangeOpen, DoorDrive, WheelCar, WheelPlace, WheelFlat,
   HalfTrack, Perf, MedbayDesign, MedbayTool, MedbayCarry, MedbayDrive, CrewZoomFar, CrewZoomMid,
-  CrewZoomNear, RecoilFloor, WheelRows, RackFull,
+  CrewZoomNear, RecoilFloor, WheelRows, RackFull, WheelOverloaded,
 };
 
 struct DesignScene {
   enum class Kind : std::uint8_t {
     Window, WindowsMenu, Layout, RectDrag, RectTyped, ScaleAids, TooBig, ScaleDrag, CrewDoubles,
-    BossDesigner, Motion, Resize,
+    BossDesigner, Motion, Resize, ScaleCircle,
   };
   enum class Preset : std::uint8_t { Drawing, FittingOut };
   enum class Motion : std::uint8_t { Arc, Preview, Cleared };
-  enum class Resize : std::uint8_t { Rack, Drag, Stop, Turret, Wheel, Engine, Gun, Track, Multi };
+  enum class Resize : std::uint8_t { Rack, Drag, Stop, Turret, Wheel, Engine, Gun, Track, Multi, Bin };
 
   Kind kind = Kind::WindowsMenu;
   std::string window;  // the designer window's id; only for Window

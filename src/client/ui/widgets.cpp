@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 
 #include "client/platform/spots.hpp"
 #include "client/platform/text_wrap.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::ui::widgets {
 
@@ -20,6 +22,59 @@ namespace {
 
 ImVec2 text_size(std::string_view text) {
   return ImGui::CalcTextSize(text.data(), text.data() + text.size(), false);
+}
+
+// A printf format's fixed-point directive: where it stands and how many
+// decimals it shows ("%.2f m": 2).
+struct Directive {
+  std::size_t begin = 0, end = 0;
+  int decimals = 6;
+};
+std::optional<Directive> fixed_directive(std::string_view f) {
+  for (std::size_t i = 0; i + 1 < f.size(); ++i) {
+    if (f[i] != '%') continue;
+    if (f[i + 1] == '%') {
+      ++i;
+      continue;
+    }
+    Directive d{i, i, 6};
+    std::size_t j = i + 1;
+    while (j < f.size() && std::string_view("-+ #0").find(f[j]) != std::string_view::npos) ++j;
+    while (j < f.size() && f[j] >= '0' && f[j] <= '9') ++j;
+    if (j < f.size() && f[j] == '.') {
+      d.decimals = 0;
+      for (++j; j < f.size() && f[j] >= '0' && f[j] <= '9'; ++j) d.decimals = std::min(d.decimals * 10 + (f[j] - '0'), 30);
+    }
+    if (j < f.size() && f[j] == 'l') ++j;
+    if (j >= f.size() || f[j] != 'f') return std::nullopt;
+    d.end = j + 1;
+    return d;
+  }
+  return std::nullopt;
+}
+
+bool zero_text(std::string_view digits) { return digits.find_first_not_of("0.") == std::string_view::npos; }
+
+// The toolkit writes the sign of a zero, and of a negative value that rounds
+// to zero at the decimals shown ("-0.00"); such a value is shown unsigned. A
+// field at rest is handed +0 to show, and keeps its own value unless the
+// player edits it. A field being dragged keeps its value, with the zero's
+// text written in place of the directive: a drag started afresh from +0 each
+// frame would never leave zero in steps finer than the last decimal shown.
+template <class Field>
+bool unsigned_zero_field(const char* id, double& value, const char* format, Field&& field) {
+  const std::optional<Directive> d = fixed_directive(format);
+  if (!d || !std::isfinite(value) || !std::signbit(value) || !zero_text(sim::fixed(-value, d->decimals)))
+    return field(value, format);
+  if (ImGui::GetActiveID() != ImGui::GetID(id)) {
+    double shown = 0.0;
+    if (!field(shown, format)) return false;
+    value = shown;
+    return true;
+  }
+  std::string literal(format);
+  literal.replace(d->begin, d->end - d->begin, sim::fixed(0.0, d->decimals));
+  return field(value, literal.c_str());
 }
 
 }  // namespace
@@ -279,7 +334,7 @@ std::string decimals_format(double value, int most, std::string_view suffix) {
   most = std::clamp(most, 0, 9);
   int needed = 0;
   if (std::isfinite(value)) {
-    std::string shown = fmt::format("{:.{}f}", value, most);
+    std::string shown = sim::fixed(value, most);
     const std::size_t dot = shown.find('.');
     if (dot != std::string::npos) {
       std::size_t end = shown.size();
@@ -304,8 +359,7 @@ bool drag_number(const char* id, double& value, float speed, double min, double 
   ImGuiSliderFlags flags = ImGuiSliderFlags_NoRoundToFormat;
   if (limited) flags |= ImGuiSliderFlags_AlwaysClamp;
   const double before = value;
-  ImGui::DragScalar(id, ImGuiDataType_Double, &value, speed, limited ? &min : nullptr, limited ? &max : nullptr,
-                    format.c_str(), flags);
+  drag_double(id, value, speed, limited ? &min : nullptr, limited ? &max : nullptr, format.c_str(), flags);
   if (!std::isfinite(value)) value = before;
   // Typed text keeps at most `most` decimals.
   if (value != before && ImGui::IsItemActive() && std::isfinite(value)) {
@@ -314,6 +368,19 @@ bool drag_number(const char* id, double& value, float speed, double min, double 
     if (std::isfinite(rounded)) value = rounded;
   }
   return value != before;
+}
+
+bool drag_double(const char* id, double& value, float speed, const double* min, const double* max, const char* format,
+                 int flags) {
+  return unsigned_zero_field(id, value, format, [&](double& v, const char* shown) {
+    return ImGui::DragScalar(id, ImGuiDataType_Double, &v, speed, min, max, shown, flags);
+  });
+}
+
+bool slider_double(const char* id, double& value, double min, double max, const char* format, int flags) {
+  return unsigned_zero_field(id, value, format, [&](double& v, const char* shown) {
+    return ImGui::SliderScalar(id, ImGuiDataType_Double, &v, &min, &max, shown, flags);
+  });
 }
 
 }  // namespace client::ui::widgets

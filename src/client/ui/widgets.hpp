@@ -111,6 +111,13 @@ class FlowRow {
 // The display format of a number field showing at most `most` decimals (as
 // many as the value needs) and the suffix, '%' written safely: "%.2f m".
 std::string decimals_format(double value, int most, std::string_view suffix);
+// The toolkit's dragged and slid fields of a double (`flags` its slider
+// flags), through which every number field of the client goes: a zero, or
+// a negative value that rounds to zero at the decimals shown, reads "0.00",
+// never "-0.00". True when the player changed the value.
+bool drag_double(const char* id, double& value, float speed, const double* min, const double* max, const char* format,
+                 int flags = 0);
+bool slider_double(const char* id, double& value, double min, double max, const char* format, int flags = 0);
 // A dragged number field of at most `most` decimals, held within [min, max]
 // when min < max; true when the value changed.
 bool drag_number(const char* id, double& value, float speed, double min, double max, std::string_view suffix,

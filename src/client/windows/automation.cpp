@@ -83,10 +83,7 @@ std::optional<std::size_t> valid_place(const std::vector<T>& list, std::size_t i
   return k;
 }
 
-std::string signed_degrees(double radians) {
-  const long d = std::lround(radians * auto_to_degrees);
-  return d >= 0 ? fmt::format("+{}", d) : fmt::format("{}", d);
-}
+std::string signed_degrees(double radians) { return sim::signed_fixed(radians * auto_to_degrees, 0); }
 
 std::string traverse_words(const sim::BreechCover& b) {
   if (b.always) return "over its whole traverse";
@@ -420,12 +417,12 @@ void rail_fields(Context& c, std::size_t i, const sim::AutomationLayout* fresh) 
     ImGui::SameLine();
     const float field = std::clamp((ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ItemSpacing.x) / 2, 50.0f, 110.0f);
     ImGui::SetNextItemWidth(field);
-    bool changed = ImGui::DragScalar("##point_x", ImGuiDataType_Double, &at.x, 0.01f, nullptr, nullptr,
-                                     ui::widgets::decimals_format(at.x, 3, " m").insert(0, "x ").c_str());
+    bool changed = ui::widgets::drag_double("##point_x", at.x, 0.01f, nullptr, nullptr,
+                                            ui::widgets::decimals_format(at.x, 3, " m").insert(0, "x ").c_str());
     ImGui::SameLine();
     ImGui::SetNextItemWidth(field);
-    changed |= ImGui::DragScalar("##point_y", ImGuiDataType_Double, &at.y, 0.01f, nullptr, nullptr,
-                                 ui::widgets::decimals_format(at.y, 3, " m").insert(0, "y ").c_str());
+    changed |= ui::widgets::drag_double("##point_y", at.y, 0.01f, nullptr, nullptr,
+                                        ui::widgets::decimals_format(at.y, 3, " m").insert(0, "y ").c_str());
     if (changed && std::isfinite(at.x) && std::isfinite(at.y)) move_rail_point(e, i, *p, at.x, at.y);
     ImGui::BeginDisabled(rail.points.size() < 3);
     if (ImGui::Button("Remove point"))

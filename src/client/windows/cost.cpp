@@ -12,6 +12,7 @@
 #include "client/editor/stores.hpp"
 #include "client/editor/wheels.hpp"
 #include "net/protocol/settings.hpp"
+#include "sim/core/format.hpp"
 #include "sim/career/research.hpp"
 #include "sim/vehicle/part.hpp"
 #include "sim/vehicle/price.hpp"
@@ -49,7 +50,7 @@ void set_design_budget(Context& c, std::optional<std::uint32_t> budget) {
 }
 
 std::string group_title(std::string_view name, double sum, double share) {
-  return fmt::format("{:<15} {:>8} cr  {:>3.0f} %", name, sim::cost::thousands(sum), share * 100.0);
+  return fmt::format("{:<15} {:>8} cr  {:>3} %", name, sim::cost::thousands(sum), sim::fixed(share * 100.0, 0));
 }
 
 namespace {

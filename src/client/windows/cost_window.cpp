@@ -13,6 +13,7 @@
 #include "client/windows/cost.hpp"
 #include "net/protocol/settings.hpp"
 #include "sim/vehicle/price.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::windows {
 
@@ -96,7 +97,8 @@ void cost_kind_bar(const std::vector<std::pair<sim::cost::Group, double>>& group
     const float right = std::min(x + static_cast<float>(share) * width, at.x + width);
     draw.AddRectFilled(ImVec2(x, at.y), ImVec2(right, at.y + 18.0f), group_colour(group));
     if (hovered && pointer.x >= x && pointer.x <= right && pointer.y >= at.y && pointer.y <= at.y + 18.0f)
-      hover = fmt::format("{}: {} cr ({:.0f} %)", sim::cost::label(group), sim::cost::thousands(sum), share * 100.0);
+      hover = fmt::format("{}: {} cr ({} %)", sim::cost::label(group), sim::cost::thousands(sum),
+                          sim::fixed(share * 100.0, 0));
     x = right;
   }
   draw.AddRect(at, ImVec2(at.x + width, at.y + 18.0f), IM_COL32(90, 90, 90, 255), 2.0f, 0, 1.0f);

@@ -14,6 +14,8 @@
 #include "client/editor/editor_state.hpp"
 #include "client/editor/units.hpp"
 #include "client/editor/wheels.hpp"
+#include "client/sketch/scope.hpp"
+#include "client/windows/problems.hpp"
 #include "client/windows/shared.hpp"
 #include "client/workplace/overlays.hpp"
 #include "client/workplace/tools.hpp"
@@ -256,7 +258,17 @@ bool edit_engine(EditorState& e, std::size_t i, const sim::Engine& engine) {
 }
 
 bool edit_track(EditorState& e, std::size_t i, const sim::Track& track) {
-  return edit_listed(e, &sim::Blueprint::tracks, i, track);
+  // The mirror twin as the canvas's drags find it, looked for before the
+  // edit moves the track away from it.
+  const std::optional<Picked> twin =
+      i < e.design.tracks.size() ? e.find_twin(Picked::of(Picked::Kind::Track, i)) : std::nullopt;
+  if (!twin) return edit_listed(e, &sim::Blueprint::tracks, i, track);
+  open_interaction(e);
+  if (e.design.tracks[i] == track) return false;
+  sim::Blueprint copy = e.design;
+  copy.tracks[i] = track;
+  copy.tracks[twin->index] = sim::Track{mirrored(track.a), mirrored(track.b), track.width};
+  return e.apply_edit(std::move(copy));
 }
 
 std::optional<std::string> set_steering(EditorState& e, sim::SteeringKind kind) {
@@ -343,8 +355,8 @@ bool gear_drag(const char* id, double& value, float speed, double lo, double hi,
   const std::string format = std::string(prefix) + ui::widgets::decimals_format(value, most, suffix);
   const bool limited = lo < hi;
   const double before = value;
-  ImGui::DragScalar(id, ImGuiDataType_Double, &value, speed, limited ? &lo : nullptr, limited ? &hi : nullptr,
-                    format.c_str(), ImGuiSliderFlags_NoRoundToFormat | (limited ? ImGuiSliderFlags_AlwaysClamp : 0));
+  ui::widgets::drag_double(id, value, speed, limited ? &lo : nullptr, limited ? &hi : nullptr, format.c_str(),
+                           ImGuiSliderFlags_NoRoundToFormat | (limited ? ImGuiSliderFlags_AlwaysClamp : 0));
   if (!std::isfinite(value)) value = before;
   return value != before;
 }
@@ -641,6 +653,8 @@ void gear_issue_rows(Context& c) {
     ImGui::PopStyleColor();
     if (ImGui::IsItemClicked()) show = std::pair{g.subject, g.at};
     ui::widgets::tooltip("Click to show");
+    if (!g.fixable && g.index < e.compiled.vehicle.issues.size())
+      if (const auto advice = what_to_do(e.compiled.vehicle.issues[g.index])) gear_weak(*advice);
     ImGui::PopID();
   }
   if (fix) c.status = fix_gear_issue(e, *fix);

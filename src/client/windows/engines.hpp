@@ -117,6 +117,7 @@ std::vector<GearIssue> gear_issues(const sim::Blueprint& design, const sim::Vehi
 void toggle_add_engine(workplace::Tools& tools);
 // A grid's edited copy, inside an interaction opened when none is; false when it changed nothing.
 bool edit_engine(EditorState& editor, std::size_t index, const sim::Engine& engine);
+// Under symmetry a track's edit is made to its mirror twin too, mirrored.
 bool edit_track(EditorState& editor, std::size_t index, const sim::Track& track);
 // The other steering: "Steering: {}" with its label, or none when it was in force.
 std::optional<std::string> set_steering(EditorState& editor, sim::SteeringKind kind);

@@ -170,6 +170,21 @@ bool stage_part(Staging& st, scenes::PartScene scene) {
       scroll_window(st, "engines", 330.0f);
       st.c.status = "The armoured car's four wheels, each with the load it bears";
       return true;
+    case P::WheelOverloaded: {
+      // Wheels a size too small for the car: no repair, and the rows say
+      // what to do instead.
+      load_sample(st, Sample::ArmouredCar);
+      sim::Blueprint d = e.design;
+      for (sim::Wheel& w : d.wheels) w.diameter = 0.6, w.width = 0.2;
+      e.commit(std::move(d));
+      // The Problems window where the Inspector stands, beside the engines'.
+      st.c.own.windows.layout.set_open("inspector", false);
+      st.c.own.windows.layout.windows["problems"].rect = {{52.0f, 70.0f, 400.0f, 200.0f}};
+      st.c.own.windows.show("problems");
+      scroll_window(st, "engines", 900.0f);
+      st.c.status = "The wheels carry less than the car weighs";
+      return true;
+    }
     case P::WheelPlace:
       load_sample(st, Sample::BoxHull);
       e.symmetry = true;
@@ -260,7 +275,8 @@ bool stages_fitting_scene(const scenes::Scene& scene) {
   }
   if (const auto* p = std::get_if<scenes::PartScene>(&scene.value))
     return *p == scenes::PartScene::WheelCar || *p == scenes::PartScene::WheelPlace ||
-           *p == scenes::PartScene::HalfTrack || *p == scenes::PartScene::WheelRows;
+           *p == scenes::PartScene::HalfTrack || *p == scenes::PartScene::WheelRows ||
+           *p == scenes::PartScene::WheelOverloaded;
   if (const auto* t = std::get_if<scenes::TopScene>(&scene.value)) {
     using T = scenes::TopScene;
     return *t == T::Materials || *t == T::Turret || *t == T::Gizmo || *t == T::GizmoGun || *t == T::Feed;

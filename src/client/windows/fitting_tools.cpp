@@ -115,8 +115,10 @@ std::optional<doors::DoorPreview> door_tool_input(Context& c, const workplace::P
   const std::size_t i =
       copy.add_door(sim::Door(doors::fresh_door_name(copy.doors, copy.doors.size(), fit->passable), fit->centre,
                               fit->angle, w));
+  // No twin where the mirror image would overlap the door: a door across
+  // the centre line is its own twin.
   if (e.symmetry)
-    if (const auto twin = doors::twin_preview(*fit)) {
+    if (const auto twin = doors::twin_preview(*fit); twin && twin->fits) {
       const Vec2 at = fit_mirror(fit->centre);
       const bool taken = std::ranges::any_of(copy.doors, [&](const sim::Door& d) {
         return sim::geom::length(d.pos - at) <= 0.0001;

@@ -15,6 +15,7 @@
 #include "client/selection/plan.hpp"
 #include "client/workplace/tools.hpp"
 #include "sim/armour/blueprint.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::windows {
 
@@ -69,9 +70,9 @@ ArcNumbers numbers_of(const sim::StructArc& arc) {
 }
 
 std::string radius_text(double r) {
-  if (r < 0.9995) return fmt::format("{:.0f} mm", r * 1000.0);
-  if (r < 100.0) return fmt::format("{:.3f} m", r);
-  return fmt::format("{:.0f} m", r);
+  if (r < 0.9995) return fmt::format("{} mm", sim::fixed(r * 1000.0, 0));
+  if (r < 100.0) return fmt::format("{} m", sim::fixed(r, 3));
+  return fmt::format("{} m", sim::fixed(r, 0));
 }
 
 std::string add_typed_arc(EditorState& editor, const ArcNumbers& n) {

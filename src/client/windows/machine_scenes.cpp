@@ -211,6 +211,18 @@ void stage_machine_resize(Staging& st, scenes::DesignScene::Resize which) {
     st.c.status = "Dragging the front of 'left tank'";
     return;
   }
+  if (which == R::Bin) {
+    if (!e.design.scrap_bins.empty()) e.select_picked(Picked::of(Picked::Kind::ScrapBin, 0));
+    st.c.own.windows.show("stores");
+    st.c.own.windows.scroll = client::windows::DesignerWindows::Scroll{"stores", 600.0f, 8};
+    if (const auto handles = e.size_handles(100.0); handles && handles->size_box) {
+      const SizeBox& box = *handles->size_box;
+      machine_view(st, box.centre - Vec2{1.4, 1.0}, box.centre + Vec2{1.4, 1.0});
+      machine_drag_handle(st, Handle::box(-1, 0), SizeBox::axes(box.angle).first * 0.06);
+    }
+    st.c.status = "Dragging the end of the scrap bin: what it holds";
+    return;
+  }
   replace_design(st, sim::roster::medium_tank());
   const sim::Vehicle& v = e.compiled.vehicle;
   std::optional<std::size_t> rack;
@@ -237,7 +249,7 @@ bool stages_machine_scene(const scenes::Scene& scene) {
     if (d->kind != scenes::DesignScene::Kind::Resize) return false;
     const auto r = std::get<scenes::DesignScene::Resize>(d->choice);
     using R = scenes::DesignScene::Resize;
-    return r == R::Drag || r == R::Stop || r == R::Turret;
+    return r == R::Drag || r == R::Stop || r == R::Turret || r == R::Bin;
   }
   if (const auto* p = std::get_if<scenes::PartScene>(&scene.value)) {
     using P = scenes::PartScene;

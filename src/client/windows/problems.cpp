@@ -13,6 +13,7 @@
 #include "sim/career/gate.hpp"
 #include "sim/design/design.hpp"
 #include "sim/intake/design_fixes.hpp"
+#include "sim/core/format.hpp"
 #include "sim/vehicle/price.hpp"
 #include "sim/shell/shell_fix.hpp"
 #include "sim/vehicle/vehicle.hpp"
@@ -69,7 +70,7 @@ std::string solid_replacement(sim::Blueprint& design, double calibre) {
   for (const sim::ShellDesign& stock : sim::shell_model::stock_rounds())
     if (std::holds_alternative<sim::Body::Solid>(stock.body.value) && std::abs(stock.caliber - calibre) <= 1e-6)
       return stock.name;
-  const std::string name = fmt::format("{} mm solid shot", calibre * 1000.0);
+  const std::string name = fmt::format("{} mm solid shot", sim::up_to(calibre * 1000.0, 2));
   if (std::ranges::none_of(design.shells, [&](const sim::ShellDesign& s) { return s.name == name; })) {
     double charge = 4.5;
     for (const sim::Turret& turret : design.turrets)
@@ -108,6 +109,26 @@ bool solid_shot_instead(sim::Blueprint& design) {
 }
 
 }  // namespace
+
+std::optional<std::string_view> what_to_do(const sim::Issue& issue) {
+  switch (issue.kind) {
+    case issue_kind::mount_at_rest:
+      return "What to do: turn its rest angle or move it, or move what it overlaps: an engine, a store, a wheel or "
+             "another mount.";
+    case issue_kind::wheels_overloaded:
+      return "What to do: fit bigger or more wheels or wider tyres (a wheel carries 8 t for each square metre of "
+             "diameter by tyre width), or make the vehicle lighter.";
+    case issue_kind::none_driven:
+      return "What to do: give some wheel a motor (driven, in Engines and running gear), or add tracks.";
+    case issue_kind::no_steering:
+      return "What to do: mark a wheel that stands away from the fixed axle as steered, or choose differential "
+             "steering (Engines and running gear).";
+    case issue_kind::med_bay_place:
+      return "What to do: move, turn or shrink the med bay (Fuel and ammunition) until it stands on open floor, "
+             "clear of the other parts.";
+    default: return std::nullopt;
+  }
+}
 
 std::string subject_name(const sim::Blueprint& d, const sim::Subject& subject) {
   using S = sim::Subject;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,7 +43,19 @@ inline constexpr std::uint8_t invalid_shell = 17;   // a rack holds rounds its g
 inline constexpr std::uint8_t no_round = 20;        // a gun has no round stowed (a warning)
 inline constexpr std::uint8_t gunner_seat = 59;     // a gunner's station off its turret's floor
 inline constexpr std::uint8_t loader_seat = 60;     // a loader's station off its turret's floor
+inline constexpr std::uint8_t mount_at_rest = 0;    // a mount overlaps something at its rest angle
+inline constexpr std::uint8_t wheels_overloaded = 37;
+inline constexpr std::uint8_t none_driven = 38;     // no wheel driven and no track
+inline constexpr std::uint8_t no_steering = 39;     // steering drive without a usable steered wheel
+inline constexpr std::uint8_t med_bay_place = 51;   // a med bay in armour or over another part
 }  // namespace issue_kind
+
+// What the player can do about a problem that has no fix of its own, in the
+// words of a row's second line, for the problems whose sentence does not
+// say it: "What to do: ...". None for the others. The rows show it where
+// they offer no fix (a mount that overlaps a rack at rest has no armour to
+// cut away).
+std::optional<std::string_view> what_to_do(const sim::Issue& issue);
 
 // What a row names: the part's name from the design's list ("?" past its
 // end), "track 2", "wheel 1", "crew station 3", or "design".

@@ -99,9 +99,9 @@ void problem_row(Context& c, const sim::Issue& issue, std::size_t i, const std::
     ImGui::PopID();
   }
   const auto& now = c.editor.compiled.vehicle.issues;
-  if (contents.empty() && i < now.size() && sim::blueprint::can_fix(design, now[i]) &&
-      row.button("Fix", "cut_fix", "Cut away the armour that is in the way (one undo step)"))
-    asked.cut = i;
+  const bool cuts = contents.empty() && i < now.size() && sim::blueprint::can_fix(design, now[i]);
+  if (cuts && row.button("Fix", "cut_fix", "Cut away the armour that is in the way (one undo step)")) asked.cut = i;
+  const bool offered = !contents.empty() || cuts || !offers.empty();
   if (!rack_fix_buttons(c, offers, row)) {
     const auto* rack = std::get_if<sim::Subject::Rack>(&issue.subject.value);
     if (rack && issue.kind == issue_kind::invalid_shell) {
@@ -127,6 +127,8 @@ void problem_row(Context& c, const sim::Issue& issue, std::size_t i, const std::
   }
   if (row.text(fmt::format("{}: {}", subject_name(design, issue.subject), issue.text), w::red, "Click to show"))
     show_problem(c, issue);
+  if (!offered)
+    if (const std::optional<std::string_view> advice = what_to_do(issue)) w::weak_text(*advice);
 }
 
 }  // namespace

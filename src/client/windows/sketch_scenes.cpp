@@ -7,6 +7,7 @@
 #include "client/windows/staging.hpp"
 #include "client/ui/scene.hpp"
 #include "client/sketch/editing.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::windows {
 
@@ -148,6 +149,20 @@ void build_circle_scene(Staging& st) {
   st.c.status = "The corner's radius set to 0.8 m: the arc still touches both lines";
 }
 
+// The rounded corner's circle picked, the Inspector's scale rows beside it:
+// its size is the circle's own.
+void scale_circle_scene(Staging& st) {
+  build_circle_scene(st);
+  EditorState& e = st.c.editor;
+  use_tool(st, Tool::Select);
+  if (e.design.arcs.size() != 2) return;
+  pick_arc(e, 1, false);
+  st.c.own.windows.layout.set_open("sketch", false);
+  st.c.own.windows.show("inspector");
+  st.c.status = fmt::format("The circle picked: {} m across, and its box as wide",
+                            sim::up_to(2.0 * e.design.arcs[1].radius, 4));
+}
+
 bool stages_sketch_scene(const scenes::Scene& scene) {
   if (const auto* top = std::get_if<scenes::TopScene>(&scene.value)) {
     using T = scenes::TopScene;
@@ -155,7 +170,7 @@ bool stages_sketch_scene(const scenes::Scene& scene) {
            *top == T::SketchDimension;
   }
   if (const auto* d = std::get_if<scenes::DesignScene>(&scene.value))
-    return d->kind == scenes::DesignScene::Kind::ScaleDrag ||
+    return d->kind == scenes::DesignScene::Kind::ScaleDrag || d->kind == scenes::DesignScene::Kind::ScaleCircle ||
            (d->kind == scenes::DesignScene::Kind::Window && d->window == "sketch");
   return false;
 }
@@ -174,6 +189,7 @@ void stage_sketch_scene(Staging& st, const scenes::Scene& scene) {
   const auto* d = std::get_if<scenes::DesignScene>(&scene.value);
   if (!d) return;
   if (d->kind == scenes::DesignScene::Kind::ScaleDrag) scale_drag_scene(st);
+  if (d->kind == scenes::DesignScene::Kind::ScaleCircle) scale_circle_scene(st);
   if (d->kind == scenes::DesignScene::Kind::Window && d->window == "sketch") build_sketch_scene(st, false, true);
 }
 

@@ -113,13 +113,16 @@ bool place_fields(StorePlace& s, const char* id) {
   return changed;
 }
 
-// The grid of the picked store; its edit goes in.
-void store_grid(Context& c, StoreKind kind, std::size_t i) {
+// The size panel's lines and the grid of the picked store; its edit goes
+// in. False when the store has no place to show (a bin on a turret that is
+// gone), and so no grid.
+bool store_grid(Context& c, StoreKind kind, std::size_t i) {
   engines::size_panel_lines(c.editor);
   auto place = store_place(c.editor.design, kind, i);
-  if (!place) return;
+  if (!place) return false;
   if (place_fields(*place, fmt::format("##store_fields{}", static_cast<int>(kind)).c_str()))
     edit_store(c.editor, kind, i, *place);
+  return true;
 }
 
 void summary_section(Context& c) {
@@ -514,9 +517,7 @@ void scrap_section(Context& c) {
                                    sim::fixed(std::min(e.design.scrap, held), 0), packs));
   const auto i = picked_store(e, StoreKind::ScrapBin);
   if (!i) return;
-  engines::size_panel_lines(e);
-  if (!carried::bin_placed(e.design, *i)) return;
-  store_grid(c, StoreKind::ScrapBin, *i);
+  if (!store_grid(c, StoreKind::ScrapBin, *i)) return;
   crew_panel::carried_line(c.editor.design, crew_panel::Carried::ScrapBin, *i);
   if (*i >= e.design.scrap_bins.size()) return;
   const sim::ScrapBin& b = e.design.scrap_bins[*i];

@@ -14,20 +14,13 @@
 #include "client/editor/units.hpp"
 #include "client/windows/cost.hpp"
 #include "sim/vehicle/price.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::windows {
 
 namespace {
 
 constexpr std::string_view crew_hover = "Crew repair damage in the field: more hands, faster work. Each person adds mass.";
-
-// A figure to no decimals that never shows "-0".
-std::string unsigned_zero(double x, int decimals) {
-  if (x == 0.0 || !std::isfinite(x)) x = std::abs(x == 0.0 ? 0.0 : x);
-  std::string text = fmt::format("{:.{}f}", x, decimals);
-  if (text.starts_with('-') && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
-  return text;
-}
 
 }  // namespace
 
@@ -52,7 +45,7 @@ SummaryView summary_view(const EditorState& editor, std::optional<double> price,
 
   const std::size_t engines = c.engine_count;
   view.tail.push_back({"Engine power", "",
-                       fmt::format("{} kW ({} engine{})", unsigned_zero(engines == 0 ? 0.0 : c.power_kw, 0), engines,
+                       fmt::format("{} kW ({} engine{})", sim::fixed(engines == 0 ? 0.0 : c.power_kw, 0), engines,
                                    engines == 1 ? "" : "s")});
   if (!v.arms.empty() || !v.rails.empty()) {
     const auto totals = automation::machinery_totals(v);
@@ -60,17 +53,20 @@ SummaryView summary_view(const EditorState& editor, std::optional<double> price,
                          "Loader arms and rails: their mass is in the design's; they draw engine power only while "
                          "they move.",
                          fmt::format("{}, {} kW moving", units::mass_text(totals.first),
-                                     unsigned_zero(totals.second / 1000.0, 0))});
+                                     sim::fixed(totals.second / 1000.0, 0))});
   }
   std::string ppt = "-";
-  if (c.power_per_tonne) ppt = fmt::format("{} kW/t", unsigned_zero(engines == 0 ? 0.0 : *c.power_per_tonne, 1));
+  if (c.power_per_tonne) ppt = fmt::format("{} kW/t", sim::fixed(engines == 0 ? 0.0 : *c.power_per_tonne, 1));
   view.tail.push_back({"Power / weight", "", ppt});
   view.tail.push_back(
-      {"Top speed", "", c.top_speed_kmh > 0.0 ? fmt::format("{:.0f} km/h", c.top_speed_kmh) : std::string("-")});
+      {"Top speed", "",
+       c.top_speed_kmh > 0.0 ? fmt::format("{} km/h", sim::fixed(c.top_speed_kmh, 0)) : std::string("-")});
   view.tail.push_back({"Ground pressure", "",
-                       c.ground_pressure ? fmt::format("{:.0f} kPa", *c.ground_pressure) : std::string("-")});
+                       c.ground_pressure ? fmt::format("{} kPa",
+                                                       sim::fixed(*c.ground_pressure, 0)) : std::string("-")});
   view.tail.push_back({"Centre of mass", "",
-                       c.centre ? fmt::format("{:.2f}, {:.2f} m", c.centre->x, c.centre->y) : std::string("-")});
+                       c.centre ? fmt::format("{}, {} m", sim::fixed(c.centre->x, 2),
+                                              sim::fixed(c.centre->y, 2)) : std::string("-")});
 
   if (editor.design.engines.empty()) view.cannot_move.emplace_back("cannot move: no engine");
   if (v.tracks.empty() && v.wheels.empty()) view.cannot_move.emplace_back("cannot move: no tracks");
@@ -83,9 +79,9 @@ SummaryView summary_view(const EditorState& editor, std::optional<double> price,
 
 std::string scrap_hover(const SummaryView& view) {
   if (view.has_bins)
-    return fmt::format("Scrap is what the crew repair with: this much fills the scrap bins, which hold {:.0f} kg. It "
+    return fmt::format("Scrap is what the crew repair with: this much fills the scrap bins, which hold {} kg. It "
                        "adds mass, kilogram for kilogram.",
-                       view.scrap_capacity);
+                       sim::fixed(view.scrap_capacity, 0));
   return "Scrap is what the crew repair with. It adds mass, kilogram for kilogram. It needs a scrap bin (Fuel and "
          "ammunition): without one it is free, and in a match with a budget there is none.";
 }
@@ -161,8 +157,7 @@ void summary_body(Context& c) {
     double scrap = c.editor.design.scrap;
     const double least = 0.0, most = scrap_limit(view);
     ImGui::SetNextItemWidth(-1.0f);
-    if (ImGui::DragScalar("##scrap", ImGuiDataType_Double, &scrap, 1.0f, &least, &most, "%.0f kg",
-                          ImGuiSliderFlags_AlwaysClamp))
+    if (w::drag_double("##scrap", scrap, 1.0f, &least, &most, "%.0f kg", ImGuiSliderFlags_AlwaysClamp))
       set_scrap(c.editor, scrap);
     w::tooltip(hover);
 

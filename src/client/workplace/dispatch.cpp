@@ -44,16 +44,17 @@ void placing(Desk d, const Pointer& p) {
     t.placing_store.reset();
     const std::optional<std::size_t> i = e.add_store(store, at);
     const auto named = [&](const auto& list, std::string_view form) {
-      if (i && *i < list.size()) d.status = fmt::format(fmt::runtime(form), list[*i].name, at.x, at.y);
+      if (i && *i < list.size())
+        d.status = fmt::format(fmt::runtime(form), list[*i].name, sim::fixed(at.x, 2), sim::fixed(at.y, 2));
     };
     switch (store) {
-      case StoreKind::Tank: named(e.design.tanks, "Fuel tank '{}' placed at ({:.2f}, {:.2f})"); break;
+      case StoreKind::Tank: named(e.design.tanks, "Fuel tank '{}' placed at ({}, {})"); break;
       case StoreKind::Rack:
-        named(e.design.racks, "Rack '{}' placed at ({:.2f}, {:.2f}): load it in Fuel and ammunition");
+        named(e.design.racks, "Rack '{}' placed at ({}, {}): load it in Fuel and ammunition");
         break;
-      case StoreKind::MedBay: named(e.design.medbays, "Med bay '{}' placed at ({:.2f}, {:.2f})"); break;
+      case StoreKind::MedBay: named(e.design.medbays, "Med bay '{}' placed at ({}, {})"); break;
       case StoreKind::ScrapBin:
-        named(e.design.scrap_bins, "Scrap bin '{}' placed at ({:.2f}, {:.2f}): the design's scrap fills it");
+        named(e.design.scrap_bins, "Scrap bin '{}' placed at ({}, {}): the design's scrap fills it");
         break;
     }
     return;
@@ -61,7 +62,7 @@ void placing(Desk d, const Pointer& p) {
   if (t.placing_engine) {
     t.placing_engine = false;
     const std::size_t i = e.add_engine(at);
-    d.status = fmt::format("Engine {} placed at ({:.2f}, {:.2f})", i + 1, at.x, at.y);
+    d.status = fmt::format("Engine {} placed at ({}, {})", i + 1, sim::fixed(at.x, 2), sim::fixed(at.y, 2));
     return;
   }
   t.placing_mount = false;
@@ -69,7 +70,8 @@ void placing(Desk d, const Pointer& p) {
   std::optional<std::size_t> added;
   if (turret) added = e.add_mount_of(*turret, at);
   else added = e.add_mount(at);
-  if (added) d.status = fmt::format("Mount {} placed at ({:.2f}, {:.2f}); it is now being edited", *added + 1, at.x, at.y);
+  if (added) d.status = fmt::format("Mount {} placed at ({}, {}); it is now being edited", *added + 1,
+                                    sim::fixed(at.x, 2), sim::fixed(at.y, 2));
 }
 
 // ---- The drawing tools ------------------------------------------------------------------------
@@ -121,7 +123,8 @@ void arc_click(Desk d, Vec2 at) {
       }
       const std::string what = c.arc.sweep >= two_pi - 1e-9
                                    ? std::string("Circle")
-                                   : fmt::format("Arc of {:.0f}\u00B0", c.arc.sweep * sim::degrees_per_radian);
+                                   : fmt::format("Arc of {}\u00B0",
+                                                 sim::fixed(c.arc.sweep * sim::degrees_per_radian, 0));
       d.status = fmt::format("{} added (radius {})", what, units::format_length(c.arc.radius));
       return;
     }
@@ -236,8 +239,8 @@ void medbay_tool(Desk d, const Pointer& p) {
   if (!p.clicked) return;
   const std::size_t i = d.editor.add_medbay(at);
   if (i < d.editor.design.medbays.size())
-    d.status = fmt::format("Med bay '{}' placed at ({:.2f}, {:.2f}); size and turn it in Fuel and ammunition",
-                           d.editor.design.medbays[i].name, at.x, at.y);
+    d.status = fmt::format("Med bay '{}' placed at ({}, {}); size and turn it in Fuel and ammunition",
+                           d.editor.design.medbays[i].name, sim::fixed(at.x, 2), sim::fixed(at.y, 2));
 }
 
 // ---- The Rectangle tool ------------------------------------------------------------------------
@@ -665,7 +668,7 @@ KeysDone design_keys(Desk d, const DesignKeys& k, sim::FunctionRef<void(bool red
 
 void turn_selection(EditorState& e, std::string& status, double degrees) {
   if (e.turn_selected(degrees)) {
-    status = fmt::format("Turned {:.0f}\u00B0", degrees);
+    status = fmt::format("Turned {}\u00B0", sim::fixed(degrees, 0));
     return;
   }
   const Selection& s = e.selection;

@@ -11,14 +11,15 @@
 #include "client/editor/editor_state.hpp"
 #include "sim/vehicle/price.hpp"
 #include "sim/vehicle/vehicle.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::workplace {
 
 using sim::Vec2;
 
 std::string radius_text(const EditorState& e, double r) {
-  if (e.scope.is_hull()) return fmt::format("r {:.3f} m", r);
-  return fmt::format("r {:.0f} mm", r * 1000.0);
+  if (e.scope.is_hull()) return fmt::format("r {} m", sim::fixed(r, 3));
+  return fmt::format("r {} mm", sim::fixed(r * 1000.0, 0));
 }
 
 std::string note_text(const ResizeView& view) {
@@ -40,7 +41,7 @@ std::string note_text(const ResizeView& view) {
       const double change = std::fabs(figure.value - *start);
       const bool whole = change >= 10.0 || figure.name.starts_with("rounds");
       line += fmt::format(" ({}{})", figure.value > *start ? "+" : "\u2212",
-                          whole ? fmt::format("{:.0f}", change) : fmt::format("{:.1f}", change));
+                          whole ? sim::fixed(change, 0) : sim::fixed(change, 1));
     }
     lines.push_back(std::move(line));
   }
@@ -72,25 +73,25 @@ std::optional<std::string> selection_note(const EditorState& e) {
     if (drag && drag->kind == Handle::Kind::Ring) {
       const auto a = part_kind::angle(kind, e.design, scope, index);
       if (!a) return std::nullopt;
-      return fmt::format("{:.1f}\u00B0", wrap_angle(*a) * 180.0 / pi);
+      return fmt::format("{}\u00B0", sim::fixed(wrap_angle(*a) * 180.0 / pi, 1));
     }
     const auto at = part_kind::anchor(kind, e.design, scope, index);
     if (!at) return std::nullopt;
-    if (gun) return fmt::format("x {:.0f}, y {:.0f} mm", at->x * 1000.0, at->y * 1000.0);
-    return fmt::format("x {:.3f}, y {:.3f} m", at->x, at->y);
+    if (gun) return fmt::format("x {}, y {} mm", sim::fixed(at->x * 1000.0, 0), sim::fixed(at->y * 1000.0, 0));
+    return fmt::format("x {}, y {} m", sim::fixed(at->x, 3), sim::fixed(at->y, 3));
   }
   // While the selection is dragged: how far it has gone so far.
   if (e.sel_drag) {
     if (e.sel_drag->mode.kind == Handle::Kind::Ring)
-      return fmt::format("turned {:.1f}\u00B0", e.sel_drag->turn * 180.0 / pi);
+      return fmt::format("turned {}\u00B0", sim::fixed(e.sel_drag->turn * 180.0 / pi, 1));
     const Vec2 by = e.sel_drag->transform.offset;
-    return fmt::format("moved x {:.3f}, y {:.3f} m", by.x, by.y);
+    return fmt::format("moved x {}, y {} m", sim::fixed(by.x, 3), sim::fixed(by.y, 3));
   }
   const Selection& s = e.selection;
   if (s.nodes.size() == 1 && s.lines.empty() && s.arcs.empty() && s.parts.empty()) {
     const Vec2 p = s.nodes.front();
-    if (e.scope.is_hull()) return fmt::format("x {:.3f}, y {:.3f} m", p.x, p.y);
-    return fmt::format("x {:.0f}, y {:.0f} mm", p.x * 1000.0, p.y * 1000.0);
+    if (e.scope.is_hull()) return fmt::format("x {}, y {} m", sim::fixed(p.x, 3), sim::fixed(p.y, 3));
+    return fmt::format("x {}, y {} mm", sim::fixed(p.x * 1000.0, 0), sim::fixed(p.y * 1000.0, 0));
   }
   return e.selection_summary();
 }

@@ -52,9 +52,9 @@ RulerTicks ruler_ticks(double from, double to, double scale) {
 
 std::string ruler_label(double t, double major) {
   if (std::fabs(t) < 1e-6 * major) return "0";
-  if (major < 0.1) return fmt::format("{:.0f} mm", t * 1000.0);
-  if (major < 1.0) return fmt::format("{:.1f} m", t);
-  return fmt::format("{:.0f} m", t);
+  if (major < 0.1) return fmt::format("{} mm", sim::fixed(t * 1000.0, 0));
+  if (major < 1.0) return fmt::format("{} m", sim::fixed(t, 1));
+  return fmt::format("{} m", sim::fixed(t, 0));
 }
 
 std::optional<double> ruler_label_start(double at, double length, double from, double to) {

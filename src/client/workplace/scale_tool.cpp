@@ -18,9 +18,18 @@ namespace {
 // Within this many points of the pointer a handle is grabbed.
 constexpr double handle_reach = 8.0;
 
+// A factor as the typed scale writes it, and a size in the scope's unit to
+// the decimals its dimensions keep: a drag's factors and the box it gives
+// are worked out, and their own digits read "x 1.2345678901234567".
+std::string factor(double f) { return sim::up_to(f, 4); }
+std::string size_text(bool hull, Vec2 size) {
+  if (hull) return fmt::format("{} x {} m", sim::up_to(size.x, 4), sim::up_to(size.y, 4));
+  return fmt::format("{} x {} mm", sim::up_to(size.x * 1000.0, 2), sim::up_to(size.y * 1000.0, 2));
+}
+
 std::string factors_text(Vec2 f) {
-  if (std::fabs(f.x - f.y) < 1e-9) return fmt::format("Scaled by {}", sim::shortest(f.x));
-  return fmt::format("Scaled by {} across and {} up", sim::shortest(f.x), sim::shortest(f.y));
+  if (std::fabs(f.x - f.y) < 1e-9) return fmt::format("Scaled by {}", factor(f.x));
+  return fmt::format("Scaled by {} across and {} up", factor(f.x), factor(f.y));
 }
 
 }  // namespace
@@ -72,14 +81,11 @@ std::optional<std::string> scale_label(const EditorState& e, const ScaleTool& sc
   const auto box = e.scale_box();
   if (!box) return std::nullopt;
   const Vec2 size = box->second - box->first;
-  const std::string measured = e.scope.is_hull()
-                                   ? fmt::format("{} x {} m", sim::shortest(size.x), sim::shortest(size.y))
-                                   : fmt::format("{} x {} mm", sim::shortest(size.x * 1000.0),
-                                                 sim::shortest(size.y * 1000.0));
+  const std::string measured = size_text(e.scope.is_hull(), size);
   if (!scale.drag) return measured;
   const Vec2 f = scale.drag->factors;
-  if (std::fabs(f.x - f.y) < 1e-9) return fmt::format("x {}   {}", sim::shortest(f.x), measured);
-  return fmt::format("x {} across, x {} up   {}", sim::shortest(f.x), sim::shortest(f.y), measured);
+  if (std::fabs(f.x - f.y) < 1e-9) return fmt::format("x {}   {}", factor(f.x), measured);
+  return fmt::format("x {} across, x {} up   {}", factor(f.x), factor(f.y), measured);
 }
 
 }  // namespace client::workplace

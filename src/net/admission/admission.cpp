@@ -143,9 +143,9 @@ sim::Result<AcceptedDesign> check_design(std::string_view text) {
                                        vehicle.issues.size() == 1 ? "" : "s", texts));
   }
   if (vehicle.scrap_bins.empty() && vehicle.scrap > 0.0)
-    out.notes.push_back(fmt::format("it has no scrap bin: its {:.0f} kg of scrap are free in a match without a budget, "
+    out.notes.push_back(fmt::format("it has no scrap bin: its {} kg of scrap are free in a match without a budget, "
                                     "and in a match with a budget it has none to repair with",
-                                    vehicle.scrap));
+                                    sim::fixed(vehicle.scrap, 0)));
   if (vehicle.engines.empty()) return std::unexpected("the design has no engine: it could neither move nor turn its guns");
   if (vehicle.tracks.empty() && vehicle.wheels.empty())
     return std::unexpected("the design has no tracks or wheels: it could not move");
@@ -159,7 +159,8 @@ sim::Result<AcceptedDesign> check_design(std::string_view text) {
     if (side > longest) longest = side;  // a NaN side never passes the test
   if (longest > admission::max_extent)
     return std::unexpected(
-        fmt::format("the design is {:.1f} m by {:.1f} m; at most {:.0f} m either way is allowed", a, b, admission::max_extent));
+        fmt::format("the design is {} m by {} m; at most {} m either way is allowed", sim::fixed(a, 1),
+                    sim::fixed(b, 1), sim::fixed(admission::max_extent, 0)));
 
   out.name = trimmed(design.name);
   if (out.name.empty()) out.name = "unnamed design";

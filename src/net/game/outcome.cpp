@@ -9,6 +9,7 @@
 #include <compare>
 
 #include <fmt/format.h>
+#include "sim/core/format.hpp"
 
 namespace net {
 
@@ -162,8 +163,8 @@ Results Game::results_now(std::string_view reason) const {
           return a.first < b.first;
         });
         if (!entries.empty())
-          r.summary = fmt::format("{} (most damage: {}, {:.1f} litres, {} part{} knocked out)", o.summary,
-                                  entries[0].first, entries[0].second.litres, entries[0].second.parts,
+          r.summary = fmt::format("{} (most damage: {}, {} litres, {} part{} knocked out)", o.summary,
+                                  entries[0].first, sim::fixed(entries[0].second.litres, 1), entries[0].second.parts,
                                   plural(entries[0].second.parts));
       }
       if (r.winning_team) team_winners();

@@ -15,6 +15,7 @@
 #include "sim/design/design.hpp"
 #include "sim/maps/builtin.hpp"
 #include "sim/state/checksums.hpp"
+#include "sim/core/format.hpp"
 
 namespace net::replay {
 
@@ -223,8 +224,9 @@ std::string Divergence::display() const {
         } else if constexpr (std::is_same_v<T, Checksum>) {
           std::string differing;
           for (std::size_t i = 0; i < d.differing.size(); ++i) differing += (i ? ", " : "") + d.differing[i];
-          return fmt::format("diverged at tick {} ({:.2f} s): checksum {}, recorded {}; differing: {}", d.tick,
-                             static_cast<double>(d.tick) / 60.0, hex16(d.now.value), hex16(d.recorded.value),
+          return fmt::format("diverged at tick {} ({} s): checksum {}, recorded {}; differing: {}", d.tick,
+                             sim::fixed(static_cast<double>(d.tick) / 60.0, 2), hex16(d.now.value),
+                             hex16(d.recorded.value),
                              differing);
         } else if constexpr (std::is_same_v<T, OpFailed>) {
           return fmt::format("diverged at tick {}: the recorded {} fails now: {}", d.tick, d.op.debug_text(), d.error);

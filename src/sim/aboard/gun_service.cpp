@@ -241,8 +241,8 @@ Result<void> Unit::select_shell(std::size_t g, const Shell& shell) {
   if (g >= vehicle.guns.size()) return std::unexpected("there is no such gun");
   const Gun& gun = vehicle.guns[g].gun;
   if (!(std::abs(shell.diameter - gun.caliber) < 0.0005))
-    return std::unexpected(fmt::format("a {} mm gun cannot fire a {} mm shell", shortest(gun.caliber * 1000.0),
-                                       shortest(shell.diameter * 1000.0)));
+    return std::unexpected(fmt::format("a {} mm gun cannot fire a {} mm shell", up_to(gun.caliber * 1000.0, 2),
+                                       up_to(shell.diameter * 1000.0, 2)));
   if (stores.ammo_limited && count_rounds(shell.name, true) == 0)
     return std::unexpected(fmt::format("no {} rounds left within reach", shell.name));
   if (stores.ammo_limited && !vehicle.racks.empty() && autoloaded(vehicle, g)) {

@@ -17,6 +17,7 @@
 #include "sim/vehicle/part.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "sim/unit/unit.hpp"
+#include "sim/core/format.hpp"
 
 namespace sim::benchmark {
 
@@ -233,7 +234,8 @@ std::vector<RepairJob> repair_jobs(const Vehicle& v) {
     for (const Vec2& c : v.outline) far = geom::max_num(far, c.y);
     const Vec2 end{centre.x, far + 0.5};
     if (auto hole = crossing(centre, end, [&](Vec2 p) { return v.hull.material_at(p).value != 0; }))
-      jobs.push_back({fmt::format("{:.0f} mm hole in the side plate", 75.0), hole_job(Part{Part::Hull{}}, hole->first, hole->second)});
+      jobs.push_back({fmt::format("{} mm hole in the side plate", sim::fixed(75.0, 0)),
+                      hole_job(Part{Part::Hull{}}, hole->first, hole->second)});
   }
 
   // Through the first engine, from 3 m on its left to 3 m on its right.
@@ -247,7 +249,7 @@ std::vector<RepairJob> repair_jobs(const Vehicle& v) {
         const Vec2 a = t.pose.pos + Vec2{0.0, 3.0};
         const Vec2 b = t.pose.pos + Vec2{0.0, -3.0};
         if (auto hole = crossing(a, b, [&](Vec2 p) { return t.hull->material_at(local(p)).value != 0; }))
-          jobs.push_back({fmt::format("{:.0f} mm hole through engine '{}'", 75.0, v.engines[0].name),
+          jobs.push_back({fmt::format("{} mm hole through engine '{}'", sim::fixed(75.0, 0), v.engines[0].name),
                           hole_job(Part{Part::Engine{0}}, local(hole->first), local(hole->second))});
       }
     }

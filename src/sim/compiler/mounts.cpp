@@ -115,11 +115,7 @@ MassRecord bare_turret(const Draft& draft, const MaterialTable& table) {
   return MassRecord::about_pivot(pieces);
 }
 
-std::string signed_degrees(double rad) {
-  const double deg = rad * 180.0 / std::numbers::pi;
-  const std::string text = fixed(deg, 0);
-  return deg >= 0.0 ? "+" + text : text;
-}
+std::string signed_degrees(double rad) { return signed_fixed(rad * 180.0 / std::numbers::pi, 0); }
 
 }  // namespace
 

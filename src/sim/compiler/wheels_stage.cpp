@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <string>
+#include <utility>
 
 #include "sim/compiler/work.hpp"
 #include "sim/core/format.hpp"
@@ -63,7 +65,14 @@ void wheels_check(Work& w) {
 
 namespace {
 
-std::string tonnes(double kg) { return shortest(kg / 1000.0); }
+// Loads and masses in tonnes, as the designer writes a mass of a ton or more.
+std::string tonnes(double kg) { return fixed(kg / 1000.0, 2); }
+// Two of them set against each other: to the kilogram where two decimals
+// would write them alike ("carry 4.48 t; weighs 4.48 t" of an overload).
+std::pair<std::string, std::string> tonnes_apart(double a, double b) {
+  if (tonnes(a) != tonnes(b)) return {tonnes(a), tonnes(b)};
+  return {fixed(a / 1000.0, 3), fixed(b / 1000.0, 3)};
+}
 
 double farthest_corner(Vec2 from, const std::array<Vec2, 4>& corners) {
   double best = 0.0;
@@ -166,24 +175,27 @@ void wheels_finish(Work& w) {
   const double c = report.wheel_capacity_kg;
   const double l = report.wheel_load_kg;
   if (l > c) {
-    const std::string text = v.tracks.empty()
-                                 ? "the wheels carry " + tonnes(c) + " t; the vehicle weighs " + tonnes(report.mass) + " t"
-                                 : "the wheels carry " + tonnes(c) + " t; the vehicle puts " + tonnes(l) + " t on them";
+    const auto [carry, weighs] = tonnes_apart(c, v.tracks.empty() ? report.mass : l);
+    const std::string text = "the wheels carry " + carry +
+                             (v.tracks.empty() ? " t; the vehicle weighs " + weighs + " t"
+                                               : " t; the vehicle puts " + weighs + " t on them");
     v.issues.push_back(Issue{text, Subject{}, std::nullopt, 37});
   } else {
     for (std::size_t i = 0; i < report.wheel_reports.size(); ++i) {
       const WheelReport& r = report.wheel_reports[i];
       if (!(r.load_share > 1.0)) continue;
       const std::optional<Vec2> at = i < v.wheels.size() ? std::optional<Vec2>{v.wheels[i].pos} : std::nullopt;
-      v.warnings.push_back(Issue{"the " + r.label + " bears " + tonnes(r.load_kg) + " t of the " +
-                                     tonnes(r.capacity_kg) +
+      const auto [bears, can] = tonnes_apart(r.load_kg, r.capacity_kg);
+      v.warnings.push_back(Issue{"the " + r.label + " bears " + bears + " t of the " + can +
                                      " t it can carry: it is slower and its tyre wears; move weight or use a bigger wheel",
                                  Subject{Subject::Wheel{u32(i)}}, at, 40});
     }
-    if (l > 0.75 * c)
-      v.warnings.push_back(Issue{"the wheels carry " + tonnes(c) + " t and bear " + tonnes(l) +
+    if (l > 0.75 * c) {
+      const auto [carry, bear] = tonnes_apart(c, l);
+      v.warnings.push_back(Issue{"the wheels carry " + carry + " t and bear " + bear +
                                      " t: near their limit the vehicle is slower and its tyres burst more easily",
                                  Subject{}, std::nullopt, 41});
+    }
   }
   if (v.steering == SteeringKind::Differential) {
     if (any_steered)

@@ -1,5 +1,6 @@
 #include "sim/core/format.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -71,13 +72,40 @@ std::string json_number(double v) {
   return s;
 }
 
+namespace {
+
+// The digits of a number a player reads: a zero, or a value that rounds to
+// zero at the decimals shown, carries no sign ("0.00", never "-0.00").
+std::string unsigned_zero(const char* begin, const char* end) {
+  if (begin != end && *begin == '-' && std::all_of(begin + 1, end, [](char c) { return c == '0' || c == '.'; }))
+    ++begin;
+  return std::string(begin, end);
+}
+
+}  // namespace
+
 std::string fixed(double v, int decimals) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
   char buf[400];
   auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
   if (r.ec != std::errc()) return shortest(v);
-  return std::string(buf, r.ptr);
+  return unsigned_zero(buf, r.ptr);
+}
+
+std::string signed_fixed(double v, int decimals) {
+  std::string s = fixed(v, decimals);
+  const bool zero = std::all_of(s.begin(), s.end(), [](char c) { return c == '0' || c == '.'; });
+  return zero || s.front() == '-' || s.front() == 'N' ? s : "+" + s;
+}
+
+std::string up_to(double v, int most_decimals) {
+  std::string s = fixed(v, std::clamp(most_decimals, 0, 17));
+  if (std::isfinite(v) && s.find('.') != std::string::npos) {
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+  }
+  return s;
 }
 
 std::string shortest(double v) {
@@ -85,7 +113,7 @@ std::string shortest(double v) {
   if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
   char buf[400];
   auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-  return std::string(buf, r.ptr);
+  return unsigned_zero(buf, r.ptr);
 }
 
 bool ascii_iequal(std::string_view a, std::string_view b) {

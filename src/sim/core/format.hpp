@@ -2,6 +2,16 @@
 // Number texts. Two layouts are used throughout: the JSON one (shortest digits
 // that read back, plain between 1e-5 and 1e16, "3.0" for whole numbers) and the
 // one of message texts (shortest digits, never an exponent, "3" for 3.0).
+//
+// Every number a player reads goes through the message texts, with the
+// decimals of its unit: `fixed` for a figure (a length, a mass, a time),
+// `up_to` where whole values read best without their zeros (a factor, a
+// grid step). `shortest` is for values that are what they are stored as (a
+// constant, a limit written in code); a worked-out double written with it
+// shows its rounding ("17.893813899999973"). In message texts a zero, or a
+// value that rounds to zero at the decimals shown, has no sign: "0.00", never
+// "-0.00". scripts/check_number_texts.sh holds the client and the simulation
+// to this.
 
 #include <cstddef>
 #include <string>
@@ -15,12 +25,18 @@ void append_json_number(std::string& out, float v);
 std::string json_number(double v);
 
 // The "{}" of a float in a message: shortest decimal that reads back, in plain
-// notation ("0.30000000000000004", "1000000000000000000000", "3").
+// notation ("0.30000000000000004", "1000000000000000000000", "3"; "0" for -0).
 std::string shortest(double v);
 
 // The "{:.N}" of a float in a message: N decimals, rounded from the exact
 // stored value, half to even; "NaN", "inf" and "-inf" for the others.
 std::string fixed(double v, int decimals);
+// The same with its sign written out: "+3", "-2.5"; a zero at the decimals
+// shown has none ("0").
+std::string signed_fixed(double v, int decimals);
+// At most N decimals, the trailing zeros (and a bare point) cut: "1.5", "2",
+// "0.125"; a value that rounds to zero is "0".
+std::string up_to(double v, int most_decimals);
 
 // Two names equal but for the case of ASCII letters ("75mm AP" and "75MM ap");
 // other bytes must match exactly.

@@ -104,11 +104,7 @@ double wrapped_degrees(double a) {
   return (w - pi) * 180.0 / pi;
 }
 
-std::string signed_degrees(double d) {
-  const double r = std::round(d);
-  const std::string digits = fixed(r == 0.0 ? 0.0 : r, 0);
-  return r >= 0.0 ? "+" + digits : digits;
-}
+std::string signed_degrees(double d) { return signed_fixed(d, 0); }
 
 }  // namespace
 

@@ -160,7 +160,7 @@ cost::PriceBreakdown Vehicle::price() const {
       price = b + (b * 0.5 + 1500.0);
     }
     out.items.push_back({Part{Part::Gun{static_cast<std::uint32_t>(k)}}, v.gun_name(k),
-                         fmt::format("{} mm L/{}, {}{}", shortest(d * 1000.0), shortest(g.barrel_length / d),
+                         fmt::format("{} mm L/{}, {}{}", up_to(d * 1000.0, 2), up_to(g.barrel_length / d, 1),
                                      kg_text(m), feed),
                          price, Group::Guns});
   }
@@ -175,7 +175,7 @@ cost::PriceBreakdown Vehicle::price() const {
   for (std::size_t k = 0; k < v.engines.size(); ++k) {
     const double p = v.engines[k].power;
     out.items.push_back({Part{Part::Engine{static_cast<std::uint32_t>(k)}},
-                         fmt::format("engine '{}'", v.engines[k].name), fmt::format("{} kW", shortest(p / 1000.0)),
+                         fmt::format("engine '{}'", v.engines[k].name), fmt::format("{} kW", up_to(p / 1000.0, 1)),
                          (p * 25.0) / 1000.0 + 1000.0, Group::Engines});
   }
 
@@ -204,7 +204,7 @@ cost::PriceBreakdown Vehicle::price() const {
     const FuelTank& t = v.tanks[k];
     const double litres = pos(t.fuel_capacity());
     out.items.push_back({Part{Part::Tank{static_cast<std::uint32_t>(k)}}, fmt::format("fuel tank '{}'", t.name),
-                         fmt::format("{} L, full", shortest(litres)), litres * 0.7 + 100.0, Group::FuelAndTanks});
+                         fmt::format("{} L, full", fixed(litres, 0)), litres * 0.7 + 100.0, Group::FuelAndTanks});
   }
 
   // Each distinct round name is priced once per call.

@@ -257,7 +257,7 @@ std::string Vehicle::gun_name(std::size_t gun) const {
   if (gun >= guns.size() || guns[gun].mount >= mounts.size()) return "gun";
   const CompiledMount& m = mounts[guns[gun].mount];
   if (m.guns.size() < 2) return fmt::format("gun of '{}'", m.name);
-  return fmt::format("{} mm gun of '{}'", shortest(guns[gun].gun.caliber * 1000.0), m.name);
+  return fmt::format("{} mm gun of '{}'", up_to(guns[gun].gun.caliber * 1000.0, 2), m.name);
 }
 
 std::string Vehicle::wheel_name(std::size_t wheel) const {

@@ -30,14 +30,14 @@ const std::vector<std::string> all_names = {
     "auto-drive", "auto-cart", "auto-hud", "auto-range", "door-tool", "door-floor", "door-arm",
     "door-range-shut", "door-range-open", "door-drive", "wheel-car", "wheel-place", "wheel-flat", "half-track",
     "perf", "medbay-design", "medbay-tool", "medbay-carry", "medbay-drive", "crew-zoom-far", "crew-zoom-mid",
-    "crew-zoom-near", "recoil-floor", "wheel-rows", "auto-totals", "stores-rack-full",
+    "crew-zoom-near", "recoil-floor", "wheel-rows", "auto-totals", "stores-rack-full", "wheel-overloaded",
     // designer
     "window-inspector", "window-summary", "window-problems", "window-materials", "window-sketch",
     "window-mounts", "window-engines", "window-doors", "window-stores", "window-crew", "window-automation",
     "window-view", "window-cost", "windows-menu", "layout-drawing", "layout-fitting", "rect-drag", "rect-typed",
-    "scale-aids", "too-big", "scale-drag", "crew-doubles", "boss-designer", "motion-arc", "motion-preview",
+    "scale-aids", "too-big", "scale-drag", "scale-circle", "crew-doubles", "boss-designer", "motion-arc", "motion-preview",
     "motion-cleared", "resize-rack", "resize-drag", "resize-stop", "resize-turret", "resize-wheel",
-    "resize-engine", "resize-gun", "resize-track", "resize-multi",
+    "resize-engine", "resize-gun", "resize-track", "resize-multi", "resize-bin",
     // cost, benchmark, heads-up display
     "cost-window", "cost-over", "cost-hover", "cost-ammo", "cost-rack", "bench-munition", "bench-penetration",
     "bench-tank", "bench-rose", "bench-table", "bench-table-shot", "bench-shot", "bench-shot-kills",
@@ -136,7 +136,7 @@ TEST(Scene, TheListOfNamesHoldsEveryNameOnce) {
   for (const auto& name : all_names)
     if (name.find('@') == std::string::npos) fixed.push_back(name);
   std::vector<std::string> listed = client::scenes::scene_names();
-  EXPECT_EQ(listed.size(), 299u);
+  EXPECT_EQ(listed.size(), 302u);
   std::ranges::sort(fixed);
   std::ranges::sort(listed);
   EXPECT_EQ(listed, fixed);

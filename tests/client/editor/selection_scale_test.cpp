@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
+
 #include "client/editor/editor_state.hpp"
 #include "client/selection/rescale.hpp"
 #include "tests/client/editor/editor_fixtures.hpp"
@@ -93,6 +96,37 @@ TEST(TypedScale, AWholeCircleScalesOnlyTheSameBothWays) {
   ASSERT_TRUE(e.scale_selection(2.0, 2.0));
   EXPECT_NEAR(e.design.arcs[0].radius, 1.0, 1e-12);
   EXPECT_NEAR(e.design.arcs[0].center.x, 3.0, 1e-12);
+}
+
+// The box of a selected arc reaches the arc's ends and the farthest points
+// of its circle that it passes, not only its chords: a circle 1.4 m across
+// reads 1.4 m, and so a size typed for it scales by exactly 1.
+TEST(ScaleBox, AnArcsBoxReachesItsOwnExtremes) {
+  const double pi = std::numbers::pi, h = std::sqrt(0.5);
+  struct Case {
+    Vec2 centre;
+    double radius, start, sweep;
+    Vec2 lo, hi;
+  };
+  const Case cases[] = {
+      {{0, 0}, 0.7, 0.0, sim::two_pi, {-0.7, -0.7}, {0.7, 0.7}},
+      {{1, 1}, 0.5, 0.0, pi / 2, {1.0, 1.0}, {1.5, 1.5}},
+      {{0, 0}, 1.0, pi / 4, pi / 2, {-h, h}, {h, 1.0}},       // over the top: y reaches the radius
+      {{0, 0}, 1.0, -pi / 4, pi / 2, {h, -h}, {1.0, h}},      // across angle 0 from below it
+      {{0, 0}, 1.0, 3 * pi / 2, pi, {0.0, -1.0}, {1.0, 1.0}},  // from the bottom round by the right to the top
+  };
+  for (const Case& c : cases) {
+    Blueprint d = test::square(1.0);
+    d.arcs.push_back(arc(c.centre, c.radius, c.start, c.sweep, 9));
+    EditorState e(d);
+    e.set_selection({Scope::hull(), {}, {}, {0}, {}});
+    const auto box = e.scale_box();
+    ASSERT_TRUE(box) << c.start;
+    EXPECT_NEAR(box->first.x, c.lo.x, 1e-12) << c.start;
+    EXPECT_NEAR(box->first.y, c.lo.y, 1e-12) << c.start;
+    EXPECT_NEAR(box->second.x, c.hi.x, 1e-12) << c.start;
+    EXPECT_NEAR(box->second.y, c.hi.y, 1e-12) << c.start;
+  }
 }
 
 TEST(TypedScale, TurretLengthsInMillimetres) {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include <fmt/format.h>
+
 #include "sim/world/world.hpp"
 #include "tests/sim/world/world_fixtures.hpp"
 
@@ -165,6 +167,40 @@ TEST(HitCaptions, OutcomeSentences) {
   EXPECT_EQ(hp::outcome_text(r), "75 mm AP: went through 9999 mm of steel (could pierce 120 mm)");
 }
 
+// A stopped round says how far it got, not the chord of the plate it met,
+// and what it could pierce only where that is less than the plate: a round
+// that could pierce more than it met and still stopped would read as a
+// contradiction.
+TEST(HitCaptions, HowFarAStoppedRoundGotAndWhatItCouldPierce) {
+  struct Case {
+    const char* material;
+    double thickness, cut, could;
+    bool jet;
+    const char* text;
+  };
+  const Case cases[] = {
+      // 866 mm of track along the path, 120 mm of it reached, 1919 mm it could pierce.
+      {"track", 0.866, 0.120, 1.919, false, "stopped after 120 mm of track"},
+      {"steel", 0.200, 0.120, 0.110, false, "stopped after 120 mm of steel (could pierce 110 mm)"},
+      {"steel", 0.050, 0.050, 0.0504, false, "stopped after 50 mm of steel"},
+      // On through the track into the wall behind it, where it came to rest.
+      {"track", 1.184, 1.225, 0.900, false,
+       "stopped after 1225 mm of armour, through 1184 mm of track (could pierce 900 mm)"},
+      // No later event tells how far it got.
+      {"steel", 0.050, 0.0, 0.200, false, "stopped by steel"},
+      {"steel", 0.300, 0.0, 0.120, true, "its jet stopped by steel (could pierce 120 mm)"},
+      {"armour", 0.030, 0.010, std::numeric_limits<double>::infinity(), false, "stopped after 10 mm of armour"},
+  };
+  for (const Case& c : cases) {
+    sim::HitReport r = report(0.0);
+    hr::Stage s = stage({hr::StageResult::Stopped{}}, c.material, c.cut, c.could, sim::Part{sim::Part::Hull{}});
+    s.thickness = c.thickness;
+    s.jet = c.jet;
+    r.paths = {path(hr::Outcome::Stopped, {s})};
+    EXPECT_EQ(hp::outcome_text(r), fmt::format("75 mm AP: {}", c.text));
+  }
+}
+
 TEST(HitCaptions, HullStagesComeFirstAndTheGravestPathSpeaks) {
   sim::HitReport r = report(0.0);
   r.paths = {path(hr::Outcome::Penetrated,
@@ -186,7 +222,7 @@ TEST(HitCaptions, LinesOfAPicture) {
   one.hits[0].report.outcome = hr::Outcome::Stopped;
   const auto single = hp::caption_lines(one, 4);
   ASSERT_EQ(single.size(), 1u);  // stopped with no effects: no effects line
-  EXPECT_EQ(single[0].text, "75 mm AP: stopped by 50 mm of steel (could pierce 40 mm)");
+  EXPECT_EQ(single[0].text, "75 mm AP: stopped after 50 mm of steel (could pierce 40 mm)");
 
   hp::Picture three = picture({{1.0, 1}, {1.2, 1}, {1.4, 1}});
   for (auto& h : three.hits) h.report.outcome = hr::Outcome::Penetrated;

@@ -11,11 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "tests/client/app/app_fixtures.hpp"
 #include "client/career/career_state.hpp"
 #include "client/scenes/ammo_scenes.hpp"
 #include "client/scenes/range_scenes.hpp"
 #include "client/drive/drive_state.hpp"
+#include "client/range/hit_preview.hpp"
 #include "tests/client/platform/drawn_text.hpp"
 #include "client/windows/window_scenes.hpp"
 #include "sim/design/samples.hpp"
@@ -224,6 +227,31 @@ TEST(StagedScenes, AHitSceneKeepsTheDrivesViewScale) {
   ASSERT_TRUE(f.app->drive);
   EXPECT_TRUE(f.app->drive->paused);
   EXPECT_EQ(f.app->view.ppm, 22.0);
+}
+
+// The stopped hit's caption as the player reads it beside its picture: how
+// far into the plate the round got, and "could pierce" only with a figure
+// short of the plate it met.
+TEST(StagedScenes, AStoppedHitSaysHowFarItGot) {
+  AppFrames f(staged("hit-stopped"));
+  for (int i = 0; i < 3; ++i) f.frame();
+  ASSERT_TRUE(f.app->drive && f.app->drive->preview && f.app->drive->preview->current);
+  const auto& hits = f.app->drive->preview->current->hits;
+  ASSERT_FALSE(hits.empty());
+  const sim::HitReport& report = hits.back().report;
+  const sim::hit_report::Stage* stopped = nullptr;
+  namespace hr = sim::hit_report;
+  for (const hr::HitPath& p : report.paths)
+    for (const hr::Stage& s : p.stages)
+      if (!stopped && p.outcome == hr::Outcome::Stopped && s.result.is<hr::StageResult::Stopped>()) stopped = &s;
+  ASSERT_NE(stopped, nullptr);
+  ASSERT_GT(stopped->cut, 0.0);
+  const auto mm = [](double m) { return static_cast<long>(std::lround(m * 1000.0)); };
+  const std::vector<drawn_text::Run> runs = drawn_text::runs();
+  EXPECT_TRUE(reads(runs, fmt::format("stopped after {} mm", mm(stopped->cut))));
+  EXPECT_FALSE(reads(runs, fmt::format("stopped by {} mm", mm(stopped->thickness))));
+  const bool short_of_it = mm(stopped->could_pierce.m) < mm(stopped->thickness);
+  EXPECT_EQ(reads(runs, "could pierce"), short_of_it);
 }
 
 // The bug scenes' test drives go on running under the report window.

@@ -1,6 +1,7 @@
 // The text-fit check's judgement of a recorded frame (text_fit.hpp).
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <optional>
@@ -150,11 +151,45 @@ std::string_view kind_name(Kind kind) {
     case Kind::Scrolled: return "scrolled";
     case Kind::Overlap: return "overlap";
     case Kind::Shortened: return "shortened";
+    case Kind::Number: return "number";
   }
   return "?";
 }
 
-bool fails(Kind kind) { return kind == Kind::Cut || kind == Kind::Broken || kind == Kind::Covered; }
+bool fails(Kind kind) {
+  return kind == Kind::Cut || kind == Kind::Broken || kind == Kind::Covered || kind == Kind::Number;
+}
+
+std::optional<std::string> raw_number(std::string_view t) {
+  const auto digit = [&](std::size_t i) { return i < t.size() && t[i] >= '0' && t[i] <= '9'; };
+  const auto word = [&](std::size_t i) {
+    const unsigned char c = static_cast<unsigned char>(t[i]);
+    return std::isalnum(c) || c == '.' || c == '_';
+  };
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    // A run of decimals.
+    if (t[i] == '.' && i > 0 && digit(i - 1)) {
+      std::size_t j = i + 1;
+      while (digit(j)) ++j;
+      if (j - i - 1 >= 7) {
+        std::size_t b = i;
+        while (b > 0 && (digit(b - 1) || t[b - 1] == '-')) --b;
+        return std::string(t.substr(b, j - b));
+      }
+    }
+    // A signed zero.
+    const std::size_t minus = t.compare(i, 3, "\u2212") == 0 ? 3 : t[i] == '-' ? 1 : 0;
+    if (minus == 0 || (i > 0 && word(i - 1)) || !(i + minus < t.size() && t[i + minus] == '0')) continue;
+    std::size_t j = i + minus + 1;
+    if (j < t.size() && t[j] == '.') {
+      std::size_t k = j + 1;
+      while (k < t.size() && t[k] == '0') ++k;
+      if (k > j + 1) j = k;
+    }
+    if (!digit(j) && !(j < t.size() && t[j] == '.')) return std::string(t.substr(i, j - i));
+  }
+  return std::nullopt;
+}
 
 std::vector<Line> lay_out(const Run& run) {
   // ImFont::RenderText's own walk: the same start on whole points, the same
@@ -324,6 +359,17 @@ std::vector<Finding> check(const Frame& frame) {
       }
     }
     const std::string_view text = run.text;
+    if (!s.shown.empty() && !run.editing)
+      if (std::optional<std::string> figure = raw_number(text)) {
+        Finding f;
+        f.kind = Kind::Number;
+        f.text = run.text;
+        f.where = s.where;
+        f.rect = s.ink;
+        f.clip = s.clip;
+        f.side = std::move(*figure);
+        out.push_back(std::move(f));
+      }
     if (std::string_view shown = text.substr(0, text.find_last_not_of(" \t") + 1); shown.ends_with("…")) {
       Finding f;
       f.kind = Kind::Shortened;
@@ -406,6 +452,9 @@ std::string describe(std::string_view scene, const Finding& f) {
                          ellipted(f.other, 60), f.where, box(f.rect), box(f.clip));
     case Kind::Shortened:
       return fmt::format("text-fit {}: {} \"{}\" in {} at {}", scene, kind, ellipted(f.text, 80), f.where, box(f.rect));
+    case Kind::Number:
+      return fmt::format("text-fit {}: {} \"{}\" in {} at {}: \"{}\" is no number text", scene, kind,
+                         ellipted(f.text, 80), f.where, box(f.rect), f.side);
     case Kind::Cut:
     case Kind::Scrolled: break;
   }

@@ -48,6 +48,10 @@
 //     `hud_plate::clip_text` leaves a text too long for its box. A cut on
 //     purpose and never failing; listed so that a shortening that hides
 //     what the player needs ("bringing…") can be found.
+//   - number: a figure a number text would never write (`raw_number`): a
+//     double's own digits ("17.893813899999973 t") or a zero with a sign
+//     ("-0.0 t", "(-4.00, -0.00)"). Failing: every number a player reads
+//     goes through the number texts, with its unit's decimals.
 // Not judged: texts that do not show at all (wholly outside their clip
 // rectangle, but for the rest of such a dialog), the text of the input
 // field being typed in (it scrolls with the caret), and texts moved after
@@ -111,11 +115,16 @@ struct Frame {
 // new auto-fit window is, shows nothing), each list named after its window.
 Frame capture(std::vector<Run> runs);
 
-enum class Kind : std::uint8_t { Cut, Broken, Covered, Scrolled, Overlap, Shortened };
-inline constexpr int kind_count = 6;
+enum class Kind : std::uint8_t { Cut, Broken, Covered, Scrolled, Overlap, Shortened, Number };
+inline constexpr int kind_count = 7;
 std::string_view kind_name(Kind kind);
-// Cut, broken and covered texts fail a check; the others are reported.
+// Cut, broken, covered and number texts fail a check; the others are reported.
 bool fails(Kind kind);
+
+// The first figure of `text` that no number text writes: seven or more
+// decimals, or a zero with a minus sign ("-0", "-0.00", or with U+2212)
+// that is not part of a word or of a figure before it ("2-0" is a score).
+std::optional<std::string> raw_number(std::string_view text);
 
 struct Finding {
   Kind kind = Kind::Cut;

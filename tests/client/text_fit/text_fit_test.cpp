@@ -405,3 +405,50 @@ TEST(TextFit, NeededLabels) {
 
 }  // namespace
 }  // namespace client::text_fit_test
+
+namespace client::text_fit_test {
+namespace {
+
+// The texts the number check stops, and those it lets by: a double's own
+// digits and a signed zero, never a figure in its unit's decimals, a score
+// or a word with a dash.
+TEST(NumberCheck, RawDigitsAndSignedZerosOnly) {
+  struct Case {
+    const char* text;
+    const char* found;  // "" for none
+  };
+  const Case cases[] = {
+      {"the wheels carry 12 t; the vehicle weighs 17.893813899999973 t", "17.893813899999973"},
+      {"56.387999999999955 t", "56.387999999999955"},
+      {"-0.0 t / 2.4 t", "-0.0"},
+      {"Mount at (-4.00, -0.00)", "-0.00"},
+      {"Position y -0 m", "-0"},
+      {"turned \u22120.0\u00b0", "\u22120.0"},
+      {"x    -0.000 m   y     1.250 m", "-0.000"},
+      {"0.0040 s  shell #0  impact on steel at 30\u00b0 (50 mm normal, 58 mm along path)", ""},
+      {"Scaled by 1.0001", ""},
+      {"-0.05 m and -0.5 m", ""},
+      {"Blue 2-0 Red, team-0", ""},
+      {"192.168.1.23 and 1.234567 m", ""},
+      {"0 m, 0.00 m, +3, -2.5", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(raw_number(c.text).value_or(""), c.found) << c.text;
+}
+
+// A shown text with a raw figure fails the frame; the figure a player is
+// typing does not.
+TEST(NumberCheck, AShownRawFigureFailsTheFrame) {
+  Frames f;
+  const auto found = f.check_of([] {
+    window("Numbers", {10, 10}, {380, 200}, [] {
+      ImGui::TextUnformatted("Load 17.893813899999973 t");
+      ImGui::TextUnformatted("Load 17.89 t");
+    });
+  });
+  const std::vector<std::string> numbers = texts_of(found, Kind::Number);
+  EXPECT_EQ(numbers, (std::vector<std::string>{"Load 17.893813899999973 t"}));
+  EXPECT_TRUE(fails(Kind::Number));
+}
+
+}  // namespace
+}  // namespace client::text_fit_test

@@ -30,16 +30,19 @@ struct Pin {
 // for the two designs with more than two mounts that each spend a whole
 // sweep's budget: they keep their verdicts, problems and first mount, but
 // since a compile's mounts share two sweeps' worth of tests rather than
-// four, their later mounts are measured only as far as that goes.
+// four, their later mounts are measured only as far as that goes. The
+// warnings of the mounts whose turning room could not be measured in full
+// read "limited to 0 and 0 degrees" where they read "+0 and +-0": a zero
+// now has no sign, and no other figure moved.
 constexpr Pin pins[] = {
-    {"barrels_crowded.json", "the design has 43 problems: at its rest angle the mount overlaps hull ", 0x18562d3eaf43c1edULL},
-    {"pedestal_creep.json", "the design has 8 problems: rack 'r0' belongs to turret 'm0' but is not", 0x3b5e34571f64226fULL},
-    {"pedestal_crowd.json", "the design has 10 problems: rack 'r0' belongs to turret 'm0' but is no", 0xaf232c57680c06baULL},
-    {"sweep_slow_1.json", "the design has 1 problem: there is no shell called '75 mm ARHE' (neith", 0x221bc1ae308bf2a0ULL},
-    {"sweep_slow_2.json", "accepted", 0x3a2cdead67aa2aa0ULL},
+    {"barrels_crowded.json", "the design has 43 problems: at its rest angle the mount overlaps hull ", 0xceb39a009687d992ULL},
+    {"pedestal_creep.json", "the design has 8 problems: rack 'r0' belongs to turret 'm0' but is not", 0x7d4dd9e88d6001e9ULL},
+    {"pedestal_crowd.json", "the design has 10 problems: rack 'r0' belongs to turret 'm0' but is no", 0x4201a025e8381ab6ULL},
+    {"sweep_slow_1.json", "the design has 1 problem: there is no shell called '75 mm ARHE' (neith", 0xf6770cc7a7033034ULL},
+    {"sweep_slow_2.json", "accepted", 0x718b12dd98846214ULL},
     {"sweep_slow_3.json", "accepted", 0xc5629106281917c5ULL},
     {"sweep_slow_4.json", "accepted", 0xbfb59028bf28dc61ULL},
-    {"sweep_slow_5.json", "the design has 1 problem: there is no shell called '75 ml AP' (neither", 0x7fd8ff5a6f3902a9ULL},
+    {"sweep_slow_5.json", "the design has 1 problem: there is no shell called '75 ml AP' (neither", 0xe088c398073c1688ULL},
 };
 
 TEST(SlowDesigns, AdmittedOrRefusedAndCompiledAsBefore) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <numbers>
+#include <regex>
 
 #include "sim/design/samples.hpp"
 #include "sim/fittings/door.hpp"
@@ -249,12 +250,35 @@ TEST(CompilerWheelsFinish, OverloadedWheelsAndSteeredMarks) {
   const Vehicle v = d.compile_vehicle();
   const Issue* over = test::find_kind(v.issues, 37);
   ASSERT_NE(over, nullptr);
-  EXPECT_TRUE(over->text.starts_with("the wheels carry 1.6 t; the vehicle weighs ")) << over->text;
+  // Both in tonnes to the designer's two decimals, never a double's own digits.
+  std::smatch m;
+  const std::regex sentence(R"(the wheels carry 1\.60 t; the vehicle weighs (\d+\.\d\d) t)");
+  ASSERT_TRUE(std::regex_match(over->text, m, sentence)) << over->text;
+  EXPECT_NEAR(std::stod(m[1].str()), v.full_mass.mass / 1000.0, 0.005);
   EXPECT_EQ(over->subject, Subject{});
   EXPECT_EQ(test::count_kind(v.warnings, 40), 0u);  // not with kind 37
   EXPECT_EQ(texts(v.warnings, 42), (std::vector<std::string>{"some wheels are marked steered but the design uses "
                                                                "differential drive: they stay straight"}));
   EXPECT_TRUE(v.turning.pivots);
+}
+
+// Wheels rated within a few kilograms of what the vehicle weighs: two
+// decimals would write both alike, so both go to the kilogram.
+TEST(CompilerWheelsFinish, AnOverloadByAFewKilogramsReadsToTheKilogram) {
+  Blueprint d = four_wheels(0.5, 0.1);
+  double mass = d.compile_vehicle().full_mass.mass;
+  for (int i = 0; i < 6; ++i) {  // the wheels' own mass follows their width
+    for (Wheel& w : d.wheels) w.width = (mass - 3.0) / (4.0 * 8000.0 * w.diameter);
+    mass = d.compile_vehicle().full_mass.mass;
+  }
+  const Vehicle v = d.compile_vehicle();
+  const Issue* over = test::find_kind(v.issues, 37);
+  ASSERT_NE(over, nullptr);
+  std::smatch m;
+  const std::regex sentence(R"(the wheels carry (\d+\.\d{3}) t; the vehicle weighs (\d+\.\d{3}) t)");
+  ASSERT_TRUE(std::regex_match(over->text, m, sentence)) << over->text;
+  EXPECT_NE(m[1].str(), m[2].str());
+  EXPECT_NEAR(std::stod(m[2].str()), v.full_mass.mass / 1000.0, 0.0005);
 }
 
 TEST(CompilerWheelsFinish, AmplyRatedWheelsRaiseNothing) {

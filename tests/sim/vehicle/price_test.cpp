@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 #include <numbers>
 
+#include "sim/fittings/drivetrain.hpp"
 #include "sim/fittings/rack.hpp"
 #include "sim/fittings/stores.hpp"
 #include "sim/fittings/wheel.hpp"
@@ -109,6 +111,34 @@ Vehicle one_square_vehicle() {
   return v;
 }
 
+// The details read in the unit's own decimals, whatever the digits of the
+// double worked out: 76.2 mm by 3.5 m is L/45.93..., 90.5 kW of an engine
+// stays 90.5, and 0.3 x 0.7 x 0.76 m³ of fuel is 159.6 L.
+TEST(VehiclePrice, DetailsInTheirUnitsDecimals) {
+  Vehicle v = one_square_vehicle();
+  CompiledMount mount;
+  mount.name = "turret";
+  mount.guns = {0};
+  v.mounts.push_back(mount);
+  CompiledGun gun;
+  gun.gun = Gun{0.0762, 3.5, 1.0, 0.3, Feed{}};
+  v.guns.push_back(gun);
+  sim::Engine engine;
+  engine.name = "e";
+  engine.power = 90500.0;
+  v.engines.push_back(engine);
+  v.tanks.push_back(FuelTank{"main", {}, 0.0, 0.3, 0.7});
+  const cost::PriceBreakdown p = v.price();
+  std::vector<std::string> details;
+  for (const auto& item : p.items) details.push_back(item.detail);
+  const auto has = [&](std::string_view start) {
+    return std::ranges::any_of(details, [&](const std::string& d) { return d.starts_with(start); });
+  };
+  EXPECT_TRUE(has("76.2 mm L/45.9, ")) << ::testing::PrintToString(details);
+  EXPECT_TRUE(has("90.5 kW")) << ::testing::PrintToString(details);
+  EXPECT_TRUE(has("160 L, full")) << ::testing::PrintToString(details);
+}
+
 TEST(VehiclePrice, ArmourGunsTanksAndTheQuestionsAsked) {
   Vehicle empty;
   empty.crew = 0;
@@ -140,7 +170,7 @@ TEST(VehiclePrice, ArmourGunsTanksAndTheQuestionsAsked) {
   EXPECT_EQ(p.items[2].name, "drive of 'turret'");
   EXPECT_EQ(p.items[2].detail, "2.0 kW");
   EXPECT_EQ(p.items[2].price, 600.0);
-  EXPECT_EQ(p.items[3].detail, "152.00000000000003 L, full");
+  EXPECT_EQ(p.items[3].detail, "152 L, full");  // 0.5 x 0.4 x 0.76 m³, whose double is 152.00000000000003
   EXPECT_EQ(p.items[3].part, Part{Part::Tank{0}});
 
   const auto top = p.top(6);

@@ -10,6 +10,7 @@
 #include "client/settings/settings_file.hpp"
 #include "sim/benchmark/tank_report.hpp"
 #include "sim/vehicle/price.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::bench::report {
 
@@ -19,7 +20,7 @@ namespace {
 
 std::uint8_t channel(double v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0, 255.0)); }
 
-std::string percent(double share) { return fmt::format("{:.0f} %", share * 100.0); }
+std::string percent(double share) { return fmt::format("{} %", sim::fixed(share * 100.0, 0)); }
 
 // The first line of a file; empty when it cannot be read.
 std::string first_line(const fs::path& path) {
@@ -68,9 +69,9 @@ ShareCell share_cell(const sb::Share& share) {
   const Interval w = wilson(share.yes, share.n);
   ShareCell c;
   c.colour = paled(share_colour(w.p), std::clamp((w.half - 0.1) * 4, 0.0, 0.65));
-  c.text = fmt::format("{:.0f} % \u00b1{:.0f}", w.p * 100, w.half * 100);
-  c.hover = fmt::format("{} of {} hits; the 95 % interval runs from {:.0f} % to {:.0f} %", share.yes, share.n,
-                        w.lo * 100, w.hi * 100);
+  c.text = fmt::format("{} % \u00b1{}", sim::fixed(w.p * 100, 0), sim::fixed(w.half * 100, 0));
+  c.hover = fmt::format("{} of {} hits; the 95 % interval runs from {} % to {} %", share.yes, share.n,
+                        sim::fixed(w.lo * 100, 0), sim::fixed(w.hi * 100, 0));
   return c;
 }
 
@@ -121,7 +122,8 @@ std::string survive_text(const sb::Survive* e) {
   double v = runs == 1 ? 0.0 : (s2 + c * cap * cap - runs * mean * mean) / (runs - 1);
   if (!(v > 0)) v = 0.0;
   const double half = 1.96 * std::sqrt(v / runs);
-  const std::string value = half > 0.05 ? fmt::format("{:.1f} \u00b1 {:.1f}", mean, half) : fmt::format("{:.1f}", mean);
+  const std::string value = half > 0.05 ? fmt::format("{} \u00b1 {}", sim::fixed(mean, 1),
+                                                      sim::fixed(half, 1)) : sim::fixed(mean, 1);
   const std::string capped = e->capped > 0 ? fmt::format(", {} not out", e->capped) : std::string();
   return fmt::format("{} ({} runs{}){}", value, e->hits.n + e->capped, capped, e->settled ? "" : " \u2026");
 }
@@ -199,14 +201,14 @@ std::vector<std::string> aftermath_phrases(const sb::Try& t) {
   const sb::Aftermath& a = *t.aftermath;
   if (a.fire) {
     if (a.fires_out)
-      out.push_back(a.fought ? fmt::format("fire put out after {:.0f} s", *a.fires_out)
-                             : fmt::format("fire burnt itself out after {:.0f} s", *a.fires_out));
+      out.push_back(a.fought ? fmt::format("fire put out after {} s", sim::fixed(*a.fires_out, 0))
+                             : fmt::format("fire burnt itself out after {} s", sim::fixed(*a.fires_out, 0)));
     else if (a.burnt_out)
       out.emplace_back("burnt out");
     else if (t.out)
       out.emplace_back("still burning when it was out of the fight");
     else
-      out.push_back(fmt::format("still burning after {:.0f} s", a.seconds));
+      out.push_back(fmt::format("still burning after {} s", sim::fixed(a.seconds, 0)));
   }
   if (a.spread > 0) out.push_back(fmt::format("fire spread to {} more store{}", a.spread, a.spread == 1 ? "" : "s"));
   if (a.cooked > 0) out.push_back(fmt::format("{} rack{} cooked off", a.cooked, a.cooked == 1 ? "" : "s"));
@@ -223,9 +225,10 @@ std::string aim_line(const sb::Try& t) {
   const std::string aim =
       std::fabs(t.across) < 0.005
           ? std::string("at the middle")
-          : fmt::format("{:.0f} % of the half-width {} of the middle", std::fabs(t.across) * 100,
+          : fmt::format("{} % of the half-width {} of the middle", sim::fixed(std::fabs(t.across) * 100, 0),
                         t.across < 0 ? "left" : "right");
-  return fmt::format("aimed {}; it went {:.2f} m {} of the middle of what the shooter saw", aim, std::fabs(t.off),
+  return fmt::format("aimed {}; it went {} m {} of the middle of what the shooter saw", aim,
+                     sim::fixed(std::fabs(t.off), 2),
                      t.off < 0 ? "left" : "right");
 }
 

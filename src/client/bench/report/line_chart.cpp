@@ -8,6 +8,7 @@
 #include <imgui.h>
 
 #include "client/bench/report/tabs.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::bench::report {
 
@@ -56,7 +57,7 @@ void paint_line_chart(painter::Painter& p, Point min, float width, std::string_v
     const double v = y_top * i * 0.25;
     const float y = screen(0, v).y;
     p.line({left, y}, {right, y}, Stroke{0.5f, Rgba::opaque(55, 55, 55)});
-    p.text({left - 6, y}, Anchor{Across::Right, Down::Centre}, 11, grey, fmt::format("{:.0f}", v));
+    p.text({left - 6, y}, Anchor{Across::Right, Down::Centre}, 11, grey, sim::fixed(v, 0));
   }
   std::vector<double> xs;
   for (const Series& s : series)
@@ -64,7 +65,8 @@ void paint_line_chart(painter::Painter& p, Point min, float width, std::string_v
   std::ranges::sort(xs);
   xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
   for (const double x : xs)
-    p.text({screen(x, 0).x, bottom + 4}, Anchor{Across::Centre, Down::Top}, 11, grey, fmt::format("{:.0f}", x));
+    p.text({screen(x, 0).x, bottom + 4}, Anchor{Across::Centre, Down::Top}, 11, grey,
+           sim::fixed(x, 0));
   p.text({(left + right) / 2, max.y - 2}, Anchor{Across::Centre, Down::Bottom}, 11, grey, x_unit);
   p.text({min.x + 2, top}, Anchor{}, 11, grey, "mm");
 
@@ -96,7 +98,7 @@ void paint_line_chart(painter::Painter& p, Point min, float width, std::string_v
   const auto [x, y] = s.points[at.second];
   p.circle(q, 6, Stroke{1.5f, s.colour});
   p.text({q.x + 8, q.y - 8}, Anchor{Across::Left, Down::Bottom}, 12, Rgba::opaque(255, 255, 255),
-         fmt::format("{}: {:.0f} {} at {:.0f} {}", s.name, y, "mm", x, x_unit));
+         fmt::format("{}: {} {} at {} {}", s.name, sim::fixed(y, 0), "mm", sim::fixed(x, 0), x_unit));
 }
 
 void line_chart(float width, std::string_view x_unit, std::span<const Series, 2> series) {

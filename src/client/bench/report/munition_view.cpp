@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "sim/core/format.hpp"
 
 namespace client::bench::report {
 
@@ -17,12 +18,12 @@ constexpr Rgba mun_chart_amber = Rgba::opaque(255, 200, 80);
 
 std::string mun_mm_stat(const sb::Stat& s) { return fmt::format("{} mm", s.text(1000.0, 0)); }
 
-std::string mun_mm(double metres) { return fmt::format("{:.0f} mm", metres * 1000.0); }
+std::string mun_mm(double metres) { return fmt::format("{} mm", sim::fixed(metres * 1000.0, 0)); }
 
 // A speed on arrival; "–" when the shell does not get there.
 std::string mun_speed_text(std::optional<double> speed) {
   if (!speed || !std::isfinite(*speed)) return std::string(sb::dash);
-  return fmt::format("{:.0f} m/s", *speed);
+  return fmt::format("{} m/s", sim::fixed(*speed, 0));
 }
 
 // The index of the row whose key is nearest `target`, the first of equally
@@ -49,12 +50,13 @@ MunCell mun_good_share(const sb::Share& s) {
 }
 
 std::string mun_distance_text(std::optional<double> metres) {
-  return metres ? fmt::format("{:.2f} m", *metres) : std::string("not even touching");
+  return metres ? fmt::format("{} m", sim::fixed(*metres, 2)) : std::string("not even touching");
 }
 
 }  // namespace
 
-std::string range_text(double range, bool in_reach) { return fmt::format("{:.0f} m{}", range, in_reach ? "" : " *"); }
+std::string range_text(double range,
+                       bool in_reach) { return fmt::format("{} m{}", sim::fixed(range, 0), in_reach ? "" : " *"); }
 
 // ---- Summary ----
 
@@ -73,17 +75,18 @@ std::vector<std::string> comparison_row(const MunitionReport& r, std::string_vie
   row.push_back(a ? mun_mm(r.angle_pen[*a].real.mean) : "0 mm");
   const std::optional<std::size_t> h =
       mun_nearest(r.handling.ranges, 250.0, [](const sb::HandlingRange& p) { return p.range; });
-  row.push_back(fmt::format("{:.0f} %", h ? r.handling.ranges[*h].hit_chance * 100.0 : 0.0));
+  row.push_back(fmt::format("{} %", sim::fixed(h ? r.handling.ranges[*h].hit_chance * 100.0 : 0.0, 0)));
   std::uint64_t yes = 0, n = 0;
   for (const sb::TargetCell& c : r.targets) {
     yes += c.one_shot.yes;
     n += c.one_shot.n;
   }
-  row.push_back(fmt::format("{:.0f} %", n == 0 ? 0.0 : 100.0 * static_cast<double>(yes) / static_cast<double>(n)));
+  row.push_back(fmt::format("{} %",
+                            sim::fixed(n == 0 ? 0.0 : 100.0 * static_cast<double>(yes) / static_cast<double>(n), 0)));
   const std::optional<double> shots = r.mean_shots_to_ko();
   // A bare number: number_text would leave the space before an empty unit.
-  row.push_back(shots && std::isfinite(*shots) ? fmt::format("{:.1f}", *shots) : std::string(sb::dash));
-  row.push_back(fmt::format("{:.1f} cr", r.handling.price));
+  row.push_back(shots && std::isfinite(*shots) ? sim::fixed(*shots, 1) : std::string(sb::dash));
+  row.push_back(fmt::format("{} cr", sim::fixed(r.handling.price, 1)));
   row.push_back(sb::number_text(shots ? std::optional(r.handling.price * *shots) : std::nullopt, 0, "cr"));
   return row;
 }
@@ -126,7 +129,7 @@ std::vector<std::vector<std::string>> range_pen_rows(const MunitionReport& r) {
 std::string ricochet_line(const MunitionReport& r) {
   const std::string angle = r.ricochet_from.n > 0 ? fmt::format("{}° from square on", r.ricochet_from.text(1.0, 1))
                                                   : std::string("no angle up to 89°");
-  return fmt::format("Starts to glance off a {:.0f} mm plate at {}.", r.ricochet_plate * 1000.0, angle);
+  return fmt::format("Starts to glance off a {} mm plate at {}.", sim::fixed(r.ricochet_plate * 1000.0, 0), angle);
 }
 
 std::vector<std::vector<std::string>> material_rows(const MunitionReport& r) {
@@ -137,9 +140,9 @@ std::vector<std::vector<std::string>> material_rows(const MunitionReport& r) {
 
 std::string spaced_line(const MunitionReport& r) {
   return fmt::format(
-      "Spaced armour: behind a {:.0f} mm skirt {:.1f} m in front it gets through {} mm of main plate (bare: {:.0f} "
+      "Spaced armour: behind a {} mm skirt {} m in front it gets through {} mm of main plate (bare: {} "
       "mm).",
-      10.0, 0.5, r.spaced.text(1000.0, 0), r.bare * 1000.0);
+      sim::fixed(10.0, 0), sim::fixed(0.5, 1), r.spaced.text(1000.0, 0), sim::fixed(r.bare * 1000.0, 0));
 }
 
 // ---- Behind the armour and blast ----
@@ -147,7 +150,8 @@ std::string spaced_line(const MunitionReport& r) {
 std::vector<MunRow> behind_rows(const MunitionReport& r) {
   std::vector<MunRow> rows;
   for (const sb::Behind& b : r.behind) {
-    rows.push_back({mun_plain(fmt::format("{:.0f} mm ({})", b.plate * 1000.0, b.label)), mun_good_share(b.perforated),
+    rows.push_back({mun_plain(fmt::format("{} mm ({})", sim::fixed(b.plate * 1000.0, 0), b.label)),
+                    mun_good_share(b.perforated),
                     mun_plain(b.fragments.text(1.0, 0)), mun_plain(fmt::format("{} kJ", b.energy_kj.text(1.0, 1))),
                     mun_plain(b.cone_deg.n > 0 ? fmt::format("{}°", b.cone_deg.text(1.0, 0)) : std::string(sb::dash)),
                     mun_plain(mun_mm_stat(b.depth))});
@@ -159,7 +163,7 @@ std::optional<std::vector<KeyValue>> blast_rows(const MunitionReport& r) {
   if (!r.blast) return std::nullopt;
   const sb::Blast& b = *r.blast;
   return std::vector<KeyValue>{
-      {"TNT", fmt::format("{:.3f} kg", b.tnt_kg)},
+      {"TNT", fmt::format("{} kg", sim::fixed(b.tnt_kg, 3))},
       {"Crater in a plate it does not get through (radius)", mun_mm_stat(b.crater)},
       {"Fragments of the burst", b.fragments.text(1.0, 0)},
       {"Breaks a track (from its outer face)", mun_distance_text(b.track)},
@@ -181,9 +185,9 @@ std::string targets_how(const MunitionReport& r) {
 std::vector<MunRow> target_rows(const MunitionReport& r) {
   std::vector<MunRow> rows;
   for (const sb::TargetCell& c : r.targets) {
-    MunRow row{mun_plain(c.vehicle), mun_plain(c.aspect), mun_plain(fmt::format("{:.0f} m", c.range))};
+    MunRow row{mun_plain(c.vehicle), mun_plain(c.aspect), mun_plain(fmt::format("{} m", sim::fixed(c.range, 0)))};
     row.push_back(mun_plain(c.hits.n == 0 ? std::string(sb::dash)
-                                      : fmt::format("{:.0f} %", 100.0 * c.hits.yes / c.hits.n)));
+                                      : fmt::format("{} %", sim::fixed(100.0 * c.hits.yes / c.hits.n, 0))));
     row.push_back(mun_good_share(c.perforated));
     row.push_back(mun_good_share(c.one_shot));
     if (c.shots_to_ko.n > 0)
@@ -191,7 +195,7 @@ std::vector<MunRow> target_rows(const MunitionReport& r) {
                                        : c.shots_to_ko.text(1.0, 1)));
     else row.push_back(mun_plain(fmt::format("not in {}", c.cap)));
     for (const double v : {c.per_hit.destroyed, c.per_hit.killed, c.per_hit.fires, c.per_hit.cook_offs})
-      row.push_back(mun_plain(fmt::format("{:.2f}", v)));
+      row.push_back(mun_plain(sim::fixed(v, 2)));
     row.push_back(mun_plain(sb::number_text(c.price_per_ko, 0, "cr")));
     rows.push_back(std::move(row));
   }
@@ -203,15 +207,17 @@ std::vector<MunRow> target_rows(const MunitionReport& r) {
 std::vector<KeyValue> handling_rows(const MunitionReport& r) {
   const sb::Handling& h = r.handling;
   return {
-      {"Muzzle velocity in this gun", fmt::format("{:.0f} m/s", h.muzzle_velocity)},
-      {"Shell / complete round", fmt::format("{:.2f} kg / {:.2f} kg", h.mass, h.round_mass)},
-      {"Muzzle energy", fmt::format("{:.0f} kJ", h.muzzle_energy_kj)},
-      {"Scatter (still, aimed)", fmt::format("{:.2f} mrad", h.scatter * 1000.0)},
-      {"Loading by hand", fmt::format("{:.1f} s ({:.1f} rounds a minute)", h.hand_load, h.rounds_per_minute)},
-      {"Loading by arm", h.arm_load ? fmt::format("{:.1f} s with a {} arm", h.arm_load->second, h.arm_load->first)
+      {"Muzzle velocity in this gun", fmt::format("{} m/s", sim::fixed(h.muzzle_velocity, 0))},
+      {"Shell / complete round", fmt::format("{} kg / {} kg", sim::fixed(h.mass, 2), sim::fixed(h.round_mass, 2))},
+      {"Muzzle energy", fmt::format("{} kJ", sim::fixed(h.muzzle_energy_kj, 0))},
+      {"Scatter (still, aimed)", fmt::format("{} mrad", sim::fixed(h.scatter * 1000.0, 2))},
+      {"Loading by hand",
+       fmt::format("{} s ({} rounds a minute)", sim::fixed(h.hand_load, 1), sim::fixed(h.rounds_per_minute, 1))},
+      {"Loading by arm",
+       h.arm_load ? fmt::format("{} s with a {} arm", sim::fixed(h.arm_load->second, 1), h.arm_load->first)
                                     : std::string("no arm lifts it")},
       {"Rounds in a standard 0.7 × 0.6 m rack", std::to_string(h.per_rack)},
-      {"Price", fmt::format("{:.1f} cr a round", h.price)},
+      {"Price", fmt::format("{} cr a round", sim::fixed(h.price, 1))},
   };
 }
 
@@ -220,7 +226,7 @@ std::vector<MunRow> flight_rows(const MunitionReport& r) {
   for (const sb::HandlingRange& f : r.handling.ranges)
     rows.push_back({mun_plain(range_text(f.range, f.in_reach)), mun_plain(sb::number_text(f.time, 2, "s")),
                     mun_plain(mun_speed_text(f.speed)),
-                    MunCell{fmt::format("{:.0f} %", f.hit_chance * 100.0),
+                    MunCell{fmt::format("{} %", sim::fixed(f.hit_chance * 100.0, 0)),
                             share_colour(std::clamp(1.0 - f.hit_chance, 0.0, 1.0))}});
   return rows;
 }

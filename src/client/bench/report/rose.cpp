@@ -12,6 +12,7 @@
 #include "client/bench/report/tabs.hpp"
 #include "sim/benchmark/stand.hpp"
 #include "sim/benchmark/tank_report.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::bench::report {
 
@@ -34,7 +35,7 @@ constexpr std::array<std::string_view, 4> crew_names{"crew killed per hit", "sha
                                                      "crew harmed per hit", "worst single hit"};
 
 std::string percent_of(std::uint32_t yes, std::uint32_t n) {
-  return n == 0 ? std::string(sb::dash) : fmt::format("{:.0f} %", 100.0 * yes / n);
+  return n == 0 ? std::string(sb::dash) : fmt::format("{} %", sim::fixed(100.0 * yes / n, 0));
 }
 
 const sb::ResistCell* cell_of(const TankReport& r, std::size_t ring, std::size_t bearing, std::size_t range) {
@@ -84,7 +85,8 @@ std::vector<std::string> figure_lines(const TankReport& r, const BenchState& s, 
                                       std::size_t ring, double bearing, double range) {
   std::vector<std::string> out;
   const std::string round = ring < r.rounds.size() ? r.rounds[ring] : std::string();
-  out.push_back(fmt::format("{} from the {} ({:.0f}\u00b0), {:.0f} m", round, sb::bearing_name(bearing), bearing, range));
+  out.push_back(fmt::format("{} from the {} ({}\u00b0), {} m", round, sb::bearing_name(bearing),
+                            sim::fixed(bearing, 0), sim::fixed(range, 0)));
   if (cell.tries.empty()) {
     out.emplace_back("not measured yet");
     return out;
@@ -111,9 +113,9 @@ std::vector<std::string> figure_lines(const TankReport& r, const BenchState& s, 
   const CrewCount c = crew_count(cell, s.view);
   if (c.hits > 0) {
     const double mean = double(c.killed) / c.hits;
-    out.push_back(fmt::format("crew killed per hit {:.2f} of {} ({:.0f} %), worst {}", mean, r.crew,
-                              mean * 100 / std::max<std::uint32_t>(r.crew, 1), c.worst));
-    out.push_back(fmt::format("crew harmed per hit {:.2f}", c.harm / c.hits));
+    out.push_back(fmt::format("crew killed per hit {} of {} ({} %), worst {}", sim::fixed(mean, 2), r.crew,
+                              sim::fixed(mean * 100 / std::max<std::uint32_t>(r.crew, 1), 0), c.worst));
+    out.push_back(fmt::format("crew harmed per hit {}", sim::fixed(c.harm / c.hits, 2)));
     out.push_back(fmt::format("hits killing {}", kills_text(c)));
   } else {
     out.emplace_back("no hit to count crew from");
@@ -135,7 +137,7 @@ void legend(painter::Painter& p, Point at, const TankReport& r, const BenchState
   const bool by_crew = s.rose_crew.has_value();
   const std::array<std::pair<Rgba, std::string>, 6> rows{{
       {green, by_crew ? "nobody" : "no hit"},
-      {amber, by_crew ? fmt::format("half the crew ({:.1f})", r.crew / 2.0) : "half the hits"},
+      {amber, by_crew ? fmt::format("half the crew ({})", sim::fixed(r.crew / 2.0, 1)) : "half the hits"},
       {red, by_crew ? fmt::format("the whole crew ({})", r.crew) : "every hit"},
       {by_crew ? Rgba::opaque(187, 157, 91) : Rgba::opaque(157, 138, 96),
        by_crew ? "on few hits: pale, hatched under 4" : "uncertain: pale, hatched if \u00b1 25"},
@@ -177,12 +179,13 @@ void legend(painter::Painter& p, Point at, const TankReport& r, const BenchState
       if (all.hits > 0) {
         switch (*s.rose_crew) {
           case CrewMeasure::KilledPerHit:
-            value = fmt::format("{:.2f} of {} crew", double(all.killed) / all.hits, r.crew);
+            value = fmt::format("{} of {} crew", sim::fixed(double(all.killed) / all.hits, 2), r.crew);
             break;
           case CrewMeasure::ShareKilled:
-            value = fmt::format("{:.0f} %", double(all.killed) / all.hits * 100 / std::max<std::uint32_t>(r.crew, 1));
+            value = sim::fixed(double(all.killed) / all.hits * 100 / std::max<std::uint32_t>(r.crew, 1), 0) + " %";
             break;
-          case CrewMeasure::HarmedPerHit: value = fmt::format("{:.2f} of {} crew", all.harm / all.hits, r.crew); break;
+          case CrewMeasure::HarmedPerHit: value = fmt::format("{} of {} crew", sim::fixed(all.harm / all.hits, 2),
+                                                              r.crew); break;
           case CrewMeasure::WorstHit: value = fmt::format("{} of {} crew", all.worst, r.crew); break;
         }
       }
@@ -317,7 +320,8 @@ void paint_rose(painter::Painter& p, const RoseGeometry& g, const TankReport& r,
 
   for (const double b : r.bearings)
     if (std::fabs(std::fmod(b, 45.0)) < 1e-9)
-      p.text(g.at(b, g.outer + 13), Anchor{Across::Centre, Down::Centre}, 11, grey, fmt::format("{:.0f}\u00b0", b));
+      p.text(g.at(b, g.outer + 13), Anchor{Across::Centre, Down::Centre}, 11, grey,
+             fmt::format("{}\u00b0", sim::fixed(b, 0)));
 }
 
 float rose_area_height(float rose) {
@@ -351,7 +355,8 @@ void rose_tab(const TankReport& r, BenchState& s) {
     draw::row_label(row, "Range:", Rgba::opaque(230, 230, 230));
     for (std::size_t i = 0; i < r.ranges.size(); ++i) {
       ImGui::PushID(static_cast<int>(i));
-      if (draw::choice(row, fmt::format("{:.0f} m", r.ranges[i]), "range", s.rose_range == i)) s.rose_range = i;
+      if (draw::choice(row, fmt::format("{} m", sim::fixed(r.ranges[i], 0)), "range",
+                       s.rose_range == i)) s.rose_range = i;
       ImGui::PopID();
     }
     draw::row_separator(row);

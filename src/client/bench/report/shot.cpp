@@ -14,6 +14,7 @@
 #include "client/range/hit_panel.hpp"
 #include "sim/benchmark/stand.hpp"
 #include "sim/benchmark/tank_report.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::bench::report {
 
@@ -132,7 +133,7 @@ std::optional<ShotKey> body(BenchState& s, const sb::ResistCell& cell, const Sho
     draw::wrapped(fmt::format("{}, the shot: {}", kind, shot_alone_summary(t)), Rgba::opaque(230, 230, 230));
     const std::vector<std::string> phrases = aftermath_phrases(t);
     if (!phrases.empty()) {
-      draw::wrapped(fmt::format("then, over {:.0f} s: {}", t.aftermath ? t.aftermath->seconds : 0.0,
+      draw::wrapped(fmt::format("then, over {} s: {}", sim::fixed(t.aftermath ? t.aftermath->seconds : 0.0, 0),
                                 fmt::join(phrases, ", ")),
                     orange);
       draw::hover(
@@ -156,8 +157,8 @@ void pinned_shot(BenchState& s, const TankReport& r, bool to_front) {
   if (!cell) return;
   const std::string round = key.round < r.rounds.size() ? r.rounds[key.round] : std::string();
   const double bearing = r.bearings[key.bearing];
-  const std::string title = fmt::format("{} from the {} ({:.0f}\u00b0), {:.0f} m", round, sb::bearing_name(bearing),
-                                        bearing, r.ranges[key.range]);
+  const std::string title = fmt::format("{} from the {} ({}\u00b0), {} m", round, sb::bearing_name(bearing),
+                                        sim::fixed(bearing, 0), sim::fixed(r.ranges[key.range], 0));
   const bool listed = std::ranges::find(pv.pinned_list, key) != pv.pinned_list.end();
 
   const ImGuiViewport* screen = ImGui::GetMainViewport();

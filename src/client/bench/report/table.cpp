@@ -11,6 +11,7 @@
 #include "client/bench/report/draw.hpp"
 #include "client/bench/report/tabs.hpp"
 #include "sim/benchmark/tank_report.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::bench::report {
 
@@ -68,7 +69,7 @@ void popup(const TankReport& r, BenchState& s, const sb::ResistCell& row, const 
     p.fill_rect(min, max, 6, Rgba::opaque(15, 17, 21));
     const std::string round = row.round < r.rounds.size() ? r.rounds[row.round] : std::string();
     p.text({min.x + 6, min.y + 4}, {}, 12, Rgba::opaque(255, 255, 255),
-           fmt::format("{}, {:.0f} m, {:.0f}\u00b0", round, row.range, row.bearing));
+           fmt::format("{}, {} m, {}\u00b0", round, sim::fixed(row.range, 0), sim::fixed(row.bearing, 0)));
     shot_inset(p, {min.x + 4, min.y + 22}, {max.x - 4, max.y - 4}, s, r, key);
   }
   ImGui::End();
@@ -106,8 +107,8 @@ void table_rows(const TankReport& r, BenchState& s) {
       measured();
     };
     if (all) item([&] { draw::label(c.round < r.rounds.size() ? r.rounds[c.round] : std::string()); });
-    item([&] { draw::label(fmt::format("{:.0f} m", c.range)); });
-    item([&] { draw::label(fmt::format("{:.0f}\u00b0 {}", c.bearing, side_of(c.bearing))); });
+    item([&] { draw::label(fmt::format("{} m", sim::fixed(c.range, 0))); });
+    item([&] { draw::label(fmt::format("{}\u00b0 {}", sim::fixed(c.bearing, 0), side_of(c.bearing))); });
     item([&] {
       if (tried) draw::label(fmt::format("{}/{}{}", c.hits.yes, c.hits.n, c.settled ? "" : fmt::format(" {}", ellipsis)));
       else dash_cell();
@@ -116,10 +117,10 @@ void table_rows(const TankReport& r, BenchState& s) {
       item([&] { draw::share(c.share_in(m, s.view)); });
     const CrewCount crew = crew_count(c, s.view);
     item([&] {
-      draw::label(crew.hits ? fmt::format("{:.2f}", double(crew.killed) / crew.hits) : std::string(sb::dash));
+      draw::label(crew.hits ? sim::fixed(double(crew.killed) / crew.hits, 2) : std::string(sb::dash));
       draw::hover(fmt::format("{} killed in {} hits; hits killing {}", crew.killed, crew.hits, kills_text(crew)));
     });
-    item([&] { draw::label(crew.hits ? fmt::format("{:.2f}", crew.harm / crew.hits) : std::string(sb::dash)); });
+    item([&] { draw::label(crew.hits ? sim::fixed(crew.harm / crew.hits, 2) : std::string(sb::dash)); });
     item([&] {
       if (tried) draw::label(fmt::format("{}", crew.worst));
       else dash_cell();

@@ -14,6 +14,7 @@
 #include "sim/benchmark/tank_report.hpp"
 #include "sim/design/design.hpp"
 #include "sim/vehicle/price.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::bench::report {
 
@@ -42,7 +43,7 @@ std::size_t pending_count(const TankReport& r) {
       r.partial->pending, [](const sb::Pending& p) { return std::holds_alternative<V>(p.value); }));
 }
 
-std::string kmh(double metres_per_second) { return fmt::format("{:.1f} km/h", metres_per_second * 3.6); }
+std::string kmh(double metres_per_second) { return fmt::format("{} km/h", sim::fixed(metres_per_second * 3.6, 1)); }
 
 void verdict_cell(std::optional<Verdict> v, std::string_view same_word, std::string_view prefix) {
   if (!v) return;
@@ -138,8 +139,9 @@ void mobility(const TankReport& r) {
   const bool forward = drive_pending(r, sb::DriveTest::Forward);
   const bool pivot = drive_pending(r, sb::DriveTest::Pivot);
   if (draw::begin_grid("bench_mobility", 2, 16, 4)) {
-    draw::kv("Mass", fmt::format("{:.1f} t", m.mass_t));
-    draw::kv("Power to weight", fmt::format("{:.1f} kW/t ({:.0f} kW)", m.power_to_weight, m.power_kw));
+    draw::kv("Mass", fmt::format("{} t", sim::fixed(m.mass_t, 1)));
+    draw::kv("Power to weight",
+             fmt::format("{} kW/t ({} kW)", sim::fixed(m.power_to_weight, 1), sim::fixed(m.power_kw, 0)));
     draw::kv("Ground pressure", sb::number_text(m.ground_pressure_kpa, 0, "kPa"));
     if (!m.drivable) {
       draw::kv("Drives", "no: no engine or no running gear");
@@ -150,7 +152,7 @@ void mobility(const TankReport& r) {
       draw::kv("Rest to 90 % of top speed", sb::number_text(m.to_90, 1, "s"));
       draw::kv("Stopping distance from top speed", sb::number_text(m.stopping, 1, "m"));
       draw::kv("Full turn on the spot", pivot            ? std::string(dash)
-                                        : m.pivot_turn ? fmt::format("{:.1f} s", *m.pivot_turn)
+                                        : m.pivot_turn ? fmt::format("{} s", sim::fixed(*m.pivot_turn, 1))
                                                        : std::string("cannot"));
       const std::string speed =
           forward || !m.turning_speed ? std::string(dash) : kmh(*m.turning_speed);
@@ -161,10 +163,11 @@ void mobility(const TankReport& r) {
       std::string fuel;
       if (forward) fuel = dash;
       else if (!m.fuel_litres) fuel = "unlimited (no tank)";
-      else if (!m.endurance_s) fuel = fmt::format("{:.0f} l", *m.fuel_litres);
+      else if (!m.endurance_s) fuel = fmt::format("{} l", sim::fixed(*m.fuel_litres, 0));
       else
-        fuel = fmt::format("{:.0f} min, {:.0f} km ({:.0f} l at {:.2f} l/s)", *m.endurance_s / 60,
-                           m.endurance_km.value_or(0.0), *m.fuel_litres, m.burn_rate.value_or(0.0));
+        fuel = fmt::format("{} min, {} km ({} l at {} l/s)", sim::fixed(*m.endurance_s / 60, 0),
+                           sim::fixed(m.endurance_km.value_or(0.0), 0), sim::fixed(*m.fuel_litres, 0),
+                           sim::fixed(m.burn_rate.value_or(0.0), 2));
       draw::kv("Fuel endurance at full throttle", fuel);
     }
     draw::end_grid();
@@ -183,10 +186,10 @@ void mobility(const TankReport& r) {
     draw::cell();
     draw::label(forward ? std::string(dash) : kmh(d.mobility.top_speed));
     draw::cell();
-    draw::label(fmt::format("{:.1f} kW/t", d.mobility.power_to_weight));
+    draw::label(fmt::format("{} kW/t", sim::fixed(d.mobility.power_to_weight, 1)));
     draw::cell();
     draw::label(pivot                    ? std::string(dash)
-                : d.mobility.pivot_turn ? fmt::format("{:.1f} s", *d.mobility.pivot_turn)
+                : d.mobility.pivot_turn ? fmt::format("{} s", sim::fixed(*d.mobility.pivot_turn, 1))
                                         : std::string("cannot"));
   };
   row(r);
@@ -201,7 +204,7 @@ void firepower(const TankReport& r) {
       "(and turning the hull if he must). Then each mount fires along its rest line with crew, racks and loaders as "
       "designed. Groups hold 19 shots in 20.");
   const std::string first = pending<sb::Pending::FirstShot>(r) ? std::string(dash)
-                            : f.first_shot ? fmt::format("{:.1f} s", *f.first_shot)
+                            : f.first_shot ? fmt::format("{} s", sim::fixed(*f.first_shot, 1))
                                            : std::string("none within a minute");
   draw::label(fmt::format("First round at a target 90\u00b0 off: {}", first));
   if (const std::size_t m = pending_count<sb::Pending::Mount>(r); m > 0)
@@ -221,17 +224,17 @@ void firepower(const TankReport& r) {
       draw::cell();
       draw::label(g.round.empty() ? std::string(dash) : g.round);
       draw::cell();
-      draw::label(fmt::format("{:.1f}{}", g.rounds_per_minute, g.ran_dry ? " (ran dry)" : ""));
+      draw::label(fmt::format("{}{}", sim::fixed(g.rounds_per_minute, 1), g.ran_dry ? " (ran dry)" : ""));
       draw::cell();
       draw::label(g.rounds_aboard ? std::to_string(*g.rounds_aboard) : std::string("unlimited"));
       draw::cell();
       draw::label(sb::number_text(g.lasts_min, 1, "min"));
       draw::cell();
-      draw::label(fmt::format("{:.2f} / {:.2f} m", g.group_still[0], g.group_still[1]));
+      draw::label(fmt::format("{} / {} m", sim::fixed(g.group_still[0], 2), sim::fixed(g.group_still[1], 2)));
       draw::cell();
-      draw::label(fmt::format("{:.2f} / {:.2f} m", g.group_moving[0], g.group_moving[1]));
+      draw::label(fmt::format("{} / {} m", sim::fixed(g.group_moving[0], 2), sim::fixed(g.group_moving[1], 2)));
       draw::cell();
-      draw::label(fmt::format("{} in {:.0f} s", g.rounds_fired, g.seconds));
+      draw::label(fmt::format("{} in {} s", g.rounds_fired, sim::fixed(g.seconds, 0)));
     }
     draw::end_grid();
   }
@@ -253,10 +256,10 @@ void repair(const TankReport& r) {
       draw::cell();
       draw::label(job.job);
       draw::cell();
-      if (job.done) draw::coloured(fmt::format("{:.0f} s", job.seconds.value_or(0.0)), green);
+      if (job.done) draw::coloured(fmt::format("{} s", sim::fixed(job.seconds.value_or(0.0), 0)), green);
       else draw::coloured("not done", red);
       draw::cell();
-      draw::label(fmt::format("{:.1f} kg", job.scrap));
+      draw::label(fmt::format("{} kg", sim::fixed(job.scrap, 1)));
       draw::cell();
       draw::wrapped_in(job.note, 360.0f);
     }
@@ -271,9 +274,9 @@ void repair(const TankReport& r) {
   draw::strong("Damage control after hits");
   draw::how(fmt::format(
       "Every resistance hit that left fire or rounds cooking off was followed on, the crew fighting it as they would "
-      "by default, until nothing burned or cooked off, the vehicle was out of the fight, or {:.0f} s. Under control: "
+      "by default, until nothing burned or cooked off, the vehicle was out of the fight, or {} s. Under control: "
       "every fire out by then, no rack gone off from it, not burnt out.",
-      60.0));
+      sim::fixed(60.0, 0)));
   if (!draw::begin_grid("bench_damage_control", 10, 12, 3)) return;
   for (const char* h : {"Aspect", "Hits", "Fires", "Under control", "Out in", "Racks off: shot", "after",
                         "Crew lost: shot", "after", "Survived the shot, then lost"}) {
@@ -295,7 +298,7 @@ void repair(const TankReport& r) {
       draw::coloured(dash, grey);
     } else {
       const double share = static_cast<double>(d.under_control) / d.fires_started;
-      draw::coloured(fmt::format("{} ({:.0f} %)", d.under_control, share * 100), share_colour(1 - share));
+      draw::coloured(fmt::format("{} ({} %)", d.under_control, sim::fixed(share * 100, 0)), share_colour(1 - share));
     }
     draw::cell();
     draw::label(d.time_to_put_out.n == 0 ? std::string(dash) : fmt::format("{} s", d.time_to_put_out.text(1, 0)));
@@ -306,7 +309,7 @@ void repair(const TankReport& r) {
     draw::cell();
     if (d.survived_shot == 0) draw::label(dash);
     else
-      draw::coloured(fmt::format("{} ({:.0f} %)", d.then_lost, 100.0 * d.then_lost / d.survived_shot),
+      draw::coloured(fmt::format("{} ({} %)", d.then_lost, sim::fixed(100.0 * d.then_lost / d.survived_shot, 0)),
                      d.then_lost == 0 ? green : amber);
   }
   draw::end_grid();

@@ -9,6 +9,7 @@
 #include "client/bench/report/tabs.hpp"
 #include "sim/benchmark/stand.hpp"
 #include "sim/benchmark/tank_report.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::bench::report {
 
@@ -26,8 +27,8 @@ void show(const TankReport& r, BenchState& s, const sb::WeakSpot& w) {
   p.pinned_started.reset();
   p.pinned_list = std::move(keys);
   const std::string round = w.round < r.rounds.size() ? r.rounds[w.round] : std::string();
-  p.pinned_title = fmt::format("Weak spot: {} from the {} ({:.0f}\u00b0), {}", round, sb::bearing_name(w.bearing),
-                               w.bearing, w.where_text());
+  p.pinned_title = fmt::format("Weak spot: {} from the {} ({}\u00b0), {}", round, sb::bearing_name(w.bearing),
+                               sim::fixed(w.bearing, 0), w.where_text());
 }
 
 }  // namespace
@@ -62,7 +63,7 @@ void weak_spots(const TankReport& r, BenchState& s) {
         hi = ImVec2(std::max(hi.x, b.x), std::max(hi.y, b.y));
       };
       draw::cell();
-      draw::label(fmt::format("{:.0f}\u00b0 {}", w.bearing, sb::bearing_name(w.bearing)));
+      draw::label(fmt::format("{}\u00b0 {}", sim::fixed(w.bearing, 0), sb::bearing_name(w.bearing)));
       spanned();
       draw::cell();
       draw::label(w.where_text());
@@ -72,8 +73,8 @@ void weak_spots(const TankReport& r, BenchState& s) {
       spanned();
       draw::cell();
       const double t = w.hits == 0 ? 0.0 : std::min(1.0, double(w.disabled) / w.hits);
-      draw::coloured(fmt::format("{} of {} hits ({} out); elsewhere {:.0f} %", w.disabled, w.hits, w.out,
-                                 w.elsewhere * 100),
+      draw::coloured(fmt::format("{} of {} hits ({} out); elsewhere {} %", w.disabled, w.hits, w.out,
+                                 sim::fixed(w.elsewhere * 100, 0)),
                      share_colour(t));
       spanned();
       // The pointer between the labels counts too, where no other window lies over them.

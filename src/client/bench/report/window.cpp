@@ -12,6 +12,7 @@
 #include "client/platform/shell.hpp"
 #include "sim/benchmark/text.hpp"
 #include "sim/vehicle/price.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::bench::report {
 
@@ -47,7 +48,9 @@ void running_row(BenchState& state, const Running& r) {
   draw::hover(r.in_process ? "In a process of its own, at a low priority" : "On a thread of the game");
   const std::string shots =
       r.shots == 0 ? std::string() : fmt::format(" - {} shots in", sim::cost::thousands(static_cast<double>(r.shots)));
-  progress_bar(r.fraction, fmt::format("{:.0f} % - {}{} - {:.0f} s", 100 * r.fraction, r.label, shots, r.seconds));
+  progress_bar(r.fraction,
+               fmt::format("{} % - {}{} - {} s", sim::fixed(100 * r.fraction, 0), r.label, shots,
+                           sim::fixed(r.seconds, 0)));
   ImGui::SameLine();
   if (ImGui::Button("Cancel") && state.job) {
     std::optional<Job> job = std::move(state.job);
@@ -66,7 +69,8 @@ void staged_row(const BenchState& state) {
   ImGui::AlignTextToFramePadding();
   draw::label(fmt::format("Benchmarking {} (quick)", state.staged_report->name));
   progress_bar(state.staged_fraction,
-               fmt::format("{:.0f} % - resistance from every side - 0 s", 100 * std::clamp(state.staged_fraction, 0.0, 1.0)));
+               fmt::format("{} % - resistance from every side - 0 s",
+                           sim::fixed(100 * std::clamp(state.staged_fraction, 0.0, 1.0), 0)));
   ImGui::SameLine();
   (void)ImGui::Button("Cancel");
   ImGui::Separator();

@@ -1,0 +1,79 @@
+// The number texts of messages: a unit's decimals, and no sign on a zero.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "sim/core/format.hpp"
+
+namespace sim {
+namespace {
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+TEST(NumberTexts, FixedDecimalsWithoutASignOnZero) {
+  struct Case {
+    double v;
+    int decimals;
+    const char* text;
+  };
+  const Case cases[] = {
+      {17.893813899999973, 2, "17.89"},
+      {56.387999999999955, 1, "56.4"},
+      {-0.0, 1, "0.0"},          // a wheel's load worked out to -0
+      {-0.004, 2, "0.00"},       // rounds to zero: no sign either
+      {-0.005, 2, "-0.01"},      // the double under -0.005 lies below it
+      {-4.0, 2, "-4.00"},
+      {-0.4, 0, "0"},
+      {-0.5, 0, "0"},            // half to even
+      {-1.5, 0, "-2"},
+      {0.125, 2, "0.12"},        // exactly half: to even
+      {2.5, 0, "2"},
+      {1e-300, 3, "0.000"},
+      {-1e-300, 3, "0.000"},
+      {inf, 1, "inf"},
+      {-inf, 1, "-inf"},
+      {std::nan(""), 1, "NaN"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fixed(c.v, c.decimals), c.text) << c.v << " at " << c.decimals;
+}
+
+TEST(NumberTexts, UpToCutsTrailingZeros) {
+  struct Case {
+    double v;
+    int most;
+    const char* text;
+  };
+  const Case cases[] = {
+      {1.00007, 4, "1.0001"}, {1.000049, 4, "1"},   {1.5, 4, "1.5"},   {2.0, 4, "2"},      {-0.00001, 4, "0"},
+      {-0.0, 2, "0"},         {76.2, 2, "76.2"},    {0.0762 * 1000.0, 2, "76.2"},           {7.92, 2, "7.92"},
+      {100.0, 0, "100"},      {-2.25, 1, "-2.2"},   {inf, 2, "inf"},   {-inf, 2, "-inf"},  {1234.5678, -3, "1235"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(up_to(c.v, c.most), c.text) << c.v << " up to " << c.most;
+}
+
+TEST(NumberTexts, SignedFixedWritesThePlusButNotOnZero) {
+  struct Case {
+    double v;
+    int decimals;
+    const char* text;
+  };
+  const Case cases[] = {
+      {3.2, 0, "+3"},  {-2.5, 1, "-2.5"}, {0.0, 0, "0"},   {-0.0, 1, "0.0"}, {-0.04, 1, "0.0"},
+      {0.04, 1, "0.0"}, {0.06, 1, "+0.1"}, {inf, 0, "+inf"}, {-inf, 0, "-inf"}, {std::nan(""), 0, "NaN"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(signed_fixed(c.v, c.decimals), c.text) << c.v;
+}
+
+TEST(NumberTexts, ShortestKeepsItsDigitsButNotTheSignOfZero) {
+  EXPECT_EQ(shortest(0.1 + 0.2), "0.30000000000000004");
+  EXPECT_EQ(shortest(3.0), "3");
+  EXPECT_EQ(shortest(-0.0), "0");
+  EXPECT_EQ(shortest(-1.25), "-1.25");
+  // The JSON writer keeps the sign: it is the stored value, not a reading.
+  EXPECT_EQ(json_number(-0.0), "-0.0");
+}
+
+}  // namespace
+}  // namespace sim
