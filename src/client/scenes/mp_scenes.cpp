@@ -38,6 +38,36 @@
 
 namespace client::scenes {
 
+namespace {
+
+// A results scene's match: hosted on Crossroads with `bots` bots and won by
+// the host's team 0, the host among the winners. None when no server started.
+std::optional<net::Results> hosted_win(Multiplayer& mp, const std::string& design, net::Mode mode, std::uint32_t bots) {
+  const net::MatchSettings match =
+      mp_scenes::settings("Crossroads", mode, 0, 0, bots, false, sim::AiSkill::Normal, std::nullopt);
+  if (!mp_scenes::host(mp, design, match, 1.0)) return std::nullopt;
+  net::Results r;
+  r.map = "Crossroads";
+  r.mode = mode;
+  r.winning_team = 0;
+  r.winners = {mp.client ? mp.client->you : 1};
+  return r;
+}
+
+// A connected player's row of team 0 on a results scene's scoreboard.
+net::ScoreRow score_row(std::uint32_t id, std::string_view name, bool bot, std::uint32_t kills) {
+  net::ScoreRow s;
+  s.player = id;
+  s.name = std::string(name);
+  s.team = 0;
+  s.bot = bot;
+  s.connected = true;
+  s.kills = kills;
+  return s;
+}
+
+}  // namespace
+
 void stage_mp_scene(TavroselApp& app, MpScene scene) {
   using S = MpScene;
   using net::Mode;
@@ -260,70 +290,49 @@ void stage_mp_scene(TavroselApp& app, MpScene scene) {
     }
 
     case S::BossResults: {
-      if (!ms::host(app.mp, design, ms::settings("Crossroads", Mode::BossBattle, 0, 0, 0, false, AiSkill::Normal, std::nullopt), 1.0))
-        return;
-      const std::uint32_t me = app.mp.client ? app.mp.client->you : 1;
-      net::Results r;
-      r.map = "Crossroads";
-      r.mode = Mode::BossBattle;
+      std::optional<net::Results> r = hosted_win(app.mp, design, Mode::BossBattle, 0);
+      if (!r) return;
+      const std::uint32_t me = r->winners.front();
       // The texts the match writes: the fight's 5:57 counts from the boss's
       // arrival, 15 s into the match's 6:12.
-      r.reason = "the boss is out of the fight";
-      r.summary = fmt::format(
+      r->reason = "the boss is out of the fight";
+      r->summary = fmt::format(
           "The Behemoth land battleship is out of the fight after 5:57 (most damage: {}, 1410.0 litres, 9 parts "
           "knocked out)",
           ms::second_name);
-      r.winning_team = 0;
-      r.winners = {me};
-      r.duration_s = 372.0;
-      r.scoreboard.team_scores = {0, 0};
+      r->duration_s = 372.0;
+      r->scoreboard.team_scores = {0, 0};
       const auto row = [](std::uint32_t id, std::string_view name, bool bot, std::uint32_t kills, std::uint32_t deaths,
                           std::uint32_t hits, double litres, std::uint32_t parts) {
-        net::ScoreRow s;
-        s.player = id;
-        s.name = std::string(name);
-        s.team = 0;
-        s.bot = bot;
-        s.connected = true;
-        s.kills = kills;
+        net::ScoreRow s = score_row(id, name, bot, kills);
         s.deaths = deaths;
         s.boss = net::BossScore{hits, litres, parts};
         return s;
       };
-      r.scoreboard.rows = {row(me, ms::host_name, false, 3, 1, 41, 820.0, 5),
-                           row(me + 1, ms::second_name, false, 4, 2, 63, 1410.0, 9),
-                           row(me + 2, "Bot 1", true, 1, 0, 12, 190.0, 2)};
-      app.mp.results = std::move(r);
+      r->scoreboard.rows = {row(me, ms::host_name, false, 3, 1, 41, 820.0, 5),
+                            row(me + 1, ms::second_name, false, 4, 2, 63, 1410.0, 9),
+                            row(me + 2, "Bot 1", true, 1, 0, 12, 190.0, 2)};
+      app.mp.results = std::move(*r);
       return;
     }
 
     case S::WavesResults: {
       // A wave defence held by the player's bot team-mates: the results say
       // the team knocked the raiders out, none of them the player.
-      if (!ms::host(app.mp, design, ms::settings("Crossroads", Mode::WaveDefence, 0, 0, 2, false, AiSkill::Normal, std::nullopt), 1.0))
-        return;
-      const std::uint32_t me = app.mp.client ? app.mp.client->you : 1;
-      net::Results r;
-      r.map = "Crossroads";
-      r.mode = Mode::WaveDefence;
-      r.reason = "the last wave was beaten";
-      r.summary = "The defence held: all 3 waves beaten (4 raiders knocked out by the team, 0 of them by the players)";
-      r.winning_team = 0;
-      r.winners = {me};
-      r.duration_s = 251.0;
+      std::optional<net::Results> r = hosted_win(app.mp, design, Mode::WaveDefence, 2);
+      if (!r) return;
+      const std::uint32_t me = r->winners.front();
+      r->reason = "the last wave was beaten";
+      r->summary = "The defence held: all 3 waves beaten (4 raiders knocked out by the team, 0 of them by the players)";
+      r->duration_s = 251.0;
       const auto row = [](std::uint32_t id, std::string_view name, bool bot, std::uint32_t kills) {
-        net::ScoreRow s;
-        s.player = id;
-        s.name = std::string(name);
-        s.bot = bot;
-        s.connected = true;
-        s.kills = kills;
+        net::ScoreRow s = score_row(id, name, bot, kills);
         s.score = static_cast<std::int32_t>(kills);
         return s;
       };
-      r.scoreboard.rows = {row(me + 1, "Bot 1", true, 3), row(me + 2, "Bot 2", true, 1), row(me, ms::host_name, false, 0)};
-      r.scoreboard.team_scores = {4, 0};
-      app.mp.results = std::move(r);
+      r->scoreboard.rows = {row(me + 1, "Bot 1", true, 3), row(me + 2, "Bot 2", true, 1), row(me, ms::host_name, false, 0)};
+      r->scoreboard.team_scores = {4, 0};
+      app.mp.results = std::move(*r);
       return;
     }
   }

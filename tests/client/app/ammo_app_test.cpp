@@ -534,33 +534,48 @@ TEST(AmmoApp, TheButtonsKeepTheirPlaces) {
   EXPECT_EQ(where(), places);
 }
 
+// A round of the player's own, "AP long" (the range's stock round renamed),
+// saved to the design, whose first rack is full of it and whose other racks
+// are emptied; the firing range is open, the round not yet opened in it.
+struct SavedRound {
+  sim::ShellDesign own;
+  sim::AmmoRack rack;  // the first rack as committed
+  // How many rounds of that shape the rack holds.
+  std::uint32_t capacity(const sim::ShellDesign& s) const {
+    return sim::AmmoRack::capacity_as(rack.length, rack.width, s.stowed().length, s.caliber, false);
+  }
+};
+
+void save_round_filling_its_rack(AppFrames& f, SavedRound& saved) {
+  f.frame();
+  f.run("0 move 110 18\n1 press\n2 release\n");
+  ASSERT_EQ(f.app->mode, Mode::Range);
+  saved.own = f.app->range.shell;
+  saved.own.name = "AP long";
+  sim::Blueprint design = f.app->editor.design;
+  ASSERT_FALSE(design.racks.empty());
+  design.shells.push_back(saved.own);
+  saved.rack = design.racks[0];
+  const std::uint32_t full = saved.capacity(saved.own);
+  ASSERT_GT(full, 0u);
+  design.racks[0].load = {{saved.own.name, full}};
+  for (std::size_t r = 1; r < design.racks.size(); ++r) design.racks[r].load.clear();
+  ASSERT_TRUE(f.app->editor.commit(design));
+}
+
 // A saved round given a charge longer than its gun's chamber: one problem,
 // and the complete round grows past what its rack takes. The problem's
 // heading stands over its problem alone; the rack has a heading of its own
 // over its line ("1 problem" stood over both red lines).
 TEST(AmmoApp, ARoundWithAProblemAndARackThatCannotTakeItHasTwoHeadings) {
   AppFrames f;
-  f.frame();
-  f.run("0 move 110 18\n1 press\n2 release\n");
-  ASSERT_EQ(f.app->mode, Mode::Range);
-  sim::ShellDesign own = f.app->range.shell;
-  own.name = "AP long";
-  sim::Blueprint design = f.app->editor.design;
-  ASSERT_FALSE(design.racks.empty());
-  design.shells.push_back(own);
-  const sim::AmmoRack& rack = design.racks[0];
-  const auto capacity = [&](const sim::ShellDesign& s) {
-    return sim::AmmoRack::capacity_as(rack.length, rack.width, s.stowed().length, s.caliber, false);
-  };
-  ASSERT_GT(capacity(own), 0u);
-  design.racks[0].load = {{own.name, capacity(own)}};
-  for (std::size_t r = 1; r < design.racks.size(); ++r) design.racks[r].load.clear();
-  ASSERT_TRUE(f.app->editor.commit(design));
-  f.app->range.open(own, client::range::RangeState::design_marker);
+  SavedRound saved;
+  ASSERT_NO_FATAL_FAILURE(save_round_filling_its_rack(f, saved));
+  f.app->range.open(saved.own, client::range::RangeState::design_marker);
   f.app->ammo.open = true;
   f.frame();
   f.app->range.shell.charge_calibres = 6;  // as the Gunpowder field would set it
-  ASSERT_EQ(capacity(f.app->range.shell), 0u);
+  ASSERT_EQ(saved.capacity(f.app->range.shell), 0u);
   f.frame();
   f.frame();
 
@@ -568,7 +583,7 @@ TEST(AmmoApp, ARoundWithAProblemAndARackThatCannotTakeItHasTwoHeadings) {
   const auto problems = drawn_text::find(runs, "1 problem to put right before this can fire:");
   const auto problem = drawn_text::find(runs, "its charge is 6.00 calibres long");
   const auto racks = drawn_text::find(runs, "And its rack cannot take it:");
-  const auto line = drawn_text::find(runs, fmt::format("The design stows this round in rack '{}'", rack.name));
+  const auto line = drawn_text::find(runs, fmt::format("The design stows this round in rack '{}'", saved.rack.name));
   ASSERT_TRUE(problems && problem && racks && line);
   EXPECT_LT(problems->y1, problem->y0);
   EXPECT_LT(problem->y1, racks->y0) << "the problem under its heading, the racks under theirs";
@@ -587,25 +602,12 @@ TEST(AmmoApp, ARoundWithAProblemAndARackThatCannotTakeItHasTwoHeadings) {
 // leaves the gun nothing to fire.
 TEST(AmmoApp, SavingARoundItsRackCannotHoldSaysSo) {
   AppFrames f;
-  f.frame();
-  f.run("0 move 110 18\n1 press\n2 release\n");
-  ASSERT_EQ(f.app->mode, Mode::Range);
-  sim::ShellDesign own = f.app->range.shell;
-  own.name = "AP long";
-  sim::Blueprint design = f.app->editor.design;
-  ASSERT_FALSE(design.racks.empty());
-  design.shells.push_back(own);
-  const sim::AmmoRack& rack = design.racks[0];
-  const auto capacity = [&](const sim::ShellDesign& s) {
-    return sim::AmmoRack::capacity_as(rack.length, rack.width, s.stowed().length, s.caliber, false);
-  };
-  const std::uint32_t full = capacity(own);
+  SavedRound saved;
+  ASSERT_NO_FATAL_FAILURE(save_round_filling_its_rack(f, saved));
+  const std::uint32_t full = saved.capacity(saved.own);
   ASSERT_GT(full, 1u);
-  design.racks[0].load = {{own.name, full}};
-  for (std::size_t r = 1; r < design.racks.size(); ++r) design.racks[r].load.clear();
-  ASSERT_TRUE(f.app->editor.commit(design));
   ASSERT_TRUE(f.app->editor.compiled.vehicle.issues.empty()) << f.app->editor.compiled.vehicle.issues.front().text;
-  f.app->range.open(own, client::range::RangeState::design_marker);
+  f.app->range.open(saved.own, client::range::RangeState::design_marker);
   f.app->ammo.open = true;
   f.frame();
   f.frame();
@@ -621,20 +623,20 @@ TEST(AmmoApp, SavingARoundItsRackCannotHoldSaysSo) {
   };
 
   sim::ShellDesign& round = f.app->range.shell;
-  while (capacity(round) == full && round.length_calibres < 5.0) round.length_calibres += 0.05;
-  ASSERT_LT(capacity(round), full);
-  ASSERT_GT(capacity(round), 0u);
+  while (saved.capacity(round) == full && round.length_calibres < 5.0) round.length_calibres += 0.05;
+  ASSERT_LT(saved.capacity(round), full);
+  ASSERT_GT(saved.capacity(round), 0u);
   ASSERT_TRUE(round.is_valid_for(client::ammo::guns_of(f.app->editor.compiled.vehicle)));
   f.frame();
-  EXPECT_TRUE(drawn_text::find(fmt::format("Saved, this round would overfill rack '{}'", rack.name)));
+  EXPECT_TRUE(drawn_text::find(fmt::format("Saved, this round would overfill rack '{}'", saved.rack.name)));
   says_red();
 
   click(f, "Update in design");
   EXPECT_EQ(f.app->editor.design.shells.back(), round);
-  EXPECT_NE(f.app->status.find(fmt::format("Rack '{}' cannot hold all of it: see Problems", rack.name)),
+  EXPECT_NE(f.app->status.find(fmt::format("Rack '{}' cannot hold all of it: see Problems", saved.rack.name)),
             std::string::npos)
       << f.app->status;
-  EXPECT_TRUE(drawn_text::find(fmt::format("Rack '{}' cannot hold all {} of this round it stows", rack.name, full)));
+  EXPECT_TRUE(drawn_text::find(fmt::format("Rack '{}' cannot hold all {} of this round it stows", saved.rack.name, full)));
   says_red();
 
   // The Problems window, in the designer, offers the fix.

@@ -141,14 +141,22 @@ bool until(AppFrames& a, AppFrames& b, F done) {
   }, std::chrono::seconds(20));
 }
 
+// The body of the designer window `id`: the last listed where several
+// layout generations made one; none when it has none.
+inline ImGuiWindow* designer_body(std::string_view id) {
+  const std::string name = fmt::format("designer_window_{}_", id);
+  ImGuiWindow* body = nullptr;
+  for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+    if (std::string_view(w->Name).find(name) != std::string_view::npos &&
+        std::string_view(w->Name).find("/##body") != std::string_view::npos)
+      body = w;
+  return body;
+}
+
 // Moves the pointer down the body of a designer window until the item is
 // hovered, then clicks it; whether it was found.
 inline bool click_in_window(app_test::AppFrames& f, std::string_view id, const char* label) {
-  ImGuiWindow* body = nullptr;
-  for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
-    if (std::string_view(w->Name).find(fmt::format("designer_window_{}_", id)) != std::string_view::npos &&
-        std::string_view(w->Name).find("/##body") != std::string_view::npos)
-      body = w;
+  ImGuiWindow* body = designer_body(id);
   if (!body) return false;
   const ImGuiID item = body->GetID(label);
   for (float y = body->Pos.y + 2.0f; y < body->Pos.y + body->Size.y; y += 3.0f) {

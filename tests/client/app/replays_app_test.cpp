@@ -31,16 +31,23 @@ struct ReplayFrames : app_test::AppFrames {
   ~ReplayFrames() { spots::record(false); }
 };
 
+// A match of two teams, the host against Bot 1, played out and recorded
+// into the game's replays folder; its file, or none.
+std::optional<fs::path> record_teams(TavroselApp& app, std::uint32_t time_limit_s, std::uint32_t score_limit) {
+  net::MatchSettings s;
+  s.mode = net::Mode::Teams;
+  s.time_limit_s = time_limit_s;
+  s.score_limit = score_limit;
+  return replay_scenes::record(app.mp.replays_dir(), s, {{std::string(replay_scenes::host_name), 0}, {"Bot 1", 1}}, 4,
+                               1u << 30);
+}
+
 std::uint64_t world_sum(const replays::Playback& p) { return sim::state::world_checksums(p.replayer->world).world; }
 
 TEST(ReplaysApp, ListWatchToTheEndSeekBackVerifyAndDelete) {
   ReplayFrames f;
   TavroselApp& app = *f.app;
-  net::MatchSettings s;
-  s.mode = net::Mode::Teams;
-  s.time_limit_s = 30;
-  s.score_limit = 0;
-  const auto recorded = replay_scenes::record(app.mp.replays_dir(), s, {{std::string(replay_scenes::host_name), 0}, {"Bot 1", 1}}, 4, 1u << 30);
+  const auto recorded = record_teams(app, 30, 0);
   ASSERT_TRUE(recorded.has_value());
   const std::string name = recorded->filename().string();
 
@@ -119,12 +126,7 @@ TEST(ReplaysApp, TheBannerShowsTheResultFromTheDecidedTickOnEveryWindow) {
     SCOPED_TRACE(fmt::format("{}x{}", width, height));
     ReplayFrames f;
     TavroselApp& app = *f.app;
-    net::MatchSettings s;
-    s.mode = net::Mode::Teams;
-    s.time_limit_s = 3;
-    s.score_limit = 10;
-    const auto recorded = replay_scenes::record(app.mp.replays_dir(), s,
-                                                {{std::string(replay_scenes::host_name), 0}, {"Bot 1", 1}}, 4, 1u << 30);
+    const auto recorded = record_teams(app, 3, 10);
     ASSERT_TRUE(recorded.has_value());
     f.click("Replays");
     replays::ReplaysUi& ui = *app.replays_ui;

@@ -44,6 +44,23 @@ struct BarFrames : app_test::AppFrames {
   }
 };
 
+// A first frame, then a design on file to load: the one in the editor saved
+// as "Rook" and edited on as "My tank".
+void rook_on_file(BarFrames& f) {
+  f.frame();
+  f.app->editor.set_name("Rook");
+  f.app->save_design();
+  f.app->editor.set_name("My tank");
+}
+
+// A stock round renamed, as the ammunition window's "save into the design"
+// leaves it.
+sim::ShellDesign edited_round() {
+  sim::ShellDesign round = sim::shell_model::stock_rounds().front();
+  round.name += " (edited)";
+  return round;
+}
+
 // The top bar's height as the last frame laid it out.
 float bar_height() {
   const ImGuiWindow* w = ImGui::FindWindowByName("##top_bar");
@@ -206,17 +223,10 @@ TEST(TopBar, ReplacingAnUnsavedDesignSaysHowToGetItBack) {
     SCOPED_TRACE(c.what);
     BarFrames f;
     TavroselApp& a = *f.app;
-    f.frame();
-    // A design on file to load.
-    a.editor.set_name("Rook");
-    a.save_design();
-    a.editor.set_name("My tank");
+    rook_on_file(f);
     sim::Blueprint changed = a.editor.design;
     if (c.change_a_round) {
-      // What the ammunition window's "save into the design" leaves.
-      sim::ShellDesign round = sim::shell_model::stock_rounds().front();
-      round.name += " (edited)";
-      changed.shells.push_back(round);
+      changed.shells.push_back(edited_round());
     } else {
       changed.mounts.pop_back();
     }
@@ -387,9 +397,7 @@ TEST(TopBar, AnUndoThatMovesTheOutlineFitsTheView) {
       {"a round saved into the design",
        [](BarFrames& f) {
          sim::Blueprint d = f.app->editor.design;
-         sim::ShellDesign round = sim::shell_model::stock_rounds().front();
-         round.name += " (edited)";
-         d.shells.push_back(round);
+         d.shells.push_back(edited_round());
          ASSERT_TRUE(f.app->editor.commit(d));
        },
        false},
@@ -398,10 +406,7 @@ TEST(TopBar, AnUndoThatMovesTheOutlineFitsTheView) {
     SCOPED_TRACE(c.what);
     BarFrames f;
     TavroselApp& a = *f.app;
-    f.frame();
-    a.editor.set_name("Rook");
-    a.save_design();
-    a.editor.set_name("My tank");
+    rook_on_file(f);
     c.change(f);
     for (int i = 0; i < 3; ++i) f.frame();
     // The player zooms in above the design's middle.

@@ -142,12 +142,13 @@ TEST(ReportDraw, AnExplanationBreaksBeforeAFigureNotInsideIt) {
   ASSERT_TRUE(drawn_text::find(runs, "95 %"));
 }
 
-TEST(MunitionTabs, TheVehiclesTableScrollsToItsLastColumnWhole) {
-  // "cr / knock-out" was cut to "cr / knock-o" at the tab's right edge.
+// A round's report on two alike rows of the vehicles table: the vehicle's
+// front at 300 m, knocked out for 12,345 cr.
+MunitionReport two_targets(std::string vehicle) {
   MunitionReport r;
   r.round = "75 mm APHE";
   sim::benchmark::TargetCell cell;
-  cell.vehicle = "Bastion heavy tank";
+  cell.vehicle = std::move(vehicle);
   cell.aspect = "front";
   cell.range = 300.0;
   cell.hits = {3, 3};
@@ -155,6 +156,12 @@ TEST(MunitionTabs, TheVehiclesTableScrollsToItsLastColumnWhole) {
   cell.cap = 12;
   cell.price_per_ko = 12345.0;
   r.targets = {cell, cell};
+  return r;
+}
+
+TEST(MunitionTabs, TheVehiclesTableScrollsToItsLastColumnWhole) {
+  // "cr / knock-out" was cut to "cr / knock-o" at the tab's right edge.
+  const MunitionReport r = two_targets("Bastion heavy tank");
   Frames f;
   for (int i = 0; i < 3; ++i) f.in_tab(640, [&] { targets(r); });
   EXPECT_GT(f.tab->ScrollMax.x, 0.0f) << "the tab scrolls sideways to the columns";
@@ -173,17 +180,7 @@ TEST(MunitionTabs, TheVehiclesTableScrollsToItsLastColumnWhole) {
 // whole in the tab without a sideways scroll ("cr / knock-out" stopped at
 // "cr /" at the window's edge). A tab wide enough keeps them on one line.
 TEST(MunitionTabs, TheVehiclesTableFitsTheWindowsFirstWidth) {
-  MunitionReport r;
-  r.round = "75 mm APHE";
-  sim::benchmark::TargetCell cell;
-  cell.vehicle = "Warden medium tank";
-  cell.aspect = "front";
-  cell.range = 300.0;
-  cell.hits = {3, 3};
-  cell.one_shot = {1, 3};
-  cell.cap = 12;
-  cell.price_per_ko = 12345.0;
-  r.targets = {cell, cell};
+  const MunitionReport r = two_targets("Warden medium tank");
   Frames f;
   const float first_width = first_place(0, 0, 1360, 820).width;
   for (int i = 0; i < 3; ++i) f.in_tab(first_width, [&] { targets(r); });

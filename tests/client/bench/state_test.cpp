@@ -17,14 +17,22 @@ namespace client::bench::state_test {
 
 using K = Indicator::Kind;
 
-TEST(AutomaticRuns, WaitForQuietThenRunAndStopForChangesAndMatches) {
-  sim::benchmark::learn(fixtures::stand_in_memory());
+// The automatic benchmark of the casemate tank, as the frames see it: two
+// threads, the option on, revision 1, no problems, no match; its worker in
+// this process, with the stand-in memory learnt.
+class AutomaticRuns : public ::testing::Test {
+ protected:
+  AutomaticRuns() {
+    sim::benchmark::learn(fixtures::stand_in_memory());
+    b.worker_program = fixtures::program;
+  }
   BenchState b;
-  b.worker_program = fixtures::program;
   sim::Blueprint design = sim::samples::casemate_tank();
   FrameFacts facts{2, true, 1, &design, true, false};
   Repaint repaint;
+};
 
+TEST_F(AutomaticRuns, WaitForQuietThenRunAndStopForChangesAndMatches) {
   // A design just seen waits two seconds, and the frame is asked back then.
   b.frame_step(facts, repaint);
   EXPECT_FALSE(b.job);
@@ -94,13 +102,7 @@ void finish(BenchState& b) {
 // the name without a new revision, and every run after it takes the design
 // under its new name. Its quick report is followed by one full run, and
 // then nothing more runs; the report reads as up to date throughout.
-TEST(AutomaticRuns, ARenameIsNoChange) {
-  sim::benchmark::learn(fixtures::stand_in_memory());
-  BenchState b;
-  b.worker_program = fixtures::program;
-  sim::Blueprint design = sim::samples::casemate_tank();
-  FrameFacts facts{2, true, 1, &design, true, false};
-  Repaint repaint;
+TEST_F(AutomaticRuns, ARenameIsNoChange) {
   b.frame_step(facts, repaint);
   design.name = "casemate tank (renamed)";  // what the name field does: no new revision
 

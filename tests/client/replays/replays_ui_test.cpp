@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <algorithm>
+#include <functional>
 #include <thread>
 
 #include <imgui.h>
@@ -42,6 +43,21 @@ struct UiFolder {
   }
   ~UiFolder() { fs::remove_all(root); }
 };
+
+// Frames of the list screen in a window "list" without decoration of that
+// size at the screen's corner, each drawing `after` over it.
+void list_frames(HeadlessShell& shell, ReplaysUi& ui, Multiplayer& mp, int frames, ImVec2 size,
+                 const std::function<void()>& after = {}) {
+  for (int i = 0; i < frames; ++i)
+    shell.pass(1.0f / 60.0f, [&](Shell&) {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(size);
+      ImGui::Begin("list", nullptr, ImGuiWindowFlags_NoDecoration);
+      replay_ui::list_screen(ui, mp, fonts::Faces{});
+      ImGui::End();
+      if (after) after();
+    });
+}
 
 TEST(ReplaysUi, WatchKeepDeleteAndOpenText) {
   UiFolder f;
@@ -259,14 +275,7 @@ TEST(ReplaysUi, ANarrowListScrollsSidewaysRatherThanBreakTheResult) {
   ASSERT_EQ(ui.library.listings.size(), 1u);
   Multiplayer mp(remembered::Remembered{}, f.root / "settings.json", true);
   HeadlessShell shell(1024, 640);
-  for (int i = 0; i < 3; ++i)
-    shell.pass(1.0f / 60.0f, [&](Shell&) {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(640, 600));
-      ImGui::Begin("list", nullptr, ImGuiWindowFlags_NoDecoration);
-      replay_ui::list_screen(ui, mp, fonts::Faces{});
-      ImGui::End();
-    });
+  list_frames(shell, ui, mp, 3, ImVec2(640, 600));
   EXPECT_TRUE(drawn_text::find("unfinished:"));
   const ImGuiWindow* list = ImGui::FindWindowByName("list");
   ASSERT_NE(list, nullptr);
@@ -309,14 +318,7 @@ TEST(ReplaysUi, AtTheSmallestWindowTheButtonsAndTheCheckStayOnTheScreen) {
   Multiplayer mp(remembered::Remembered{}, f.root / "settings.json", true);
   HeadlessShell shell(1024, 640);
   spots::record(true);
-  for (int i = 0; i < 6; ++i)
-    shell.pass(1.0f / 60.0f, [&](Shell&) {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(1024, 640));
-      ImGui::Begin("list", nullptr, ImGuiWindowFlags_NoDecoration);
-      replay_ui::list_screen(ui, mp, fonts::Faces{});
-      ImGui::End();
-    });
+  list_frames(shell, ui, mp, 6, ImVec2(1024, 640));
   const ImGuiWindow* list = ImGui::FindWindowByName("list");
   ASSERT_NE(list, nullptr);
   const float right = list->Pos.x + list->Size.x;
@@ -351,15 +353,7 @@ TEST(ReplaysUi, TheDeletionWindowHidesTheListUnderIt) {
   ui.pending_delete = rec;
   Multiplayer mp(remembered::Remembered{}, f.root / "settings.json", true);
   HeadlessShell shell(1024, 640);
-  for (int i = 0; i < 2; ++i)
-    shell.pass(1.0f / 60.0f, [&](Shell&) {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(1024, 640));
-      ImGui::Begin("list", nullptr, ImGuiWindowFlags_NoDecoration);
-      replay_ui::list_screen(ui, mp, fonts::Faces{});
-      ImGui::End();
-      replay_ui::confirm_window(ui);
-    });
+  list_frames(shell, ui, mp, 2, ImVec2(1024, 640), [&] { replay_ui::confirm_window(ui); });
   const ImGuiWindow* window = ImGui::FindWindowByName("Delete this recording?");
   ASSERT_NE(window, nullptr);
   ASSERT_FALSE(window->DrawList->VtxBuffer.empty());

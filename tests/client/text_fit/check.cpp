@@ -129,6 +129,19 @@ struct Seen {
   std::string where;
 };
 
+// A finding of that kind about the run seen: its text, where it stands, its
+// ink and what it was held to.
+Finding finding(const Seen& s, Kind kind, std::string side = {}) {
+  Finding f;
+  f.kind = kind;
+  f.text = s.run->text;
+  f.where = s.where;
+  f.rect = s.ink;
+  f.clip = s.clip;
+  f.side = std::move(side);
+  return f;
+}
+
 // Whether the vertices the call drew lie where the font put the glyphs:
 // not where a text was turned or moved after it was drawn.
 bool drawn_in_place(const Run& run, const ImVec4& ink) {
@@ -328,16 +341,8 @@ std::vector<Finding> check(const Frame& frame) {
       if (shows(v)) s.shown.push_back(v);
     }
     if (any && s.shown.empty() && !run.editing && drawn_in_place(run, s.ink))
-      if (const auto side = beyond_display(s.ink, s.layer, frame.display)) {
-        Finding f;
-        f.kind = Kind::Cut;
-        f.text = run.text;
-        f.where = s.where;
-        f.rect = s.ink;
-        f.clip = s.clip;
-        f.side = std::string(*side);
-        out.push_back(std::move(f));
-      }
+      if (const auto side = beyond_display(s.ink, s.layer, frame.display))
+        out.push_back(finding(s, Kind::Cut, std::string(*side)));
     // Texts that do not show at all, and texts turned after drawing.
     if (!any || s.shown.empty() || !drawn_in_place(run, s.ink)) continue;
 
@@ -348,37 +353,17 @@ std::vector<Finding> check(const Frame& frame) {
       if (s.ink.y < s.clip.y - slack) sides.push_back("top");
       if (s.ink.w > s.clip.w + slack) sides.push_back("bottom");
       if (!sides.empty()) {
-        Finding f;
-        f.kind = all_scrolling(sides, s.clip, s.layer, frame.display) ? Kind::Scrolled : Kind::Cut;
-        f.text = run.text;
-        f.where = s.where;
-        f.rect = s.ink;
-        f.clip = s.clip;
+        Finding f = finding(s, all_scrolling(sides, s.clip, s.layer, frame.display) ? Kind::Scrolled : Kind::Cut);
         for (const std::string_view side : sides) f.side += (f.side.empty() ? "" : " ") + std::string(side);
         out.push_back(std::move(f));
       }
     }
     const std::string_view text = run.text;
     if (!s.shown.empty() && !run.editing)
-      if (std::optional<std::string> figure = raw_number(text)) {
-        Finding f;
-        f.kind = Kind::Number;
-        f.text = run.text;
-        f.where = s.where;
-        f.rect = s.ink;
-        f.clip = s.clip;
-        f.side = std::move(*figure);
-        out.push_back(std::move(f));
-      }
-    if (std::string_view shown = text.substr(0, text.find_last_not_of(" \t") + 1); shown.ends_with("…")) {
-      Finding f;
-      f.kind = Kind::Shortened;
-      f.text = run.text;
-      f.where = s.where;
-      f.rect = s.ink;
-      f.clip = s.clip;
-      out.push_back(std::move(f));
-    }
+      if (std::optional<std::string> figure = raw_number(text))
+        out.push_back(finding(s, Kind::Number, std::move(*figure)));
+    if (std::string_view shown = text.substr(0, text.find_last_not_of(" \t") + 1); shown.ends_with("…"))
+      out.push_back(finding(s, Kind::Shortened));
     // One finding a text: its first bad break, and how many more it has
     // (a text wrapped in a column a letter wide breaks at every letter).
     std::optional<Finding> broken;
@@ -391,15 +376,10 @@ std::vector<Finding> check(const Frame& frame) {
         ++more;
         continue;
       }
-      broken.emplace();
-      broken->kind = Kind::Broken;
+      broken = finding(s, Kind::Broken, *split);
       const std::string_view rest = text.substr(l.next);
       broken->text = tail(text.substr(l.begin, l.end - l.begin), 40) + "\" / \"" +
                      ellipted(rest.substr(0, rest.find('\n')), 40);
-      broken->where = s.where;
-      broken->rect = s.ink;
-      broken->clip = s.clip;
-      broken->side = *split;
     }
     if (broken) {
       if (more > 0) broken->side += fmt::format(", and {} more bad break{}", more, more > 1 ? "s" : "");

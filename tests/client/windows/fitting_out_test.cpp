@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
+#include <imgui.h>
+
+#include <optional>
 
 #include "client/app/app.hpp"
 #include "client/windows/table.hpp"
@@ -40,6 +43,26 @@ void click_fill(app_test::AppFrames& f, std::string_view round) {
       return;
     }
   ADD_FAILURE() << "no button to fill with " << round;
+}
+
+// The first rack picked and the Stores window standing tall at the right of
+// the canvas, scrolled to the rack's loadout; the window grows to its body
+// over a few frames.
+void show_first_racks_loadout(app_test::AppFrames& f) {
+  TavroselApp& a = *f.app;
+  ASSERT_TRUE(a.editor.select_picked(client::Picked::of(client::Picked::Kind::Rack, 0)));
+  const client::ui::Rect canvas = a.designer.windows.canvas;
+  a.designer.windows.layout.windows["stores"].rect = {{1000, canvas.y0, 360, canvas.y1 - canvas.y0}};
+  a.designer.windows.show("stores");
+  a.designer.windows.scroll = client::windows::DesignerWindows::Scroll{"stores", 250.0f, 8};
+  for (int i = 0; i < 8; ++i) f.frame();
+}
+
+// The middle of the "Fill with..." button as the last frame drew it.
+std::optional<ImVec2> fill_button() {
+  const auto button = drawn_text::find_glyphs(drawn_text::frame_glyphs(), "Fill with...");
+  if (!button) return std::nullopt;
+  return ImVec2((button->front().x0 + button->back().x1) / 2, (button->front().y0 + button->front().y1) / 2);
 }
 
 TEST(FittingOut, ABoxHullFittedThroughTheWindowsAndTools) {
@@ -174,17 +197,11 @@ TEST(FittingOut, TheFillListClosesOnEscapeAndSaysWhatItFilled) {
   ASSERT_FALSE(d.racks.empty());
   d.racks[0].load = {{"75 mm AP", 2}};
   ASSERT_TRUE(a.editor.commit(d));
-  ASSERT_TRUE(a.editor.select_picked(client::Picked::of(client::Picked::Kind::Rack, 0)));
-  const client::ui::Rect canvas = a.designer.windows.canvas;
-  a.designer.windows.layout.windows["stores"].rect = {{1000, canvas.y0, 360, canvas.y1 - canvas.y0}};
-  a.designer.windows.show("stores");
-  // Scrolled to the picked rack's loadout; the window grows to its body over a few frames.
-  a.designer.windows.scroll = client::windows::DesignerWindows::Scroll{"stores", 250.0f, 8};
-  for (int i = 0; i < 8; ++i) f.frame();
+  ASSERT_NO_FATAL_FAILURE(show_first_racks_loadout(f));
   const auto open_list = [&] {
-    const auto button = drawn_text::find_glyphs(drawn_text::frame_glyphs(), "Fill with...");
+    const auto button = fill_button();
     ASSERT_TRUE(button);
-    click_at(f, (button->front().x0 + button->back().x1) / 2, (button->front().y0 + button->front().y1) / 2);
+    click_at(f, button->x, button->y);
     f.frame();
   };
   const auto listed = [] { return drawn_text::find_glyphs(drawn_text::frame_glyphs(), "75 mm HE (+").has_value(); };
@@ -224,15 +241,10 @@ TEST(FittingOut, TheFillMenuOfAFullRackIsShutAndSaysSo) {
   ASSERT_GT(holds, 0u);
   d.racks[0].load = {{"75 mm AP", holds}};
   ASSERT_TRUE(a.editor.commit(d));
-  ASSERT_TRUE(a.editor.select_picked(client::Picked::of(client::Picked::Kind::Rack, 0)));
-  const client::ui::Rect canvas = a.designer.windows.canvas;
-  a.designer.windows.layout.windows["stores"].rect = {{1000, canvas.y0, 360, canvas.y1 - canvas.y0}};
-  a.designer.windows.show("stores");
-  a.designer.windows.scroll = client::windows::DesignerWindows::Scroll{"stores", 250.0f, 8};
-  for (int i = 0; i < 8; ++i) f.frame();
-  const auto button = drawn_text::find_glyphs(drawn_text::frame_glyphs(), "Fill with...");
+  ASSERT_NO_FATAL_FAILURE(show_first_racks_loadout(f));
+  const auto button = fill_button();
   ASSERT_TRUE(button);
-  const float x = (button->front().x0 + button->back().x1) / 2, y = (button->front().y0 + button->front().y1) / 2;
+  const float x = button->x, y = button->y;
   f.run(fmt::format("0 move {} {}\n1 move {} {}\n", x, y, x + 1, y));
   EXPECT_TRUE(drawn_text::find(fmt::format("The rack is full ({} of {})", holds, holds))) << "on its hover";
 

@@ -33,11 +33,7 @@ bool type_into(app_test::AppFrames& f, std::string_view id, const char* grid, co
     f.app->designer.windows.scroll = windows::DesignerWindows::Scroll{std::string(id), scroll, 2};
     f.frame();
     f.frame();
-    ImGuiWindow* body = nullptr;
-    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
-      if (std::string_view(w->Name).find(fmt::format("designer_window_{}_", id)) != std::string_view::npos &&
-          std::string_view(w->Name).find("/##body") != std::string_view::npos)
-        body = w;
+    ImGuiWindow* body = app_test::designer_body(id);
     if (!body) return false;
     // A grid's fields have their ids under the grid's.
     const ImGuiID item = ImHashStr(field, 0, body->GetID(grid));

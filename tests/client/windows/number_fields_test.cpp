@@ -41,11 +41,7 @@ bool shows(const std::vector<std::string>& texts, std::string_view text) {
 // Clicks the item under `label` in the body of the designer window `id`,
 // wherever it stands in it; whether it was found.
 bool click_item(app_test::AppFrames& f, std::string_view id, const char* label) {
-  ImGuiWindow* body = nullptr;
-  for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
-    if (std::string_view(w->Name).find(fmt::format("designer_window_{}_", id)) != std::string_view::npos &&
-        std::string_view(w->Name).find("/##body") != std::string_view::npos)
-      body = w;
+  ImGuiWindow* body = app_test::designer_body(id);
   if (!body) return false;
   const ImGuiID item = body->GetID(label);
   for (float y = body->Pos.y + 2.0f; y < body->Pos.y + body->Size.y; y += 4.0f)

@@ -54,10 +54,8 @@ TEST(Battle, TheHuntersCloseInAndEngage) {
 }
 
 // Crossroads in the fog: a unit standing at the west spawn, out of sight of
-// two Normal Hunters at the east spawns that face the map. With no enemy in
-// sight and none seen, the Hunters go looking for one; the first spots of
-// their patrol round the middle lie inside the fort, which no route enters.
-TEST(Battle, HuntersWithNothingInSightInTheFogLeaveTheirSpawn) {
+// two Normal Hunters at the east spawns that face the map.
+World hunters_in_the_fog() {
   const Map map = maps::crossroads();
   World w = World::from_map(map, 7);
   w.enable_fog(FogSettings{});
@@ -65,6 +63,14 @@ TEST(Battle, HuntersWithNothingInSightInTheFogLeaveTheirSpawn) {
   w.add_unit(test::manned("still", 0, Brain{Brain::Dummy{}}, test::light_tank(), pose(map.team_spawns[0][0])));
   for (std::size_t k = 0; k < 2; ++k)
     w.add_unit(test::hunter("hunter", 1, AiSkill::Normal, test::light_tank(), pose(map.team_spawns[1][k])));
+  return w;
+}
+
+// With no enemy in sight and none seen, the Hunters go looking for one; the
+// first spots of their patrol round the middle lie inside the fort, which no
+// route enters.
+TEST(Battle, HuntersWithNothingInSightInTheFogLeaveTheirSpawn) {
+  World w = hunters_in_the_fog();
   std::vector<Vec2> start;
   for (const Unit& u : w.units) start.push_back(u.com());
   for (int tick = 0; tick < 60 * 60; ++tick) w.step();
@@ -77,13 +83,7 @@ TEST(Battle, HuntersWithNothingInSightInTheFogLeaveTheirSpawn) {
 // far as they can get and patrol on, rather than stand at their spawn until
 // the sighting is forgotten (30 s) or a newer one comes.
 TEST(Battle, HuntersPassASightingNoRouteReaches) {
-  const Map map = maps::crossroads();
-  World w = World::from_map(map, 7);
-  w.enable_fog(FogSettings{});
-  const auto pose = [](const maps::Spawn& s) { return Pose{s.pos, s.facing}; };
-  w.add_unit(test::manned("still", 0, Brain{Brain::Dummy{}}, test::light_tank(), pose(map.team_spawns[0][0])));
-  for (std::size_t k = 0; k < 2; ++k)
-    w.add_unit(test::hunter("hunter", 1, AiSkill::Normal, test::light_tank(), pose(map.team_spawns[1][k])));
+  World w = hunters_in_the_fog();
   w.step();
   const auto team_1 = [&]() -> TeamVision& {
     for (TeamVision& t : w.vision->teams)
