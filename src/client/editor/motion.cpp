@@ -172,26 +172,10 @@ Cut clear_path(const sim::Blueprint& d, const sim::clear_path::SweptHulls& swept
 
   Cut out{d, {}, 0.0};
   sim::Blueprint& copy = out.design;
-  const std::size_t old_lines = copy.lines.size();
-  if (!kept.empty() && sim::blueprint::carve(copy.lines, copy.arcs, copy.paints, kept, uncut, sim::blueprint::CutAlong::Outline)) {
-    out.carved = true;
-    const sim::Hull carved = shape_of(copy);
-    for (std::size_t k = old_lines; k < copy.lines.size();) {
-      const sim::StructLine& l = copy.lines[k];
-      const Vec2 along = l.b - l.a;
-      const double length = sim::geom::length(along);
-      if (length > 1e-9) {
-        const Vec2 middle = (l.a + l.b) * 0.5;
-        const Vec2 n = Vec2{-along.y, along.x} * (0.001 / length);
-        if (carved.material_at(middle + n).value == 0 && carved.material_at(middle - n).value == 0) {
-          copy.lines.erase(copy.lines.begin() + static_cast<std::ptrdiff_t>(k));
-          continue;
-        }
-      }
-      ++k;
-    }
-    sim::blueprint::prune_marks(copy.lines, copy.arcs, copy.paints);
-  }
+  // Along the rim only: the cut adds no line inside the opening, so there
+  // is nothing to tidy after it.
+  if (!kept.empty())
+    out.carved = sim::blueprint::carve(copy.lines, copy.arcs, copy.paints, kept, uncut, sim::blueprint::CutAlong::Rim);
   // Uncarved, the copy is the design and its shape the one compiled above.
   std::optional<sim::Hull> recut;
   if (out.carved) recut = shape_of(copy);
