@@ -8,6 +8,7 @@
 #include "client/editor/editor_state.hpp"
 #include "sim/intake/design_file.hpp"
 #include "sim/intake/design_fixes.hpp"
+#include "sim/core/format.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/core/angles.hpp"
 
@@ -117,8 +118,11 @@ std::string describe_traverse(const sim::Traverse& t) {
   if (t.blocked) return "blocked at rest";
   if (t.full_circle) return "full circle";
   constexpr double degrees = sim::degrees_per_radian;
-  return fmt::format("{:.0f}° left / {:.0f}° right ({:.0f}° total)", t.room_pos * degrees, t.room_neg * degrees,
-                     (t.room_pos + t.room_neg) * degrees);
+  const double left = std::max(t.room_pos, 0.0) * degrees, right = std::max(t.room_neg, 0.0) * degrees;
+  // A mount held within a degree reads in hundredths, not as "0° total".
+  const int decimals = left + right < 1.0 ? 2 : 0;
+  return fmt::format("{}° left / {}° right ({}° total)", sim::fixed(left, decimals), sim::fixed(right, decimals),
+                     sim::fixed(left + right, decimals));
 }
 
 }  // namespace editor

@@ -27,6 +27,7 @@
 #include "client/editor/editor_state.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/design/clear_path.hpp"
+#include "sim/vehicle/price.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "sim/core/angles.hpp"
 #include "tests/sim/design/carve_reference.hpp"
@@ -257,8 +258,8 @@ inline motion::Cut clear_path(const sim::Blueprint& d, std::size_t m, MotionRang
   motion::Cut out{d, {}, 0.0};
   sim::Blueprint& copy = out.design;
   if (!kept.empty())
-    (void)sim::carve_reference::carve(copy.lines, copy.arcs, copy.paints, kept, copy.materials,
-                                      sim::blueprint::CutAlong::Rim);
+    out.carved = sim::carve_reference::carve(copy.lines, copy.arcs, copy.paints, kept, copy.materials,
+                                             sim::blueprint::CutAlong::Rim);
   const sim::Hull after = shape_of(copy);
   for (sim::FaceId f = 1; f < after.arrangement.faces.size(); ++f) {
     if (f < after.face_material.size() && after.face_material[f].value != 0) continue;
@@ -337,6 +338,15 @@ inline std::shared_ptr<const ClearPlan> plan(const EditorState& e, std::size_t m
     out->traverse.room_neg = pi;
     out->traverse.room_pos = pi;
     out->traverse.full_circle = true;
+  }
+  if (cut.carved) {
+    const auto total = [](const sim::Vehicle& v) {
+      double sum = 0.0;
+      for (const sim::cost::PriceItem& i : v.price().items) sum += i.price;
+      return sum;
+    };
+    out->mass_saved = e.compiled.vehicle.full_mass.mass - after.full_mass.mass;
+    out->price_saved = total(e.compiled.vehicle) - total(after);
   }
   out->design = std::move(cut.design);
   out->cut = std::move(cut.pieces);

@@ -138,9 +138,10 @@ TEST(DesignFixes, AMountCutFreeOnlyAtRestIsNamedAsHardlyTurning) {
   const Issue* held = test::find_kind(v.warnings, 65);
   ASSERT_NE(held, nullptr);
   EXPECT_EQ(held->text,
-            "'mount 1' can hardly turn (0.02 degrees in all): armour or a part is in the way of its turret or guns, "
-            "so they fire only where the hull points them; move the mount, or clear the path for a range of motion "
-            "in Mounts and guns");
+            "'mount 1' can hardly turn (0.02 degrees in all): a turret turns only where the hull is cut away round "
+            "it, and here the hull's armour or a part holds its turret or guns, so they fire only where the hull "
+            "points them. Clear the path for this range… in Mounts and guns cuts the armour away; or move the "
+            "mount");
   EXPECT_EQ(held->subject, (Subject{Subject::Mount{0}}));
   EXPECT_EQ(held->at, (Vec2{0.0, 0.0}));
 
