@@ -12,6 +12,8 @@
 #include "client/editor/services.hpp"
 #include "net/admission/admission.hpp"
 #include "sim/career/gate.hpp"
+#include "sim/core/angles.hpp"
+#include "sim/core/format.hpp"
 #include "sim/design/design.hpp"
 #include "sim/intake/design_fixes.hpp"
 #include "sim/vehicle/price.hpp"
@@ -56,13 +58,14 @@ std::optional<RackFix> fix_all_offer(const EditorState& fresh) {
 
 constexpr std::string_view nothing_cut = "Nothing to cut away: move one of them instead";
 
-// What a mount the compiler says can hardly turn needs, for a status line
-// after a fix: the hull cut away round it.
-std::string held_note(const EditorState& editor, std::size_t mount) {
+// How far a mount the compiler says can hardly turn turns, and what it
+// takes to turn further, for a status line after a fix: the hull cut away
+// round it.
+std::string held_words(const EditorState& editor, std::size_t mount) {
   const sim::Traverse& t = editor.compiled.vehicle.mounts[mount].traverse;
-  return fmt::format("'{}' turns only {}: the hull round it holds it; Clear the path for this range… in Mounts "
-                     "and guns cuts it away",
-                     editor.design.mounts[mount].name, editor::describe_traverse(t));
+  return fmt::format("turns only {}° in all: the hull round it holds it; Clear the path for this range… in Mounts and "
+                     "guns cuts it away",
+                     sim::fixed((std::max(t.room_neg, 0.0) + std::max(t.room_pos, 0.0)) * sim::degrees_per_radian, 2));
 }
 
 // The mounts the compiled design says can hardly turn.
@@ -198,7 +201,7 @@ std::string fixed_all_status(EditorState& editor, sim::Blueprint work, const Fix
   std::string status = fmt::format("Fixed: {} change{} made", report.changes, report.changes == 1 ? "" : "s");
   // A mount freed at rest may still be held by the hull round it.
   if (const std::vector<std::size_t> held = held_mounts(editor); !held.empty())
-    status += "; " + held_note(editor, held.front());
+    status += fmt::format("; '{}' {}", editor.design.mounts[held.front()].name, held_words(editor, held.front()));
   return status;
 }
 
@@ -214,10 +217,10 @@ std::string cut_away(EditorState& editor, std::size_t index) {
   // it turns now, and what it takes to turn further.
   const std::size_t m = *rest_mount;
   const sim::Traverse& t = editor.compiled.vehicle.mounts[m].traverse;
-  const std::string cut = fmt::format("Fixed: the armour under '{}' where it rests was cut away", editor.design.mounts[m].name);
+  const std::string cut = fmt::format("Fixed: the armour under '{}' at rest was cut away", editor.design.mounts[m].name);
   if (t.blocked) return cut + ", but something else still holds it at rest";
   const std::vector<std::size_t> held = held_mounts(editor);
-  if (std::ranges::find(held, m) != held.end()) return cut + "; " + held_note(editor, m);
+  if (std::ranges::find(held, m) != held.end()) return cut + ", but it " + held_words(editor, m);
   return fmt::format("{}; it turns {}", cut, editor::describe_traverse(t));
 }
 

@@ -141,22 +141,30 @@ class NearLines {
   }
 
   // Whether the edge lies along one of the lines.
-  bool along_any(Vec2 a, Vec2 b) const {
+  bool along_any(Vec2 a, Vec2 b) const { return along_which(a, b).has_value(); }
+
+  // The first line found that the edge lies along.
+  std::optional<std::size_t> along_which(Vec2 a, Vec2 b) const {
     const auto near = [&](std::size_t i) {
       const NearBox& box = boxes_[i];
       if (!box.exact && !(box.holds(a) && box.holds(b))) return false;
       return near_segment(a, b, lines_[i].a, lines_[i].b);
     };
+    const auto first = [&](std::span<const std::size_t> candidates) -> std::optional<std::size_t> {
+      const auto it = std::ranges::find_if(candidates, near);
+      if (it == candidates.end()) return std::nullopt;
+      return *it;
+    };
     // An edge with a corner that is not tame goes to the exact test with every line.
     if (!tame(a) || !tame(b)) {
       for (std::size_t i = 0; i < lines_.size(); ++i)
-        if (near_segment(a, b, lines_[i].a, lines_[i].b)) return true;
-      return false;
+        if (near_segment(a, b, lines_[i].a, lines_[i].b)) return i;
+      return std::nullopt;
     }
-    if (std::ranges::any_of(loose_, near)) return true;
+    if (const auto i = first(loose_)) return i;
     // Outside the grid no boxed line's box holds the corner.
-    if (!(a.x >= lo_.x && a.x <= hi_.x && a.y >= lo_.y && a.y <= hi_.y)) return false;
-    return std::ranges::any_of(cells_[cell(a.y, lo_.y, cell_y_) * side_ + cell(a.x, lo_.x, cell_x_)], near);
+    if (!(a.x >= lo_.x && a.x <= hi_.x && a.y >= lo_.y && a.y <= hi_.y)) return std::nullopt;
+    return first(cells_[cell(a.y, lo_.y, cell_y_) * side_ + cell(a.x, lo_.x, cell_x_)]);
   }
 
  private:
@@ -648,6 +656,9 @@ std::vector<StructLine> rim_cut(std::span<const StructLine> lines, std::span<con
 
   std::vector<std::pair<Vec2, Vec2>> pieces;
   std::vector<Vec2> met;  // where the cut crosses the drawing, on the grid
+  // The ends of stretches left out because they run along one of the
+  // drawing's lines, with that line.
+  std::vector<std::pair<Vec2, std::size_t>> bridges;
   struct Cut {
     double t;
     bool drawing;
@@ -731,7 +742,12 @@ std::vector<StructLine> rim_cut(std::span<const StructLine> lines, std::span<con
                           std::ranges::any_of(bent, [&](std::size_t b) { return strictly_inside(mid, grown[b]); });
         if (held || old.material_at(mid).value == 0) continue;
         const Vec2 from = Arrangement::grid_point(p + d * t0), to = Arrangement::grid_point(p + d * t1);
-        if (from == to || near_existing.along_any(from, to)) continue;
+        if (from == to) continue;
+        if (const auto along = near_existing.along_which(from, to)) {
+          bridges.push_back({from, *along});
+          bridges.push_back({to, *along});
+          continue;
+        }
         pieces.emplace_back(from, to);
         if (cuts[c].drawing) met.push_back(from);
         if (cuts[c + 1].drawing) met.push_back(to);
@@ -755,7 +771,37 @@ std::vector<StructLine> rim_cut(std::span<const StructLine> lines, std::span<con
   std::vector<bool> fixed_corner(ids.size(), false);
   for (const Vec2 m : met)
     if (ids.has(m)) fixed_corner[ids.id(m)] = true;
-  return cut_lines(pieces, fixed_corner, ids);
+  std::vector<StructLine> out = cut_lines(pieces, fixed_corner, ids);
+  // A stretch along a line of the drawing is that line's, but the cut that
+  // stops where it starts ends up to 0.2 mm short of the line: a corner
+  // with one piece there is joined to the line by a short bridge that
+  // crosses it by 0.3 mm, so the faces close.
+  std::vector<std::size_t> degree(ids.size(), 0);
+  for (const auto& [a, b] : pieces) {
+    ++degree[ids.id(a)];
+    ++degree[ids.id(b)];
+  }
+  for (const auto& [corner, line] : bridges) {
+    if (!ids.has(corner)) continue;
+    std::size_t& n = degree[ids.id(corner)];
+    if (n != 1) continue;
+    n = 0;  // bridged once
+    const StructLine& l = lines[line];
+    const Vec2 along = l.b - l.a;
+    const double length2 = along.x * along.x + along.y * along.y;
+    const double t = length2 < 1e-18 ? 0.0 : std::clamp(((corner - l.a).x * along.x + (corner - l.a).y * along.y) / length2, 0.0, 1.0);
+    const Vec2 foot = l.a + along * t;
+    const Vec2 across = foot - corner;
+    const double reach = geom::length(across);
+    if (reach >= 1e-9) {
+      out.push_back({corner, foot + across * (3.0 * 0.0001 / reach), 0});
+    } else if (length2 >= 1e-18) {
+      // On the line already: a short cross through it.
+      const Vec2 normal = Vec2{-along.y, along.x} * (3.0 * 0.0001 / std::sqrt(length2));
+      out.push_back({corner - normal, corner + normal, 0});
+    }
+  }
+  return out;
 }
 
 // The cut along every edge of every opening that borders armour.

@@ -251,6 +251,7 @@ inline bool carve(std::vector<StructLine>& lines, std::span<const StructArc> arc
     };
     std::vector<std::pair<Vec2, Vec2>> pieces;
     std::vector<Vec2> fixed;
+    std::vector<std::pair<Vec2, std::size_t>> bridges;  // ends of stretches along a drawn line, with the line
     for (std::size_t a = 0; a < grown.size(); ++a)
       for (std::size_t k = 0; k < grown[a].size(); ++k) {
         const Vec2 p = grown[a][k], q = grown[a][(k + 1) % grown[a].size()];
@@ -284,9 +285,14 @@ inline bool carve(std::vector<StructLine>& lines, std::span<const StructArc> arc
           const Vec2 from = Arrangement::grid_point(p + (q - p) * at[c].first);
           const Vec2 to = Arrangement::grid_point(p + (q - p) * at[c + 1].first);
           if (from == to) continue;
-          bool existing = false;
-          for (const StructLine& l : lines) existing = existing || near_segment(from, to, l.a, l.b);
-          if (existing) continue;
+          std::optional<std::size_t> along;
+          for (std::size_t i = 0; i < lines.size() && !along; ++i)
+            if (near_segment(from, to, lines[i].a, lines[i].b)) along = i;
+          if (along) {
+            bridges.push_back({from, *along});
+            bridges.push_back({to, *along});
+            continue;
+          }
           pieces.emplace_back(from, to);
           if (at[c].second) fixed.push_back(from);
           if (at[c + 1].second) fixed.push_back(to);
@@ -301,6 +307,26 @@ inline bool carve(std::vector<StructLine>& lines, std::span<const StructArc> arc
     });
     pieces.erase(std::unique(pieces.begin(), pieces.end()), pieces.end());
     cuts = rim_lines(pieces, fixed);
+    // A corner of one piece where a stretch along a drawn line was left out
+    // is joined to that line, 0.3 mm across it.
+    std::vector<Vec2> bridged;
+    for (const auto& [c, i] : bridges) {
+      std::size_t touching = 0;
+      for (const auto& [a, b] : pieces) touching += (a == c) + (b == c);
+      if (touching != 1 || std::find(bridged.begin(), bridged.end(), c) != bridged.end()) continue;
+      bridged.push_back(c);
+      const Vec2 along = lines[i].b - lines[i].a;
+      const double len2 = geom::dot(along, along);
+      const double t = len2 < 1e-18 ? 0.0 : std::clamp(geom::dot(c - lines[i].a, along) / len2, 0.0, 1.0);
+      const Vec2 foot = lines[i].a + along * t;
+      const double reach = geom::length(foot - c);
+      if (reach >= 1e-9) {
+        cuts.push_back({c, foot + (foot - c) * (3.0 * 0.0001 / reach), 0});
+      } else if (len2 >= 1e-18) {
+        const Vec2 normal = Vec2{-along.y, along.x} * (3.0 * 0.0001 / std::sqrt(len2));
+        cuts.push_back({c - normal, c + normal, 0});
+      }
+    }
   } else {
     std::vector<StructLine> trial = lines;
     trial.insert(trial.end(), hole_lines.begin(), hole_lines.end());

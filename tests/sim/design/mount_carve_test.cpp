@@ -135,6 +135,34 @@ TEST(Carve, AlongTheRimLeavesArmourWhereNoOpeningReachesAndNoLineInTheCut) {
   }
 }
 
+// An opening whose side runs a tenth of a millimetre from a line already
+// drawn: that stretch is the line's, and the sides that stop short of it
+// are joined to it, so the opening closes and its armour goes; the plain
+// carving and the one along every edge agree on what is left.
+TEST(Carve, AlongTheRimASideOnALineOfTheDrawingIsJoinedToIt) {
+  const MaterialTable table = MaterialTable::standard();
+  std::vector<StructLine> lines = rect(-1, -1, 1, 1);
+  lines.push_back({{-0.5, 0.0006}, {0.5, 0.0006}, 0});  // the grown top side runs 0.1 mm below it
+  const std::vector<PaintMark> marks{{{0.9, 0.9}, MaterialId{1}}};
+  const std::vector<std::vector<Vec2>> holes{square_corners(-0.3, -0.3, 0.3, 0.0)};
+  std::vector<StructLine> rim = lines, plain = lines, every = lines;
+  std::vector<PaintMark> rim_marks = marks, plain_marks = marks, every_marks = marks;
+  ASSERT_TRUE(blueprint::carve(rim, {}, rim_marks, holes, table, blueprint::CutAlong::Rim));
+  ASSERT_TRUE(carve_reference::carve(plain, {}, plain_marks, holes, table, blueprint::CutAlong::Rim));
+  ASSERT_TRUE(blueprint::carve(every, {}, every_marks, holes, table));
+  EXPECT_EQ(rim, plain);
+  EXPECT_EQ(rim_marks, plain_marks);
+  const Hull cut = blueprint::compile_shape(rim, {}, rim_marks, table.materials);
+  const Hull every_cut = blueprint::compile_shape(every, {}, every_marks, table.materials);
+  for (double x = -0.995; x < 1.0; x += 0.01)
+    for (double y = -0.995; y < 1.0; y += 0.01) {
+      const Vec2 p{x, y};
+      const bool opened = std::fabs(x) < 0.3 && y > -0.3 && y < 0.0;
+      EXPECT_EQ(cut.material_at(p).value, opened ? 0 : 1) << x << ", " << y;
+      EXPECT_EQ(cut.material_at(p).value, every_cut.material_at(p).value) << x << ", " << y;
+    }
+}
+
 // A turret 2 m square with 0.2 m walls of steel; its gun's barrel runs out
 // through the front wall and its recoil run back into the rear one.
 Turret walled_turret() {
