@@ -64,6 +64,7 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
   options_ui::publish(mp.remembered.options);
   // A picture shows the offers of the frame it is taken on.
   designer.fix_search.synchronous = screenshot.has_value();
+  designer.plan_search.synchronous = screenshot.has_value();
   designer.layouts.synchronous = screenshot.has_value();
   career.price_synchronously = screenshot.has_value();
   if (screenshot) {

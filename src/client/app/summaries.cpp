@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "client/windows/problems_window.hpp"
 #include "sim/vehicle/price.hpp"
 #include "sim/core/format.hpp"
 
@@ -13,20 +14,13 @@ namespace client::app::summaries {
 
 namespace {
 
-std::string words(std::size_t n, std::string_view one, std::string_view many) {
-  return fmt::format("{} {}", n, n == 1 ? one : many);
-}
-
 constexpr painter::Rgba red = painter::Rgba::opaque(255, 100, 100);
 
 }  // namespace
 
 Text problems(std::size_t problems, std::size_t notes) {
-  const std::string p = words(problems, "problem", "problems"), n = words(notes, "note", "notes");
-  if (problems > 0 && notes > 0) return {fmt::format("{}, {}", p, n), red};
-  if (problems > 0) return {p, red};
-  if (notes > 0) return {fmt::format("No problems, {}", n), painter::Rgba::opaque(235, 190, 90)};
-  return {"No problems", painter::Rgba::opaque(110, 220, 130)};
+  const windows::TallyText t = windows::tally_text({problems, notes});
+  return {t.text, painter::Rgba::opaque(t.r, t.g, t.b)};
 }
 
 Standing standing(double price, std::optional<std::uint32_t> budget) {

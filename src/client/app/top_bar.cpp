@@ -145,17 +145,8 @@ top_bar::Facts TavroselApp::top_bar_facts() const {
 
 summaries::Text TavroselApp::problems_summary() {
   windows::Asked asked;
-  const windows::Context c = designer_context(asked);
-  const auto& vehicle = editor.compiled.vehicle;
-  // What a server would refuse, and what the career under its checks does
-  // not allow, are problems like the design's own.
-  const std::size_t problems =
-      vehicle.issues.size() + (windows::server_refusal(c) ? 1 : 0) + career_locks().size();
-  // The "Worth knowing" list of the Problems window, less the file's load notes.
-  std::size_t notes = vehicle.warnings.size() + editor.doubled_role_notes().size();
-  if (floor_view && floor_view->layout) notes += floor_view->layout->warnings.size();
-  if (designer.automation_panel.layout) notes += designer.automation_panel.layout->warnings.size();
-  return summaries::problems(problems, notes);
+  const windows::Tally t = windows::tally(designer_context(asked));
+  return summaries::problems(t.problems, t.notes);
 }
 
 Target TavroselApp::cost_target() {

@@ -44,6 +44,7 @@ bool TavroselApp::windows_pass(bool button_held) {
     }
   }
   if (std::optional<std::string> fixed = designer.fix_search.poll(editor)) status = std::move(*fixed);
+  designer.plan_search.poll(editor);
   // What every window of the pass is handed. A body's requests are carried
   // out as soon as it returns, so the windows drawn after it see them.
   client::windows::Asked asked;
@@ -236,7 +237,7 @@ bool TavroselApp::windows_pass(bool button_held) {
   designer.crew_window_shown = windows.showing("crew");
   designer.automation_panel.window_shown = windows.showing("automation");
   save_layout(windows, mp, button_held);
-  return settling || designer.fix_search.busy();
+  return settling || designer.fix_search.busy() || designer.plan_search.busy();
 }
 
 void TavroselApp::windows_menu() {

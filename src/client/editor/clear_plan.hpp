@@ -38,6 +38,10 @@ struct ClearPlan {
   sim::Traverse traverse;                     // the mount's in the cut copy (a whole turn without the mount)
   double cut_area = 0.0;                      // m², the sum over `cut`
   bool clears = false;                        // the cut copy turns as far as the range asks
+  // What the cut saves, from the cut copy compiled for the traverse: kg of
+  // the design ready for battle, and credits. 0 when nothing is cut.
+  double mass_saved = 0.0;
+  double price_saved = 0.0;
 
   bool operator==(const ClearPlan&) const = default;
 };

@@ -596,6 +596,14 @@ class EditorState {
   // of increasing angle) to the pointer's bearing, in whole degrees.
   void drag_motion_end(std::size_t mount, bool increasing, sim::Vec2 point);
   std::shared_ptr<const ClearPlan> clear_path_plan(std::size_t mount) const;
+  // The plan clear_path_plan would hand out without working it out: the
+  // cached one when it is for this revision, mount and range, else none.
+  std::shared_ptr<const ClearPlan> known_clear_plan(std::size_t mount) const;
+  // A plan worked out elsewhere (a fresh editor of a copy of the design,
+  // windows/plan_search.hpp) becomes the cached one when it is for this
+  // revision; whether it did.
+  bool take_clear_plan(std::shared_ptr<const ClearPlan> plan, std::uint64_t revision, std::size_t mount,
+                       MotionRange range);
   // Commits the plan's cut as one step; whether a step was made (with
   // nothing to cut, a sentence in `pending_note`).
   bool clear_motion_path(std::size_t mount);

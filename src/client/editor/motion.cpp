@@ -15,6 +15,7 @@
 #include "client/editor/editor_state.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/design/clear_path.hpp"
+#include "sim/vehicle/price.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "sim/core/angles.hpp"
 
@@ -153,6 +154,12 @@ struct SweptShapes {
   }
 };
 
+double price_total(const sim::Vehicle& v) {
+  double sum = 0.0;
+  for (const sim::cost::PriceItem& i : v.price().items) sum += i.price;
+  return sum;
+}
+
 Vec2 mean_of(std::span<const Vec2> points) {
   Vec2 sum;
   for (const Vec2& p : points) sum += p;
@@ -172,26 +179,10 @@ Cut clear_path(const sim::Blueprint& d, const sim::clear_path::SweptHulls& swept
 
   Cut out{d, {}, 0.0};
   sim::Blueprint& copy = out.design;
-  const std::size_t old_lines = copy.lines.size();
-  if (!kept.empty() && sim::blueprint::carve(copy.lines, copy.arcs, copy.paints, kept, uncut, sim::blueprint::CutAlong::Outline)) {
-    out.carved = true;
-    const sim::Hull carved = shape_of(copy);
-    for (std::size_t k = old_lines; k < copy.lines.size();) {
-      const sim::StructLine& l = copy.lines[k];
-      const Vec2 along = l.b - l.a;
-      const double length = sim::geom::length(along);
-      if (length > 1e-9) {
-        const Vec2 middle = (l.a + l.b) * 0.5;
-        const Vec2 n = Vec2{-along.y, along.x} * (0.001 / length);
-        if (carved.material_at(middle + n).value == 0 && carved.material_at(middle - n).value == 0) {
-          copy.lines.erase(copy.lines.begin() + static_cast<std::ptrdiff_t>(k));
-          continue;
-        }
-      }
-      ++k;
-    }
-    sim::blueprint::prune_marks(copy.lines, copy.arcs, copy.paints);
-  }
+  // Along the rim only: the cut adds no line inside the opening, so there
+  // is nothing to tidy after it.
+  if (!kept.empty())
+    out.carved = sim::blueprint::carve(copy.lines, copy.arcs, copy.paints, kept, uncut, sim::blueprint::CutAlong::Rim);
   // Uncarved, the copy is the design and its shape the one compiled above.
   std::optional<sim::Hull> recut;
   if (out.carved) recut = shape_of(copy);
@@ -302,11 +293,25 @@ void EditorState::drag_motion_end(std::size_t mount, bool increasing, Vec2 point
   motion_drag = MotionDrag{mount, range};
 }
 
-std::shared_ptr<const ClearPlan> EditorState::clear_path_plan(std::size_t mount) const {
+std::shared_ptr<const ClearPlan> EditorState::known_clear_plan(std::size_t mount) const {
   const auto range = motion_range(mount);
   if (!range || mount >= design.mounts.size()) return nullptr;
   if (plan_cache.plan && plan_cache.revision == revision && plan_cache.mount == mount && plan_cache.range == *range)
     return plan_cache.plan;
+  return nullptr;
+}
+
+bool EditorState::take_clear_plan(std::shared_ptr<const ClearPlan> plan, std::uint64_t at, std::size_t mount,
+                                  MotionRange range) {
+  if (!plan || at != revision || mount >= design.mounts.size()) return false;
+  plan_cache = {std::move(plan), at, mount, range};
+  return true;
+}
+
+std::shared_ptr<const ClearPlan> EditorState::clear_path_plan(std::size_t mount) const {
+  const auto range = motion_range(mount);
+  if (!range || mount >= design.mounts.size()) return nullptr;
+  if (auto known = known_clear_plan(mount)) return known;
   const sim::clear_path::SweptHulls swept = sim::clear_path::sweep_hulls(design, mount, range->cw, range->ccw);
   motion::Cut cut = motion::clear_path(design, swept);
   auto plan = std::make_shared<ClearPlan>();
@@ -322,6 +327,10 @@ std::shared_ptr<const ClearPlan> EditorState::clear_path_plan(std::size_t mount)
     plan->traverse.room_neg = pi;
     plan->traverse.room_pos = pi;
     plan->traverse.full_circle = true;
+  }
+  if (recompiled) {
+    plan->mass_saved = compiled.vehicle.full_mass.mass - recompiled->full_mass.mass;
+    plan->price_saved = motion::price_total(compiled.vehicle) - motion::price_total(*recompiled);
   }
   plan->design = std::move(cut.design);
   plan->cut = std::move(cut.pieces);

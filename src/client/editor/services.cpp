@@ -118,9 +118,11 @@ std::string describe_traverse(const sim::Traverse& t) {
   if (t.blocked) return "blocked at rest";
   if (t.full_circle) return "full circle";
   constexpr double degrees = sim::degrees_per_radian;
-  return fmt::format("{}° left / {}° right ({}° total)", sim::fixed(t.room_pos * degrees, 0),
-                     sim::fixed(t.room_neg * degrees, 0),
-                     sim::fixed((t.room_pos + t.room_neg) * degrees, 0));
+  const double left = std::max(t.room_pos, 0.0) * degrees, right = std::max(t.room_neg, 0.0) * degrees;
+  // A mount held within a degree reads in hundredths, not as "0° total".
+  const int decimals = left + right < 1.0 ? 2 : 0;
+  return fmt::format("{}° left / {}° right ({}° total)", sim::fixed(left, decimals), sim::fixed(right, decimals),
+                     sim::fixed(left + right, decimals));
 }
 
 }  // namespace editor

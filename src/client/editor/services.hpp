@@ -35,7 +35,8 @@ struct DesignEntry {
 // name). An unreadable folder or entry gives fewer names, never a failure.
 std::vector<DesignEntry> list_designs(const std::filesystem::path& folder);
 
-// "blocked at rest", "full circle", or "{}° left / {}° right ({}° total)".
+// "blocked at rest", "full circle", or "{}° left / {}° right ({}° total)"
+// in whole degrees, or in hundredths when the total is under a degree.
 std::string describe_traverse(const sim::Traverse& traverse);
 
 }  // namespace client::editor

@@ -23,6 +23,7 @@
 #include "client/windows/crew.hpp"
 #include "client/windows/fitting_tools.hpp"
 #include "client/windows/fix_search.hpp"
+#include "client/windows/plan_search.hpp"
 #include "client/windows/inspector.hpp"
 #include "client/windows/layout_builder.hpp"
 #include "client/windows/table.hpp"
@@ -74,6 +75,8 @@ struct DesignerState {
   // no frame waits for them.
   FixSearch fix_search;
   LayoutBuilder layouts;
+  // "Clear the path…"'s plan, on a thread of its own for the same reason.
+  PlanSearch plan_search;
 };
 
 // What a window asked of the rest of the game.

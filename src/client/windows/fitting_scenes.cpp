@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
-#include <fmt/format.h>
 #include <numbers>
 
 #include "client/windows/staging.hpp"
 #include "client/ui/scene.hpp"
 #include "client/editor/services.hpp"
 #include "client/windows/canvas_scenes.hpp"
+#include "client/windows/motion.hpp"
 #include "sim/core/angles.hpp"
 
 namespace client::windows {
@@ -108,11 +108,9 @@ bool stage_design(Staging& st, const scenes::DesignScene& scene) {
       if (which == scenes::DesignScene::Motion::Arc) return true;
       st.c.tools.clearing_path = 0;
       if (which == scenes::DesignScene::Motion::Cleared) {
-        e.clear_motion_path(0);
-        st.c.tools.clearing_path.reset();
-        if (!e.compiled.vehicle.mounts.empty())
-          st.c.status = fmt::format("Path cleared: it turns {}",
-                                   editor::describe_traverse(e.compiled.vehicle.mounts[0].traverse));
+        // The plan worked out here and now, then applied as Apply does.
+        e.clear_path_plan(0);
+        if (const auto said = motion::apply_plan(e, st.c.tools, 0)) st.c.status = *said;
       }
       return true;
     }

@@ -17,7 +17,6 @@
 #include "client/workplace/tools.hpp"
 #include "sim/core/format.hpp"
 #include "sim/design/clear_path.hpp"
-#include "sim/vehicle/price.hpp"
 #include "sim/core/angles.hpp"
 
 namespace client::windows::motion {
@@ -32,12 +31,6 @@ constexpr double motion_deg = sim::degrees_per_radian;
 MotionRange range_of_traverse(const sim::Traverse& t) {
   if (t.full_circle) return {pi, pi};
   return {std::clamp(t.room_neg, 0.0, motion_two_pi), std::clamp(t.room_pos, 0.0, motion_two_pi)};
-}
-
-double price_total(const sim::Vehicle& v) {
-  double sum = 0.0;
-  for (const sim::cost::PriceItem& i : v.price().items) sum += i.price;
-  return sum;
 }
 
 }  // namespace
@@ -66,38 +59,35 @@ std::optional<std::string> limit_to_free(EditorState& e, workplace::Tools& tools
   return fmt::format("Range of motion: {}", editor::describe_traverse(t));
 }
 
-std::optional<PlanView> plan_view(const EditorState& e, std::size_t k) {
-  const auto plan = e.clear_path_plan(k);
-  if (!plan) return std::nullopt;
+PlanView plan_view(const ClearPlan& plan) {
   PlanView v;
-  v.cuts = plan->cut_area > 0.0;
+  v.cuts = plan.cut_area > 0.0;
   if (!v.cuts) {
     v.cut_line = "No hull armour is in the way of this range.";
   } else {
-    // Compiled afresh every frame while the preview is on, as the savings follow the plan.
-    const sim::Vehicle after = plan->design.compile_vehicle();
-    const double mass = e.compiled.vehicle.full_mass.mass - after.full_mass.mass;
-    const double price = price_total(e.compiled.vehicle) - price_total(after);
-    v.cut_line = fmt::format("Cuts away {} m² of hull armour: {} kg and {} cr less.", sim::fixed(plan->cut_area, 2),
-                             sim::fixed(mass, 0), sim::fixed(price, 0));
+    v.cut_line = fmt::format("Cuts away {} m² of hull armour: {} kg and {} cr less.", sim::fixed(plan.cut_area, 2),
+                             sim::fixed(plan.mass_saved, 0), sim::fixed(plan.price_saved, 0));
   }
-  for (const Blocking& b : plan->blocking) v.blocking.push_back("  " + b.label);
-  if (!plan->clears) v.short_line = fmt::format("Afterwards it turns {}: short of the range.",
-                                                editor::describe_traverse(plan->traverse));
+  for (const Blocking& b : plan.blocking) v.blocking.push_back("  " + b.label);
+  if (!plan.clears)
+    v.short_line = fmt::format("Afterwards it turns {}: short of the range.", editor::describe_traverse(plan.traverse));
   return v;
 }
 
 std::optional<std::string> apply_plan(EditorState& e, workplace::Tools& tools, std::size_t k) {
   tools.clearing_path.reset();
-  const auto plan = e.clear_path_plan(k);
+  // Only a plan worked out already: Apply is offered once it is shown.
+  const auto plan = e.known_clear_plan(k);
   if (!plan) return std::nullopt;
   const double area = plan->cut_area;
   if (!e.clear_motion_path(k)) return std::nullopt;
-  return fmt::format("Path cleared: {} m² of armour cut away (Undo puts it back)", sim::fixed(area, 2));
+  return fmt::format("Path cleared: {} m² of armour cut away, it now turns {} (Undo puts it back)", sim::fixed(area, 2),
+                     editor::describe_traverse(e.compiled.vehicle.mounts.size() > k ? e.compiled.vehicle.mounts[k].traverse
+                                                                                    : plan->traverse));
 }
 
 void select_blocking(EditorState& e, workplace::Tools& tools, std::size_t k, std::size_t index) {
-  const auto plan = e.clear_path_plan(k);
+  const auto plan = e.known_clear_plan(k);
   tools.clearing_path.reset();
   if (plan && index < plan->blocking.size()) e.select_picked(plan->blocking[index].part);
 }
@@ -148,24 +138,35 @@ void motion_fields(Context& c, std::size_t k) {
       "Shows the hull armour the turret, its guns and what it carries would sweep over this range (in red): cut back "
       "with a 2 mm clearance when applied. Parts in the way are listed, never moved");
   if (c.tools.clearing_path != k) return;
-  const auto v = plan_view(e, k);
-  if (!v) return;
-  if (v->cuts) ui::widgets::wrapped_text(v->cut_line);
-  else ui::widgets::weak_text(v->cut_line);
+  const std::shared_ptr<const ClearPlan> plan = c.own.plan_search.plan(e, k);
+  if (!plan) {
+    // Worked out on its own thread: the window stays live meanwhile.
+    ui::widgets::weak_text(c.own.plan_search.working(e, k) ? "Working out the cut for this range…"
+                                                            : "No plan for this range.");
+    ImGui::BeginDisabled();
+    ImGui::Button("Apply");
+    ImGui::EndDisabled();
+    ImGui::SameLine();
+    if (ImGui::Button("Cancel")) c.tools.clearing_path.reset();
+    return;
+  }
+  const PlanView v = plan_view(*plan);
+  if (v.cuts) ui::widgets::wrapped_text(v.cut_line);
+  else ui::widgets::weak_text(v.cut_line);
   std::optional<std::size_t> pick;
-  if (!v->blocking.empty()) {
+  if (!v.blocking.empty()) {
     ui::widgets::coloured_text("In the way, not moved (ringed in red):", ui::widgets::red);
-    for (std::size_t i = 0; i < v->blocking.size(); ++i) {
+    for (std::size_t i = 0; i < v.blocking.size(); ++i) {
       ImGui::PushID(static_cast<int>(i));
-      ImGui::TextUnformatted(v->blocking[i].c_str());
+      ImGui::TextUnformatted(v.blocking[i].c_str());
       ImGui::SameLine();
       if (ImGui::SmallButton("Select")) pick = i;
       ui::widgets::tooltip("Select it to move it out of the sweep");
       ImGui::PopID();
     }
   }
-  if (v->short_line) ui::widgets::weak_text(*v->short_line);
-  ImGui::BeginDisabled(!v->cuts);
+  if (v.short_line) ui::widgets::weak_text(*v.short_line);
+  ImGui::BeginDisabled(!v.cuts);
   const bool apply = ImGui::Button("Apply");
   ImGui::EndDisabled();
   ImGui::SameLine();
@@ -256,7 +257,7 @@ void draw_overlay(Context& c, painter::Painter& painter) {
   const painter::Rgba blue{120, 200, 255, 255};
 
   if (c.tools.clearing_path == k)
-    if (const auto plan = e.clear_path_plan(k)) {
+    if (const auto plan = c.own.plan_search.plan(c.editor, k)) {
       const painter::Rgba cut = painter::Rgba::from_straight(255, 80, 60, 140);
       for (const auto& quad : plan->cut) {
         const std::array<painter::Point, 4> pts{map.to_screen(quad[0]), map.to_screen(quad[1]),

@@ -14,6 +14,10 @@
 #include "client/editor/motion.hpp"
 
 namespace client {
+struct ClearPlan;
+}
+
+namespace client {
 class EditorState;
 }
 namespace client::painter {
@@ -48,8 +52,10 @@ struct PlanView {
   std::vector<std::string> blocking;  // "  {}" per part in the way
   std::optional<std::string> short_line;
 };
-std::optional<PlanView> plan_view(const EditorState& editor, std::size_t mount);
-// "Apply": the status line when it cut, none otherwise; the preview ends either way.
+PlanView plan_view(const ClearPlan& plan);
+// "Apply" on the plan worked out for the mount's range: the status line
+// when it cut (with the traverse the cut copy has), none otherwise; the
+// preview ends either way.
 std::optional<std::string> apply_plan(EditorState& editor, workplace::Tools& tools, std::size_t mount);
 // "Select" beside a part in the way: selects it and ends the preview.
 void select_blocking(EditorState& editor, workplace::Tools& tools, std::size_t mount, std::size_t index);

@@ -9,8 +9,11 @@
 
 #include "client/editor/editor_state.hpp"
 #include "client/editor/rack_fix.hpp"
+#include "client/editor/services.hpp"
 #include "net/admission/admission.hpp"
 #include "sim/career/gate.hpp"
+#include "sim/core/angles.hpp"
+#include "sim/core/format.hpp"
 #include "sim/design/design.hpp"
 #include "sim/intake/design_fixes.hpp"
 #include "sim/core/format.hpp"
@@ -55,6 +58,27 @@ std::optional<RackFix> fix_all_offer(const EditorState& fresh) {
 }
 
 constexpr std::string_view nothing_cut = "Nothing to cut away: move one of them instead";
+
+// How far a mount the compiler says can hardly turn turns, and what it
+// takes to turn further, for a status line after a fix: the hull cut away
+// round it.
+std::string held_words(const EditorState& editor, std::size_t mount) {
+  const sim::Traverse& t = editor.compiled.vehicle.mounts[mount].traverse;
+  return fmt::format("turns only {}° in all: the hull round it holds it; Clear the path for this range… in Mounts and "
+                     "guns cuts it away",
+                     sim::fixed((std::max(t.room_neg, 0.0) + std::max(t.room_pos, 0.0)) * sim::degrees_per_radian, 2));
+}
+
+// The mounts the compiled design says can hardly turn.
+std::vector<std::size_t> held_mounts(const EditorState& editor) {
+  std::vector<std::size_t> out;
+  for (const sim::Issue& w : editor.compiled.vehicle.warnings)
+    if (w.kind == issue_kind::hardly_turns)
+      if (const auto* m = std::get_if<sim::Subject::Mount>(&w.subject.value);
+          m && m->index < editor.design.mounts.size() && m->index < editor.compiled.vehicle.mounts.size())
+        out.push_back(m->index);
+  return out;
+}
 
 // A gun's chamber in calibres, as the solid shot's charge is sized from it.
 double chamber_calibres(const sim::Gun& gun) {
@@ -195,11 +219,30 @@ std::string fix_all(EditorState& editor) {
 
 std::string fixed_all_status(EditorState& editor, sim::Blueprint work, const FixAllReport& report) {
   if (report.changes == 0 || !editor.commit(std::move(work))) return std::string(nothing_cut);
-  return fmt::format("Fixed: {} change{} made", report.changes, report.changes == 1 ? "" : "s");
+  std::string status = fmt::format("Fixed: {} change{} made", report.changes, report.changes == 1 ? "" : "s");
+  // A mount freed at rest may still be held by the hull round it.
+  if (const std::vector<std::size_t> held = held_mounts(editor); !held.empty())
+    status += fmt::format("; '{}' {}", editor.design.mounts[held.front()].name, held_words(editor, held.front()));
+  return status;
 }
 
 std::string cut_away(EditorState& editor, std::size_t index) {
-  return editor.fix_issue(index) ? "Fixed: the armour in the way was cut away" : std::string(nothing_cut);
+  const std::vector<sim::Issue>& issues = editor.compiled.vehicle.issues;
+  std::optional<std::size_t> rest_mount;
+  if (index < issues.size() && issues[index].kind == issue_kind::mount_at_rest)
+    if (const auto* m = std::get_if<sim::Subject::Mount>(&issues[index].subject.value)) rest_mount = m->index;
+  if (!editor.fix_issue(index)) return std::string(nothing_cut);
+  if (!rest_mount || *rest_mount >= editor.design.mounts.size() || *rest_mount >= editor.compiled.vehicle.mounts.size())
+    return "Fixed: the armour in the way was cut away";
+  // The fix cuts the mount's footprint where it rests, no more: say how far
+  // it turns now, and what it takes to turn further.
+  const std::size_t m = *rest_mount;
+  const sim::Traverse& t = editor.compiled.vehicle.mounts[m].traverse;
+  const std::string cut = fmt::format("Fixed: the armour under '{}' at rest was cut away", editor.design.mounts[m].name);
+  if (t.blocked) return cut + ", but something else still holds it at rest";
+  const std::vector<std::size_t> held = held_mounts(editor);
+  if (std::ranges::find(held, m) != held.end()) return cut + ", but it " + held_words(editor, m);
+  return fmt::format("{}; it turns {}", cut, editor::describe_traverse(t));
 }
 
 bool apply_lock_fix(sim::Blueprint& d, const sim::LockFix& fix) {

@@ -38,16 +38,17 @@ namespace client::windows {
 
 // The compiler's kinds of issue the window treats apart.
 namespace issue_kind {
+inline constexpr std::uint8_t mount_at_rest = 0;    // a mount overlaps armour or a part where it rests
 inline constexpr std::uint8_t unknown_shell = 16;   // a rack holds rounds of a shell the design no longer has
 inline constexpr std::uint8_t invalid_shell = 17;   // a rack holds rounds its guns cannot fire
 inline constexpr std::uint8_t no_round = 20;        // a gun has no round stowed (a warning)
 inline constexpr std::uint8_t gunner_seat = 59;     // a gunner's station off its turret's floor
 inline constexpr std::uint8_t loader_seat = 60;     // a loader's station off its turret's floor
-inline constexpr std::uint8_t mount_at_rest = 0;    // a mount overlaps something at its rest angle
 inline constexpr std::uint8_t wheels_overloaded = 37;
 inline constexpr std::uint8_t none_driven = 38;     // no wheel driven and no track
 inline constexpr std::uint8_t no_steering = 39;     // steering drive without a usable steered wheel
 inline constexpr std::uint8_t med_bay_place = 51;   // a med bay in armour or over another part
+inline constexpr std::uint8_t hardly_turns = 65;    // a mount free at rest turns less than a degree (a warning)
 }  // namespace issue_kind
 
 // What the player can do about a problem that has no fix of its own, in the
@@ -78,13 +79,17 @@ inline constexpr std::size_t fix_all_rack_fixes = 32;
 // without rounds) until none is left.
 FixAllReport fix_all_design(sim::Blueprint& design, const std::vector<sim::Issue>& problems);
 // Fix all on the edited design, one undo step: "Fixed: {} change{} made",
-// or "Nothing to cut away: move one of them instead".
+// with what holds a mount that can hardly turn afterwards, or "Nothing to
+// cut away: move one of them instead".
 std::string fix_all(EditorState& editor);
 // What fix_all_design made of the edited design, committed as one undo
 // step: the same sentences as fix_all.
 std::string fixed_all_status(EditorState& editor, sim::Blueprint work, const FixAllReport& report);
 
 // The armour in the way of problem `index` cut away: the status sentence.
+// For a mount that overlapped armour at rest, it names the mount and says
+// how far it turns now (its footprint at rest is all that was cut), and,
+// when the hull round it still holds it, what cuts that away.
 std::string cut_away(EditorState& editor, std::size_t index);
 
 // A career lock's fix applied to the design; whether it changed anything.

@@ -8,6 +8,7 @@
 #include <imgui.h>
 
 #include "client/windows/context.hpp"
+#include "client/drawings/crew_draw.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/editor/crew_roles.hpp"
 #include "client/editor/rack_fix.hpp"
@@ -133,6 +134,28 @@ void problem_row(Context& c, const sim::Issue& issue, std::size_t i, const std::
 
 }  // namespace
 
+Tally tally(const Context& c) {
+  const EditorState& e = c.editor;
+  const sim::Vehicle& vehicle = e.compiled.vehicle;
+  Tally t;
+  t.problems = vehicle.issues.size() + (server_refusal(c) ? 1 : 0) + career_lock_list(c).size();
+  t.notes = vehicle.warnings.size() + e.doubled_role_notes().size();
+  if (c.floor_view && c.floor_view->layout) t.notes += c.floor_view->layout->warnings.size();
+  if (c.own.automation_panel.layout) t.notes += c.own.automation_panel.layout->warnings.size();
+  return t;
+}
+
+TallyText tally_text(const Tally& t) {
+  const auto words = [](std::size_t n, std::string_view one, std::string_view many) {
+    return fmt::format("{} {}", n, n == 1 ? one : many);
+  };
+  const std::string p = words(t.problems, "problem", "problems"), n = words(t.notes, "note", "notes");
+  if (t.problems > 0 && t.notes > 0) return {fmt::format("{}, {}", p, n), w::red.r, w::red.g, w::red.b};
+  if (t.problems > 0) return {p, w::red.r, w::red.g, w::red.b};
+  if (t.notes > 0) return {fmt::format("No problems, {}", n), w::amber.r, w::amber.g, w::amber.b};
+  return {"No problems", w::green.r, w::green.g, w::green.b};
+}
+
 void refresh_server_check(Context& c) {
   const EditorState& e = c.editor;
   if (e.drag_start || !e.compiled.vehicle.issues.empty()) return;
@@ -205,7 +228,11 @@ void problems_body(Context& c) {
   }
 
   if (problems.empty()) {
-    if (!server_refusal(c) && !career_shown) w::coloured_text("No problems", w::green);
+    // The top bar's words: never a green "No problems" above notes.
+    if (!server_refusal(c) && !career_shown) {
+      const TallyText heading = tally_text(tally(c));
+      w::coloured_text(heading.text, {heading.r, heading.g, heading.b});
+    }
     budget_note_rows(c);
   } else {
     // Fix all counts the offers, so it waits for all of them.

@@ -39,6 +39,25 @@ struct Context;
 // The window's body, once a frame while it is shown.
 void problems_body(Context& c);
 
+// How many problems and notes the design has, counted once for the top
+// bar's summary and the window's heading: the design's problems, plus one
+// for what a multiplayer server would refuse and one for each thing the
+// career does not allow; the notes of "Worth knowing" but the load notes
+// of the design file.
+struct Tally {
+  std::size_t problems = 0;
+  std::size_t notes = 0;
+};
+Tally tally(const Context& c);
+// "1 problem, 2 notes" in red, "No problems, 3 notes" in amber, "No
+// problems" in green: a design with notes (a gun that cannot turn among
+// them) never reads a green "No problems".
+struct TallyText {
+  std::string text;
+  std::uint8_t r = 0, g = 0, b = 0;
+};
+TallyText tally_text(const Tally& tally);
+
 // The match server's design check of the design, once per editor revision
 // and never during a drag, while the design has no problem of its own.
 void refresh_server_check(Context& c);

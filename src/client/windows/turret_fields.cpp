@@ -15,6 +15,7 @@
 #include "client/editor/services.hpp"
 #include "client/editor/units.hpp"
 #include "client/windows/engines.hpp"
+#include "client/windows/problems.hpp"
 #include "client/windows/shared.hpp"
 #include "sim/automation/automation.hpp"
 #include "sim/automation/build.hpp"
@@ -126,6 +127,9 @@ std::optional<MotionFigures> motion_figures(const EditorState& e, std::size_t k)
                       m->accel > 0.0 && std::isfinite(spin_up) ? fmt::format("{} s", sim::fixed(spin_up, 2)) : "never");
   f.rows.emplace_back("Body radius", units::format_length(m->radius));
   f.traverse_line = fmt::format("Traverse: {}", editor::describe_traverse(m->traverse));
+  for (const sim::Issue& w : e.compiled.vehicle.warnings)
+    if (w.kind == issue_kind::hardly_turns && w.subject == sim::Subject{sim::Subject::Mount{static_cast<std::uint32_t>(k)}})
+      f.held = w.text;
   f.no_gun = turret.guns.empty();
   return f;
 }
@@ -384,6 +388,7 @@ void design_fields(Context& c, std::size_t k) {
       ImGui::EndTable();
     }
     ui::widgets::wrapped_text(f->traverse_line);
+    if (f->held) ui::widgets::coloured_text(*f->held, ui::widgets::amber);
     if (f->no_gun) ui::widgets::weak_text("No gun: the armour alone decides how far it turns.");
   }
 }

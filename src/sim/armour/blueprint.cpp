@@ -123,11 +123,6 @@ Arrangement build_arrangement(std::span<const StructLine> lines, std::span<const
   return Arrangement::build(segments_of(lines, arcs));
 }
 
-Arrangement build_arrangement(std::span<const StructLine> lines, std::span<const StructArc> arcs,
-                              FunctionRef<bool(Vec2, Vec2)> keep) {
-  return Arrangement::build(segments_of(lines, arcs), keep);
-}
-
 Hull compile_shape(std::span<const StructLine> lines, std::span<const StructArc> arcs,
                    std::span<const PaintMark> paints, std::span<const Material> materials) {
   Hull hull;

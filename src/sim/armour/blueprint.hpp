@@ -117,9 +117,6 @@ namespace blueprint {
 // The arrangement of every line (in order) followed by every arc's chords
 // (arc by arc).
 Arrangement build_arrangement(std::span<const StructLine> lines, std::span<const StructArc> arcs);
-// The same with only the pieces `keep` takes (Arrangement::build).
-Arrangement build_arrangement(std::span<const StructLine> lines, std::span<const StructArc> arcs,
-                              FunctionRef<bool(Vec2, Vec2)> keep);
 
 // Builds the faces and paints them: each mark in order gives the face holding
 // its point its material, so the last mark in a face decides it; marks
@@ -127,34 +124,44 @@ Arrangement build_arrangement(std::span<const StructLine> lines, std::span<const
 Hull compile_shape(std::span<const StructLine> lines, std::span<const StructArc> arcs,
                    std::span<const PaintMark> paints, std::span<const Material> materials);
 
-// The polygon (closed, either winding) grown outward by 0.5 mm, corner for
-// corner; two edges in line keep the second's moved start.
+// The polygon (closed, either winding) with every edge pushed outward by
+// `distance` and the corners mitred; two edges in line keep the second's
+// moved start. An outward corner whose mitre would reach farther than
+// mitre_limit times the distance from it (a corner sharper than 60
+// degrees) is cut square there, by two corners on the pushed edges: the
+// slivers of a circle's trapezoids meet at corners of a degree or two, whose
+// mitres reached tens of centimetres along their edges, past the wall the
+// cut was meant for.
+inline constexpr double mitre_limit = 2.0;
+std::vector<Vec2> grown_by(std::span<const Vec2> polygon, double distance);
+// grown_by 0.5 mm: the room a carve leaves round its openings.
 std::vector<Vec2> inflated(std::span<const Vec2> polygon);
 
-// The edges of the polygons (three corners or more) that reach the outline
-// of the polygons together: an edge lying wholly inside the others (by the
-// even-odd rule, farther than a micrometre from their edges) is left out,
-// every other edge kept whole. Polygons that do not overlap keep them all.
-std::vector<StructLine> outline_lines(std::span<const std::vector<Vec2>> polygons);
-
-// What a carve cuts along: every edge of every grown opening, or only the
-// edges that reach the outline of the grown openings together
-// (outline_lines). The armour left is the same; the second leaves out the
-// edges one opening has wholly inside the others, which matters for many
-// openings that overlap (the shapes a turret sweeps along its turn, whose
-// edges cross thousands of times inside the cut, each crossing a vertex
-// and each piece a face to build). Outline also leaves out the edges that
-// pass farther than a millimetre from all armour, which cut nothing.
-enum class CutAlong { EveryEdge, Outline };
+// What a carve cuts along.
+// - EveryEdge: every piece of every grown opening's edge that borders
+//   armour, so that lines wholly inside the cut stay in the drawing (each
+//   opening of a gun slot keeps its own outline in the turret's drawing).
+// - Rim: only where armour is cut on one side and kept on the other: the
+//   outline of the openings together, as few lines as stay within 0.05 mm
+//   of it (half the arrangement's grid), broken where the drawing's own
+//   lines and arcs meet it. The armour left is the same and no line is left
+//   inside the cut. Openings that overlap by the hundred (the quads of a
+//   turret ring at rest, the shapes a turn sweeps) otherwise leave hundreds
+//   of lines and regions in the hole, 1 mm apart and crossing at their
+//   0.3 mm ends, which the player can neither see nor edit. Edges one
+//   opening has wholly inside the others, and edges farther than a
+//   millimetre from all armour, are never tried.
+enum class CutAlong { EveryEdge, Rim };
 
 // Cuts openings out of a drawing's armour: each polygon of three or more
-// corners, grown by 0.5 mm, gets the cut lines that border armour (id 0,
+// corners, grown by 0.5 mm, gets the cut lines that `along` says (id 0,
 // after the existing lines, each 0.3 mm longer at both ends) and the paint
 // marks are rebuilt, one per armoured face outside every opening. Changes
 // the lines and marks and returns true only when at least 1e-9 m² of armour
 // was removed; the arcs are never changed.
 bool carve(std::vector<StructLine>& lines, std::span<const StructArc> arcs, std::vector<PaintMark>& paints,
-           std::span<const std::vector<Vec2>> holes, const MaterialTable& materials);
+           std::span<const std::vector<Vec2>> holes, const MaterialTable& materials,
+           CutAlong along = CutAlong::EveryEdge);
 // The same, for lines, arcs and marks already compiled to `shape` (as
 // compile_shape makes it with the design's materials).
 bool carve(std::vector<StructLine>& lines, std::span<const StructArc> arcs, std::vector<PaintMark>& paints,

@@ -1,8 +1,11 @@
 // Carving openings out of a drawing's armour. Apart from the outline records
 // because only design fixes and turret slot carving need it.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <utility>
@@ -12,36 +15,57 @@
 
 namespace sim::blueprint {
 
-std::vector<Vec2> inflated(std::span<const Vec2> polygon) {
+std::vector<Vec2> grown_by(std::span<const Vec2> polygon, double distance) {
   const std::size_t n = polygon.size();
   if (n == 0) return {};
   double twice_area = 0.0;
   for (std::size_t i = 0; i < n; ++i) twice_area += geom::cross(polygon[i], polygon[(i + 1) % n]);
-  const double s = twice_area * 0.5 >= 0.0 ? -1.0 : 1.0;
+  const double k = twice_area * 0.5 >= 0.0 ? -distance : distance;
+  const double turning = twice_area * 0.5 >= 0.0 ? 1.0 : -1.0;  // the sign of a convex corner's turn
   std::vector<Vec2> dir(n);
   std::vector<Vec2> moved(n);
   for (std::size_t i = 0; i < n; ++i) {
     const Vec2 e = polygon[(i + 1) % n] - polygon[i];
     const double len = geom::length(e);
     dir[i] = len < 1e-12 ? Vec2{} : Vec2{e.x / len, e.y / len};
-    moved[i] = {polygon[i].x - (s * 0.0005) * dir[i].y, polygon[i].y + (s * 0.0005) * dir[i].x};
+    moved[i] = {polygon[i].x - k * dir[i].y, polygon[i].y + k * dir[i].x};
   }
-  std::vector<Vec2> out(n);
+  const double reach = mitre_limit * std::fabs(distance);
+  std::vector<Vec2> out;
+  out.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t j = (i + n - 1) % n;
     const Vec2 uj = dir[j];
     const Vec2 ui = dir[i];
     const double c = uj.x * ui.y - uj.y * ui.x;
     if (std::fabs(c) < 1e-12) {
-      out[i] = moved[i];
+      out.push_back(moved[i]);
       continue;
     }
     // Where the two moved edges meet.
     const double t = ((moved[i].x - moved[j].x) * ui.y - (moved[i].y - moved[j].y) * ui.x) / c;
-    out[i] = {uj.x * t + moved[j].x, uj.y * t + moved[j].y};
+    const Vec2 mitre{uj.x * t + moved[j].x, uj.y * t + moved[j].y};
+    const Vec2 out_along = mitre - polygon[i];
+    const double far = geom::length(out_along);
+    // A sharp outward corner is cut square at the limit: still every point
+    // within the distance of the corner, not a spike along the edges.
+    if (distance > 0.0 && c * turning > 0.0 && far > reach && std::isfinite(far)) {
+      const Vec2 b{out_along.x / far, out_along.y / far};
+      const double in_j = geom::dot(uj, b), in_i = geom::dot(ui, b);
+      if (std::fabs(in_j) > 1e-12 && std::fabs(in_i) > 1e-12) {
+        const Vec2 from_j = moved[j] + uj * ((reach - geom::dot(moved[j] - polygon[i], b)) / in_j);
+        const Vec2 from_i = moved[i] + ui * ((reach - geom::dot(moved[i] - polygon[i], b)) / in_i);
+        out.push_back(from_j);
+        out.push_back(from_i);
+        continue;
+      }
+    }
+    out.push_back(mitre);
   }
   return out;
 }
+
+std::vector<Vec2> inflated(std::span<const Vec2> polygon) { return grown_by(polygon, 0.0005); }
 
 namespace {
 
@@ -117,22 +141,30 @@ class NearLines {
   }
 
   // Whether the edge lies along one of the lines.
-  bool along_any(Vec2 a, Vec2 b) const {
+  bool along_any(Vec2 a, Vec2 b) const { return along_which(a, b).has_value(); }
+
+  // The first line found that the edge lies along.
+  std::optional<std::size_t> along_which(Vec2 a, Vec2 b) const {
     const auto near = [&](std::size_t i) {
       const NearBox& box = boxes_[i];
       if (!box.exact && !(box.holds(a) && box.holds(b))) return false;
       return near_segment(a, b, lines_[i].a, lines_[i].b);
     };
+    const auto first = [&](std::span<const std::size_t> candidates) -> std::optional<std::size_t> {
+      const auto it = std::ranges::find_if(candidates, near);
+      if (it == candidates.end()) return std::nullopt;
+      return *it;
+    };
     // An edge with a corner that is not tame goes to the exact test with every line.
     if (!tame(a) || !tame(b)) {
       for (std::size_t i = 0; i < lines_.size(); ++i)
-        if (near_segment(a, b, lines_[i].a, lines_[i].b)) return true;
-      return false;
+        if (near_segment(a, b, lines_[i].a, lines_[i].b)) return i;
+      return std::nullopt;
     }
-    if (std::ranges::any_of(loose_, near)) return true;
+    if (const auto i = first(loose_)) return i;
     // Outside the grid no boxed line's box holds the corner.
-    if (!(a.x >= lo_.x && a.x <= hi_.x && a.y >= lo_.y && a.y <= hi_.y)) return false;
-    return std::ranges::any_of(cells_[cell(a.y, lo_.y, cell_y_) * side_ + cell(a.x, lo_.x, cell_x_)], near);
+    if (!(a.x >= lo_.x && a.x <= hi_.x && a.y >= lo_.y && a.y <= hi_.y)) return std::nullopt;
+    return first(cells_[cell(a.y, lo_.y, cell_y_) * side_ + cell(a.x, lo_.x, cell_x_)]);
   }
 
  private:
@@ -163,43 +195,89 @@ bool inside(Vec2 p, const std::vector<Vec2>& poly) {
   return in;
 }
 
-// The mean of the corners of a face's first trapezoid; none without any.
-std::optional<Vec2> sample_point(const Arrangement& arr, FaceId face) {
+// Where a carve reads a face of its arrangements. The mark of a kept face
+// goes at the mean of the corners of its first trapezoid. Its material and
+// whether it lies in an opening are read there too when that point stands
+// at least a millimetre inside the trapezoid; but a first trapezoid may be a
+// sliver along a slanted side, and the arrangement's corners stand on a
+// grid of 0.1 mm, so its middle can lie a few hundredths of a millimetre
+// across the true edge of an opening and read the other side: a face inside
+// an opening then kept its armour (the turret rings of a design sitting on
+// a solid hull kept pieces of it under every quad). Such a face is read at
+// the middle of its trapezoid whose middle lies deepest inside it, the first
+// of equals.
+struct FaceSample {
+  Vec2 mark;
+  Vec2 judged;
+};
+
+constexpr double sure_depth = 0.001;
+
+// How far the mean of the corners lies from the nearest side.
+double depth_in(const Quad& q) {
+  const Vec2 c = geom::box_centre(q);
+  double depth = std::numeric_limits<double>::infinity();
+  for (std::size_t k = 0; k < 4; ++k) depth = std::min(depth, geom::point_segment_distance(c, q[k], q[(k + 1) % 4]));
+  return depth;
+}
+
+// None for a face without trapezoids.
+std::optional<FaceSample> face_sample(const Arrangement& arr, FaceId face) {
   const std::optional<Quad> first = arr.first_quad(face);
   if (!first) return std::nullopt;
-  return geom::box_centre(*first);
+  FaceSample out{geom::box_centre(*first), geom::box_centre(*first)};
+  if (depth_in(*first) >= sure_depth) return out;
+  double best = -1.0;
+  for (const Quad& q : arr.fill_quads(face))
+    if (const double d = depth_in(q); d > best) {
+      best = d;
+      out.judged = geom::box_centre(q);
+    }
+  return out;
 }
 
-// Whether p lies inside the polygon farther than a micrometre from its
-// edges: an edge that runs along another polygon's edge is not inside it,
-// so two polygons that share an edge both keep it.
-bool well_inside(Vec2 p, const std::vector<Vec2>& poly) {
-  if (!inside(p, poly)) return false;
-  for (std::size_t k = 0; k < poly.size(); ++k)
-    if (!(geom::point_segment_distance(p, poly[k], poly[(k + 1) % poly.size()]) > 1e-6)) return false;
-  return true;
+// How deep inside another opening a stretch of an edge's must lie to be
+// held by it, not part of the rim: a stretch running along another
+// opening's edge is not held, so the rim has it.
+constexpr double held_depth = 1e-9;
+
+// +1 for a convex polygon wound counter-clockwise, -1 for one wound
+// clockwise, 0 for one that is not convex (or has no area).
+double convex_turn(const std::vector<Vec2>& poly) {
+  double sign = 0.0;
+  const std::size_t n = poly.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const double c = geom::cross(poly[(i + 1) % n] - poly[i], poly[(i + 2) % n] - poly[(i + 1) % n]);
+    if (c == 0.0) continue;
+    if (!std::isfinite(c)) return 0.0;
+    const double s = c > 0.0 ? 1.0 : -1.0;
+    if (sign == 0.0) sign = s;
+    else if (s != sign) return 0.0;
+  }
+  return sign;
 }
 
-// The stretches of the segment p + (q - p) t, 0 < t < 1, inside the
-// polygon, appended as (t0, t1): the segment is cut where it crosses the
-// polygon's edges and each piece is tried at its middle.
-void inside_stretches(Vec2 p, Vec2 q, const std::vector<Vec2>& poly, std::vector<double>& cuts,
-                      std::vector<std::pair<double, double>>& out) {
+// The stretch (t0, t1) of the segment p + (q - p) t, 0 <= t <= 1, that
+// lies at least `depth` inside the convex polygon wound as `turn` says:
+// the segment clipped by each edge's line pushed inward by the depth.
+std::optional<std::pair<double, double>> deep_stretch(Vec2 p, Vec2 q, const std::vector<Vec2>& poly, double turn,
+                                                      double depth) {
   const Vec2 d = q - p;
-  cuts.assign({0.0, 1.0});
+  double lo = 0.0, hi = 1.0;
   for (std::size_t k = 0; k < poly.size(); ++k) {
     const Vec2 u = poly[k];
     const Vec2 e = poly[(k + 1) % poly.size()] - u;
-    const double denom = geom::cross(d, e);
-    if (!(std::fabs(denom) > 1e-18)) continue;
-    const double t = geom::cross(u - p, e) / denom;
-    const double s = geom::cross(u - p, d) / denom;
-    if (t > 0.0 && t < 1.0 && s >= 0.0 && s <= 1.0) cuts.push_back(t);
+    const double len = geom::length(e);
+    if (!(len > 1e-12)) continue;
+    const Vec2 n{-e.y * turn / len, e.x * turn / len};  // inward
+    const double at = geom::dot(n, p - u) - depth;      // how far p lies inside the pushed line
+    const double rate = geom::dot(n, d);
+    if (rate > 0.0) lo = std::max(lo, -at / rate);
+    else if (rate < 0.0) hi = std::min(hi, -at / rate);
+    else if (!(at >= 0.0)) return std::nullopt;
+    if (!(lo <= hi)) return std::nullopt;
   }
-  std::sort(cuts.begin(), cuts.end());
-  for (std::size_t k = 0; k + 1 < cuts.size(); ++k)
-    if (cuts[k + 1] > cuts[k] && well_inside(p + d * ((cuts[k] + cuts[k + 1]) * 0.5), poly))
-      out.emplace_back(cuts[k], cuts[k + 1]);
+  return std::pair{lo, hi};
 }
 
 // Whether segments pq and uv come within `reach` of each other: they
@@ -210,6 +288,134 @@ bool segments_within(Vec2 p, Vec2 q, Vec2 u, Vec2 v, double reach) {
          geom::point_segment_distance(u, p, q) <= reach || geom::point_segment_distance(v, p, q) <= reach;
 }
 
+struct Box {
+  Vec2 lo, hi;
+};
+
+Box box_of(std::span<const Vec2> points) {
+  Box b{points.front(), points.front()};
+  for (const Vec2 p : points) {
+    b.lo = {std::min(b.lo.x, p.x), std::min(b.lo.y, p.y)};
+    b.hi = {std::max(b.hi.x, p.x), std::max(b.hi.y, p.y)};
+  }
+  return b;
+}
+
+// Boxes that are not strictly apart (a box with a corner that is not a
+// number is never apart).
+bool apart(const Box& a, const Box& b) { return a.hi.x < b.lo.x || b.hi.x < a.lo.x || a.hi.y < b.lo.y || b.hi.y < a.lo.y; }
+
+// Boxes in a grid of about one box a cell, so that a question about a small
+// box looks only at the boxes in the cells it covers: a turn's sweep holds
+// tens of thousands of shapes, each asked about by every edge of every
+// other. Every box that is not apart from the asked one is among those
+// handed out; boxes with a corner that is not tame (or that cover much of
+// the grid) are handed out for every question, and so are all of them for
+// an asked box that is not tame.
+class BoxIndex {
+ public:
+  explicit BoxIndex(std::vector<Box> boxes) : boxes_(std::move(boxes)), seen_(boxes_.size(), 0) {
+    bool any = false;
+    for (const Box& b : boxes_) {
+      if (!tame(b.lo) || !tame(b.hi)) continue;
+      if (!any) {
+        lo_ = b.lo;
+        hi_ = b.hi;
+        any = true;
+      }
+      lo_ = {std::min(lo_.x, b.lo.x), std::min(lo_.y, b.lo.y)};
+      hi_ = {std::max(hi_.x, b.hi.x), std::max(hi_.y, b.hi.y)};
+    }
+    side_ = std::clamp<std::size_t>(static_cast<std::size_t>(std::sqrt(static_cast<double>(boxes_.size()))), 1, 512);
+    cell_x_ = std::max((hi_.x - lo_.x) / static_cast<double>(side_), 1e-9);
+    cell_y_ = std::max((hi_.y - lo_.y) / static_cast<double>(side_), 1e-9);
+    cells_.resize(side_ * side_);
+    for (std::uint32_t i = 0; i < boxes_.size(); ++i) {
+      const Box& b = boxes_[i];
+      if (!tame(b.lo) || !tame(b.hi)) {
+        loose_.push_back(i);
+        continue;
+      }
+      const std::size_t x0 = cell(b.lo.x, lo_.x, cell_x_), x1 = cell(b.hi.x, lo_.x, cell_x_);
+      const std::size_t y0 = cell(b.lo.y, lo_.y, cell_y_), y1 = cell(b.hi.y, lo_.y, cell_y_);
+      if ((x1 - x0 + 1) * (y1 - y0 + 1) > 64) {
+        loose_.push_back(i);
+        continue;
+      }
+      for (std::size_t y = y0; y <= y1; ++y)
+        for (std::size_t x = x0; x <= x1; ++x) cells_[y * side_ + x].push_back(i);
+    }
+  }
+
+  // Hands `f` each box that may meet `asked`, each once, until `f` says
+  // true; whether it did.
+  template <class F>
+  bool any(const Box& asked, F&& f) const {
+    if (++round_ == 0) {
+      std::ranges::fill(seen_, 0u);
+      round_ = 1;
+    }
+    const auto once = [&](std::uint32_t i) {
+      if (seen_[i] == round_) return false;
+      seen_[i] = round_;
+      return !apart(asked, boxes_[i]) && f(static_cast<std::size_t>(i));
+    };
+    if (!tame(asked.lo) || !tame(asked.hi)) {
+      for (std::uint32_t i = 0; i < boxes_.size(); ++i)
+        if (once(i)) return true;
+      return false;
+    }
+    if (std::ranges::any_of(loose_, once)) return true;
+    if (asked.hi.x < lo_.x || hi_.x < asked.lo.x || asked.hi.y < lo_.y || hi_.y < asked.lo.y) return false;
+    const std::size_t x0 = cell(asked.lo.x, lo_.x, cell_x_), x1 = cell(asked.hi.x, lo_.x, cell_x_);
+    const std::size_t y0 = cell(asked.lo.y, lo_.y, cell_y_), y1 = cell(asked.hi.y, lo_.y, cell_y_);
+    for (std::size_t y = y0; y <= y1; ++y)
+      for (std::size_t x = x0; x <= x1; ++x)
+        if (std::ranges::any_of(cells_[y * side_ + x], once)) return true;
+    return false;
+  }
+
+ private:
+  // Never decreasing in v, so a box's cells hold the cell of every point in it.
+  std::size_t cell(double v, double lo, double size) const {
+    const double c = std::floor((v - lo) / size);
+    return static_cast<std::size_t>(std::clamp(c, 0.0, static_cast<double>(side_ - 1)));
+  }
+
+  std::vector<Box> boxes_;
+  std::vector<std::uint32_t> loose_;
+  std::vector<std::vector<std::uint32_t>> cells_;
+  Vec2 lo_, hi_;
+  std::size_t side_ = 1;
+  double cell_x_ = 1.0, cell_y_ = 1.0;
+  mutable std::vector<std::uint32_t> seen_;  // the question that last handed out each box
+  mutable std::uint32_t round_ = 0;
+};
+
+std::vector<Box> boxes_of(std::span<const std::vector<Vec2>> polygons) {
+  std::vector<Box> out;
+  out.reserve(polygons.size());
+  // A polygon of fewer than three corners is no opening: a box that meets nothing.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const std::vector<Vec2>& poly : polygons) out.push_back(poly.size() >= 3 ? box_of(poly) : Box{{nan, nan}, {nan, nan}});
+  return out;
+}
+
+// The grown openings, asked whether a point lies in one of them (the
+// even-odd test of each, as the carve's rule has it).
+class Openings {
+ public:
+  explicit Openings(std::span<const std::vector<Vec2>> grown) : grown_(grown), index_(boxes_of(grown)) {}
+
+  bool hold(Vec2 p) const {
+    return index_.any(Box{p, p}, [&](std::size_t i) { return grown_[i].size() >= 3 && inside(p, grown_[i]); });
+  }
+
+ private:
+  std::span<const std::vector<Vec2>> grown_;
+  BoxIndex index_;
+};
+
 // The old shape's armour, as the trapezoids of its armoured faces, asked
 // whether a line comes within a millimetre of it. A line farther out runs
 // through open space only: every edge it makes there has open faces on both
@@ -219,145 +425,398 @@ bool segments_within(Vec2 p, Vec2 q, Vec2 u, Vec2 v, double reach) {
 // space than wall. A line with a corner that is not finite counts as near.
 class NearArmour {
  public:
-  explicit NearArmour(const Hull& old) {
-    for (FaceId f = 1; f < old.arrangement.faces.size(); ++f) {
-      if (f >= old.face_material.size() || old.face_material[f].value == 0) continue;
-      for (const Quad& q : old.arrangement.fill_quads(f)) {
-        Piece piece{std::vector<Vec2>(q.begin(), q.end()), q[0], q[0]};
-        for (const Vec2 c : q) {
-          piece.lo = {std::min(piece.lo.x, c.x), std::min(piece.lo.y, c.y)};
-          piece.hi = {std::max(piece.hi.x, c.x), std::max(piece.hi.y, c.y)};
-        }
-        piece.lo = piece.lo - Vec2{reach, reach};
-        piece.hi = piece.hi + Vec2{reach, reach};
-        pieces_.push_back(std::move(piece));
-      }
-    }
-  }
+  explicit NearArmour(const Hull& old) : pieces_(pieces_of(old)), index_(grown_boxes(pieces_)) {}
 
   bool near(Vec2 a, Vec2 b) const {
     if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return true;
-    const Vec2 lo{std::min(a.x, b.x), std::min(a.y, b.y)};
-    const Vec2 hi{std::max(a.x, b.x), std::max(a.y, b.y)};
-    for (const Piece& piece : pieces_) {
-      if (hi.x < piece.lo.x || piece.hi.x < lo.x || hi.y < piece.lo.y || piece.hi.y < lo.y) continue;
-      if (inside(a, piece.corners)) return true;
+    const Vec2 ends[] = {a, b};
+    return index_.any(box_of(ends), [&](std::size_t i) {
+      const std::vector<Vec2>& corners = pieces_[i];
+      if (inside(a, corners)) return true;
       for (std::size_t k = 0; k < 4; ++k)
-        if (segments_within(a, b, piece.corners[k], piece.corners[(k + 1) % 4], reach)) return true;
-    }
-    return false;
+        if (segments_within(a, b, corners[k], corners[(k + 1) % 4], reach)) return true;
+      return false;
+    });
   }
 
  private:
   static constexpr double reach = 0.001;
-  struct Piece {
-    std::vector<Vec2> corners;
-    Vec2 lo, hi;  // its box grown by the reach
-  };
-  std::vector<Piece> pieces_;
+
+  static std::vector<std::vector<Vec2>> pieces_of(const Hull& old) {
+    std::vector<std::vector<Vec2>> out;
+    for (FaceId f = 1; f < old.arrangement.faces.size(); ++f) {
+      if (f >= old.face_material.size() || old.face_material[f].value == 0) continue;
+      for (const Quad& q : old.arrangement.fill_quads(f)) out.emplace_back(q.begin(), q.end());
+    }
+    return out;
+  }
+  // Each piece's box grown by the reach.
+  static std::vector<Box> grown_boxes(std::span<const std::vector<Vec2>> pieces) {
+    std::vector<Box> out;
+    out.reserve(pieces.size());
+    for (const std::vector<Vec2>& p : pieces) {
+      Box b = box_of(p);
+      out.push_back({b.lo - Vec2{reach, reach}, b.hi + Vec2{reach, reach}});
+    }
+    return out;
+  }
+
+  std::vector<std::vector<Vec2>> pieces_;
+  BoxIndex index_;
 };
 
-// outline_lines, trying only the edges `consider` keeps.
-template <class Consider>
-std::vector<StructLine> outline_lines_of(std::span<const std::vector<Vec2>> polygons, Consider&& consider) {
-  struct Box {
-    Vec2 lo, hi;
-  };
-  const auto box_of = [](std::span<const Vec2> points) {
-    Box b{points.front(), points.front()};
-    for (const Vec2 p : points) {
-      b.lo = {std::min(b.lo.x, p.x), std::min(b.lo.y, p.y)};
-      b.hi = {std::max(b.hi.x, p.x), std::max(b.hi.y, p.y)};
+// The points of a set of pieces, numbered in grid order (x, then y), each once.
+class PointIds {
+ public:
+  explicit PointIds(std::span<const std::pair<Vec2, Vec2>> pieces) {
+    for (const auto& [a, b] : pieces) {
+      points_.push_back(a);
+      points_.push_back(b);
     }
-    return b;
-  };
-  const auto apart = [](const Box& a, const Box& b) {
-    return a.hi.x < b.lo.x || b.hi.x < a.lo.x || a.hi.y < b.lo.y || b.hi.y < a.lo.y;
-  };
-  std::vector<Box> boxes;
-  for (const std::vector<Vec2>& poly : polygons) boxes.push_back(poly.size() >= 3 ? box_of(poly) : Box{});
+    std::ranges::sort(points_, before);
+    points_.erase(std::unique(points_.begin(), points_.end()), points_.end());
+  }
+  std::size_t size() const { return points_.size(); }
+  std::size_t id(Vec2 p) const { return static_cast<std::size_t>(std::ranges::lower_bound(points_, p, before) - points_.begin()); }
+  Vec2 at(std::size_t i) const { return points_[i]; }
+  bool has(Vec2 p) const {
+    const std::size_t i = id(p);
+    return i < points_.size() && points_[i] == p;
+  }
+
+ private:
+  static bool before(Vec2 l, Vec2 r) { return l.x != r.x ? l.x < r.x : l.y < r.y; }
+  std::vector<Vec2> points_;
+};
+
+// How far a cut's drawn line may stray from the edges it stands for. The
+// arrangement's corners stand on a grid of 0.1 mm, so half of that is what
+// it cannot tell apart; the swept shapes of a turn meet one another at tens
+// of thousands of such corners along an arc.
+constexpr double cut_tolerance = 0.00005;
+
+// The corners of a chain kept when it is drawn within cut_tolerance of
+// itself: its ends, and between two kept corners the one farthest from the
+// line joining them while that is farther than the tolerance.
+void simplify(std::span<const Vec2> chain, std::size_t from, std::size_t to, std::vector<std::size_t>& kept) {
+  double worst = 0.0;
+  std::size_t at = from;
+  for (std::size_t k = from + 1; k < to; ++k)
+    if (const double d = geom::point_segment_distance(chain[k], chain[from], chain[to]); d > worst) {
+      worst = d;
+      at = k;
+    }
+  if (!(worst > cut_tolerance)) return;
+  simplify(chain, from, at, kept);
+  kept.push_back(at);
+  simplify(chain, at, to, kept);
+}
+
+// The cut drawn as lines: the pieces joined into chains that run between
+// the corners where the drawing's own lines and arcs meet the cut or where
+// the cut branches (closed loops where it meets neither), each chain drawn
+// as few lines as keep within cut_tolerance of it.
+std::vector<StructLine> cut_lines(std::span<const std::pair<Vec2, Vec2>> pieces, const std::vector<bool>& fixed_corner,
+                                  const PointIds& ids) {
+  std::vector<std::vector<std::size_t>> at(ids.size());
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    at[ids.id(pieces[i].first)].push_back(i);
+    at[ids.id(pieces[i].second)].push_back(i);
+  }
+  const auto stop = [&](std::size_t v) { return fixed_corner[v] || at[v].size() != 2; };
+  std::vector<bool> used(pieces.size(), false);
   std::vector<StructLine> out;
-  std::vector<double> cuts;
-  std::vector<std::pair<double, double>> covered;
-  for (std::size_t a = 0; a < polygons.size(); ++a) {
-    const std::vector<Vec2>& poly = polygons[a];
-    if (poly.size() < 3) continue;
+  std::vector<Vec2> chain;
+  std::vector<std::size_t> kept;
+  const auto other_end = [&](std::size_t piece, std::size_t v) {
+    const std::size_t a = ids.id(pieces[piece].first);
+    return a == v ? ids.id(pieces[piece].second) : a;
+  };
+  // From corner v along piece i until a corner that stops the chain (or v again).
+  const auto walk = [&](std::size_t v, std::size_t i) {
+    chain.assign({ids.at(v)});
+    std::size_t corner = v;
+    std::size_t piece = i;
+    for (;;) {
+      used[piece] = true;
+      corner = other_end(piece, corner);
+      chain.push_back(ids.at(corner));
+      if (corner == v || stop(corner)) break;
+      const std::size_t next = at[corner][0] == piece ? at[corner][1] : at[corner][0];
+      if (used[next]) break;
+      piece = next;
+    }
+    kept.assign({0});
+    const bool closed = chain.size() > 2 && corner == v;
+    if (closed) {
+      // A loop is split at its corner farthest from where it starts.
+      std::size_t far = 1;
+      for (std::size_t k = 1; k + 1 < chain.size(); ++k)
+        if (geom::length(chain[k] - chain[0]) > geom::length(chain[far] - chain[0])) far = k;
+      simplify(chain, 0, far, kept);
+      kept.push_back(far);
+      simplify(chain, far, chain.size() - 1, kept);
+    } else {
+      simplify(chain, 0, chain.size() - 1, kept);
+    }
+    kept.push_back(chain.size() - 1);
+    // Inside a chain the lines share their corners, which stand on the
+    // arrangement's grid, so they meet exactly. Where a chain meets the
+    // drawing's own lines it is 0.3 mm longer, so the new faces close
+    // however the crossing is rounded.
+    const bool longer_first = !closed && fixed_corner[v], longer_last = !closed && fixed_corner[corner];
+    for (std::size_t k = 0; k + 1 < kept.size(); ++k) {
+      Vec2 a = chain[kept[k]], b = chain[kept[k + 1]];
+      const Vec2 v2 = b - a;
+      const double len = geom::length(v2);
+      const Vec2 d = len < 1e-12 ? Vec2{} : Vec2{v2.x / len, v2.y / len} * (3.0 * 0.0001);
+      if (k == 0 && longer_first) a = a - d;
+      if (k + 2 == kept.size() && longer_last) b = b + d;
+      out.push_back({a, b, 0});
+    }
+  };
+  for (std::size_t v = 0; v < ids.size(); ++v)
+    if (stop(v))
+      for (const std::size_t i : at[v])
+        if (!used[i]) walk(v, i);
+  for (std::size_t i = 0; i < pieces.size(); ++i)
+    if (!used[i]) walk(ids.id(pieces[i].first), i);
+  return out;
+}
+
+// The drawing's own lines and the chords of its arcs.
+std::vector<StructLine> drawn_segments(std::span<const StructLine> lines, std::span<const StructArc> arcs) {
+  std::vector<StructLine> out(lines.begin(), lines.end());
+  for (const StructArc& arc : arcs)
+    for (const auto& [a, b] : arc.segments()) out.push_back({a, b, 0});
+  return out;
+}
+
+// Where segment pq (as p + (q - p) t) crosses segment uv, 0 < t < 1; none
+// when they are parallel or miss.
+std::optional<double> crossing_at(Vec2 p, Vec2 q, Vec2 u, Vec2 v) {
+  const Vec2 d = q - p, e = v - u;
+  const double denom = geom::cross(d, e);
+  if (!(std::fabs(denom) > 1e-18)) return std::nullopt;
+  const double t = geom::cross(u - p, e) / denom;
+  const double s = geom::cross(u - p, d) / denom;
+  if (t > 0.0 && t < 1.0 && s >= 0.0 && s <= 1.0) return t;
+  return std::nullopt;
+}
+
+// Where a corner of another shape lies on segment pq (within a nanometre),
+// 0 < t < 1: where two openings' edges run along each other, each is cut
+// at the other's corners, so that the stretches they share begin and end
+// at the same points on both and come out as one piece on the grid.
+std::optional<double> corner_at(Vec2 p, Vec2 q, Vec2 c) {
+  const Vec2 d = q - p;
+  const double len2 = geom::dot(d, d);
+  if (!(len2 > 1e-24) || !(geom::point_segment_distance(c, p, q) <= 1e-9)) return std::nullopt;
+  const double t = geom::dot(c - p, d) / len2;
+  if (t > 0.0 && t < 1.0) return t;
+  return std::nullopt;
+}
+
+// Whether p lies inside the polygon (even-odd) farther than a nanometre
+// from its edges: a stretch of one opening's edge running along another's
+// is not inside it, so both keep it and the rim has it.
+bool strictly_inside(Vec2 p, const std::vector<Vec2>& poly) {
+  if (!inside(p, poly)) return false;
+  for (std::size_t k = 0; k < poly.size(); ++k)
+    if (!(geom::point_segment_distance(p, poly[k], poly[(k + 1) % poly.size()]) > 1e-9)) return false;
+  return true;
+}
+
+// The cut along the rim of the openings together, worked out on the
+// openings themselves rather than on an arrangement of them: each edge of
+// each grown opening is cut where the others' edges and the drawing's own
+// lines and arcs cross it, and a stretch is part of the cut when no other
+// opening holds its middle and armour lies there. The ends are then put on
+// the arrangement's grid, where the stretches that meet share a corner
+// exactly. (An arrangement of all the openings rounds each crossing to its
+// 0.1 mm grid: two sides of neighbouring openings that run a degree or two
+// apart then cross a millimetre or more from where they do, or not at all,
+// and the armour outside leaked into the opening.)
+std::vector<StructLine> rim_cut(std::span<const StructLine> lines, std::span<const StructArc> arcs,
+                                const std::vector<std::vector<Vec2>>& grown, const Hull& old) {
+  const NearArmour armour(old);
+  const BoxIndex openings(boxes_of(grown));
+  const std::vector<StructLine> drawn = drawn_segments(lines, arcs);
+  std::vector<Box> drawn_boxes;
+  drawn_boxes.reserve(drawn.size());
+  for (const StructLine& l : drawn) {
+    const Vec2 ends[] = {l.a, l.b};
+    drawn_boxes.push_back(box_of(ends));
+  }
+  const BoxIndex drawing(std::move(drawn_boxes));
+  const NearLines near_existing(lines);
+
+  std::vector<double> turns(grown.size(), 0.0);
+  for (std::size_t b = 0; b < grown.size(); ++b) turns[b] = convex_turn(grown[b]);
+
+  std::vector<std::pair<Vec2, Vec2>> pieces;
+  std::vector<Vec2> met;  // where the cut crosses the drawing, on the grid
+  // The ends of stretches left out because they run along one of the
+  // drawing's lines, with that line.
+  std::vector<std::pair<Vec2, std::size_t>> bridges;
+  struct Cut {
+    double t;
+    bool drawing;
+  };
+  std::vector<Cut> cuts;
+  std::vector<std::size_t> others;                // the openings whose boxes meet the edge's
+  std::vector<std::pair<double, double>> spans;   // the stretches the convex ones hold
+  std::vector<std::size_t> bent;                  // the others that are not convex
+  // The openings that last held an edge whole, tried first for the next:
+  // the shapes of a sweep come in order of the step and the part swept.
+  std::array<std::size_t, 8> recent;
+  recent.fill(grown.size());
+  std::size_t next_recent = 0;
+  for (std::size_t a = 0; a < grown.size(); ++a) {
+    const std::vector<Vec2>& poly = grown[a];
     for (std::size_t k = 0; k < poly.size(); ++k) {
-      const Vec2 p = poly[k];
-      const Vec2 q = poly[(k + 1) % poly.size()];
-      if (!consider(p, q)) continue;
-      const Vec2 corners[] = {p, q};
-      const Box edge = box_of(corners);
-      covered.clear();
-      // An edge wholly inside one other polygon (crossing none of its
-      // edges) is covered whatever the rest hold: in a sweep most inner
-      // edges lie inside the next hull.
-      bool inside_one = false;
-      for (std::size_t b = 0; b < polygons.size() && !inside_one; ++b) {
-        if (b == a || polygons[b].size() < 3 || apart(edge, boxes[b])) continue;
-        inside_stretches(p, q, polygons[b], cuts, covered);
-        inside_one = !covered.empty() && covered.back() == std::pair{0.0, 1.0};
+      const Vec2 p = poly[k], q = poly[(k + 1) % poly.size()];
+      if (!armour.near(p, q)) continue;
+      const Vec2 ends[] = {p, q};
+      const Box edge = box_of(ends);
+      others.clear();
+      spans.clear();
+      bent.clear();
+      // In a sweep most edges lie wholly inside the shape of the step
+      // before or after (the openings next in the list): then no stretch
+      // of them is rim.
+      const auto holds_whole = [&](std::size_t b) {
+        if (b >= grown.size() || b == a || turns[b] == 0.0) return false;
+        const auto span = deep_stretch(p, q, grown[b], turns[b], held_depth);
+        return span && *span == std::pair{0.0, 1.0};
+      };
+      if (holds_whole(a - 1) || holds_whole(a + 1) || std::ranges::any_of(recent, holds_whole)) continue;
+      const bool whole = openings.any(edge, [&](std::size_t b) {
+        if (b == a) return false;
+        others.push_back(b);
+        if (turns[b] == 0.0) {
+          bent.push_back(b);
+          return false;
+        }
+        const auto span = deep_stretch(p, q, grown[b], turns[b], held_depth);
+        if (!span) return false;
+        spans.push_back(*span);
+        if (!(*span == std::pair{0.0, 1.0})) return false;
+        recent[next_recent++ % recent.size()] = b;
+        return true;
+      });
+      if (whole) continue;
+      cuts.assign({{0.0, false}, {1.0, false}});
+      for (const std::size_t b : others) {
+        const std::vector<Vec2>& other = grown[b];
+        for (std::size_t j = 0; j < other.size(); ++j) {
+          if (const auto t = crossing_at(p, q, other[j], other[(j + 1) % other.size()])) cuts.push_back({*t, false});
+          if (const auto t = corner_at(p, q, other[j])) cuts.push_back({*t, false});
+        }
       }
-      if (inside_one) continue;
-      // Whether the stretches together cover the whole edge.
-      std::sort(covered.begin(), covered.end());
-      double reach = 0.0;
-      for (const auto& [t0, t1] : covered) {
-        if (t0 > reach) break;
-        reach = std::max(reach, t1);
+      drawing.any(edge, [&](std::size_t i) {
+        if (const auto t = crossing_at(p, q, drawn[i].a, drawn[i].b)) cuts.push_back({*t, true});
+        for (const Vec2 end : {drawn[i].a, drawn[i].b})
+          if (const auto t = corner_at(p, q, end)) cuts.push_back({*t, true});
+        return false;
+      });
+      std::sort(cuts.begin(), cuts.end(), [](const Cut& l, const Cut& r) { return l.t != r.t ? l.t < r.t : l.drawing < r.drawing; });
+      // The held stretches merged, in order along the edge.
+      std::sort(spans.begin(), spans.end());
+      std::size_t merged = 0;
+      for (const auto& span : spans) {
+        if (merged > 0 && span.first <= spans[merged - 1].second)
+          spans[merged - 1].second = std::max(spans[merged - 1].second, span.second);
+        else spans[merged++] = span;
       }
-      if (reach < 1.0) out.push_back({p, q, 0});
+      spans.resize(merged);
+      std::size_t next_span = 0;
+      const Vec2 d = q - p;
+      for (std::size_t c = 0; c + 1 < cuts.size(); ++c) {
+        const double t0 = cuts[c].t, t1 = cuts[c + 1].t;
+        if (!(t1 > t0)) continue;
+        const double t = (t0 + t1) * 0.5;
+        const Vec2 mid = p + d * t;
+        while (next_span < spans.size() && spans[next_span].second < t) ++next_span;
+        const bool held = (next_span < spans.size() && spans[next_span].first <= t) ||
+                          std::ranges::any_of(bent, [&](std::size_t b) { return strictly_inside(mid, grown[b]); });
+        if (held || old.material_at(mid).value == 0) continue;
+        const Vec2 from = Arrangement::grid_point(p + d * t0), to = Arrangement::grid_point(p + d * t1);
+        if (from == to) continue;
+        if (const auto along = near_existing.along_which(from, to)) {
+          bridges.push_back({from, *along});
+          bridges.push_back({to, *along});
+          continue;
+        }
+        pieces.emplace_back(from, to);
+        if (cuts[c].drawing) met.push_back(from);
+        if (cuts[c + 1].drawing) met.push_back(to);
+      }
+    }
+  }
+  // Openings that share an edge give it twice.
+  for (auto& piece : pieces)
+    if (piece.second.x < piece.first.x || (piece.second.x == piece.first.x && piece.second.y < piece.first.y))
+      std::swap(piece.first, piece.second);
+  const auto before = [](const std::pair<Vec2, Vec2>& l, const std::pair<Vec2, Vec2>& r) {
+    if (l.first.x != r.first.x) return l.first.x < r.first.x;
+    if (l.first.y != r.first.y) return l.first.y < r.first.y;
+    if (l.second.x != r.second.x) return l.second.x < r.second.x;
+    return l.second.y < r.second.y;
+  };
+  std::sort(pieces.begin(), pieces.end(), before);
+  pieces.erase(std::unique(pieces.begin(), pieces.end()), pieces.end());
+
+  const PointIds ids(pieces);
+  std::vector<bool> fixed_corner(ids.size(), false);
+  for (const Vec2 m : met)
+    if (ids.has(m)) fixed_corner[ids.id(m)] = true;
+  std::vector<StructLine> out = cut_lines(pieces, fixed_corner, ids);
+  // A stretch along a line of the drawing is that line's, but the cut that
+  // stops where it starts ends up to 0.2 mm short of the line: a corner
+  // with one piece there is joined to the line by a short bridge that
+  // crosses it by 0.3 mm, so the faces close.
+  std::vector<std::size_t> degree(ids.size(), 0);
+  for (const auto& [a, b] : pieces) {
+    ++degree[ids.id(a)];
+    ++degree[ids.id(b)];
+  }
+  for (const auto& [corner, line] : bridges) {
+    if (!ids.has(corner)) continue;
+    std::size_t& n = degree[ids.id(corner)];
+    if (n != 1) continue;
+    n = 0;  // bridged once
+    const StructLine& l = lines[line];
+    const Vec2 along = l.b - l.a;
+    const double length2 = along.x * along.x + along.y * along.y;
+    const double t = length2 < 1e-18 ? 0.0 : std::clamp(((corner - l.a).x * along.x + (corner - l.a).y * along.y) / length2, 0.0, 1.0);
+    const Vec2 foot = l.a + along * t;
+    const Vec2 across = foot - corner;
+    const double reach = geom::length(across);
+    if (reach >= 1e-9) {
+      out.push_back({corner, foot + across * (3.0 * 0.0001 / reach), 0});
+    } else if (length2 >= 1e-18) {
+      // On the line already: a short cross through it.
+      const Vec2 normal = Vec2{-along.y, along.x} * (3.0 * 0.0001 / std::sqrt(length2));
+      out.push_back({corner - normal, corner + normal, 0});
     }
   }
   return out;
 }
 
-}  // namespace
-
-std::vector<StructLine> outline_lines(std::span<const std::vector<Vec2>> polygons) {
-  return outline_lines_of(polygons, [](Vec2, Vec2) { return true; });
-}
-
-bool carve(std::vector<StructLine>& lines, std::span<const StructArc> arcs, std::vector<PaintMark>& paints,
-           std::span<const std::vector<Vec2>> holes, const MaterialTable& materials) {
-  if (std::ranges::none_of(holes, [](const std::vector<Vec2>& h) { return h.size() >= 3; })) return false;
-  return carve(lines, arcs, paints, holes, compile_shape(lines, arcs, paints, materials.materials));
-}
-
-bool carve(std::vector<StructLine>& lines, std::span<const StructArc> arcs, std::vector<PaintMark>& paints,
-           std::span<const std::vector<Vec2>> holes, const Hull& old, CutAlong along) {
-  std::vector<std::vector<Vec2>> grown;
-  for (const std::vector<Vec2>& h : holes)
-    if (h.size() >= 3) grown.push_back(inflated(h));
-  if (grown.empty()) return false;
-
-  const auto old_material = [&](Vec2 p) { return old.material_at(p).value; };
-
+// The cut along every edge of every opening that borders armour.
+std::vector<StructLine> every_edge_cut(std::span<const StructLine> lines, std::span<const StructArc> arcs,
+                                       const std::vector<std::vector<Vec2>>& grown, const Hull& old) {
   std::vector<StructLine> hole_lines;
-  std::optional<NearArmour> armour;
-  if (along == CutAlong::Outline) {
-    armour.emplace(old);
-    hole_lines = outline_lines_of(grown, [&](Vec2 p, Vec2 q) { return armour->near(p, q); });
-  } else {
-    for (const std::vector<Vec2>& g : grown)
-      for (std::size_t i = 0; i < g.size(); ++i) hole_lines.push_back({g[i], g[(i + 1) % g.size()], 0});
-  }
-  std::vector<StructLine> trial = lines;
+  for (const std::vector<Vec2>& g : grown)
+    for (std::size_t i = 0; i < g.size(); ++i) hole_lines.push_back({g[i], g[(i + 1) % g.size()], 0});
+  std::vector<StructLine> trial(lines.begin(), lines.end());
   trial.insert(trial.end(), hole_lines.begin(), hole_lines.end());
-  // Along an outline the first arrangement keeps only the pieces near the
-  // armour, by the reasoning that keeps only the lines near it: a piece
-  // farther out has open faces on both sides, so every face it bounds is
-  // open and no cut is made of it or of them. The kept lines still cross one
-  // another out there (the edges of a whole turn's sweep, thousands of
-  // times), and each crossing is still found, so the pieces near the armour
-  // are cut exactly as before; what the pieces out there no longer cost is
-  // their faces and their sample points.
-  const Arrangement first = armour ? build_arrangement(trial, arcs, [&](Vec2 a, Vec2 b) { return armour->near(a, b); })
-                                   : build_arrangement(trial, arcs);
+  const Arrangement first = build_arrangement(trial, arcs);
 
   std::vector<bool> armoured(first.faces.size(), false);
   for (FaceId f = 1; f < first.faces.size(); ++f)
-    if (const auto p = sample_point(first, f)) armoured[f] = old_material(*p) != 0;
+    if (const auto p = face_sample(first, f)) armoured[f] = old.material_at(p->judged).value != 0;
 
   const NearLines near_hole(hole_lines);
   const NearLines near_existing(lines);
@@ -375,6 +834,39 @@ bool carve(std::vector<StructLine>& lines, std::span<const StructArc> arcs, std:
     const Vec2 d = len < 1e-12 ? Vec2{} : Vec2{v.x / len, v.y / len} * (3.0 * 0.0001);
     cuts.push_back({e.a - d, e.b + d, 0});
   }
+  return cuts;
+}
+
+// The polygon without a corner that repeats the one before it (the last
+// compared with the first): a trapezoid of a circle's tip has two corners
+// in one place, and the zero edge between them would leave that corner
+// ungrown.
+std::vector<Vec2> without_repeats(std::span<const Vec2> polygon) {
+  std::vector<Vec2> out;
+  for (const Vec2 p : polygon)
+    if (out.empty() || !(p == out.back())) out.push_back(p);
+  while (out.size() > 1 && out.back() == out.front()) out.pop_back();
+  return out;
+}
+
+}  // namespace
+
+bool carve(std::vector<StructLine>& lines, std::span<const StructArc> arcs, std::vector<PaintMark>& paints,
+           std::span<const std::vector<Vec2>> holes, const MaterialTable& materials, CutAlong along) {
+  if (std::ranges::none_of(holes, [](const std::vector<Vec2>& h) { return h.size() >= 3; })) return false;
+  return carve(lines, arcs, paints, holes, compile_shape(lines, arcs, paints, materials.materials), along);
+}
+
+bool carve(std::vector<StructLine>& lines, std::span<const StructArc> arcs, std::vector<PaintMark>& paints,
+           std::span<const std::vector<Vec2>> holes, const Hull& old, CutAlong along) {
+  std::vector<std::vector<Vec2>> grown;
+  for (const std::vector<Vec2>& h : holes)
+    if (h.size() >= 3) grown.push_back(inflated(without_repeats(h)));
+  if (grown.empty()) return false;
+
+  const Openings openings(grown);
+  const std::vector<StructLine> cuts =
+      along == CutAlong::Rim ? rim_cut(lines, arcs, grown, old) : every_edge_cut(lines, arcs, grown, old);
 
   std::vector<StructLine> result = lines;
   result.insert(result.end(), cuts.begin(), cuts.end());
@@ -382,21 +874,14 @@ bool carve(std::vector<StructLine>& lines, std::span<const StructArc> arcs, std:
   std::vector<PaintMark> marks;
   double removed = 0.0;
   for (FaceId f = 1; f < second.faces.size(); ++f) {
-    const auto p = sample_point(second, f);
+    const auto p = face_sample(second, f);
     if (!p) continue;
-    const std::uint16_t material = old_material(*p);
+    const std::uint16_t material = old.material_at(p->judged).value;
     if (material == 0) continue;
-    bool in_hole = false;
-    for (const std::vector<Vec2>& g : grown) {
-      if (inside(*p, g)) {
-        in_hole = true;
-        break;
-      }
-    }
-    if (in_hole) {
+    if (openings.hold(p->judged)) {
       removed += second.faces[f].net_area;
     } else {
-      marks.push_back({*p, MaterialId{material}});
+      marks.push_back({p->mark, MaterialId{material}});
     }
   }
   if (!(removed >= 1e-9)) return false;

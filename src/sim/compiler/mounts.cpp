@@ -195,12 +195,15 @@ void mounts(Work& w) {
       // Free at rest yet held within a degree: a barrel that reaches over a
       // hull wall sits in a slot cut only to its own size, and the gun turns
       // no further than the hull points it. Worth saying, since nothing else
-      // tells the player why the traverse test leaves it where it is.
+      // tells the player why the traverse test leaves it where it is, nor
+      // that the hull must be cut away round a turret for it to turn (which
+      // the Mounts and guns window's clear path does).
       else if (!draft.guns.empty() && fixed_mount(traverse))
         w.warning("'" + mount.name + "' can hardly turn (" +
                       fixed((traverse.room_neg + traverse.room_pos) * sim::degrees_per_radian, 2) +
-                      " degrees in all): armour or a part is in the way of its turret or guns, so they fire only where "
-                      "the hull points them; move the mount, or clear the path for a range of motion in Mounts and guns",
+                      " degrees in all): a turret turns only where the hull is cut away round it, and here the hull's "
+                      "armour or a part holds its turret or guns, so they fire only where the hull points them. Clear "
+                      "the path for this range… in Mounts and guns cuts the armour away; or move the mount",
                   subject, mount.pivot, 65);
     }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <compare>
+#include <limits>
 #include <cstdint>
 #include <numbers>
 
@@ -33,45 +34,126 @@ bool has_shape(Vec2 pos, double angle, double length, double width) {
 
 }  // namespace
 
-std::vector<Polygon> mount_rotor(const Blueprint& design, std::size_t m) {
-  if (m >= design.mounts.size()) return {};
+namespace {
+
+// What turns with a mount, in its turret frame: the armour's trapezoids
+// face by face, then the guns' outlines and what it carries.
+struct RotorParts {
+  std::vector<std::vector<Polygon>> armour;  // each armoured face's trapezoids, in their order
+  std::vector<Polygon> rest;
+};
+
+RotorParts rotor_parts(const Blueprint& design, std::size_t m) {
+  RotorParts out;
+  if (m >= design.mounts.size()) return out;
   const Mount& mount = design.mounts[m];
-  if (mount.turret >= design.turrets.size()) return {};
+  if (mount.turret >= design.turrets.size()) return out;
   const Turret turret = mount.mirrored ? design.turrets[mount.turret].mirrored() : design.turrets[mount.turret];
   const Hull shape = blueprint::compile_shape(turret.lines, turret.arcs, turret.paints, design.materials.materials);
-
-  std::vector<Polygon> out;
-  for (const auto& [quad, material] : solid_quads(shape)) out.emplace_back(quad.begin(), quad.end());
+  for (FaceId f = 1; f < shape.arrangement.faces.size(); ++f) {
+    if (f >= shape.face_material.size() || shape.face_material[f].value == 0) continue;
+    std::vector<Polygon>& face = out.armour.emplace_back();
+    for (const Quad& q : shape.arrangement.fill_quads(f)) face.emplace_back(q.begin(), q.end());
+  }
   for (const GunSlot& slot : turret.guns) {
     const auto barrel = slot.barrel_outline();
     const auto recoil = slot.recoil_outline();
-    out.emplace_back(barrel.begin(), barrel.end());
-    out.emplace_back(recoil.begin(), recoil.end());
+    out.rest.emplace_back(barrel.begin(), barrel.end());
+    out.rest.emplace_back(recoil.begin(), recoil.end());
   }
   for (const AmmoRack& r : design.racks) {
     if (r.mount != m || !has_shape(r.pos, r.angle, r.length, r.width)) continue;
     const auto o = r.outline();
-    out.emplace_back(o.begin(), o.end());
+    out.rest.emplace_back(o.begin(), o.end());
   }
   for (const ScrapBin& b : design.scrap_bins) {
     if (b.mount != m || !has_shape(b.pos, b.angle, b.length, b.width)) continue;
     const auto o = b.outline();
-    out.emplace_back(o.begin(), o.end());
+    out.rest.emplace_back(o.begin(), o.end());
   }
+  return out;
+}
+
+// How far a merged piece of armour may stand out of the trapezoids it
+// covers.
+constexpr double merge_tolerance = 0.0001;
+
+// A face's trapezoids stacked into convex pieces, each standing out of the
+// trapezoids it covers by at most merge_tolerance: a trapezoid goes on the
+// piece whose top it shares, when the hull of the two stays that close to
+// them. A circle's ring is cut into hundreds of slivers, one per corner
+// height; swept one by one over a turn, they gave a plan tens of thousands
+// of shapes that each overlapped a thousand others.
+std::vector<Polygon> stacked(const std::vector<Polygon>& quads) {
+  struct Piece {
+    std::vector<Vec2> left, right;  // the corners up each side, bottom first
+    Polygon hull;
+  };
+  std::vector<Piece> pieces;
+  const auto outline = [](const Piece& p) {
+    std::vector<Vec2> ring = p.right;
+    ring.insert(ring.end(), p.left.rbegin(), p.left.rend());
+    return ring;
+  };
+  for (const Polygon& q : quads) {
+    // Trapezoid corners: bottom left, bottom right, top right, top left.
+    bool placed = false;
+    for (std::size_t k = pieces.size(); k-- > 0 && !placed;) {
+      Piece& p = pieces[k];
+      if (!(p.left.back() == q[0] && p.right.back() == q[1])) continue;
+      Piece taller = p;
+      taller.left.push_back(q[3]);
+      taller.right.push_back(q[2]);
+      const std::vector<Vec2> ring = outline(taller);
+      Polygon hull = convex_hull(ring);
+      if (hull.size() < 3) continue;
+      double worst = 0.0;
+      for (const Vec2 c : ring) {
+        double nearest = std::numeric_limits<double>::infinity();
+        for (std::size_t i = 0; i < hull.size(); ++i)
+          nearest = std::min(nearest, geom::point_segment_distance(c, hull[i], hull[(i + 1) % hull.size()]));
+        worst = std::max(worst, nearest);
+      }
+      if (!(worst <= merge_tolerance)) continue;
+      taller.hull = std::move(hull);
+      p = std::move(taller);
+      placed = true;
+    }
+    if (!placed) pieces.push_back({{q[0], q[3]}, {q[1], q[2]}, Polygon(q.begin(), q.end())});
+  }
+  std::vector<Polygon> out;
+  out.reserve(pieces.size());
+  for (Piece& p : pieces) out.push_back(std::move(p.hull));
+  return out;
+}
+
+}  // namespace
+
+std::vector<Polygon> mount_rotor(const Blueprint& design, std::size_t m) {
+  RotorParts parts = rotor_parts(design, m);
+  std::vector<Polygon> out;
+  for (std::vector<Polygon>& face : parts.armour)
+    for (Polygon& q : face) out.push_back(std::move(q));
+  for (Polygon& p : parts.rest) out.push_back(std::move(p));
   return out;
 }
 
 SweptHulls sweep_hulls(const Blueprint& design, std::size_t m, double a, double b) {
   if (m >= design.mounts.size()) return {};
   const Mount& mount = design.mounts[m];
-  const std::vector<Polygon> rotor = mount_rotor(design, m);
+  const RotorParts parts = rotor_parts(design, m);
+  std::vector<Polygon> rotor;
+  for (const std::vector<Polygon>& face : parts.armour)
+    for (Polygon& piece : stacked(face)) rotor.push_back(std::move(piece));
+  rotor.insert(rotor.end(), parts.rest.begin(), parts.rest.end());
 
+  const auto reach_of = [](const Polygon& p) {
+    double r = 0.0;
+    for (const Vec2 q : p) r = std::max(r, std::sqrt(q.x * q.x + q.y * q.y));
+    return r;
+  };
   double reach = 0.05;
-  for (const Polygon& p : rotor)
-    for (const Vec2 q : p) {
-      const double r = std::sqrt(q.x * q.x + q.y * q.y);
-      if (r > reach) reach = r;
-    }
+  for (const Polygon& p : rotor) reach = std::max(reach, reach_of(p));
 
   const double r0 = mount.rest_angle;
   double s, e;
@@ -83,21 +165,32 @@ SweptHulls sweep_hulls(const Blueprint& design, std::size_t m, double a, double 
     e = r0 + b;
   }
   const double span = e - s;
-  const double step = 2.0 * maths::acos(1.0 - 0.0003 / reach);
-  const double count = std::ceil(span / step);
-  std::uint64_t n = 0;
-  if (count >= static_cast<double>(max_steps)) n = max_steps;
-  else if (count > 0.0) n = static_cast<std::uint64_t>(count);
-  if (n == 0) n = 1;
+  // Steps fine enough that a point `r` from the pivot strays at most `err`
+  // from its arc.
+  const auto steps_for = [&](double r, double err) {
+    const double step = 2.0 * maths::acos(1.0 - err / r);
+    const double count = std::ceil(span / step);
+    std::uint64_t n = 0;
+    if (count >= static_cast<double>(max_steps)) n = max_steps;
+    else if (count > 0.0) n = static_cast<std::uint64_t>(count);
+    return n == 0 ? std::uint64_t{1} : n;
+  };
+  const std::uint64_t n = steps_for(reach, 0.0003);
   const double nf = static_cast<double>(n);
 
   SweptHulls out;
   out.chord = reach * (1.0 - maths::cos(span / (2.0 * nf)));
   Polygon both;
   for (const Polygon& poly : rotor) {
+    // A piece nearer the pivot than the reach is swept in fewer steps whose
+    // chords still stray no farther than the farthest piece's do.
+    const double own = reach_of(poly);
+    std::uint64_t steps = n;
+    if (own < reach && own > 0.0 && out.chord > 0.0) steps = std::min(n, steps_for(own, out.chord));
+    const double sf = static_cast<double>(steps);
     Polygon prev = place(poly, {mount.pivot, s});
-    for (std::uint64_t k = 1; k <= n; ++k) {
-      Polygon cur = place(poly, {mount.pivot, s + (static_cast<double>(k) * span) / nf});
+    for (std::uint64_t k = 1; k <= steps; ++k) {
+      Polygon cur = place(poly, {mount.pivot, s + (static_cast<double>(k) * span) / sf});
       both.assign(prev.begin(), prev.end());
       both.insert(both.end(), cur.begin(), cur.end());
       Polygon hull = convex_hull(both);
@@ -211,34 +304,6 @@ Polygon convex_hull(std::span<const Vec2> points) {
   return out;
 }
 
-Polygon grow(std::span<const Vec2> p, double distance) {
-  const std::size_t n = p.size();
-  if (n == 0) return {};
-  double twice_area = 0.0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Vec2 a = p[i], b = p[(i + 1) % n];
-    twice_area += a.x * b.y - b.x * a.y;
-  }
-  const double k = (twice_area * 0.5) >= 0.0 ? -distance : distance;
-  std::vector<Vec2> u(n), q(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const Vec2 d = p[(i + 1) % n] - p[i];
-    const double len = std::sqrt(d.x * d.x + d.y * d.y);
-    u[i] = len < 1e-12 ? Vec2{} : Vec2{d.x / len, d.y / len};
-    q[i] = {p[i].x - k * u[i].y, p[i].y + k * u[i].x};
-  }
-  Polygon out(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::size_t j = (i + n - 1) % n;
-    const double c = u[j].x * u[i].y - u[j].y * u[i].x;
-    if (std::fabs(c) < 1e-12) {
-      out[i] = q[i];
-      continue;
-    }
-    const double t = ((q[i].x - q[j].x) * u[i].y - (q[i].y - q[j].y) * u[i].x) / c;
-    out[i] = {u[j].x * t + q[j].x, u[j].y * t + q[j].y};
-  }
-  return out;
-}
+Polygon grow(std::span<const Vec2> p, double distance) { return blueprint::grown_by(p, distance); }
 
 }  // namespace sim::clear_path

@@ -71,7 +71,8 @@ std::vector<Polygon> quads_to_polygons(std::span<const std::array<Vec2, 4>> quad
 // collinear points; empty when fewer than three distinct points.
 Polygon convex_hull(std::span<const Vec2> points);
 
-// Every edge pushed outward (for either winding) by `distance`, corners mitred.
+// Every edge pushed outward (for either winding) by `distance`, corners
+// mitred and the sharp ones cut square (blueprint::grown_by).
 Polygon grow(std::span<const Vec2> polygon, double distance);
 
 }  // namespace clear_path

@@ -583,6 +583,8 @@ Arrangement::Cost Arrangement::cost(std::span<const std::pair<Vec2, Vec2>> segme
 // ---------------------------------------------------------------------------
 // Queries
 
+Vec2 Arrangement::grid_point(Vec2 p) { return position(snap(p)); }
+
 FaceId Arrangement::locate(Vec2 point) const {
   if (!bounds || !box_holds(bounds->first, bounds->second, point)) return 0;
   FaceId best = 0;

@@ -113,6 +113,9 @@ struct Arrangement {
   static Cost cost(std::span<const std::pair<Vec2, Vec2>> segments, std::uint64_t max_tests,
                    std::uint64_t max_crossings);
 
+  // The point where build puts a segment's end given there: on the grid.
+  static Vec2 grid_point(Vec2 p);
+
   // The smallest face whose outer boundary holds the point by the even-odd
   // rule; 0 when none does.
   FaceId locate(Vec2 point) const;

@@ -40,8 +40,11 @@ std::vector<Vec2> polygon(const std::array<Vec2, N>& corners) {
   return std::vector<Vec2>(corners.begin(), corners.end());
 }
 
+// Along the rim of the openings only: a fix's openings overlap (the quads
+// of a turret's armour, a wheel swept from lock to lock, a rail's strips at
+// their joints), and the player edits the drawing the fix leaves.
 bool carve_hull(Blueprint& d, const Holes& holes) {
-  return blueprint::carve(d.lines, d.arcs, d.paints, holes, d.materials);
+  return blueprint::carve(d.lines, d.arcs, d.paints, holes, d.materials, blueprint::CutAlong::Rim);
 }
 
 // The turret's armour quads, barrels and recoil room at the mount's rest, hull frame.

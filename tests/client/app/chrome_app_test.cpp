@@ -297,6 +297,24 @@ TEST(TopBar, TheSummaryCountsTheServersRefusalAndTheDoubledRoles) {
   f.frame();
   f.frame();
   EXPECT_EQ(problems_text(), "No problems, 1 note");
+  // The Problems window's heading is the same words, in amber: not a green
+  // "No problems" above a note.
+  a.designer.windows.show("problems");
+  f.frame();
+  f.frame();
+  const ImGuiWindow* body = nullptr;
+  for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+    if (std::string_view(w->Name).find("designer_window_problems_") != std::string_view::npos &&
+        std::string_view(w->Name).find("/##body") != std::string_view::npos)
+      body = w;
+  ASSERT_NE(body, nullptr);
+  const auto runs = drawn_text::runs(*body->DrawList);
+  const auto heading =
+      std::ranges::find_if(runs, [](const drawn_text::Run& r) { return r.text.starts_with("No problems"); });
+  ASSERT_NE(heading, runs.end());
+  EXPECT_EQ(heading->text, "No problems, 1 note");
+  EXPECT_EQ(heading->colour, IM_COL32(235, 190, 90, 255));
+  a.designer.windows.close("problems");
 
   // A paint of a material no server knows: the design is sound, a match
   // would refuse it.

@@ -14,6 +14,9 @@
 #include <fmt/format.h>
 
 #include "client/app/app.hpp"
+#include "client/editor/clear_plan.hpp"
+#include "client/editor/services.hpp"
+#include "sim/core/format.hpp"
 #include "client/app/canvas.hpp"
 #include "client/drawings/motion_draw.hpp"
 #include "client/editor/costing.hpp"
@@ -138,9 +141,14 @@ TEST(DesignerCanvas, ClearingThePathOfADraggedRangeCutsTheArmourInTheWay) {
   f.frame();
   EXPECT_TRUE(drew("Cuts away ")) << "no preview of the cut";
   const std::size_t steps = e.undo_stack.size();
+  const auto shown = e.known_clear_plan(0);
+  ASSERT_TRUE(shown);
+  const double area = shown->cut_area;
   ASSERT_TRUE(app_test::click_in_window(f, "mounts", "Apply"));
-  EXPECT_TRUE(a.status.starts_with("Path cleared: ") && a.status.ends_with(" m\u00B2 of armour cut away (Undo puts it back)"))
-      << a.status;
+  // The status says how far the design turns now, as the compiler measures it.
+  EXPECT_EQ(a.status, fmt::format("Path cleared: {} m\u00B2 of armour cut away, it now turns {} (Undo puts it back)",
+                                  sim::fixed(area, 2),
+                                  client::editor::describe_traverse(e.compiled.vehicle.mounts[0].traverse)));
   EXPECT_EQ(e.undo_stack.size(), steps + 1);
   EXPECT_GE(e.compiled.vehicle.mounts[0].traverse.room_pos, (wanted - 0.5) * std::numbers::pi / 180.0);
   f.frame();

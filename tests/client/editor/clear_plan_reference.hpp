@@ -3,17 +3,19 @@
 // built once for the cut and once more for the parts in the way, each hull
 // sorted and chained afresh, every shape against every piece of armour, the hull
 // compiled afresh at every step, carved by the plain carving
-// (tests/sim/design/carve_reference.hpp) along the edges that reach the
-// outline of the shapes together, as the editor carves, and the cut copy compiled even
-// when nothing was cut. EditorState::clear_path_plan builds each swept shape
-// once, carves only where a shape reaches and reuses what the revision
-// compiled; the tests hold it to the same plan, bit for bit.
+// (tests/sim/design/carve_reference.hpp) along the rim, every edge of every
+// shape held against every other shape, and the cut copy compiled even when
+// nothing was cut. EditorState::clear_path_plan builds each swept shape
+// once, carves only where a shape reaches, passes over the edges a shape
+// holds whole and reuses what the revision compiled; the tests hold it to
+// the same plan, bit for bit.
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <compare>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <span>
 #include <vector>
@@ -25,6 +27,7 @@
 #include "client/editor/editor_state.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/design/clear_path.hpp"
+#include "sim/vehicle/price.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "sim/core/angles.hpp"
 #include "tests/sim/design/carve_reference.hpp"
@@ -71,17 +74,72 @@ inline Polygon convex_hull(std::span<const Vec2> points) {
   return lower;
 }
 
+// A face's trapezoids stacked, bottom to top, into convex pieces standing
+// out of them by at most 0.1 mm: each goes on the last piece whose top it
+// shares when the hull of the two stays that close, else starts one.
+inline std::vector<Polygon> stacked(const std::vector<sim::Quad>& quads) {
+  struct Piece {
+    std::vector<Vec2> left, right;
+    Polygon hull;
+  };
+  std::vector<Piece> pieces;
+  for (const sim::Quad& q : quads) {
+    bool placed = false;
+    for (std::size_t k = pieces.size(); k-- > 0 && !placed;) {
+      if (!(pieces[k].left.back() == q[0] && pieces[k].right.back() == q[1])) continue;
+      Piece taller = pieces[k];
+      taller.left.push_back(q[3]);
+      taller.right.push_back(q[2]);
+      std::vector<Vec2> ring = taller.right;
+      ring.insert(ring.end(), taller.left.rbegin(), taller.left.rend());
+      const Polygon hull = sim::clear_path::convex_hull(ring);
+      if (hull.size() < 3) continue;
+      double worst = 0.0;
+      for (const Vec2 c : ring) {
+        double nearest = std::numeric_limits<double>::infinity();
+        for (std::size_t i = 0; i < hull.size(); ++i)
+          nearest = std::min(nearest, sim::geom::point_segment_distance(c, hull[i], hull[(i + 1) % hull.size()]));
+        worst = std::max(worst, nearest);
+      }
+      if (!(worst <= 0.0001)) continue;
+      taller.hull = hull;
+      pieces[k] = taller;
+      placed = true;
+    }
+    if (!placed) pieces.push_back({{q[0], q[3]}, {q[1], q[2]}, Polygon(q.begin(), q.end())});
+  }
+  std::vector<Polygon> out;
+  for (const Piece& p : pieces) out.push_back(p.hull);
+  return out;
+}
+
 inline std::vector<Polygon> sweep_shapes(const sim::Blueprint& design, std::size_t m, double a, double b, double margin) {
   if (m >= design.mounts.size()) return {};
   const sim::Mount& mount = design.mounts[m];
-  const std::vector<Polygon> rotor = sim::clear_path::mount_rotor(design, m);
-
-  double reach = 0.05;
-  for (const Polygon& p : rotor)
-    for (const Vec2 q : p) {
-      const double r = std::sqrt(q.x * q.x + q.y * q.y);
-      if (r > reach) reach = r;
+  // The turret's armour stacked face by face, then the rest of what turns
+  // with it as the rotor lists it after the armour's trapezoids.
+  std::vector<Polygon> rotor;
+  const std::vector<Polygon> listed = sim::clear_path::mount_rotor(design, m);
+  std::size_t trapezoids = 0;
+  if (mount.turret < design.turrets.size()) {
+    const sim::Turret t = mount.mirrored ? design.turrets[mount.turret].mirrored() : design.turrets[mount.turret];
+    const sim::Hull shape = sim::blueprint::compile_shape(t.lines, t.arcs, t.paints, design.materials.materials);
+    for (sim::FaceId f = 1; f < shape.arrangement.faces.size(); ++f) {
+      if (f >= shape.face_material.size() || shape.face_material[f].value == 0) continue;
+      const std::vector<sim::Quad> quads = shape.arrangement.fill_quads(f);
+      trapezoids += quads.size();
+      for (const Polygon& piece : stacked(quads)) rotor.push_back(piece);
     }
+  }
+  rotor.insert(rotor.end(), listed.begin() + static_cast<std::ptrdiff_t>(std::min(trapezoids, listed.size())), listed.end());
+
+  const auto reach_of = [](const Polygon& p) {
+    double r = 0.0;
+    for (const Vec2 q : p) r = std::max(r, std::sqrt(q.x * q.x + q.y * q.y));
+    return r;
+  };
+  double reach = 0.05;
+  for (const Polygon& p : rotor) reach = std::max(reach, reach_of(p));
 
   const double r0 = mount.rest_angle;
   double s, e;
@@ -93,20 +151,25 @@ inline std::vector<Polygon> sweep_shapes(const sim::Blueprint& design, std::size
     e = r0 + b;
   }
   const double span = e - s;
-  const double step = 2.0 * sim::maths::acos(1.0 - 0.0003 / reach);
-  const double count = std::ceil(span / step);
-  std::uint64_t n = 0;
-  if (count >= 65536.0) n = 65536;
-  else if (count > 0.0) n = static_cast<std::uint64_t>(count);
-  if (n == 0) n = 1;
-  const double nf = static_cast<double>(n);
-  const double grow_by = reach * (1.0 - sim::maths::cos(span / (2.0 * nf))) + margin;
+  const auto steps_for = [&](double r, double err) {
+    const double count = std::ceil(span / (2.0 * sim::maths::acos(1.0 - err / r)));
+    std::uint64_t n = 0;
+    if (count >= 65536.0) n = 65536;
+    else if (count > 0.0) n = static_cast<std::uint64_t>(count);
+    return n == 0 ? std::uint64_t{1} : n;
+  };
+  const std::uint64_t n = steps_for(reach, 0.0003);
+  const double chord = reach * (1.0 - sim::maths::cos(span / (2.0 * static_cast<double>(n))));
+  const double grow_by = chord + margin;
 
   std::vector<Polygon> out;
   for (const Polygon& poly : rotor) {
+    const double own = reach_of(poly);
+    const std::uint64_t steps = own < reach && own > 0.0 && chord > 0.0 ? std::min(n, steps_for(own, chord)) : n;
+    const double sf = static_cast<double>(steps);
     Polygon prev = sim::clear_path::place(poly, {mount.pivot, s});
-    for (std::uint64_t k = 1; k <= n; ++k) {
-      Polygon cur = sim::clear_path::place(poly, {mount.pivot, s + (static_cast<double>(k) * span) / nf});
+    for (std::uint64_t k = 1; k <= steps; ++k) {
+      Polygon cur = sim::clear_path::place(poly, {mount.pivot, s + (static_cast<double>(k) * span) / sf});
       Polygon both = prev;
       both.insert(both.end(), cur.begin(), cur.end());
       const Polygon hull = convex_hull(both);
@@ -194,26 +257,9 @@ inline motion::Cut clear_path(const sim::Blueprint& d, std::size_t m, MotionRang
 
   motion::Cut out{d, {}, 0.0};
   sim::Blueprint& copy = out.design;
-  const std::size_t old_lines = copy.lines.size();
-  if (!kept.empty() && sim::carve_reference::carve(copy.lines, copy.arcs, copy.paints, kept, copy.materials,
-                                                    sim::blueprint::CutAlong::Outline)) {
-    const sim::Hull carved = shape_of(copy);
-    for (std::size_t k = old_lines; k < copy.lines.size();) {
-      const sim::StructLine& l = copy.lines[k];
-      const Vec2 along = l.b - l.a;
-      const double length = sim::geom::length(along);
-      if (length > 1e-9) {
-        const Vec2 middle = (l.a + l.b) * 0.5;
-        const Vec2 n = Vec2{-along.y, along.x} * (0.001 / length);
-        if (carved.material_at(middle + n).value == 0 && carved.material_at(middle - n).value == 0) {
-          copy.lines.erase(copy.lines.begin() + static_cast<std::ptrdiff_t>(k));
-          continue;
-        }
-      }
-      ++k;
-    }
-    sim::blueprint::prune_marks(copy.lines, copy.arcs, copy.paints);
-  }
+  if (!kept.empty())
+    out.carved = sim::carve_reference::carve(copy.lines, copy.arcs, copy.paints, kept, copy.materials,
+                                             sim::blueprint::CutAlong::Rim);
   const sim::Hull after = shape_of(copy);
   for (sim::FaceId f = 1; f < after.arrangement.faces.size(); ++f) {
     if (f < after.face_material.size() && after.face_material[f].value != 0) continue;
@@ -292,6 +338,15 @@ inline std::shared_ptr<const ClearPlan> plan(const EditorState& e, std::size_t m
     out->traverse.room_neg = pi;
     out->traverse.room_pos = pi;
     out->traverse.full_circle = true;
+  }
+  if (cut.carved) {
+    const auto total = [](const sim::Vehicle& v) {
+      double sum = 0.0;
+      for (const sim::cost::PriceItem& i : v.price().items) sum += i.price;
+      return sum;
+    };
+    out->mass_saved = e.compiled.vehicle.full_mass.mass - after.full_mass.mass;
+    out->price_saved = total(e.compiled.vehicle) - total(after);
   }
   out->design = std::move(cut.design);
   out->cut = std::move(cut.pieces);

@@ -21,6 +21,8 @@
 #include "fuzz/fitting_designs.hpp"
 #include "sim/core/json.hpp"
 #include "sim/design/design.hpp"
+#include "sim/intake/design_fixes.hpp"
+#include "sim/vehicle/vehicle.hpp"
 #include "tests/client/editor/clear_plan_reference.hpp"
 #include "tests/client/editor/editor_fixtures.hpp"
 
@@ -158,6 +160,81 @@ struct Pin {
   const char* range;
   std::uint64_t plan;
 };
+
+// A turret ring drawn as two circles on a hull painted solid, a gun across
+// the front wall, the rest fixes applied. The plan's cut copy is armoured
+// exactly where the design was and no swept shape that meets armour,
+// grown by the carving's half millimetre, holds the point (away from the
+// lines and the shapes' edges, which the cut follows within a tenth of a
+// millimetre), and it turns as far as asked.
+TEST(ClearPlan, CutsWhatTheSweptShapesHoldAndNothingElse) {
+  sim::Blueprint d("slab");
+  d.add_rect(-3.0, -1.975, 3.0, 1.975);
+  d.paints.push_back({{-2.9, 0.0}, sim::MaterialId{1}});
+  sim::Turret t;
+  t.name = "turret 1";
+  for (const double r : {0.8, 0.9}) t.arcs.push_back({{0.0, 0.0}, r, 0.0, 2.0 * std::numbers::pi, 0});
+  t.paints.push_back({{0.85, 0.0}, sim::MaterialId{1}});
+  t.guns.push_back(sim::GunSlot{sim::Gun{0.075, 3.6, 0.45, 0.3375, sim::Feed{}}, {0.0, 0.0}, 0.0});
+  d.mount_turret("mount 1", 0.0, t);
+  for (int round = 0; round < 8; ++round) {
+    const sim::Vehicle v = d.compile_vehicle();
+    const auto fixable = std::ranges::find_if(v.issues, [&](const sim::Issue& i) { return sim::blueprint::can_fix(d, i); });
+    if (fixable == v.issues.end() || !sim::blueprint::fix(d, *fixable)) break;
+  }
+  ASSERT_TRUE(d.compile_vehicle().issues.empty());
+  constexpr double degree = std::numbers::pi / 180.0;
+  const sim::Hull uncut = plan_reference::shape_of(d);
+  std::vector<std::array<Vec2, 4>> armour;
+  for (const auto& [quad, material] : sim::solid_quads(uncut)) armour.push_back(quad);
+  for (const double degrees : {1.0, 6.0}) {
+    const MotionRange range{degrees * degree, degrees * degree};
+    EditorState e(d);
+    e.motion_drag = MotionDrag{0, range};
+    const auto plan = e.clear_path_plan(0);
+    ASSERT_TRUE(plan);
+    EXPECT_TRUE(plan->clears) << degrees;
+    EXPECT_GE(plan->traverse.room_neg, range.cw - 1e-4);
+    EXPECT_GE(plan->traverse.room_pos, range.ccw - 1e-4);
+    std::vector<std::vector<Vec2>> openings;
+    for (const auto& shape : plan_reference::cutting(
+             plan_reference::sweep_shapes(d, 0, range.cw, range.ccw, plan_reference::cut_margin), armour))
+      openings.push_back(sim::blueprint::inflated(shape));
+    const sim::Hull cut = plan_reference::shape_of(plan->design);
+    // Each segment with its box grown by the distance, to pass most by.
+    struct Near {
+      Vec2 a, b, lo, hi;
+      double reach;
+    };
+    std::vector<Near> segments;
+    const auto keep = [&](Vec2 a, Vec2 b, double reach) {
+      segments.push_back({a, b, Vec2{std::min(a.x, b.x) - reach, std::min(a.y, b.y) - reach},
+                          Vec2{std::max(a.x, b.x) + reach, std::max(a.y, b.y) + reach}, reach});
+    };
+    for (const sim::StructLine& l : plan->design.lines) keep(l.a, l.b, 0.0005);
+    for (const auto& o : openings)
+      for (std::size_t k = 0; k < o.size(); ++k) keep(o[k], o[(k + 1) % o.size()], 0.0003);
+    const auto near_a_line = [&](Vec2 p) {
+      return std::ranges::any_of(segments, [&](const Near& s) {
+        return p.x >= s.lo.x && p.x <= s.hi.x && p.y >= s.lo.y && p.y <= s.hi.y &&
+               sim::geom::point_segment_distance(p, s.a, s.b) < s.reach;
+      });
+    };
+    int compared = 0, opened = 0;
+    for (double x = -1.0; x < 3.0; x += 0.01)
+      for (double y = -0.4; y < 0.4; y += 0.01) {
+        const Vec2 p{x, y};
+        if (near_a_line(p)) continue;
+        ++compared;
+        const bool held = std::ranges::any_of(openings, [&](const auto& o) { return sim::carve_reference::inside(p, o); });
+        const std::uint16_t was = uncut.material_at(p).value;
+        EXPECT_EQ(cut.material_at(p).value, held ? 0 : was) << degrees << ": " << x << ", " << y;
+        opened += held && was != 0;
+      }
+    EXPECT_GT(compared, 25000);
+    EXPECT_GT(opened, 50) << degrees;
+  }
+}
 
 // The plain computation's plans, by their digests.
 constexpr Pin pins[] = {

@@ -7,6 +7,7 @@
 
 #include "client/editor/editor_state.hpp"
 #include "client/editor/services.hpp"
+#include "sim/core/angles.hpp"
 #include "tests/client/editor/editor_fixtures.hpp"
 
 namespace client {
@@ -90,6 +91,12 @@ TEST(Mounts, AnglesWithinTheTraverse) {
   ASSERT_TRUE(e.mount_aims[0]);
   EXPECT_NEAR(*e.mount_aims[0], pi / 2, 1e-12);
   EXPECT_EQ(editor::describe_traverse(t), "30° left / 30° right (60° total)");
+  // A barrel in a slot of its own size: hundredths, not "0° total".
+  sim::Traverse held = t;
+  held.room_neg = held.room_pos = 0.012 * sim::degree;
+  EXPECT_EQ(editor::describe_traverse(held), "0.01° left / 0.01° right (0.02° total)");
+  held.room_neg = 0.0;
+  EXPECT_EQ(editor::describe_traverse(held), "0.01° left / 0.00° right (0.01° total)");
   t.full_circle = true;
   EXPECT_EQ(editor::describe_traverse(t), "full circle");
   t.blocked = true;

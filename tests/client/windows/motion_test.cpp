@@ -39,16 +39,19 @@ TEST(MotionWindow, ClearingThePathCutsInOneStepThatUndoTakesBack) {
   EXPECT_FALSE(tools.clearing_path);
   EXPECT_EQ(e.motion_drag, (MotionDrag{0, MotionRange{free.room_neg, free.room_pos}}));
   motion::set_range(e, 0, MotionRange{free.room_neg / 2, free.room_pos / 2});
-  auto v = motion::plan_view(e, 0);
-  ASSERT_TRUE(v);
-  EXPECT_FALSE(v->cuts);
-  EXPECT_EQ(v->cut_line, "No hull armour is in the way of this range.");
+  ASSERT_TRUE(e.clear_path_plan(0));
+  auto v = motion::plan_view(*e.clear_path_plan(0));
+  EXPECT_FALSE(v.cuts);
+  EXPECT_EQ(v.cut_line, "No hull armour is in the way of this range.");
   // Wider than the armour allows: it cuts.
   motion::set_range(e, 0, MotionRange{free.room_neg + 0.35, free.room_pos + 0.35});
-  v = motion::plan_view(e, 0);
-  ASSERT_TRUE(v);
-  ASSERT_TRUE(v->cuts);
-  EXPECT_TRUE(v->cut_line.starts_with("Cuts away ")) << v->cut_line;
+  // Apply takes only a plan worked out already.
+  tools.clearing_path = 0;
+  EXPECT_FALSE(motion::apply_plan(e, tools, 0));
+  ASSERT_TRUE(e.clear_path_plan(0));
+  v = motion::plan_view(*e.clear_path_plan(0));
+  ASSERT_TRUE(v.cuts);
+  EXPECT_TRUE(v.cut_line.starts_with("Cuts away ")) << v.cut_line;
   const sim::Blueprint before = e.design;
   const std::size_t steps = e.undo_stack.size();
   tools.clearing_path = 0;

@@ -1,12 +1,14 @@
 // Cutting openings out of drawn armour, and a turret's gun slots with it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "sim/armour/blueprint.hpp"
 #include "sim/armour/material.hpp"
 #include "sim/design/mount.hpp"
+#include "tests/sim/design/carve_reference.hpp"
 
 namespace sim {
 namespace {
@@ -67,23 +69,21 @@ TEST(Carve, AnOpeningInsideOneFaceAddsFourLongerLines) {
   for (const PaintMark& m : paints) EXPECT_FALSE(m.at.x > 1.0 && m.at.x < 2.0 && m.at.y > 0.5 && m.at.y < 1.5);
 }
 
-TEST(OutlineLines, LeavesOutOnlyTheEdgesWhollyInsideTheOthers) {
-  const auto count = [](std::vector<std::vector<Vec2>> polygons) { return blueprint::outline_lines(polygons).size(); };
-  EXPECT_EQ(count({square_corners(0, 0, 1, 1), square_corners(2, 0, 3, 1)}), 8u);  // apart
-  EXPECT_EQ(count({square_corners(0, 0, 4, 4), square_corners(1, 1, 2, 2)}), 4u);  // the small one inside
-  EXPECT_EQ(count({square_corners(0, 0, 2, 2), square_corners(1, 1, 3, 3)}), 8u);  // each edge reaches the outline in part
-  EXPECT_EQ(count({square_corners(0, 0, 1, 1), square_corners(0, 0, 1, 1)}), 8u);  // a repeat: on each other's edges, not inside
-  EXPECT_EQ(count({square_corners(0, 0, 1, 1), {{0, 0}, {1, 0}}}), 4u);    // fewer than three corners
-  // Edges inside two others together but neither alone: the third
-  // square's bottom runs through the first and on into the second, and the
-  // first's and second's facing sides lie inside each other.
-  EXPECT_EQ(count({square_corners(0, -1, 2, 1), square_corners(1.5, -1, 4, 1), square_corners(1, 0, 3, 0.5)}), 6u);
+// Whether p lies inside the polygon, by the even-odd rule.
+bool holds(const std::vector<Vec2>& poly, Vec2 p) {
+  bool in = false;
+  for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
+    if ((poly[i].y > p.y) != (poly[j].y > p.y) &&
+        p.x < (poly[j].x - poly[i].x) * (p.y - poly[i].y) / (poly[j].y - poly[i].y) + poly[i].x)
+      in = !in;
+  return in;
 }
 
 // Openings fanned round a point, each overlapping its neighbours, with a
 // smaller one inside each, as a turret's sweep cuts the parts it turns:
-// along the outline the carve leaves the same armour with fewer lines.
-TEST(Carve, AlongTheOutlineLeavesTheSameArmour) {
+// along the rim the carve leaves armour exactly where no grown opening
+// reaches, with fewer lines than along every edge and none inside the cut.
+TEST(Carve, AlongTheRimLeavesArmourWhereNoOpeningReachesAndNoLineInTheCut) {
   const MaterialTable table = MaterialTable::standard();
   std::vector<StructLine> walls = rect(-2, -2, 2, 2);
   const auto inner = rect(-1.8, -1.8, 1.8, 1.8);
@@ -96,21 +96,71 @@ TEST(Carve, AlongTheOutlineLeavesTheSameArmour) {
       for (const Vec2 p : part) turned.push_back(p.rotated(0.1 * k));
     }
   const Hull shape = blueprint::compile_shape(walls, {}, marks, table.materials);
-  std::vector<StructLine> every_lines = walls, outline_lines = walls;
-  std::vector<PaintMark> every_marks = marks, outline_marks = marks;
+  std::vector<StructLine> every_lines = walls, rim_lines = walls;
+  std::vector<PaintMark> every_marks = marks, rim_marks = marks;
   ASSERT_TRUE(blueprint::carve(every_lines, {}, every_marks, fan, shape));
-  ASSERT_TRUE(blueprint::carve(outline_lines, {}, outline_marks, fan, shape, blueprint::CutAlong::Outline));
-  EXPECT_LT(outline_lines.size(), every_lines.size());
-  const Hull every = blueprint::compile_shape(every_lines, {}, every_marks, table.materials);
-  const Hull outline = blueprint::compile_shape(outline_lines, {}, outline_marks, table.materials);
+  ASSERT_TRUE(blueprint::carve(rim_lines, {}, rim_marks, fan, shape, blueprint::CutAlong::Rim));
+  EXPECT_LT(rim_lines.size(), every_lines.size());
+  const Hull rim = blueprint::compile_shape(rim_lines, {}, rim_marks, table.materials);
+  // Away from the lines (the rim is drawn within 0.05 mm of the openings'
+  // outline, on a 0.1 mm grid): armour where it was and no opening grown by
+  // half a millimetre holds the point, none elsewhere.
+  std::vector<std::vector<Vec2>> grown;
+  for (const std::vector<Vec2>& f : fan) grown.push_back(blueprint::inflated(f));
+  const auto clear_of_lines = [&](Vec2 p) {
+    for (const StructLine& l : rim_lines)
+      if (geom::point_segment_distance(p, l.a, l.b) < 0.0003) return false;
+    return true;
+  };
   int cut = 0;
   for (double x = -1.995; x < 2.0; x += 0.02)
     for (double y = -1.995; y < 2.0; y += 0.02) {
       const Vec2 p{x, y};
-      EXPECT_EQ(every.material_at(p).value, outline.material_at(p).value) << x << ", " << y;
-      if (shape.material_at(p).value != 0 && every.material_at(p).value == 0) ++cut;
+      if (!clear_of_lines(p)) continue;
+      const bool opened = std::ranges::any_of(grown, [&](const std::vector<Vec2>& g) { return holds(g, p); });
+      const std::uint16_t expected = opened ? 0 : shape.material_at(p).value;
+      EXPECT_EQ(rim.material_at(p).value, expected) << x << ", " << y;
+      if (shape.material_at(p).value != 0 && opened) ++cut;
     }
   EXPECT_GT(cut, 50);  // the fan reaches the walls over a quarter of a turn
+  // Every line the rim adds has armour on one side and the cut on the other.
+  for (std::size_t k = walls.size(); k < rim_lines.size(); ++k) {
+    const StructLine& l = rim_lines[k];
+    const Vec2 along = l.b - l.a;
+    if (geom::length(along) < 0.002) continue;
+    const Vec2 n = Vec2{-along.y, along.x} * (0.0005 / geom::length(along));
+    const Vec2 mid = (l.a + l.b) * 0.5;
+    EXPECT_NE(rim.material_at(mid + n).value == 0, rim.material_at(mid - n).value == 0)
+        << "line " << k << " at " << mid.x << ", " << mid.y;
+  }
+}
+
+// An opening whose side runs a tenth of a millimetre from a line already
+// drawn: that stretch is the line's, and the sides that stop short of it
+// are joined to it, so the opening closes and its armour goes; the plain
+// carving and the one along every edge agree on what is left.
+TEST(Carve, AlongTheRimASideOnALineOfTheDrawingIsJoinedToIt) {
+  const MaterialTable table = MaterialTable::standard();
+  std::vector<StructLine> lines = rect(-1, -1, 1, 1);
+  lines.push_back({{-0.5, 0.0006}, {0.5, 0.0006}, 0});  // the grown top side runs 0.1 mm below it
+  const std::vector<PaintMark> marks{{{0.9, 0.9}, MaterialId{1}}};
+  const std::vector<std::vector<Vec2>> holes{square_corners(-0.3, -0.3, 0.3, 0.0)};
+  std::vector<StructLine> rim = lines, plain = lines, every = lines;
+  std::vector<PaintMark> rim_marks = marks, plain_marks = marks, every_marks = marks;
+  ASSERT_TRUE(blueprint::carve(rim, {}, rim_marks, holes, table, blueprint::CutAlong::Rim));
+  ASSERT_TRUE(carve_reference::carve(plain, {}, plain_marks, holes, table, blueprint::CutAlong::Rim));
+  ASSERT_TRUE(blueprint::carve(every, {}, every_marks, holes, table));
+  EXPECT_EQ(rim, plain);
+  EXPECT_EQ(rim_marks, plain_marks);
+  const Hull cut = blueprint::compile_shape(rim, {}, rim_marks, table.materials);
+  const Hull every_cut = blueprint::compile_shape(every, {}, every_marks, table.materials);
+  for (double x = -0.995; x < 1.0; x += 0.01)
+    for (double y = -0.995; y < 1.0; y += 0.01) {
+      const Vec2 p{x, y};
+      const bool opened = std::fabs(x) < 0.3 && y > -0.3 && y < 0.0;
+      EXPECT_EQ(cut.material_at(p).value, opened ? 0 : 1) << x << ", " << y;
+      EXPECT_EQ(cut.material_at(p).value, every_cut.material_at(p).value) << x << ", " << y;
+    }
 }
 
 // A turret 2 m square with 0.2 m walls of steel; its gun's barrel runs out
@@ -152,6 +202,109 @@ TEST(CarveGunSlots, NoSoundGunsNoChange) {
   EXPECT_FALSE(broken.carve_gun_slots(table));
   EXPECT_EQ(broken.lines, before.lines);  // (a NaN calibre makes the whole design unequal to itself)
   EXPECT_EQ(broken.paints, before.paints);
+}
+
+}  // namespace
+}  // namespace sim
+
+namespace sim {
+namespace {
+
+// A grown polygon holds every point within the distance of the one it was
+// grown from, and a sharp corner reaches little farther than the mitre
+// limit: a circle's trapezoids come as slivers a degree or two sharp, whose
+// mitres reached centimetres.
+TEST(GrownBy, HoldsTheDistanceRoundEveryCornerAndCutsSharpCornersSquare) {
+  const double d = 0.0005;
+  const std::vector<std::vector<Vec2>> shapes{
+      square_corners(0, 0, 1, 1),
+      {{0, 0}, {1, 0}, {0.98, 0.02}},                                   // a sliver, its sharp corners about 1 degree
+      {{-0.0156, -0.8998}, {0.0201, -0.8998}, {0.0308, -0.8994}, {-0.0335, -0.8994}},  // a ring's tip trapezoid
+      {{0, 0}, {0, 1}, {1, 1}, {1, 0}},                                   // clockwise
+  };
+  for (const std::vector<Vec2>& shape : shapes) {
+    const std::vector<Vec2> grown = blueprint::grown_by(shape, d);
+    const auto inside = [&](Vec2 p) {
+      bool in = false;
+      for (std::size_t i = 0, j = grown.size() - 1; i < grown.size(); j = i++)
+        if ((grown[i].y > p.y) != (grown[j].y > p.y) &&
+            p.x < (grown[j].x - grown[i].x) * (p.y - grown[i].y) / (grown[j].y - grown[i].y) + grown[i].x)
+          in = !in;
+      return in;
+    };
+    for (const Vec2 c : shape) {
+      for (int k = 0; k < 72; ++k) {
+        const double a = k * 2.0 * 3.141592653589793 / 72.0;
+        EXPECT_TRUE(inside(c + Vec2{std::cos(a), std::sin(a)} * (d * 0.999))) << c.x << ", " << c.y << " at " << k;
+      }
+    }
+    for (const Vec2 g : grown) {
+      double nearest = 1e9;
+      for (std::size_t i = 0; i < shape.size(); ++i)
+        nearest = std::min(nearest, geom::point_segment_distance(g, shape[i], shape[(i + 1) % shape.size()]));
+      // A cut corner stands on the pushed edges, the limit along the corner's
+      // bisector: at most the limit and the distance at right angles off it.
+      EXPECT_LE(nearest, std::hypot(blueprint::mitre_limit, 1.0) * d * 1.0001) << g.x << ", " << g.y;
+    }
+  }
+  // A square's corners are mitred as before, four corners in four out.
+  EXPECT_EQ(blueprint::grown_by(square_corners(0, 0, 1, 1), d).size(), 4u);
+}
+
+}  // namespace
+}  // namespace sim
+
+namespace sim {
+namespace {
+
+// A turret ring drawn as two circles, its armour's trapezoids carved out of
+// a solid plate, as the rest fix of a mount on a hull without a floor does:
+// hundreds of slivers, one per corner height, each grown half a millimetre.
+// The plain carving (every opening against every other, each edge against
+// every line) makes the same drawing to the bit; the ring comes out as one
+// opening with nothing left in it and no line inside it, the plate round
+// it and the disc within it keep their armour.
+TEST(Carve, ARingsTrapezoidsComeOutOfAPlateAsOneClearOpening) {
+  const MaterialTable table = MaterialTable::standard();
+  const std::vector<StructLine> plate = rect(-3, -2, 3, 2);
+  const std::vector<PaintMark> marks{{{-2.9, 0.0}, MaterialId{1}}};
+  std::vector<StructArc> ring;
+  for (const double r : {0.8, 0.9}) ring.push_back({{0.0, 0.0}, r, 0.0, 2.0 * 3.141592653589793, 0});
+  const Hull turret = blueprint::compile_shape({}, ring, std::vector<PaintMark>{{{0.85, 0.0}, MaterialId{1}}},
+                                               table.materials);
+  std::vector<std::vector<Vec2>> holes;
+  for (const auto& [quad, material] : solid_quads(turret)) holes.emplace_back(quad.begin(), quad.end());
+  ASSERT_GT(holes.size(), 500u);
+
+  std::vector<StructLine> lines = plate, plain_lines = plate;
+  std::vector<PaintMark> paints = marks, plain_paints = marks;
+  ASSERT_TRUE(blueprint::carve(lines, {}, paints, holes, table, blueprint::CutAlong::Rim));
+  ASSERT_TRUE(carve_reference::carve(plain_lines, {}, plain_paints, holes, table, blueprint::CutAlong::Rim));
+  EXPECT_EQ(lines, plain_lines);
+  EXPECT_EQ(paints, plain_paints);
+
+  const Hull after = blueprint::compile_shape(lines, {}, paints, table.materials);
+  for (int k = 0; k < 720; ++k) {
+    const Vec2 u{std::cos(k * 3.141592653589793 / 360.0), std::sin(k * 3.141592653589793 / 360.0)};
+    for (const double r : {0.7998, 0.81, 0.85, 0.89, 0.9002}) EXPECT_EQ(after.material_at(u * r).value, 0) << k << " " << r;
+    for (const double r : {0.0, 0.5, 0.798, 0.902, 1.2}) EXPECT_EQ(after.material_at(u * r).value, 1) << k << " " << r;
+  }
+  // The plate, the disc and the ring between them are the only regions
+  // bigger than crumbs of the grid along the rim.
+  std::size_t regions = 0;
+  for (std::size_t f = 1; f < after.arrangement.faces.size(); ++f) {
+    const Face& face = after.arrangement.faces[f];
+    if (face.net_area > 1e-7) ++regions;
+    else EXPECT_LE(std::max(face.max.x - face.min.x, face.max.y - face.min.y), 0.0015) << f;
+  }
+  EXPECT_EQ(regions, 3u);
+  for (std::size_t k = plate.size(); k < lines.size(); ++k) {
+    const StructLine& l = lines[k];
+    const Vec2 along = l.b - l.a;
+    const Vec2 n = Vec2{-along.y, along.x} * (0.0004 / geom::length(along));
+    const Vec2 mid = (l.a + l.b) * 0.5;
+    EXPECT_NE(after.material_at(mid + n).value == 0, after.material_at(mid - n).value == 0) << k;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 #include "sim/crew/turret_seats.hpp"
 #include "sim/fittings/drivetrain.hpp"
@@ -136,9 +138,10 @@ TEST(DesignFixes, AMountCutFreeOnlyAtRestIsNamedAsHardlyTurning) {
   const Issue* held = test::find_kind(v.warnings, 65);
   ASSERT_NE(held, nullptr);
   EXPECT_EQ(held->text,
-            "'mount 1' can hardly turn (0.02 degrees in all): armour or a part is in the way of its turret or guns, "
-            "so they fire only where the hull points them; move the mount, or clear the path for a range of motion "
-            "in Mounts and guns");
+            "'mount 1' can hardly turn (0.02 degrees in all): a turret turns only where the hull is cut away round "
+            "it, and here the hull's armour or a part holds its turret or guns, so they fire only where the hull "
+            "points them. Clear the path for this range… in Mounts and guns cuts the armour away; or move the "
+            "mount");
   EXPECT_EQ(held->subject, (Subject{Subject::Mount{0}}));
   EXPECT_EQ(held->at, (Vec2{0.0, 0.0}));
 
@@ -148,6 +151,56 @@ TEST(DesignFixes, AMountCutFreeOnlyAtRestIsNamedAsHardlyTurning) {
     const Vehicle clear = fixed_up(pivot).compile_vehicle();
     EXPECT_GT(clear.mounts[0].traverse.room_neg + clear.mounts[0].traverse.room_pos, 1.0) << pivot.x;
     EXPECT_EQ(test::find_kind(clear.warnings, 65), nullptr) << pivot.x;
+  }
+}
+
+// A turret ring drawn as two circles on a hull painted solid, as a new
+// player draws one, with the first gun across the front: every offered fix
+// applied. The rest fix cuts the ring and the gun's slot out of the hull
+// along their rim alone: the mount is free at rest (it hardly turns, its
+// barrel in a slot of its own size), every line the fix drew has armour on
+// one side and the opening on the other, and the ring's opening is one
+// region, however many trapezoids the ring's armour is made of.
+TEST(DesignFixes, TheRestFixOfARingOnASolidHullLeavesOneClearOpening) {
+  Blueprint d("slab");
+  d.add_rect(-3.0, -1.975, 3.0, 1.975);
+  d.paints.push_back({{-2.9, 0.0}, MaterialId{1}});
+  Turret t;
+  t.name = "turret 1";
+  for (const double r : {0.8, 0.9}) t.arcs.push_back({{0.0, 0.0}, r, 0.0, 2.0 * std::numbers::pi, 0});
+  t.paints.push_back({{0.85, 0.0}, MaterialId{1}});
+  t.guns.push_back(GunSlot{Gun{0.075, 3.6, 0.45, 0.3375, Feed{}}, {0.0, 0.0}, 0.0});
+  d.mount_turret("mount 1", 0.0, t);
+  const std::size_t drawn = d.lines.size();
+  for (int round = 0; round < 8; ++round) {
+    const Vehicle v = d.compile_vehicle();
+    const auto fixable = std::find_if(v.issues.begin(), v.issues.end(),
+                                      [&](const Issue& i) { return blueprint::can_fix(d, i); });
+    if (fixable == v.issues.end() || !blueprint::fix(d, *fixable)) break;
+  }
+  const Vehicle v = d.compile_vehicle();
+  EXPECT_TRUE(v.issues.empty());
+  EXPECT_FALSE(v.mounts[0].traverse.blocked);
+  EXPECT_NE(test::find_kind(v.warnings, 65), nullptr);
+  const Hull hull = blueprint::compile_shape(d.lines, d.arcs, d.paints, d.materials.materials);
+  ASSERT_GT(d.lines.size(), drawn);
+  for (std::size_t k = drawn; k < d.lines.size(); ++k) {
+    const StructLine& l = d.lines[k];
+    const Vec2 along = l.b - l.a;
+    const Vec2 n = Vec2{-along.y, along.x} * (0.0004 / geom::length(along));
+    const Vec2 mid = (l.a + l.b) * 0.5;
+    EXPECT_NE(hull.material_at(mid + n).value == 0, hull.material_at(mid - n).value == 0) << k;
+  }
+  // The hull round it, the disc inside the ring, and the ring's opening
+  // with the slots of the barrel and the breech (which join it): nothing
+  // else but crumbs of the 0.1 mm grid along the rim.
+  std::size_t regions = 0;
+  for (std::size_t f = 1; f < hull.arrangement.faces.size(); ++f)
+    if (hull.arrangement.faces[f].net_area > 1e-6) ++regions;
+  EXPECT_LE(regions, 4u);
+  for (int k = 0; k < 360; ++k) {
+    const Vec2 u{std::cos(k * std::numbers::pi / 180.0), std::sin(k * std::numbers::pi / 180.0)};
+    EXPECT_EQ(hull.material_at(u * 0.85).value, 0) << k;
   }
 }
 

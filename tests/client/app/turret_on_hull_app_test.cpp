@@ -1,0 +1,252 @@
+// A turret made to turn on a hull drawn as a new player draws one: a
+// 6 x 3.95 m rectangle painted solid, a mount in its middle with a ring of
+// armour drawn round it as two circles, and the first gun, its barrel across
+// the front edge. The Problems window's fixes free it where it rests, and
+// the hull round it is cut away with "Clear the path for this range…" of
+// the Mounts and guns window, for a degree and for a quarter turn each way.
+// What the player reads is checked against what the compiler measures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <initializer_list>
+#include <numbers>
+#include <string>
+
+#include <fmt/format.h>
+#include <imgui_internal.h>
+
+#include "client/app/app.hpp"
+#include "client/drawings/motion_draw.hpp"
+#include "client/editor/clear_plan.hpp"
+#include "client/editor/services.hpp"
+#include "client/selection/picked.hpp"
+#include "sim/core/format.hpp"
+#include "client/windows/problems.hpp"
+#include "client/windows/problems_window.hpp"
+#include "client/workplace/overlays.hpp"
+#include "sim/armour/blueprint.hpp"
+#include "sim/vehicle/vehicle.hpp"
+#include "tests/client/app/app_fixtures.hpp"
+#include "tests/client/platform/drawn_text.hpp"
+#include "tests/wait_until.hpp"
+
+using namespace client;
+using namespace client::app;
+using sim::Vec2;
+
+namespace turret_on_hull_test {
+
+constexpr double degree = std::numbers::pi / 180.0;
+
+std::string at(Vec2 p) { return fmt::format("at {} {}", p.x, p.y); }
+
+bool drew(std::string_view text) { return drawn_text::find_glyphs(drawn_text::frame_glyphs(), text).has_value(); }
+
+// The body of a designer window, or none while it is not drawn.
+ImGuiWindow* body_of(std::string_view window) {
+  for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+    if (std::string_view(w->Name).find(fmt::format("designer_window_{}_", window)) != std::string_view::npos &&
+        std::string_view(w->Name).find("/##body") != std::string_view::npos)
+      return w;
+  return nullptr;
+}
+
+// The wheel turned over a designer window's body until its foot shows.
+void scroll_to_foot(app_test::AppFrames& f, std::string_view window) {
+  const ImGuiWindow* body = body_of(window);
+  if (!body) return;
+  f.frame({client::PointerMove{body->Pos.x + body->Size.x * 0.5f, body->Pos.y + body->Size.y * 0.5f}});
+  f.frame({client::WheelEvent{0.0f, -30.0f, {}}});
+  f.frame();
+}
+
+// A click on the item of a designer window's body at `path` (ids pushed
+// one inside the other), under the row number `row` (none: at the body's
+// root), found as a player finds it:
+// the pointer moved down the body's left edge until it is hovered, the
+// wheel turned over the body when it is further down.
+bool click_in_row(app_test::AppFrames& f, std::string_view window, std::optional<int> row,
+                  std::initializer_list<const char*> path) {
+  for (int page = 0; page < 12; ++page) {
+    ImGuiWindow* body = body_of(window);
+    if (!body) return false;
+    ImGuiID item = row ? body->GetID(*row) : body->IDStack.back();
+    for (const char* id : path) item = ImHashStr(id, 0, item);
+    const ImVec2 pos = body->Pos, size = body->Size;
+    for (float y = pos.y + 2.0f; y < pos.y + size.y; y += 3.0f) {
+      f.frame({client::PointerMove{pos.x + 12.0f, y}});
+      if (ImGui::GetCurrentContext()->HoveredId == item) {
+        f.frame({client::ButtonEvent{client::Button::Primary, true, {}}});
+        f.frame({client::ButtonEvent{client::Button::Primary, false, {}}});
+        return true;
+      }
+    }
+    f.frame({client::PointerMove{pos.x + size.x * 0.5f, pos.y + size.y * 0.5f}});
+    f.frame({client::WheelEvent{0.0f, -6.0f, {}}});
+    f.frame();
+  }
+  return false;
+}
+
+// Whether every line from `from` on has armour on one side and none on the
+// other (a line inside an opening has none on either side).
+bool lines_only_on_the_rim(const sim::Blueprint& d, std::size_t from) {
+  const sim::Hull hull = sim::blueprint::compile_shape(d.lines, d.arcs, d.paints, d.materials.materials);
+  for (std::size_t k = from; k < d.lines.size(); ++k) {
+    const sim::StructLine& l = d.lines[k];
+    const Vec2 along = l.b - l.a;
+    const double length = sim::geom::length(along);
+    if (length < 0.0008) continue;  // a line of the grid's crumbs: its probes would leave it
+    const Vec2 n = Vec2{-along.y, along.x} * (0.0003 / length);
+    const Vec2 mid = (l.a + l.b) * 0.5;
+    if ((hull.material_at(mid + n).value == 0) == (hull.material_at(mid - n).value == 0)) return false;
+  }
+  return true;
+}
+
+// The regions bigger than crumbs of the arrangement's grid.
+std::size_t regions(const sim::Blueprint& d) {
+  const sim::Hull hull = sim::blueprint::compile_shape(d.lines, d.arcs, d.paints, d.materials.materials);
+  std::size_t n = 0;
+  for (std::size_t f = 1; f < hull.arrangement.faces.size(); ++f)
+    if (hull.arrangement.faces[f].net_area > 1e-6) ++n;
+  return n;
+}
+
+struct Turret : app_test::AppFrames {
+  TavroselApp& a = *app;
+  EditorState& e = app->editor;
+
+  Vec2 screen_of(Vec2 w) { return workplace::to_screen(app->view, w); }
+
+  // New, a 6 x 3.95 m rectangle typed in and painted, a mount in the
+  // middle, a ring of two circles painted round its pivot and the first gun.
+  void draw() {
+    a.new_design();
+    frame();
+    run("0 tool Rectangle\n");
+    const Vec2 first = screen_of({-3.0, 2.0});
+    const Vec2 toward = screen_of({3.0, -2.0});
+    run(fmt::format("0 move {} {}\n1 press\n1 release\n2 move {} {}\n3 text 6 x 3.95\n4 key Enter\n", first.x,
+                    first.y, toward.x, toward.y));
+    run("0 tool Paint\n0 at 0.5 0.5\n1 press\n1 release\n2 mods\n");
+    run("0 place mount\n1 at 0 0.025\n2 press\n2 release\n3 mods\n");
+    ASSERT_EQ(e.design.mounts.size(), 1u);
+    // The mount's turret is the one being drawn: two circles round the
+    // pivot, and the ring between them painted.
+    const Vec2 pivot = e.design.mounts[0].pivot;
+    run("0 tool Circle\n");
+    for (const double r : {0.9, 0.8})
+      run(fmt::format("0 {}\n1 press\n2 {}\n3 release\n4 mods\n", at(pivot), at(pivot + Vec2{r, 0.0})));
+    run(fmt::format("0 tool Paint\n0 {}\n1 press\n1 release\n2 mods\n", at(pivot + Vec2{0.0, 0.85})));
+    a.designer.windows.layout.windows["mounts"].rect = {{1000, 40, 360, 770}};
+    a.designer.windows.show("mounts");
+    frame();
+    ASSERT_TRUE(click_in_row(*this, "mounts", std::nullopt, {"Add gun"}));
+    frame();
+  }
+};
+
+TEST(TurretOnHull, TheFixesFreeItAtRestAndTheClearedPathTurnsItAsFarAsAsked) {
+  Turret f;
+  f.draw();
+  EditorState& e = f.e;
+  TavroselApp& a = f.a;
+  ASSERT_EQ(e.design.turrets.size(), 1u);
+  ASSERT_EQ(e.design.turrets[0].arcs.size(), 2u);
+  ASSERT_EQ(e.design.turrets[0].guns.size(), 1u);
+  const auto row_of = [&](std::uint8_t kind) -> std::optional<int> {
+    const auto& issues = e.compiled.vehicle.issues;
+    for (std::size_t i = 0; i < issues.size(); ++i)
+      if (issues[i].kind == kind) return static_cast<int>(i);
+    return std::nullopt;
+  };
+  // The ring and the gun stand on armour: the barrel runs through the
+  // ring's armour, and the whole turret overlaps the hull where it rests.
+  ASSERT_TRUE(row_of(1) && row_of(windows::issue_kind::mount_at_rest));
+  a.designer.windows.layout.windows["problems"].rect = {{380, 40, 600, 400}};
+  a.designer.windows.show("problems");
+  f.frame();
+  ASSERT_TRUE(click_in_row(f, "problems", row_of(1), {"cut_fix", "##button"}));
+  EXPECT_EQ(a.status, "Fixed: the armour in the way was cut away");
+  const std::size_t drawn = e.design.lines.size();
+  ASSERT_TRUE(row_of(windows::issue_kind::mount_at_rest));
+  ASSERT_TRUE(click_in_row(f, "problems", row_of(windows::issue_kind::mount_at_rest), {"cut_fix", "##button"}));
+  f.frame();
+
+  // Free where it rests, as the compiler measures it, and held by the hull
+  // round it: the status says how far it turns and what cuts the hull away.
+  const sim::Vehicle& fixed = e.compiled.vehicle;
+  ASSERT_TRUE(fixed.issues.empty());
+  const sim::Traverse& rest = fixed.mounts[0].traverse;
+  EXPECT_FALSE(rest.blocked);
+  EXPECT_LT(rest.room_neg + rest.room_pos, degree);
+  EXPECT_EQ(a.status, fmt::format("Fixed: the armour under '{}' at rest was cut away, but it turns only {}° in all: "
+                                  "the hull round it holds it; Clear the path for this range… in Mounts and guns cuts "
+                                  "it away",
+                                  e.design.mounts[0].name, sim::fixed((rest.room_neg + rest.room_pos) / degree, 2)));
+  // The drawing stays one a player can edit: the ring and the slots came
+  // out along their rim alone, no line and no region inside the opening
+  // (the ring's armour is hundreds of trapezoids: cut one by one, they
+  // left 290 lines and 211 regions of a simpler ring).
+  EXPECT_TRUE(lines_only_on_the_rim(e.design, drawn));
+  EXPECT_LE(regions(e.design), 4u);
+  EXPECT_LT(e.compiled.face_count, 40u);
+
+  // The note says why it hardly turns and what cuts the hull away.
+  f.frame();
+  EXPECT_TRUE(drew("can hardly turn"));
+  EXPECT_NE(fixed.warnings.front().text.find("a turret turns only where the hull is cut away round it"),
+            std::string::npos) << fixed.warnings.front().text;
+
+  // The Problems window put away, the range dragged out with the Traverse
+  // tool, its ends a degree either way, then its path cleared from the
+  // Mounts and guns window; then a quarter turn either way, after the first
+  // cut (its rim runs along the lines the first cut drew).
+  a.designer.windows.close("problems");
+  ASSERT_TRUE(e.select_picked(Picked::of(Picked::Kind::Mount, 0)));
+  f.run("0 tool Traverse\n");
+  const auto clear = [&](double degrees) {
+    const sim::Mount& m = e.design.mounts[0];
+    const double r = sim::geom::length((*motion_draw::handles(e, 0, *e.motion_range(0)))[1] - m.pivot);
+    for (const int end : {1, 0}) {
+      const Vec2 from = (*motion_draw::handles(e, 0, *e.motion_range(0)))[end];
+      const double t = m.rest_angle + (end == 1 ? degrees : -degrees) * degree;
+      f.run(fmt::format("0 {}\n1 press\n2 {}\n3 release\n4 mods\n", at(from), at(m.pivot + Vec2{std::cos(t), std::sin(t)} * r)));
+    }
+    ASSERT_EQ(*e.motion_range(0), (MotionRange{degrees * degree, degrees * degree})) << a.status;
+    const std::size_t before = e.design.lines.size();
+    ASSERT_TRUE(click_in_row(f, "mounts", std::nullopt, {"Clear the path for this range…"}));
+    // Worked out off the frame: the window says so until the cut is shown.
+    scroll_to_foot(f, "mounts");
+    EXPECT_TRUE(drew("Working out the cut for this range") || drew("Cuts away "));
+    ASSERT_TRUE(waiting::wait_until([&] { f.frame(); return e.known_clear_plan(0) != nullptr; }, std::chrono::minutes(2)));
+    scroll_to_foot(f, "mounts");
+    EXPECT_TRUE(drew("Cuts away ")) << "no preview of the cut";
+    const auto plan = e.known_clear_plan(0);
+    ASSERT_TRUE(plan);
+    EXPECT_TRUE(plan->blocking.empty());
+    EXPECT_TRUE(plan->clears);
+    ASSERT_TRUE(click_in_row(f, "mounts", std::nullopt, {"Apply"}));
+    // As far as was asked, by the compiler's measure, and said so.
+    const sim::Traverse& t = e.compiled.vehicle.mounts[0].traverse;
+    EXPECT_FALSE(t.blocked);
+    EXPECT_GE(t.room_neg, degrees * degree - 1e-4);
+    EXPECT_GE(t.room_pos, degrees * degree - 1e-4);
+    EXPECT_EQ(a.status, fmt::format("Path cleared: {} m² of armour cut away, it now turns {} (Undo puts it back)",
+                                    sim::fixed(plan->cut_area, 2), editor::describe_traverse(t)));
+    EXPECT_TRUE(lines_only_on_the_rim(e.design, before));
+  };
+  clear(1.0);
+  clear(90.0);
+  // The barrel, 3.6 m long, swept the whole front half of the hull.
+  const sim::Hull hull = sim::blueprint::compile_shape(e.design.lines, e.design.arcs, e.design.paints,
+                                                       e.design.materials.materials);
+  EXPECT_EQ(hull.material_at({2.0, 1.0}).value, 0u);
+  EXPECT_EQ(hull.material_at({1.0, -1.5}).value, 0u);
+  EXPECT_NE(hull.material_at({-2.0, 1.0}).value, 0u);
+}
+
+}  // namespace turret_on_hull_test
