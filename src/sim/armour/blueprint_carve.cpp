@@ -98,91 +98,6 @@ struct NearBox {
   bool holds(Vec2 p) const { return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y; }
 };
 
-// The lines with their NearBoxes in a grid of about one line a cell, so
-// that an edge looks only at the lines whose boxes hold its first corner
-// (both corners must lie in a line's box for the two to be near). Whether
-// an edge lies along any line does not depend on the order they are tried.
-class NearLines {
- public:
-  explicit NearLines(std::span<const StructLine> lines) : lines_(lines) {
-    boxes_.reserve(lines.size());
-    bool any = false;
-    for (const StructLine& l : lines) {
-      const NearBox& b = boxes_.emplace_back(l.a, l.b);
-      if (b.exact) continue;
-      if (!any) {
-        lo_ = b.lo;
-        hi_ = b.hi;
-        any = true;
-      }
-      lo_ = {std::min(lo_.x, b.lo.x), std::min(lo_.y, b.lo.y)};
-      hi_ = {std::max(hi_.x, b.hi.x), std::max(hi_.y, b.hi.y)};
-    }
-    side_ = std::clamp<std::size_t>(static_cast<std::size_t>(std::sqrt(static_cast<double>(lines.size()))), 1, 256);
-    cell_x_ = std::max((hi_.x - lo_.x) / static_cast<double>(side_), 1e-9);
-    cell_y_ = std::max((hi_.y - lo_.y) / static_cast<double>(side_), 1e-9);
-    cells_.resize(side_ * side_);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      const NearBox& b = boxes_[i];
-      if (b.exact) {
-        loose_.push_back(i);
-        continue;
-      }
-      const std::size_t x0 = cell(b.lo.x, lo_.x, cell_x_), x1 = cell(b.hi.x, lo_.x, cell_x_);
-      const std::size_t y0 = cell(b.lo.y, lo_.y, cell_y_), y1 = cell(b.hi.y, lo_.y, cell_y_);
-      // A line across much of the grid is tried for every edge instead.
-      if ((x1 - x0 + 1) * (y1 - y0 + 1) > 64) {
-        loose_.push_back(i);
-        continue;
-      }
-      for (std::size_t y = y0; y <= y1; ++y)
-        for (std::size_t x = x0; x <= x1; ++x) cells_[y * side_ + x].push_back(i);
-    }
-  }
-
-  // Whether the edge lies along one of the lines.
-  bool along_any(Vec2 a, Vec2 b) const { return along_which(a, b).has_value(); }
-
-  // The first line found that the edge lies along.
-  std::optional<std::size_t> along_which(Vec2 a, Vec2 b) const {
-    const auto near = [&](std::size_t i) {
-      const NearBox& box = boxes_[i];
-      if (!box.exact && !(box.holds(a) && box.holds(b))) return false;
-      return near_segment(a, b, lines_[i].a, lines_[i].b);
-    };
-    const auto first = [&](std::span<const std::size_t> candidates) -> std::optional<std::size_t> {
-      const auto it = std::ranges::find_if(candidates, near);
-      if (it == candidates.end()) return std::nullopt;
-      return *it;
-    };
-    // An edge with a corner that is not tame goes to the exact test with every line.
-    if (!tame(a) || !tame(b)) {
-      for (std::size_t i = 0; i < lines_.size(); ++i)
-        if (near_segment(a, b, lines_[i].a, lines_[i].b)) return i;
-      return std::nullopt;
-    }
-    if (const auto i = first(loose_)) return i;
-    // Outside the grid no boxed line's box holds the corner.
-    if (!(a.x >= lo_.x && a.x <= hi_.x && a.y >= lo_.y && a.y <= hi_.y)) return std::nullopt;
-    return first(cells_[cell(a.y, lo_.y, cell_y_) * side_ + cell(a.x, lo_.x, cell_x_)]);
-  }
-
- private:
-  // Never decreasing in v, so a box's cells hold the cell of every point in it.
-  std::size_t cell(double v, double lo, double size) const {
-    const double c = std::floor((v - lo) / size);
-    return static_cast<std::size_t>(std::clamp(c, 0.0, static_cast<double>(side_ - 1)));
-  }
-
-  std::span<const StructLine> lines_;
-  std::vector<NearBox> boxes_;
-  std::vector<std::size_t> loose_;  // tried for every edge
-  std::vector<std::vector<std::size_t>> cells_;
-  Vec2 lo_, hi_;  // the boxed lines' boxes together
-  std::size_t side_ = 1;
-  double cell_x_ = 1.0, cell_y_ = 1.0;
-};
-
 // Even-odd crossing test, the ray running to +x.
 bool inside(Vec2 p, const std::vector<Vec2>& poly) {
   bool in = false;
@@ -390,6 +305,54 @@ class BoxIndex {
   double cell_x_ = 1.0, cell_y_ = 1.0;
   mutable std::vector<std::uint32_t> seen_;  // the question that last handed out each box
   mutable std::uint32_t round_ = 0;
+};
+
+// The lines with their NearBoxes in a BoxIndex, so that an edge looks only
+// at the lines whose boxes hold its first corner (both corners must lie in
+// a line's box for the two to be near). Whether an edge lies along any
+// line does not depend on the order they are tried.
+class NearLines {
+ public:
+  explicit NearLines(std::span<const StructLine> lines) : lines_(lines), index_(boxes_of(lines)) {}
+
+  // Whether the edge lies along one of the lines.
+  bool along_any(Vec2 a, Vec2 b) const { return along_which(a, b).has_value(); }
+
+  // The first line found that the edge lies along.
+  std::optional<std::size_t> along_which(Vec2 a, Vec2 b) const {
+    // An edge with a corner that is not tame goes to the exact test with every line.
+    if (!tame(a) || !tame(b)) {
+      for (std::size_t i = 0; i < lines_.size(); ++i)
+        if (near_segment(a, b, lines_[i].a, lines_[i].b)) return i;
+      return std::nullopt;
+    }
+    std::optional<std::size_t> found;
+    index_.any(Box{a, a}, [&](std::size_t i) {
+      const NearBox box(lines_[i].a, lines_[i].b);
+      if (!box.exact && !(box.holds(a) && box.holds(b))) return false;
+      if (!near_segment(a, b, lines_[i].a, lines_[i].b)) return false;
+      found = i;
+      return true;
+    });
+    return found;
+  }
+
+ private:
+  // A line with a corner that is not tame gets a box of no number, which
+  // the index hands out for every question.
+  static std::vector<Box> boxes_of(std::span<const StructLine> lines) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<Box> out;
+    out.reserve(lines.size());
+    for (const StructLine& l : lines) {
+      const NearBox b(l.a, l.b);
+      out.push_back(b.exact ? Box{{nan, nan}, {nan, nan}} : Box{b.lo, b.hi});
+    }
+    return out;
+  }
+
+  std::span<const StructLine> lines_;
+  BoxIndex index_;
 };
 
 std::vector<Box> boxes_of(std::span<const std::vector<Vec2>> polygons) {
