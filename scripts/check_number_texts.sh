@@ -41,7 +41,7 @@ report() {
   fi
 }
 
-# An fmt replacement field whose format spec rounds or presents a float.
+# An fmt replacement field whose part after the colon rounds or presents a float.
 report 'a float rounded by its template; write it with sim::fixed or sim::up_to' \
   '"[^"]*\{[0-9]*:[^{}"]*(\.[0-9]+|\.\{\})[fFeEgG%]?\}|"[^"]*\{[0-9]*:[^{}"]*[eEgG]\}'
 report 'a printf float in the toolkit'"'"'s text; write it with sim::fixed' \
