@@ -20,6 +20,17 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
 jobs=$(nproc)
+# The sanitizer build's programs take about 13 GB (each test program holds
+# its own instrumented copy of the libraries it uses); a full disk shows only
+# as a linker's error minutes in, so before a first build a disk short of
+# room is named first.
+if [ ! -e build/test/build.ninja ]; then
+  mkdir -p build
+  free_gb=$(df -Pk build | awk 'NR == 2 { print int($4 / 1048576) }')
+  if [ "$free_gb" -lt 16 ]; then
+    echo "test.sh: only ${free_gb} GB free for build/, and a first build needs about 15 GB." >&2
+  fi
+fi
 
 times=()
 phase() {

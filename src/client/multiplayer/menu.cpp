@@ -42,6 +42,10 @@ std::optional<std::string> change_cost(const Multiplayer& mp) {
 
 std::optional<std::string> end_label(const Multiplayer& mp) {
   if (!mp.client) return std::nullopt;
+  // A mission played alone ends by its own rules, or is left, which asks
+  // first and pays nothing; ended from the menu, it would be paid by the
+  // score of that moment.
+  if (solo_game(mp) == std::optional<std::string>("mission")) return std::nullopt;
   if (mp.client->session && mp.client->session->settings.mode == net::Mode::Sandbox)
     return mp.skirmish ? "End the battle now" : "End the sandbox for everyone";
   if (mp.client->lobby.host != mp.client->you) return std::nullopt;

@@ -25,7 +25,8 @@ bool offers_change(const Multiplayer& mp);
 // that there is none); none without a connection or a match.
 std::optional<std::string> change_cost(const Multiplayer& mp);
 // The end button's label, or none when this player may not end the match:
-// anyone may end a sandbox, otherwise only the host.
+// anyone may end a sandbox, otherwise only the host; nobody a mission played
+// alone, which ends by its own rules or is left.
 std::optional<std::string> end_label(const Multiplayer& mp);
 // What the game this player plays alone on a server of this computer's is
 // called: "mission" for a career mission played alone, "skirmish" for a

@@ -88,7 +88,11 @@ sim::ShellDesign* shell_at(sim::ShellDesign& round, std::span<const std::size_t>
 std::string issue_text(const sim::ShellDesign& round, const Issue& issue, bool advice) {
   const sim::ShellDesign* at = shell_at(round, issue.problem.path);
   const std::string_view name = at ? std::string_view(at->name) : std::string_view("?");
-  const std::string& sentence = issue.problem.own_text;
+  std::string_view sentence = issue.problem.own_text;
+  // The chamber's sentence begins with the shell's own name, as the range's
+  // refusal quotes it; the row names the shell in front already.
+  if (sentence.starts_with(name) && sentence.substr(name.size()).starts_with(": "))
+    sentence.remove_prefix(name.size() + 2);
   return advice ? fmt::format("Heads up, {}: {}", name, sentence) : fmt::format("{}: {}", name, sentence);
 }
 

@@ -498,11 +498,13 @@ TEST(MatchPanels, HeadingsAndButtonsInTheirFaces) {
 
 // A career mission gives one vehicle: its menu offers no change of tank
 // (the server would refuse it), and a mission played alone on the game's
-// own server is left as a mission, not as a skirmish.
+// own server is left as a mission, not as a skirmish, nor ended early from
+// the menu, which would have it paid by the score of that moment.
 TEST(MatchPanels, CareerMissionMenuOffersNoChangeOfTank) {
   HeadlessShell shell(1360, 820);
   Match m(true);
   m.mp.skirmish = true;
+  m.mp.client->lobby.host = 1u;
   m.mp.menu_open = true;
   bool change = false;
   for (int i = 0; i < 2; ++i)
@@ -514,6 +516,7 @@ TEST(MatchPanels, CareerMissionMenuOffersNoChangeOfTank) {
   EXPECT_TRUE(drawn_text::find("One life: one vehicle each, never replaced."));
   EXPECT_TRUE(drawn_text::find("Leave the mission"));
   EXPECT_FALSE(drawn_text::find("Leave the skirmish"));
+  EXPECT_FALSE(drawn_text::find("End the battle now"));
   EXPECT_FALSE(change);
 
   // Nor does the change-tank key open the window in the match view, nor
@@ -540,8 +543,11 @@ TEST(MatchPanels, CareerMissionMenuOffersNoChangeOfTank) {
   EXPECT_TRUE(drawn_text::find("Tab scores"));
   EXPECT_FALSE(drawn_text::find("change tank"));
 
-  // Outside a mission the same key opens it, and both lists offer it.
+  // Outside a mission the same key opens it, and both lists offer it; a
+  // skirmish can be ended from the menu.
   Match plain;
+  plain.mp.skirmish = true;
+  plain.mp.client->lobby.host = 1u;
   view(plain.mp, press);
   EXPECT_TRUE(plain.mp.redeploy.open);
   plain.mp.redeploy.open = false;
@@ -552,6 +558,7 @@ TEST(MatchPanels, CareerMissionMenuOffersNoChangeOfTank) {
     shell.pass(1.0f / 60.0f, [&](Shell&) { mp_ui::menu_window(plain.mp, change); });
   EXPECT_TRUE(drawn_text::find("Change tank (C)"));
   EXPECT_TRUE(drawn_text::find("change tank: pick a design and deploy it"));
+  EXPECT_TRUE(drawn_text::find("End the battle now"));
 }
 
 TEST(ChangeTank, DeployButtonWaitsAndRespawns) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "client/rounds/fixes.hpp"
+#include "sim/shell/gun.hpp"
 #include "sim/shell/shell_fix.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
@@ -91,6 +92,18 @@ TEST(AmmoIssues, RowTextNamesTheShellOnce) {
   sim::ShellDesign gone = round;
   gone.body.value = sim::Body::Carrier{};
   EXPECT_EQ(ammo::issue_text(gone, issue, false), "?: " + inner->own_text);
+
+  // A charge too long for the gun: that sentence names the shell itself.
+  sim::ShellDesign long_charge = stock("75 mm AP");
+  long_charge.charge_calibres = 40.0;
+  const sim::Gun gun = sim::Gun::standard(long_charge.caliber);
+  const std::vector<sim::Problem> chamber = long_charge.find_all(std::span(&gun, 1));
+  const auto too_long =
+      std::ranges::find_if(chamber, [](const sim::Problem& p) { return p.rule == sim::Rule::ChamberTooShort; });
+  ASSERT_NE(too_long, chamber.end());
+  const std::string row = ammo::issue_text(long_charge, ammo::to_issue(*too_long), false);
+  EXPECT_TRUE(row.starts_with("75 mm AP: its charge is 40.00 calibres long")) << row;
+  EXPECT_EQ(row.find("75 mm AP", 1), std::string::npos) << row;
 }
 
 TEST(AmmoTexts, TableOfCases) {
