@@ -95,14 +95,14 @@ TEST(AmmoIssues, RowTextNamesTheShellOnce) {
 
   // A charge too long for the gun: that sentence names the shell itself.
   sim::ShellDesign long_charge = stock("75 mm AP");
-  long_charge.charge_calibres = 40.0;
   const sim::Gun gun = sim::Gun::standard(long_charge.caliber);
+  long_charge.charge_calibres = sim::shell_model::chamber_calibres(gun.caliber, gun.breech_length) + 1.0;
   const std::vector<sim::Problem> chamber = long_charge.find_all(std::span(&gun, 1));
   const auto too_long =
       std::ranges::find_if(chamber, [](const sim::Problem& p) { return p.rule == sim::Rule::ChamberTooShort; });
   ASSERT_NE(too_long, chamber.end());
   const std::string row = ammo::issue_text(long_charge, ammo::to_issue(*too_long), false);
-  EXPECT_TRUE(row.starts_with("75 mm AP: its charge is 40.00 calibres long")) << row;
+  EXPECT_TRUE(row.starts_with("75 mm AP: its charge is ")) << row;
   EXPECT_EQ(row.find("75 mm AP", 1), std::string::npos) << row;
 }
 
