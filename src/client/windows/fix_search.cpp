@@ -113,10 +113,7 @@ bool FixSearch::send(fs::Job job) {
 
 void FixSearch::receive(std::optional<std::chrono::steady_clock::time_point> deadline) {
   while (net::Receiver<fs::Answer>* answers = worker_.answers()) {
-    std::variant<fs::Answer, net::RecvError> got = net::RecvError::Empty;
-    const auto now = std::chrono::steady_clock::now();
-    if (deadline && asked_ && now < *deadline) got = answers->recv_timeout(*deadline - now);
-    else got = answers->try_recv();
+    std::variant<fs::Answer, net::RecvError> got = answers->recv_until(asked_ ? deadline : std::nullopt);
     if (auto* answer = std::get_if<fs::Answer>(&got)) {
       if (auto* offers = std::get_if<fs::Offers>(answer)) {
         if (!asked_ || offers->offered != *asked_) continue;  // a revision no longer wanted

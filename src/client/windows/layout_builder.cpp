@@ -33,8 +33,7 @@ void LayoutBuilder::receive(std::optional<std::chrono::steady_clock::time_point>
   while (asked_) {
     auto* built = worker_.answers();
     if (!built) return;
-    const auto now = std::chrono::steady_clock::now();
-    auto got = deadline && now < *deadline ? built->recv_timeout(*deadline - now) : built->try_recv();
+    auto got = built->recv_until(deadline);
     if (auto* of = std::get_if<std::pair<std::uint64_t, std::uint64_t>>(&got)) {
       if (*of == *asked_) asked_.reset();
       continue;

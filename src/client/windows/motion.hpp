@@ -15,9 +15,6 @@
 
 namespace client {
 struct ClearPlan;
-}
-
-namespace client {
 class EditorState;
 }
 namespace client::painter {

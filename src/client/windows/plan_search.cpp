@@ -44,10 +44,7 @@ PlanSearch::~PlanSearch() { worker_.stop(); }
 
 void PlanSearch::receive(EditorState& editor, std::optional<std::chrono::steady_clock::time_point> deadline) {
   while (net::Receiver<ps::Answer>* answers = worker_.answers()) {
-    std::variant<ps::Answer, net::RecvError> got = net::RecvError::Empty;
-    const auto now = std::chrono::steady_clock::now();
-    if (deadline && asked_ && now < *deadline) got = answers->recv_timeout(*deadline - now);
-    else got = answers->try_recv();
+    std::variant<ps::Answer, net::RecvError> got = answers->recv_until(asked_ ? deadline : std::nullopt);
     if (auto* answer = std::get_if<ps::Answer>(&got)) {
       if (!asked_ || answer->asked != *asked_) continue;  // a plan no longer wanted
       asked_.reset();

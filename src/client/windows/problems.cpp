@@ -16,7 +16,6 @@
 #include "sim/core/format.hpp"
 #include "sim/design/design.hpp"
 #include "sim/intake/design_fixes.hpp"
-#include "sim/core/format.hpp"
 #include "sim/vehicle/price.hpp"
 #include "sim/shell/shell_fix.hpp"
 #include "sim/vehicle/vehicle.hpp"

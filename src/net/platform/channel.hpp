@@ -138,6 +138,14 @@ class Receiver {
     return state_->senders == 0 ? RecvError::Disconnected : RecvError::Timeout;
   }
 
+  // The next value, waiting for it until the deadline when one is given and
+  // still ahead; otherwise only a value queued now.
+  std::variant<T, RecvError> recv_until(std::optional<std::chrono::steady_clock::time_point> deadline) {
+    const auto now = std::chrono::steady_clock::now();
+    if (deadline && now < *deadline) return recv_timeout(*deadline - now);
+    return try_recv();
+  }
+
   // Values waiting now.
   std::size_t queued() const {
     std::lock_guard lock(state_->mutex);

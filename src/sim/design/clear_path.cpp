@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <compare>
-#include <limits>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 
 #include "sim/core/maths.hpp"
@@ -31,10 +31,6 @@ bool has_shape(Vec2 pos, double angle, double length, double width) {
   return std::isfinite(pos.x) && std::isfinite(pos.y) && std::isfinite(angle) && std::isfinite(length) &&
          std::isfinite(width) && length >= 0.05 && width >= 0.05;
 }
-
-}  // namespace
-
-namespace {
 
 // What turns with a mount, in its turret frame: the armour's trapezoids
 // face by face, then the guns' outlines and what it carries.
