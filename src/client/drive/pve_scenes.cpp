@@ -5,6 +5,7 @@
 // nothing is sent anywhere, so the same scene gives the same world on every
 // run.
 #include <cmath>
+#include <optional>
 
 #include "client/drive/pve_scenes.hpp"
 
@@ -12,6 +13,7 @@
 #include "sim/design/samples.hpp"
 #include "sim/maps/builtin.hpp"
 #include "sim/roster/designs.hpp"
+#include "sim/rules/scenario.hpp"
 #include "sim/world/world.hpp"
 
 namespace client {
@@ -187,6 +189,43 @@ sim::World rihour_fog_world() {
 
 namespace pve_scenes {
 
+// The second career mission, "The square", on Rihour: the zone to take
+// from three defenders. At its start the player stands at the first blue
+// spawn in a corner of the street maze, the zone 216 m to the north-east
+// and the defenders at the orange spawns beyond it, all off the view; with
+// fog the defenders are not seen. Later the player has driven up to the
+// square, two defenders in sight where the display's top centre and
+// top-left plates would stand at 1024 x 640.
+sim::World take_world(scenes::PveScene scene) {
+  const std::optional<sim::Map> map = sim::maps::by_name("Rihour");
+  if (!map) return fog_world();
+  sim::World w = sim::World::from_map(*map, 13);
+  if (scene == scenes::PveScene::PveUnder) {
+    add(w, "You", casemate(), 0, player(), 20, -36, 1.57);
+    add(w, "Defender 1", light_tank(), 1, dummy(), 20, -10, -1.57);
+    add(w, "Defender 2", light_tank(), 1, dummy(), -11, -13, -0.8);
+  } else {
+    const sim::maps::Spawn& s = map->team_spawns[0].front();
+    add(w, "You", casemate(), 0, player(), s.pos.x, s.pos.y, s.facing);
+    for (std::size_t i = 0; i < std::min<std::size_t>(3, map->team_spawns[1].size()); ++i) {
+      const sim::maps::Spawn& d = map->team_spawns[1][i];
+      add(w, "Defender " + std::to_string(i + 1), light_tank(), 1, dummy(), d.pos.x, d.pos.y, d.facing);
+    }
+  }
+  sim::Scenario scenario;
+  sim::AttackDefence rules;
+  rules.settings.attackers = 0;
+  rules.settings.time_limit = 480.0;
+  scenario.rules.value = sim::Rules::AttackDefence{rules};
+  scenario.zone.pos = map->objectives.front().centre;
+  scenario.zone.radius = map->objectives.front().radius;
+  scenario.zone.owner = 1;
+  w.scenario = std::move(scenario);
+  if (scene == scenes::PveScene::PveTakeFog) w.enable_fog(fog_settings());
+  w.step();
+  return w;
+}
+
 sim::World battle_world(scenes::PveScene scene) {
   using P = scenes::PveScene;
   switch (scene) {
@@ -195,6 +234,7 @@ sim::World battle_world(scenes::PveScene scene) {
     case P::PveVictory: return waves_world(true);
     case P::PveAttack: return attack_world();
     case P::FogRihour: case P::FogRihourClose: return rihour_fog_world();
+    case P::PveTake: case P::PveTakeFog: case P::PveUnder: return take_world(scene);
   }
   return fog_world();
 }

@@ -7,7 +7,6 @@
 #include "client/drive/drive_state.hpp"
 #include "client/drive/world_view.hpp"
 #include "client/ui/perf.hpp"
-#include "sim/rules/scenario.hpp"
 #include "sim/world/world.hpp"
 
 namespace client::hud {
