@@ -120,18 +120,10 @@ sim::World waves_world(bool victory) {
   return w;
 }
 
-sim::World attack_world() {
-  const sim::Map map = sim::maps::steppe();
-  sim::World w = sim::World::from_map(map, 9);
-  add(w, "You", casemate(), 0, player(), -38, -12, 0.2);
-  for (std::size_t i = 0; i < std::min<std::size_t>(2, map.team_spawns[0].size()); ++i) {
-    const sim::maps::Spawn& s = map.team_spawns[0][i];
-    add(w, "Bot mate " + std::to_string(i + 1), casemate(), 0, hunter(), s.pos.x, s.pos.y, s.facing);
-  }
-  for (std::size_t i = 0; i < std::min<std::size_t>(3, map.team_spawns[1].size()); ++i) {
-    const sim::maps::Spawn& s = map.team_spawns[1][i];
-    add(w, "Defender " + std::to_string(i + 1), i == 0 ? casemate() : light_tank(), 1, hunter(), s.pos.x, s.pos.y, s.facing);
-  }
+// The attack on the map's zone (its first objective, else 20 m at the
+// centre), held by team 1: team 0 attacks for 8 minutes in waves every
+// 20 s, the defenders back after 25 s.
+sim::Scenario attack_on(const sim::Map& map) {
   sim::Scenario scenario;
   sim::AttackDefence rules;
   rules.settings.attackers = 0;
@@ -152,7 +144,22 @@ sim::World attack_world() {
   scenario.zone.decay_time = 30.0;
   scenario.zone.owner = 1;
   scenario.zone.capturing.reset();
-  w.scenario = std::move(scenario);
+  return scenario;
+}
+
+sim::World attack_world() {
+  const sim::Map map = sim::maps::steppe();
+  sim::World w = sim::World::from_map(map, 9);
+  add(w, "You", casemate(), 0, player(), -38, -12, 0.2);
+  for (std::size_t i = 0; i < std::min<std::size_t>(2, map.team_spawns[0].size()); ++i) {
+    const sim::maps::Spawn& s = map.team_spawns[0][i];
+    add(w, "Bot mate " + std::to_string(i + 1), casemate(), 0, hunter(), s.pos.x, s.pos.y, s.facing);
+  }
+  for (std::size_t i = 0; i < std::min<std::size_t>(3, map.team_spawns[1].size()); ++i) {
+    const sim::maps::Spawn& s = map.team_spawns[1][i];
+    add(w, "Defender " + std::to_string(i + 1), i == 0 ? casemate() : light_tank(), 1, hunter(), s.pos.x, s.pos.y, s.facing);
+  }
+  w.scenario = attack_on(map);
   host(w, 25.0);
   w.units[0] = sim::Unit("You", 0, player(), casemate(), sim::Pose{{-12, -14}, 0.5});
   host(w, 0.2);
@@ -212,15 +219,7 @@ sim::World take_world(scenes::PveScene scene) {
       add(w, "Defender " + std::to_string(i + 1), light_tank(), 1, dummy(), d.pos.x, d.pos.y, d.facing);
     }
   }
-  sim::Scenario scenario;
-  sim::AttackDefence rules;
-  rules.settings.attackers = 0;
-  rules.settings.time_limit = 480.0;
-  scenario.rules.value = sim::Rules::AttackDefence{rules};
-  scenario.zone.pos = map->objectives.front().centre;
-  scenario.zone.radius = map->objectives.front().radius;
-  scenario.zone.owner = 1;
-  w.scenario = std::move(scenario);
+  w.scenario = attack_on(*map);
   if (scene == scenes::PveScene::PveTakeFog) w.enable_fog(fog_settings());
   w.step();
   return w;
