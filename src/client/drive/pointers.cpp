@@ -21,7 +21,7 @@ namespace {
 
 constexpr float edge_inset = 8.0f;   // the tip's room from the view's edge, as the display's pieces keep
 constexpr float arrow_length = 14.0f;
-constexpr float arrow_half_width = 7.0f;
+constexpr float arrow_half_width = 5.0f;
 constexpr float label_gap = 3.0f;    // between the arrow's base and the label's plate
 constexpr float plate_margin = 3.0f;
 constexpr float slide_step = 4.0f;   // how far in each try moves the pointer

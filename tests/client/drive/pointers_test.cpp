@@ -177,7 +177,7 @@ TEST(Pointers, OnlyTheEnemiesTheTeamSeesArePointedAtNearestFirst) {
 // Pointers on a 1000 x 800 view (centre (500, 400); the middle kept clear
 // runs from 370 to 630 across and 296 to 504 down). A label of "180 m" is
 // 36 x 12 points in the recording painter, 42 x 18 with its plate; the
-// arrow is 14 points long and 14 wide, the label 3 points inside its base.
+// arrow is 14 points long and 10 wide, the label 3 points inside its base.
 TEST(Pointers, PointersStandOffThePlatesTheUnitsAndEachOther) {
   const drive_ui::ScreenRect screen{0, 0, 1000, 800};
   const drive_ui::WorldToScreen view{{500, 400}, 1.0};  // a world point (x, y) at (500 + x, 400 - y)
@@ -202,9 +202,8 @@ TEST(Pointers, PointersStandOffThePlatesTheUnitsAndEachOther) {
       {"two close together", {{1500, 0}, {1500, -20}}, {}, {labels::Box{933, 391, 992, 409}, std::nullopt}},
       // 200 points apart across the view, 66 at its edge, where the second's
       // line runs 7.6 degrees down: its tip at (992, 465.6), its label's
-      // centre 25 points in from the arrow's base at 460.4, its arrow's
-      // lower corner reaching 470.7.
-      {"two apart", {{1500, 0}, {1500, -200}}, {}, {labels::Box{933, 391, 992, 409}, labels::Box{932.3f, 451.4f, 992, 470.7f}}},
+      // centre 25 points in from the arrow's base, at (955.3, 460.4).
+      {"two apart", {{1500, 0}, {1500, -200}}, {}, {labels::Box{933, 391, 992, 409}, labels::Box{932.3f, 451.4f, 992, 469.4f}}},
   };
   for (const Case& c : cases) {
     std::vector<Target> targets;
