@@ -54,7 +54,8 @@ Row text_row(std::string t, Rgba c) { return {Row::Text{std::move(t), c}}; }
 Row detail_row(std::string t, Rgba c) { return {Row::Detail{std::move(t), c}}; }
 // Text rows of a plate that width, the text broken at words to fit them.
 void add_wrapped(Rows& rows, Painter& painter, std::string_view text, Rgba c, float width) {
-  for (std::string& line : hud_plate::wrap_text(painter, text, width - 18, 13)) rows.push_back(text_row(std::move(line), c));
+  for (std::string& line : hud_plate::wrap_text(painter, text, width - 18, 13))
+    rows.push_back(text_row(std::move(line), c));
 }
 
 // The width of a plate `width` wide whose bars' label column is widened
@@ -508,7 +509,8 @@ std::optional<Piece> repairs_plate(Painter& painter, const DriveState& drive, co
   bool needs = account.status.has_value() || holes > 0;
   for (const PartStatus& p : drive.part_bars()) needs = needs || p.broken || p.health < 0.9995;
   if (bad && needs) problems.push_back(text_row(repairs, red));
-  if (to_mend && report && crew > 0 && !no_scrap && mend->short_of_scrap) add_wrapped(problems, painter, report->detail(), red, 290);
+  if (to_mend && report && crew > 0 && !no_scrap && mend->short_of_scrap)
+    add_wrapped(problems, painter, report->detail(), red, 290);
   Rows small{text_row(repairs, bad ? red : muted)};
   const float ws = std::min(hud_plate::rows_width(painter, small, 150), 290.0f);
   if (density == Density::Full) {
@@ -771,7 +773,8 @@ std::optional<Piece> activity_dial(Painter& painter, const DriveState& drive, co
     // Holes the scrap at hand cannot pay for are never done: no time to
     // count down, and how much is short.
     const std::string short_by = drive::scrap_short_text(account, drive::resupplying(*drive.world, u), true);
-    if (!short_by.empty()) return dial_piece(painter, "-", fmt::format("{}, {}", caption, short_by), mend->progress, blue);
+    if (!short_by.empty())
+      return dial_piece(painter, "-", fmt::format("{}, {}", caption, short_by), mend->progress, blue);
     const double s = std::isfinite(mend->eta) ? std::max(std::round(mend->eta), 0.0) : 0.0;
     const auto whole = static_cast<long long>(s);
     const std::string value = whole < 60 ? fmt::format("{}", whole) : fmt::format("{}:{:02}", whole / 60, whole % 60);

@@ -327,31 +327,27 @@ TEST(HudFrame, TheRepairDialsDashComesWithItsReason) {
   }
 }
 
-// The texts of the repairs plate's smaller form, which a replay's display
-// may show alone.
-std::vector<std::string> repairs_small(const DriveState& drive) {
+// The texts of the repairs plate in one of its forms, painted at its own
+// size: the smaller form, which a replay's display may show alone, or the
+// full one.
+std::vector<std::string> repairs_texts(const DriveState& drive, Form form) {
   RecordingPainter p;
   for (Piece& piece : hud_pieces(p, screen, drive, Density::Full))
     if (piece.want.name == "repairs") {
-      const hud_layout::Size small = *piece.want.option(Form::Small);
+      const hud_layout::Size size = *piece.want.option(form);
       p.clear();
-      piece.paint(p, {0, 0, small.w, small.h}, Form::Small);
+      piece.paint(p, {0, 0, size.w, size.h}, form);
       return p.texts();
     }
   return {};
 }
+std::vector<std::string> repairs_small(const DriveState& drive) { return repairs_texts(drive, Form::Small); }
+std::vector<std::string> repairs_full(const DriveState& drive) { return repairs_texts(drive, Form::Full); }
 
-// The texts of the repairs plate's full form, painted at its own size.
-std::vector<std::string> repairs_full(const DriveState& drive) {
-  RecordingPainter p;
-  for (Piece& piece : hud_pieces(p, screen, drive, Density::Full))
-    if (piece.want.name == "repairs") {
-      const hud_layout::Size full = *piece.want.option(Form::Full);
-      p.clear();
-      piece.paint(p, {0, 0, full.w, full.h}, Form::Full);
-      return p.texts();
-    }
-  return {};
+// Kilograms a shortfall reads: rounded up, to 0.1 kg below 10 kg, else to
+// the kilogram.
+std::string kg_up(double kg) {
+  return kg >= 10.0 ? fmt::format("{:.0f}", std::ceil(kg)) : fmt::format("{:.1f}", std::ceil(kg * 10.0) / 10.0);
 }
 
 // The alarm of that title's text, or none.
@@ -428,10 +424,9 @@ TEST(HudFrame, EveryReadingOfTheRepairsTellsOneAccount) {
     // Worked by hand: the track's 30 kg first, then the holes.
     const double parts_short = std::max(30.0 - have, 0.0);
     const double holes_short = parts_short > 0.0 ? holes : std::max(all - have, 0.0);
-    const auto kg = [](double v) { return v >= 10.0 ? fmt::format("{:.0f}", std::ceil(v)) : fmt::format("{:.1f}", std::ceil(v * 10.0) / 10.0); };
     const std::vector<std::string> dial = dial_texts(drive);
     ASSERT_GE(dial.size(), 2u) << c.what;
-    EXPECT_EQ(dial.back(), fmt::format(fmt::runtime(c.dial), kg(parts_short))) << c.what;
+    EXPECT_EQ(dial.back(), fmt::format(fmt::runtime(c.dial), kg_up(parts_short))) << c.what;
     EXPECT_EQ(dial.front() == "-", c.dash) << c.what << ": " << dial.front();
     EXPECT_EQ(repairs_small(drive), std::vector<std::string>{c.small}) << c.what;
     EXPECT_EQ(alarm_text(drive, "TRACK 1 BROKEN"), c.track) << c.what;
@@ -441,14 +436,13 @@ TEST(HudFrame, EveryReadingOfTheRepairsTellsOneAccount) {
     EXPECT_EQ(report->short_of_scrap, c.short_of_scrap) << c.what;
     const std::string needs =
         parts_short > 0.0
-            ? fmt::format("not enough scrap: {} kg short for the parts, none left for the holes", kg(parts_short))
-            : fmt::format("not enough scrap: {} kg short for the holes", kg(holes_short));
+            ? fmt::format("not enough scrap: {} kg short for the parts, none left for the holes", kg_up(parts_short))
+            : fmt::format("not enough scrap: {} kg short for the holes", kg_up(holes_short));
     EXPECT_EQ(report->detail() == needs, c.short_of_scrap) << c.what << ": " << report->detail();
     // The plate's row wraps: its words are all there, none cut.
-    const std::vector<std::string> texts = repairs_full(drive);
-    EXPECT_EQ(any_contains(texts, "not enough scrap"), c.short_of_scrap) << c.what;
-    EXPECT_EQ(any_contains(texts, "for the holes"), c.short_of_scrap) << c.what;
-    EXPECT_FALSE(any_contains(texts, "…")) << c.what;
+    const std::string plate = fmt::format("{}", fmt::join(repairs_full(drive), " "));
+    EXPECT_EQ(plate.find(report->detail()) != std::string::npos, true) << c.what << ": " << plate;
+    EXPECT_EQ(plate.find("not enough scrap") != std::string::npos, c.short_of_scrap) << c.what;
     expect_texts_inside(drive, Density::Full);
     expect_texts_inside(drive, Density::Compact);
   }
@@ -472,20 +466,18 @@ TEST(HudFrame, TheScrapPaysTheEngineFirstAndEveryReadingSaysWhatItLeaves) {
   const std::optional<std::string> engine = alarm_text(drive, "ENGINE OUT");
   ASSERT_TRUE(engine);
   EXPECT_TRUE(engine->starts_with("crew repairing, about ")) << *engine;
-  // Half the holes' need short: to 0.1 kg above it below 10 kg, else to the kilogram.
-  const double half = holes / 2.0;
-  const std::string short_by =
-      fmt::format("{} kg short for the holes", half < 10.0 ? fmt::format("{:.1f}", std::ceil(half * 10.0) / 10.0)
-                                                             : fmt::format("{:.0f}", std::ceil(half)));
+  const std::string short_by = fmt::format("{} kg short for the holes", kg_up(holes / 2.0));  // half their need
   ASSERT_TRUE(drive.mend_report());
   EXPECT_EQ(drive.mend_report()->detail(), "not enough scrap: " + short_by);
   for (const Density d : {Density::Compact, Density::Full}) {
-    const std::vector<std::string> texts = painted_texts(drive, d);
-    EXPECT_TRUE(any_contains(texts, "for the holes")) << static_cast<int>(d);
-    EXPECT_FALSE(any_contains(texts, "have ")) << static_cast<int>(d);
+    // Its rows wrapped, read as one text.
+    const std::string texts = fmt::format("{}", fmt::join(painted_texts(drive, d), " "));
+    EXPECT_NE(texts.find(short_by), std::string::npos) << static_cast<int>(d) << ": " << texts;
+    EXPECT_EQ(texts.find("kg, have"), std::string::npos) << static_cast<int>(d) << ": " << texts;
     expect_texts_inside(drive, d);
   }
-  EXPECT_FALSE(any_contains(repairs_full(drive), "…"));
+  const std::string plate = fmt::format("{}", fmt::join(repairs_full(drive), " "));
+  EXPECT_NE(plate.find("not enough scrap: " + short_by), std::string::npos) << plate;
   const std::vector<std::string> dial = dial_texts(drive);
   ASSERT_GE(dial.size(), 2u);
   EXPECT_NE(dial.front(), "-");  // the engine's repair, which the scrap pays for
