@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numbers>
+#include <vector>
 
 #include "sim/core/checksum.hpp"
 #include "tests/sim/world/world_fixtures.hpp"
