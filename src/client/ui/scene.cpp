@@ -38,11 +38,11 @@ constexpr std::array<std::string_view, 53> top_names{
 constexpr std::size_t plain_top_count = 44;
 constexpr std::array<std::string_view, 6> pve_names{"fog", "pve-waves", "pve-attack", "pve-victory",
                                                     "fog-rihour", "fog-rihour-close"};
-constexpr std::array<std::string_view, 17> crew_names{
+constexpr std::array<std::string_view, 19> crew_names{
     "crew-design", "crew-auto", "crew-walled", "crew-problems", "crew-drive", "crew-fire", "crew-repair",
     "crew-casualty", "crew-alarm", "crew-range", "crew-turret-design", "crew-turret-design-turned",
     "crew-turret-drive", "crew-turret-drive-right", "crew-repair-stopped", "crew-gunner-down",
-    "crew-recruit-track"};
+    "crew-recruit-track", "crew-gun-parked", "crew-scrap-short"};
 constexpr std::array<std::string_view, 9> auto_names{"auto-design", "auto-rail", "auto-draw",  "auto-gap",
                                                      "auto-drive",  "auto-cart", "auto-hud",   "auto-range",
                                                      "auto-totals"};

@@ -45,7 +45,8 @@ enum class TopScene : std::uint8_t {
 enum class PveScene : std::uint8_t { Fog, PveWaves, PveAttack, PveVictory, FogRihour, FogRihourClose };
 enum class CrewScene : std::uint8_t {
   Design, Auto, Walled, Problems, Drive, Fire, Repair, Casualty, Alarm, Range, TurretDesign,
-  TurretDesignTurned, TurretDrive, TurretDriveRight, RepairStopped, GunnerDown, RecruitTrack,
+  TurretDesignTurned, TurretDrive, TurretDriveRight, RepairStopped, GunnerDown, RecruitTrack, GunParked,
+  ScrapShort,
 };
 enum class AutoScene : std::uint8_t { Design, Rail, Draw, Gap, Drive, Cart, Hud, Range, Totals };
 enum class PartScene : std::uint8_t {

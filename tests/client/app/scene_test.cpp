@@ -26,7 +26,7 @@ const std::vector<std::string> all_names = {
     "crew-design", "crew-auto", "crew-walled", "crew-problems", "crew-drive", "crew-fire", "crew-repair",
     "crew-casualty", "crew-alarm", "crew-range", "crew-turret-design", "crew-turret-design-turned",
     "crew-turret-drive", "crew-turret-drive-right", "crew-repair-stopped", "crew-gunner-down",
-    "crew-recruit-track", "auto-design", "auto-rail", "auto-draw", "auto-gap",
+    "crew-recruit-track", "crew-gun-parked", "crew-scrap-short", "auto-design", "auto-rail", "auto-draw", "auto-gap",
     "auto-drive", "auto-cart", "auto-hud", "auto-range", "door-tool", "door-floor", "door-arm",
     "door-range-shut", "door-range-open", "door-drive", "wheel-car", "wheel-place", "wheel-flat", "half-track",
     "perf", "medbay-design", "medbay-tool", "medbay-carry", "medbay-drive", "crew-zoom-far", "crew-zoom-mid",
@@ -136,7 +136,7 @@ TEST(Scene, TheListOfNamesHoldsEveryNameOnce) {
   for (const auto& name : all_names)
     if (name.find('@') == std::string::npos) fixed.push_back(name);
   std::vector<std::string> listed = client::scenes::scene_names();
-  EXPECT_EQ(listed.size(), 302u);
+  EXPECT_EQ(listed.size(), 304u);
   std::ranges::sort(fixed);
   std::ranges::sort(listed);
   EXPECT_EQ(listed, fixed);
