@@ -206,7 +206,7 @@ void stage(std::uint8_t scene, replays::ReplaysUi& ui, Multiplayer& mp) {
     wait_for_playback(p);
     if (marker) {
       for (const replays::UnitRow& r : p.units())
-        if (line.starts_with(r.name + " ")) {
+        if (r.present && line.starts_with(r.name + " ")) {
           if (r.index < p.replayer->world.units.size()) {
             p.chosen = r.index;
             p.camera = replays::CameraMode::Chosen;

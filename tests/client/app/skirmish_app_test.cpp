@@ -158,6 +158,57 @@ TEST(SkirmishApp, TheResultsCloseByTheirBoxOverTheLobby) {
   a.mp.leave();
 }
 
+// The results window says where the player stands: the skirmish ended
+// from the menu is a draw, which says neither; the same results as the
+// server words a win of the other team read "You lost" in red under the
+// summary, and a win of the player's team "You won!" in green.
+TEST(SkirmishApp, TheResultsSayWhetherThePlayerWonOrLost) {
+  app_test::AppFrames f;
+  app::TavroselApp& a = *f.app;
+  f.frame();
+  drive_steps::click_top_bar(f, "Drive");
+  ASSERT_TRUE(start_crossroads(a));
+  ASSERT_TRUE(frames_until(f, [&] { return a.mp.view != nullptr; })) << a.mp.error.value_or("");
+  menu::end_match(a.mp);
+  ASSERT_TRUE(frames_until(f, [&] { return a.mp.results.has_value(); }));
+  f.frame();
+  ASSERT_TRUE(a.mp.client);
+  const std::uint32_t me = a.mp.client->you;
+  net::Results& r = *a.mp.results;
+  EXPECT_FALSE(r.winning_team);
+  EXPECT_FALSE(drawn_text::find("You won!"));
+  EXPECT_FALSE(drawn_text::find("You lost"));
+  const auto mine = std::find_if(r.scoreboard.rows.begin(), r.scoreboard.rows.end(),
+                                 [&](const net::ScoreRow& row) { return row.player == me; });
+  ASSERT_NE(mine, r.scoreboard.rows.end());
+  const std::uint8_t other = mine->team == 0 ? 1 : 0;
+  struct Case {
+    std::uint8_t team;
+    const char* said;
+    const char* not_said;
+    ImU32 colour;
+  };
+  const Case cases[] = {
+      {other, "You lost", "You won!", IM_COL32(255, 110, 100, 255)},
+      {mine->team, "You won!", "You lost", IM_COL32(110, 220, 130, 255)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    net::Results& held = *a.mp.results;
+    held.winning_team = c.team;
+    held.summary = fmt::format("Team {} wins 1 to 0", c.team + 1);
+    held.winners.clear();
+    for (const net::ScoreRow& row : held.scoreboard.rows)
+      if (row.team == c.team && !row.bot) held.winners.push_back(row.player);
+    f.frame();
+    const auto said = drawn_text::find(c.said);
+    ASSERT_TRUE(said);
+    EXPECT_EQ(said->colour, c.colour);
+    EXPECT_FALSE(drawn_text::find(c.not_said));
+  }
+  a.mp.leave();
+}
+
 // A skirmish that ends while the Replays screen stands over it begins no
 // drive behind the screen (it would be left the next frame, an empty
 // recording); the screen's "Back to the designer" goes where it says.
