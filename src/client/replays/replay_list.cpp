@@ -473,11 +473,15 @@ void list_screen(ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
         ui::widgets::tooltip(replays::players_tip(s->players));
         ImGui::TableNextColumn();
         const replays::Lengths lengths = lengths_of(*s);
-        ImGui::TextUnformatted(lengths.recorded.c_str());
         if (lengths.decided) {
           // The results said "after" the moment it was decided.
+          ImGui::BeginGroup();
+          ImGui::TextUnformatted(lengths.recorded.c_str());
           weak(fmt::format("decided {}", *lengths.decided));
+          ImGui::EndGroup();
           ui::widgets::tooltip(lengths.sentence());
+        } else {
+          ImGui::TextUnformatted(lengths.recorded.c_str());
         }
         ImGui::TableNextColumn();
         ImGui::PushStyleColor(ImGuiCol_Text, s->finished ? colours::white : colours::amber);
