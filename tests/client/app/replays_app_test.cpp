@@ -46,6 +46,22 @@ std::optional<fs::path> record_teams(TavroselApp& app, std::uint32_t time_limit_
                                1u << 30);
 }
 
+// Verify clicked on the list's row of the file, and the frames until its
+// verdict came (at most 20 s); the verdict's sentence, or nothing.
+std::string verdict_of(app_test::AppFrames& f, replays::ReplaysUi& ui, const std::string& file) {
+  f.click("Verify " + file);
+  const auto verdict = [&]() -> const replays::Verify* {
+    for (const replays::Verify& v : ui.verifications)
+      if (v.path.filename() == file && v.verdict) return &v;
+    return nullptr;
+  };
+  (void)waiting::wait_until([&] {
+    f.frame();
+    return verdict() != nullptr;
+  }, std::chrono::seconds(20));
+  return verdict() ? verdict()->verdict->text() : std::string();
+}
+
 std::uint64_t world_sum(const replays::Playback& p) { return sim::state::world_checksums(p.replayer->world).world; }
 
 TEST(ReplaysApp, ListWatchToTheEndSeekBackVerifyAndDelete) {
@@ -100,14 +116,9 @@ TEST(ReplaysApp, ListWatchToTheEndSeekBackVerifyAndDelete) {
 
   f.tap(Key::Escape);
   EXPECT_FALSE(ui.playback.has_value());
-  f.click("Verify " + name);
+  const std::string said = verdict_of(f, ui, name);
   ASSERT_EQ(ui.verifications.size(), 1u);
-  (void)waiting::wait_until([&] {
-    f.frame();
-    return ui.verifications[0].verdict.has_value();
-  }, std::chrono::seconds(20));
   ASSERT_TRUE(ui.verifications[0].verdict.has_value());
-  const std::string said = ui.verifications[0].verdict->text();
   EXPECT_EQ(said, fmt::format("OK: re-simulated {} ({} ticks), all {} checksums agree", replays::match_time(last), last,
                               std::get<replays::Verdict::Agrees>(ui.verifications[0].verdict->value).checks));
 
@@ -227,15 +238,8 @@ TEST(ReplaysApp, EveryReadingOfALengthIsTheSameAndADecidedMatchSaysBoth) {
   EXPECT_FALSE(drawn_text::find("Decided at"));
   f.tap(Key::Escape);
 
-  f.click("Verify " + ended->filename().string());
-  ASSERT_EQ(ui.verifications.size(), 1u);
-  (void)waiting::wait_until([&] {
-    f.frame();
-    return ui.verifications[0].verdict.has_value();
-  }, std::chrono::seconds(20));
-  ASSERT_TRUE(ui.verifications[0].verdict.has_value());
-  EXPECT_TRUE(ui.verifications[0].verdict->text().starts_with("OK: re-simulated 0:16 (1000 ticks)"))
-      << ui.verifications[0].verdict->text();
+  const std::string verdict = verdict_of(f, ui, ended->filename().string());
+  EXPECT_TRUE(verdict.starts_with("OK: re-simulated 0:16 (1000 ticks)")) << verdict;
 
   // The decided match: its result from 0:03, its recording to 0:06, and
   // the results' outcome line "after" the moment it was decided.

@@ -61,6 +61,21 @@ std::vector<fs::path> recordings(const fs::path& dir) {
   return ::testing::AssertionFailure() << a.status;
 }
 
+// A skirmish on Crossroads started from Drive and ended at once from its
+// menu, its results drawn; whether it came so far.
+::testing::AssertionResult skirmish_ended_from_the_menu(app_test::AppFrames& f) {
+  app::TavroselApp& a = *f.app;
+  f.frame();
+  drive_steps::click_top_bar(f, "Drive");
+  if (auto started = start_crossroads(a); !started) return started;
+  if (!frames_until(f, [&] { return a.mp.view != nullptr; }))
+    return ::testing::AssertionFailure() << "no match view: " << a.mp.error.value_or("");
+  menu::end_match(a.mp);
+  if (!frames_until(f, [&] { return a.mp.results.has_value(); })) return ::testing::AssertionFailure() << "no results";
+  f.frame();
+  return ::testing::AssertionSuccess();
+}
+
 // A drive left for a skirmish is a finished recording: it ends with its end
 // record when the skirmish starts, and the list does not call it unfinished.
 TEST(SkirmishApp, DriveLeftForASkirmishIsFinished) {
@@ -132,13 +147,7 @@ TEST(SkirmishApp, LeavingTheSkirmishComesBackToDrive) {
 TEST(SkirmishApp, TheResultsCloseByTheirBoxOverTheLobby) {
   app_test::AppFrames f;
   app::TavroselApp& a = *f.app;
-  f.frame();
-  drive_steps::click_top_bar(f, "Drive");
-  ASSERT_TRUE(start_crossroads(a));
-  ASSERT_TRUE(frames_until(f, [&] { return a.mp.view != nullptr; })) << a.mp.error.value_or("");
-  menu::end_match(a.mp);
-  ASSERT_TRUE(frames_until(f, [&] { return a.mp.results.has_value(); }));
-  f.frame();
+  ASSERT_TRUE(skirmish_ended_from_the_menu(f));
   ImGuiWindow* results = ImGui::FindWindowByName("Match over");
   ASSERT_NE(results, nullptr);
   ASSERT_TRUE(results->Active);
@@ -165,13 +174,7 @@ TEST(SkirmishApp, TheResultsCloseByTheirBoxOverTheLobby) {
 TEST(SkirmishApp, TheResultsSayWhetherThePlayerWonOrLost) {
   app_test::AppFrames f;
   app::TavroselApp& a = *f.app;
-  f.frame();
-  drive_steps::click_top_bar(f, "Drive");
-  ASSERT_TRUE(start_crossroads(a));
-  ASSERT_TRUE(frames_until(f, [&] { return a.mp.view != nullptr; })) << a.mp.error.value_or("");
-  menu::end_match(a.mp);
-  ASSERT_TRUE(frames_until(f, [&] { return a.mp.results.has_value(); }));
-  f.frame();
+  ASSERT_TRUE(skirmish_ended_from_the_menu(f));
   ASSERT_TRUE(a.mp.client);
   const std::uint32_t me = a.mp.client->you;
   net::Results& r = *a.mp.results;
