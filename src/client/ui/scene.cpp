@@ -23,8 +23,9 @@ constexpr std::array<std::string_view, 27> mp_names{
 constexpr std::array<std::string_view, 9> fix_names{"ammo-fix-filler", "ammo-fix-advice", "ammo-fix-cluster",
                                                     "ammo-fix-menu",   "ammo-fix-done",   "ammo-fix-library",
                                                     "ammo-fields",     "ammo-fix-rack",   "ammo-fix-rack-problem"};
-constexpr std::array<std::string_view, 6> replay_names{"replays",    "replays-verify", "replay-playback",
-                                                       "replay-fog", "replay-scores",  "replay-decided"};
+constexpr std::array<std::string_view, 7> replay_names{"replays",    "replays-verify", "replay-playback",
+                                                       "replay-fog", "replay-scores",  "replay-decided",
+                                                       "replay-ended"};
 constexpr std::array<std::string_view, 53> top_names{
     "design", "mount", "traverse", "mount-traverse", "arc", "range", "drive", "damage", "turret", "twin-drive",
     "symmetry", "materials", "repair", "turret-hit", "gizmo", "gizmo-gun", "mending", "holed", "ammo", "feed",

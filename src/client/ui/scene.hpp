@@ -25,7 +25,9 @@ enum class MpScene : std::uint8_t {
   LobbyBudget, BattleChooserBudget, BossLobby, BossHud, BossResults, ResultDelay, SkirmishWavesStart,
   SkirmishWavesStartSteppe, WavesResults, SkirmishResults, OutDecided,
 };
-enum class ReplayScene : std::uint8_t { Replays, ReplaysVerify, ReplayPlayback, ReplayFog, ReplayScores, ReplayDecided };
+enum class ReplayScene : std::uint8_t {
+  Replays, ReplaysVerify, ReplayPlayback, ReplayFog, ReplayScores, ReplayDecided, ReplayEnded,
+};
 enum class FixScene : std::uint8_t {
   AmmoFixFiller, AmmoFixAdvice, AmmoFixCluster, AmmoFixMenu, AmmoFixDone, AmmoFixLibrary, AmmoFields, AmmoFixRack,
   AmmoFixRackProblem,

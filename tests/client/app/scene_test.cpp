@@ -21,7 +21,7 @@ const std::vector<std::string> all_names = {
     // ammunition fixes and replays
     "ammo-fields", "ammo-fix-filler", "ammo-fix-advice", "ammo-fix-cluster", "ammo-fix-menu", "ammo-fix-done",
     "ammo-fix-library", "ammo-fix-rack", "ammo-fix-rack-problem", "replays",
-    "replays-verify", "replay-playback", "replay-fog", "replay-scores", "replay-decided",
+    "replays-verify", "replay-playback", "replay-fog", "replay-scores", "replay-decided", "replay-ended",
     // crew, automation, parts
     "crew-design", "crew-auto", "crew-walled", "crew-problems", "crew-drive", "crew-fire", "crew-repair",
     "crew-casualty", "crew-alarm", "crew-range", "crew-turret-design", "crew-turret-design-turned",
@@ -136,7 +136,7 @@ TEST(Scene, TheListOfNamesHoldsEveryNameOnce) {
   for (const auto& name : all_names)
     if (name.find('@') == std::string::npos) fixed.push_back(name);
   std::vector<std::string> listed = client::scenes::scene_names();
-  EXPECT_EQ(listed.size(), 304u);
+  EXPECT_EQ(listed.size(), 305u);
   std::ranges::sort(fixed);
   std::ranges::sort(listed);
   EXPECT_EQ(listed, fixed);
