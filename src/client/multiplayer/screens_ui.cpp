@@ -900,7 +900,8 @@ void results_window(Multiplayer& mp) {
   if (!mp.results) return;
   const net::Results results = *mp.results;
   const std::uint32_t me = mp.client ? mp.client->you : 0;
-  const bool won = screens::won(results, me);
+  const screens::Standing standing = screens::standing(results, me);
+  const bool won = standing == screens::Standing::Won;
   const screens::ResultsButtons buttons = screens::results_buttons(mp);
   bool close = false, play_again = false;
   std::optional<std::filesystem::path> watch;
@@ -927,6 +928,7 @@ void results_window(Multiplayer& mp) {
     su_bold(results.summary, 24.0f);
     ImGui::PopStyleColor();
     if (won) su_coloured(screens::good, "You won!");
+    else if (standing == screens::Standing::Lost) su_coloured(screens::bad, "You lost");
     su_weak(screens::outcome_line(results));
     ImGui::EndGroup();
     su_gap(8.0f);

@@ -25,7 +25,9 @@ enum class MpScene : std::uint8_t {
   LobbyBudget, BattleChooserBudget, BossLobby, BossHud, BossResults, ResultDelay, SkirmishWavesStart,
   SkirmishWavesStartSteppe, WavesResults, SkirmishResults, OutDecided,
 };
-enum class ReplayScene : std::uint8_t { Replays, ReplaysVerify, ReplayPlayback, ReplayFog, ReplayScores, ReplayDecided };
+enum class ReplayScene : std::uint8_t {
+  Replays, ReplaysVerify, ReplayPlayback, ReplayFog, ReplayScores, ReplayDecided, ReplayEnded,
+};
 enum class FixScene : std::uint8_t {
   AmmoFixFiller, AmmoFixAdvice, AmmoFixCluster, AmmoFixMenu, AmmoFixDone, AmmoFixLibrary, AmmoFields, AmmoFixRack,
   AmmoFixRackProblem,
@@ -47,7 +49,8 @@ enum class PveScene : std::uint8_t {
 };
 enum class CrewScene : std::uint8_t {
   Design, Auto, Walled, Problems, Drive, Fire, Repair, Casualty, Alarm, Range, TurretDesign,
-  TurretDesignTurned, TurretDrive, TurretDriveRight, RepairStopped, GunnerDown, RecruitTrack,
+  TurretDesignTurned, TurretDrive, TurretDriveRight, RepairStopped, GunnerDown, RecruitTrack, GunParked,
+  ScrapShort,
 };
 enum class AutoScene : std::uint8_t { Design, Rail, Draw, Gap, Drive, Cart, Hud, Range, Totals };
 enum class PartScene : std::uint8_t {

@@ -21,12 +21,12 @@ const std::vector<std::string> all_names = {
     // ammunition fixes and replays
     "ammo-fields", "ammo-fix-filler", "ammo-fix-advice", "ammo-fix-cluster", "ammo-fix-menu", "ammo-fix-done",
     "ammo-fix-library", "ammo-fix-rack", "ammo-fix-rack-problem", "replays",
-    "replays-verify", "replay-playback", "replay-fog", "replay-scores", "replay-decided",
+    "replays-verify", "replay-playback", "replay-fog", "replay-scores", "replay-decided", "replay-ended",
     // crew, automation, parts
     "crew-design", "crew-auto", "crew-walled", "crew-problems", "crew-drive", "crew-fire", "crew-repair",
     "crew-casualty", "crew-alarm", "crew-range", "crew-turret-design", "crew-turret-design-turned",
     "crew-turret-drive", "crew-turret-drive-right", "crew-repair-stopped", "crew-gunner-down",
-    "crew-recruit-track", "auto-design", "auto-rail", "auto-draw", "auto-gap",
+    "crew-recruit-track", "crew-gun-parked", "crew-scrap-short", "auto-design", "auto-rail", "auto-draw", "auto-gap",
     "auto-drive", "auto-cart", "auto-hud", "auto-range", "door-tool", "door-floor", "door-arm",
     "door-range-shut", "door-range-open", "door-drive", "wheel-car", "wheel-place", "wheel-flat", "half-track",
     "perf", "medbay-design", "medbay-tool", "medbay-carry", "medbay-drive", "crew-zoom-far", "crew-zoom-mid",
@@ -138,7 +138,7 @@ TEST(Scene, TheListOfNamesHoldsEveryNameOnce) {
   for (const auto& name : all_names)
     if (name.find('@') == std::string::npos) fixed.push_back(name);
   std::vector<std::string> listed = client::scenes::scene_names();
-  EXPECT_EQ(listed.size(), 306u);
+  EXPECT_EQ(listed.size(), 309u);
   std::ranges::sort(fixed);
   std::ranges::sort(listed);
   EXPECT_EQ(listed, fixed);
