@@ -843,7 +843,8 @@ void add(std::vector<Piece>& out, std::optional<Piece> piece, Density density) {
 
 }  // namespace
 
-std::vector<Piece> hud_pieces(Painter& painter, const Rect& screen, const DriveState& drive, Density density) {
+std::vector<Piece> hud_pieces(Painter& painter, const Rect& screen, const DriveState& drive, Density density,
+                              const draw::ScreenMap* world) {
   // The turret plate's buttons are those of this frame's plate, or none: with
   // the display off (or no unit shown) a click where the plate stood before
   // switches nothing.
@@ -866,7 +867,7 @@ std::vector<Piece> hud_pieces(Painter& painter, const Rect& screen, const DriveS
     out.push_back(Piece::label("paused", Anchor::Top, 80, 6, painter, "PAUSED (P to continue)", 14, amber));
   if (u && drive.viewer.own() && u->is_knocked_out()) out.push_back(knocked_out_piece());
   // The map scale and, above it, the crew priorities button.
-  for (Piece& p : objective_pieces(painter, drive)) out.push_back(std::move(p));
+  for (Piece& p : objective_pieces(painter, drive, screen, world)) out.push_back(std::move(p));
   out.push_back(Piece::reserved("scale", Anchor::BottomLeft, 99, 0, {160, 64}));
   if (density == Density::Off) {
     out.push_back(Piece::label("off-hint", Anchor::Bottom, 10, 1, painter, "Display off: H to show it", 12, muted));

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
-#include <map>
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -17,6 +16,7 @@
 #include "client/ui/requests.hpp"
 #include "client/editor/services.hpp"
 #include "client/multiplayer/battle_chooser.hpp"
+#include "client/drawings/map_preview.hpp"
 #include "client/multiplayer/menu.hpp"
 #include "client/multiplayer/multiplayer.hpp"
 #include "client/multiplayer/objective_settings.hpp"
@@ -171,15 +171,6 @@ void su_combo(const char* id, float width, E& value, const std::array<const char
     }
     ImGui::EndCombo();
   }
-}
-
-// The built-in maps by name, made once: a generated map is not cheap to
-// build every frame.
-const sim::Map* su_map(const std::string& name) {
-  static std::map<std::string, std::optional<sim::Map>, std::less<>> made;
-  auto it = made.find(name);
-  if (it == made.end()) it = made.emplace(name, sim::maps::by_name(name)).first;
-  return it->second ? &*it->second : nullptr;
 }
 
 std::optional<std::string> su_read_design(const std::filesystem::path& file) {
@@ -609,7 +600,7 @@ void match_panel(Multiplayer& mp, const std::filesystem::path& designs) {
   // The settings and the map side by side.
   const bool editing = host && mp.draft_settings;
   const net::MatchSettings& shown = editing ? *mp.draft_settings : lobby.settings;
-  const sim::Map* map = su_map(shown.map);
+  const sim::Map* map = map_preview::builtin(shown.map);
   const float room = ImGui::GetContentRegionAvail().x;
   // 300 wide, or as wide as the panel where it is narrower.
   const float column = std::min(300.0f, std::max(room, 100.0f));

@@ -37,8 +37,9 @@ constexpr std::array<std::string_view, 53> top_names{
     "sketch", "sketch-changed", "sketch-params", "sketch-circle", "sketch-dimension", "drive-refused",
     "drive-empty", "new-unsaved", "drive-ended"};
 constexpr std::size_t plain_top_count = 44;
-constexpr std::array<std::string_view, 6> pve_names{"fog", "pve-waves", "pve-attack", "pve-victory",
-                                                    "fog-rihour", "fog-rihour-close"};
+constexpr std::array<std::string_view, 9> pve_names{"fog",        "pve-waves",     "pve-attack",
+                                                    "pve-victory", "fog-rihour",   "fog-rihour-close",
+                                                    "pve-take",    "pve-take-fog", "pve-under"};
 constexpr std::array<std::string_view, 19> crew_names{
     "crew-design", "crew-auto", "crew-walled", "crew-problems", "crew-drive", "crew-fire", "crew-repair",
     "crew-casualty", "crew-alarm", "crew-range", "crew-turret-design", "crew-turret-design-turned",
@@ -85,11 +86,11 @@ constexpr std::array<std::string_view, 7> turret_names{
 constexpr std::array<std::string_view, 10> play_names{
     "lean", "lean-further", "keys-azerty", "keys-qwerty", "options", "mp-change-tank", "mp-lobby-sandbox",
     "battle-chooser-sandbox", "mp-lobby-away", "skirmish-waves-names"};
-constexpr std::array<std::string_view, 13> career_names{
+constexpr std::array<std::string_view, 14> career_names{
     "career-list",     "career-missions",     "career-research",   "career-result",
     "career-designer", "career-lobby",        "career-remembered", "career-remembered-gone",
     "career-started",  "career-mission",      "career-mission-menu", "career-leave",
-    "career-left"};
+    "career-left",     "career-missions-take"};
 constexpr std::array<std::string_view, 14> bug_names{
     "bug-drive", "bug-match", "bug-saved",   "bug-sent",  "bug-not-sent", "bug-designer", "bug-window",
     "bug-list",  "bug-open",  "bug-open-design", "bug-crash", "bug-button", "bug-enlarged", "bug-options"};

@@ -44,7 +44,9 @@ enum class TopScene : std::uint8_t {
   DriveEnded,
 };
 
-enum class PveScene : std::uint8_t { Fog, PveWaves, PveAttack, PveVictory, FogRihour, FogRihourClose };
+enum class PveScene : std::uint8_t {
+  Fog, PveWaves, PveAttack, PveVictory, FogRihour, FogRihourClose, PveTake, PveTakeFog, PveUnder,
+};
 enum class CrewScene : std::uint8_t {
   Design, Auto, Walled, Problems, Drive, Fire, Repair, Casualty, Alarm, Range, TurretDesign,
   TurretDesignTurned, TurretDrive, TurretDriveRight, RepairStopped, GunnerDown, RecruitTrack, GunParked,
@@ -113,7 +115,7 @@ enum class PlayScene : std::uint8_t {
 };
 enum class CareerScene : std::uint8_t {
   List, Missions, Research, Result, Designer, Lobby, Remembered, RememberedGone, Started, Mission, MissionMenu, Leave,
-  Left,
+  Left, MissionsTake,
 };
 enum class BugScene : std::uint8_t {
   Drive, Match, Saved, Sent, NotSent, Designer, Window, List, Open, OpenDesign, Crash, Button, Enlarged, Options,

@@ -62,7 +62,8 @@ const std::vector<std::string> all_names = {
     "options", "mp-change-tank", "mp-lobby-sandbox", "battle-chooser-sandbox", "mp-lobby-away",
     "skirmish-waves-names", "career-list", "career-missions", "career-research", "career-result",
     "career-designer", "career-lobby", "career-remembered", "career-remembered-gone", "career-started",
-    "career-mission", "career-mission-menu", "career-leave", "career-left", "bug-drive", "bug-match",
+    "career-mission", "career-mission-menu", "career-leave", "career-left", "career-missions-take", "bug-drive",
+    "bug-match",
     "bug-saved", "bug-sent", "bug-not-sent", "bug-designer", "bug-window", "bug-list", "bug-open",
     "bug-open-design", "bug-crash", "bug-button", "bug-enlarged", "bug-options",
     // top level
@@ -73,7 +74,8 @@ const std::vector<std::string> all_names = {
     "stores-old", "stores-warnings", "stores-hud", "stores-fire", "stores-cookoff", "stores-empty",
     "stores-burnt", "stores-range", "stores-scrap", "stores-rack-fix",
     // battles and sketches
-    "fog", "pve-waves", "pve-attack", "pve-victory", "fog-rihour", "fog-rihour-close", "sketch",
+    "fog", "pve-waves", "pve-attack", "pve-victory", "fog-rihour", "fog-rihour-close", "pve-take", "pve-take-fog",
+    "pve-under", "sketch",
     "sketch-changed", "sketch-params", "sketch-circle", "sketch-dimension",
     // the status line after Drive's refusals, a replacement and a drive
     "drive-refused", "drive-empty", "new-unsaved", "drive-ended"};
@@ -136,7 +138,7 @@ TEST(Scene, TheListOfNamesHoldsEveryNameOnce) {
   for (const auto& name : all_names)
     if (name.find('@') == std::string::npos) fixed.push_back(name);
   std::vector<std::string> listed = client::scenes::scene_names();
-  EXPECT_EQ(listed.size(), 305u);
+  EXPECT_EQ(listed.size(), 309u);
   std::ranges::sort(fixed);
   std::ranges::sort(listed);
   EXPECT_EQ(listed, fixed);

@@ -1174,15 +1174,78 @@ TEST(HudFrame, ThePlatesKeepOffTheBossAndTheFollowedVehicle) {
   for (std::size_t i = 0; i < laid.used.size(); ++i)
     if (laid.used[i].name == "boss") EXPECT_EQ(laid.used[i].form, Form::Full);
   // The boxes kept clear: each unit's, a margin round it, no larger than the
-  // middle of the screen the display keeps clear.
+  // middle of the screen the display keeps clear: the followed vehicle, then
+  // the enemies in sight (the proving ground's hulk and casemate, the boss).
   const std::vector<Rect> clear = units_kept_clear(screen, drive, map);
-  ASSERT_EQ(clear.size(), 2u);
-  EXPECT_LE(clear[1].left, boss_box.left);
-  EXPECT_GE(clear[1].bottom, boss_box.bottom);
+  ASSERT_EQ(clear.size(), 4u);
+  EXPECT_LE(clear[3].left, boss_box.left);
+  EXPECT_GE(clear[3].bottom, boss_box.bottom);
   const draw::ScreenMap close{{640 - 120 * at.x, 380 + 120 * at.y}, 120};
   const Rect near = units_kept_clear(screen, drive, close)[0];
   EXPECT_NEAR(near.width(), 0.26f * 1280, 0.01f);
   EXPECT_NEAR(near.height(), 0.26f * 760, 0.01f);
+}
+
+// Every piece, the top column's objective plate among them, keeps off the
+// followed vehicle and every enemy its team sees, in every density, the
+// display off too; an enemy hidden by the fog is not kept clear. The
+// player is in the middle of the screen at 8 points a metre: the casemate
+// stands under the top centre, a second enemy under the top-left corner,
+// a third (unseen) under the bottom centre.
+TEST(HudFrame, EveryPieceKeepsOffTheEnemiesInSightInEveryDensity) {
+  DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+  sim::World& w = *drive.world;
+  const std::size_t own = drive.shown_unit();
+  ASSERT_EQ(w.units[own].pose.pos, (sim::Vec2{0, 0}));
+  w.units[2].pose = sim::Pose{{0, 41}, 0.0};
+  w.units.emplace_back("Flank", 1, sim::Brain{sim::Brain::Dummy{}}, casemate_vehicle(), sim::Pose{{-61, 40}, 0.0});
+  w.units.emplace_back("Unseen", 1, sim::Brain{sim::Brain::Dummy{}}, casemate_vehicle(), sim::Pose{{0, -40}, 0.0});
+  w.vision = sim::Vision{};
+  w.vision->teams.push_back(sim::TeamVision{0, {1, 2, 3}, {}});
+  sim::Scenario sc;
+  sim::AttackDefence rules;
+  rules.settings.attackers = 0;
+  rules.settings.time_limit = 480;
+  sc.rules.value = sim::Rules::AttackDefence{rules};
+  sc.zone.pos = {20, 0};
+  sc.zone.radius = 15;
+  w.scenario = sc;
+  const draw::ScreenMap map{{640, 380}, 8};
+  // Each hull's box on the screen, from its corners.
+  const auto hull = [&](std::size_t i) {
+    const sim::Unit& u = w.units[i];
+    Rect r{1e9f, 1e9f, -1e9f, -1e9f};
+    for (const sim::Vec2& c : u.vehicle.outline) {
+      const sim::Vec2 at = u.pose.to_world(c);
+      const float x = static_cast<float>(640 + 8 * at.x), y = static_cast<float>(380 - 8 * at.y);
+      r = {std::min(r.left, x), std::min(r.top, y), std::max(r.right, x), std::max(r.bottom, y)};
+    }
+    return r;
+  };
+  const auto on = [](const Rect& a, const Rect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  };
+  RecordingPainter p;
+  const LaidOut unaware = lay_out_hud(p, screen, drive, {std::nullopt, Density::Off});
+  const auto objective = [](const LaidOut& laid) {
+    for (const auto& e : laid.used)
+      if (e.name == "objective") return e;
+    return hud_layout::Placed{};
+  };
+  ASSERT_TRUE(on(objective(unaware).rect, hull(2))) << "the plate stands on the casemate when it does not know of it";
+  for (const Density d : {Density::Compact, Density::Full, Density::Off}) {
+    const LaidOut laid = lay_out_hud(p, screen, drive, {std::nullopt, d}, {}, &map);
+    EXPECT_EQ(objective(laid).form, Form::Full) << static_cast<int>(d);
+    for (std::size_t i = 0; i < laid.used.size(); ++i) {
+      const auto& e = laid.used[i];
+      if (e.form == Form::Hidden || laid.pieces[i].want.fixed) continue;
+      for (const std::size_t u : {own, std::size_t{1}, std::size_t{2}, std::size_t{3}})
+        EXPECT_FALSE(on(e.rect, hull(u))) << e.name << " on " << w.units[u].name << ", density " << static_cast<int>(d);
+    }
+  }
+  const Rect unseen = hull(4);
+  for (const Rect& kept : units_kept_clear(screen, drive, map)) EXPECT_FALSE(on(kept, unseen));
+  EXPECT_EQ(units_kept_clear(screen, drive, map).size(), 4u);  // the player, the hulk, the casemate, the flank
 }
 
 TEST(HudFrame, RunningGearAlarmWeighsTheLoadAgainstWhatTheWheelsBear) {
