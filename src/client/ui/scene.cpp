@@ -100,12 +100,12 @@ struct DesignRow {
   std::variant<std::monostate, DesignScene::Preset, DesignScene::Motion, DesignScene::Resize> choice;
 };
 
-const std::array<DesignRow, 24>& design_rows() {
+const std::array<DesignRow, 25>& design_rows() {
   using K = DesignScene::Kind;
   using P = DesignScene::Preset;
   using M = DesignScene::Motion;
   using R = DesignScene::Resize;
-  static const std::array<DesignRow, 24> rows{{
+  static const std::array<DesignRow, 25> rows{{
       {"windows-menu", K::WindowsMenu, {}},
       {"layout-drawing", K::Layout, P::Drawing},
       {"layout-fitting", K::Layout, P::FittingOut},
@@ -115,6 +115,7 @@ const std::array<DesignRow, 24>& design_rows() {
       {"too-big", K::TooBig, {}},
       {"scale-drag", K::ScaleDrag, {}},
       {"scale-circle", K::ScaleCircle, {}},
+      {"sketch-follow", K::SketchFollow, {}},
       {"crew-doubles", K::CrewDoubles, {}},
       {"boss-designer", K::BossDesigner, {}},
       {"motion-arc", K::Motion, M::Arc},

@@ -1,0 +1,275 @@
+// Parts, free line ends and paint marks following the walls a re-solve moved.
+#include "client/selection/follow.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "client/selection/rescale.hpp"
+#include "client/sketch/settling.hpp"
+#include "client/sketch/sketch.hpp"
+#include "sim/core/maths.hpp"
+#include "sim/design/design.hpp"
+
+namespace client::follow {
+
+using sim::Vec2;
+
+namespace {
+
+using Shape = std::vector<Vec2>;
+
+// What a part covers, scope frame: shapes of three or more corners are
+// closed, a shorter one is a point or a path (a rail).
+using Footprint = std::vector<Shape>;
+
+double distance(const Shape& shape, Vec2 a, Vec2 b) {
+  double d = std::numeric_limits<double>::infinity();
+  for (const Vec2 p : shape) d = std::min(d, sim::geom::point_segment_distance(p, a, b));
+  const std::size_t n = shape.size();
+  const bool closed = n >= 3;
+  for (std::size_t i = 0; i + (closed ? 0 : 1) < n; ++i) {
+    const Vec2 p = shape[i], q = shape[(i + 1) % n];
+    if (sim::geom::segment_segment(a, b, p, q)) return 0.0;
+    d = std::min({d, sim::geom::point_segment_distance(a, p, q), sim::geom::point_segment_distance(b, p, q)});
+  }
+  if (closed && sim::geom::point_in_outline(a, shape)) return 0.0;
+  return d;
+}
+
+// The distance from the footprint to a piece: to a line, or to the chords an arc is drawn with.
+double distance(const Footprint& f, sketch::ScopePieces pieces, sketch::Piece piece) {
+  std::vector<std::pair<Vec2, Vec2>> segments;
+  if (piece.kind == sketch::Piece::Kind::Line) segments.push_back({pieces.lines[piece.index].a, pieces.lines[piece.index].b});
+  else segments = pieces.arcs[piece.index].segments();
+  double d = std::numeric_limits<double>::infinity();
+  for (const Shape& shape : f)
+    for (const auto& [a, b] : segments) d = std::min(d, distance(shape, a, b));
+  return d;
+}
+
+// The walls of a scope: the pieces its sketch names, lines first.
+std::vector<sketch::Piece> walls_of(sketch::ScopePieces pieces, const sim::Sketch& sketch) {
+  std::set<std::uint32_t> named;
+  for (const sim::Constraint& c : sketch.constraints)
+    for (const std::uint32_t id : c.pieces()) named.insert(id);
+  for (const sim::Dimension& d : sketch.dimensions)
+    for (const std::uint32_t id : d.measure.pieces()) named.insert(id);
+  std::vector<sketch::Piece> out;
+  for (std::size_t i = 0; i < pieces.lines.size(); ++i)
+    if (named.contains(pieces.lines[i].id)) out.push_back({sketch::Piece::Kind::Line, i});
+  for (std::size_t i = 0; i < pieces.arcs.size(); ++i)
+    if (named.contains(pieces.arcs[i].id)) out.push_back({sketch::Piece::Kind::Arc, i});
+  return out;
+}
+
+// The wall nearest the footprint within `reach`, the earliest of equal distances.
+std::optional<sketch::Piece> wall_under(const Footprint& f, sketch::ScopePieces pieces,
+                                        const std::vector<sketch::Piece>& walls, double reach) {
+  std::optional<sketch::Piece> best;
+  double best_d = reach;
+  for (const sketch::Piece& w : walls) {
+    const double d = distance(f, pieces, w);
+    if (d < best_d || (!best && d <= reach)) best = w, best_d = d;
+  }
+  return best;
+}
+
+bool moved(sketch::ScopePieces was, sketch::ScopePieces now, sketch::Piece p) {
+  if (p.kind == sketch::Piece::Kind::Line) return !(was.lines[p.index] == now.lines[p.index]);
+  return !(was.arcs[p.index] == now.arcs[p.index]);
+}
+
+// The map a point near wall `p` follows it by, the paint marks' own: along a
+// line, its fraction along and its distance to the left kept (an affine
+// map); round an arc, its fraction of the sweep and its distance off the
+// circle kept, which at the point `at` is the arc's turn about it.
+Affine map_of(sketch::ScopePieces was, sketch::ScopePieces now, sketch::Piece p, Vec2 at) {
+  if (p.kind == sketch::Piece::Kind::Line) {
+    const sim::StructLine& l = was.lines[p.index];
+    const sim::StructLine& m = now.lines[p.index];
+    const Vec2 e = l.b - l.a;
+    const double l2 = std::max(e.x * e.x + e.y * e.y, 1e-30), root = std::sqrt(l2);
+    const Vec2 along = m.b - m.a;
+    const double len = sim::geom::length(along);
+    const Vec2 u = len < 1e-12 ? Vec2{} : along * (1.0 / len);
+    const Vec2 left{-u.y, u.x};
+    Affine map;
+    map.x_axis = along * (e.x / l2) + left * (-e.y / root);
+    map.y_axis = along * (e.y / l2) + left * (e.x / root);
+    map.offset = m.a - (map.x_axis * l.a.x + map.y_axis * l.a.y);
+    return map;
+  }
+  const sim::StructArc& a = was.arcs[p.index];
+  const sim::StructArc& b = now.arcs[p.index];
+  const Vec2 r = at - a.center;
+  const double theta = sim::maths::atan2(r.y, r.x);
+  double phi = std::fmod(theta - a.start, sim::two_pi);
+  if (phi < 0.0) phi += sim::two_pi;
+  const double f = phi / std::max(std::min(a.sweep, sim::two_pi), 1e-12);
+  const double turned = b.start + f * std::min(b.sweep, sim::two_pi);
+  const Vec2 on = a.center + Vec2::from_angle(theta) * a.radius;
+  const Vec2 onto = b.center + Vec2::from_angle(turned) * b.radius;
+  Affine map = Affine::turn_about(on, turned - theta);
+  map.offset = map.offset + (onto - on);
+  return map;
+}
+
+Shape corners(const SizeBox& box) {
+  const auto [u, v] = SizeBox::axes(box.angle);
+  const Vec2 du = u * (box.length / 2.0), dv = v * (box.width / 2.0);
+  return {box.centre - du - dv, box.centre + du - dv, box.centre + du + dv, box.centre - du + dv};
+}
+
+template <std::size_t N>
+Shape shape_of(const std::array<Vec2, N>& points) {
+  return Shape(points.begin(), points.end());
+}
+
+// A part of the hull: what it covers, and whether it follows a wall (one
+// in or on it) or stays (a fitting on the floor). None for a fitting a
+// turret carries: the turret holds it.
+struct HullPart {
+  Footprint footprint;
+  bool follows = false;
+};
+
+std::optional<HullPart> hull_part(const sim::Blueprint& d, PartKind kind, std::size_t i) {
+  const auto point = [&]() -> Footprint {
+    const auto a = part_kind::anchor(kind, d, Scope::hull(), i);
+    return a ? Footprint{{*a}} : Footprint{};
+  };
+  const auto box = [&]() -> Footprint {
+    const auto b = part_kind::size_box(kind, d, i);
+    return b ? Footprint{corners(*b)} : Footprint{};
+  };
+  switch (kind) {
+    case PartKind::Door:
+    case PartKind::Mount: return HullPart{point(), true};
+    case PartKind::Track:
+    case PartKind::Wheel: return HullPart{box(), true};
+    case PartKind::Engine: return HullPart{{shape_of(d.engines[i].outline())}, false};
+    case PartKind::Arm: return HullPart{{shape_of(d.arms[i].pedestal_outline())}, false};
+    case PartKind::Rail: return HullPart{{d.rails[i].points}, false};
+    case PartKind::Tank:
+    case PartKind::MedBay: return HullPart{box(), false};
+    case PartKind::Rack:
+      if (d.racks[i].mount) return std::nullopt;
+      return HullPart{box(), false};
+    case PartKind::ScrapBin:
+      if (d.scrap_bins[i].mount) return std::nullopt;
+      return HullPart{box(), false};
+    case PartKind::Station:
+      if (d.stations[i].mount) return std::nullopt;
+      return HullPart{point(), false};
+    case PartKind::Gun: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// The parts of the scope with what they cover and whether they follow: the
+// hull's parts, or a turret design's guns (which follow the wall they pass through).
+std::vector<std::pair<SelPart, HullPart>> parts_of(const sim::Blueprint& d, Scope scope) {
+  std::vector<std::pair<SelPart, HullPart>> out;
+  if (scope.is_hull()) {
+    for (const PartKind k : part_kind::hull_kinds)
+      for (std::size_t i = 0; i < part_kind::count(k, d); ++i)
+        if (auto part = hull_part(d, k, i)) out.push_back({sel_part_of(k, i), std::move(*part)});
+    return out;
+  }
+  const auto drawing = drawing_in(d, scope);
+  if (!drawing) return out;
+  for (std::size_t i = 0; i < drawing->guns->size(); ++i) {
+    const sim::GunSlot& g = (*drawing->guns)[i];
+    out.push_back({{SelPart::Kind::Gun, i}, HullPart{{shape_of(g.barrel_outline()), shape_of(g.recoil_outline())}, true}});
+  }
+  return out;
+}
+
+const sim::Sketch* sketch_of(const sim::Blueprint& d, Scope scope) {
+  if (scope.is_hull()) return &d.sketch;
+  return *scope.turret < d.turrets.size() ? &d.turrets[*scope.turret].sketch : nullptr;
+}
+
+}  // namespace
+
+Followed walls(sim::Blueprint& after, const sim::Blueprint& before, Scope scope) {
+  const auto was_drawing = drawing_in(before, scope);
+  const auto now_drawing = drawing_in(after, scope);
+  const sim::Sketch* sketch = sketch_of(before, scope);
+  if (!was_drawing || !now_drawing || !sketch) return {};
+  const sketch::ScopePieces was{*was_drawing->lines, *was_drawing->arcs};
+  if (was.lines.size() != now_drawing->lines->size() || was.arcs.size() != now_drawing->arcs->size()) return {};
+  // The settled walls, before the free lines among them follow.
+  const std::vector<sim::StructLine> settled_lines = *now_drawing->lines;
+  const sketch::ScopePieces now{settled_lines, *now_drawing->arcs};
+  const std::vector<sketch::Piece> walls = walls_of(was, *sketch);
+  if (std::none_of(walls.begin(), walls.end(), [&](const sketch::Piece& w) { return moved(was, now, w); })) return {};
+
+  Followed out;
+  for (const auto& [part, hull] : parts_of(before, scope)) {
+    const auto wall = wall_under(hull.footprint, was, walls, part_reach);
+    const auto at = part_kind::anchor(part_kind_of(part.kind), before, scope, part.index);
+    if (wall && moved(was, now, *wall) && hull.follows && at) {
+      rescale::scale_part(after, before, scope, part, map_of(was, now, *wall, *at));
+      out.parts.push_back(part);
+      continue;
+    }
+    // What stays, against a wall that moved away or under one that came onto it.
+    const auto onto = wall_under(hull.footprint, now, walls, part_reach);
+    if ((wall && moved(was, now, *wall)) || (onto && moved(was, now, *onto))) out.left.push_back(part);
+  }
+
+  std::vector<bool> wall_line(was.lines.size(), false);
+  for (const sketch::Piece& w : walls)
+    if (w.kind == sketch::Piece::Kind::Line) wall_line[w.index] = true;
+  std::vector<sim::StructLine>& lines = *now_drawing->lines;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (wall_line[i]) continue;
+    for (Vec2* end : {&lines[i].a, &lines[i].b}) {
+      const auto under = wall_under({{*end}}, was, walls, end_reach);
+      // An end the wall still passes by (a wall drawn longer) stays: moved
+      // along, it would bend the cut it ends.
+      if (!under || !moved(was, now, *under) || distance({{*end}}, now, *under) <= end_reach) continue;
+      *end = map_of(was, now, *under, *end).apply(*end);
+      ++out.ends;
+    }
+  }
+
+  const std::size_t marks = was_drawing->paints->size();
+  *now_drawing->paints = sketching::carried_marks(was, {*now_drawing->lines, *now_drawing->arcs}, *was_drawing->paints);
+  out.marks_dropped = marks - std::min(marks, now_drawing->paints->size());
+  return out;
+}
+
+std::string words(const Followed& f) {
+  std::vector<std::string> sentences;
+  std::vector<std::string> groups;
+  count_parts(groups, f.parts);
+  count_words(groups, f.ends, "line end", "line ends");
+  const auto listed = [](const std::vector<std::string>& g) {
+    if (g.size() < 2) return g.empty() ? std::string() : g.front();
+    return fmt::format("{} and {}", fmt::join(g.begin(), g.end() - 1, ", "), g.back());
+  };
+  if (!groups.empty())
+    sentences.push_back(fmt::format("{} {} the walls", listed(groups), f.parts.size() + f.ends == 1 ? "follows" : "follow"));
+  std::vector<std::string> stay;
+  count_parts(stay, f.left);
+  if (!stay.empty())
+    sentences.push_back(fmt::format("{} {} where {} stood", listed(stay), f.left.size() == 1 ? "stays" : "stay",
+                                    f.left.size() == 1 ? "it" : "they"));
+  if (f.marks_dropped > 0)
+    sentences.push_back(fmt::format("{} paint mark{} dropped", f.marks_dropped, f.marks_dropped == 1 ? "" : "s"));
+  return fmt::format("{}", fmt::join(sentences, "; "));
+}
+
+std::string status(std::string_view head, std::string_view words) {
+  if (words.empty()) return std::string(head);
+  return fmt::format("{}: {}", head, words);
+}
+
+}  // namespace client::follow
