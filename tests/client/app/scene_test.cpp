@@ -31,6 +31,7 @@ const std::vector<std::string> all_names = {
     "door-range-shut", "door-range-open", "door-drive", "wheel-car", "wheel-place", "wheel-flat", "half-track",
     "perf", "medbay-design", "medbay-tool", "medbay-carry", "medbay-drive", "crew-zoom-far", "crew-zoom-mid",
     "crew-zoom-near", "recoil-floor", "wheel-rows", "auto-totals", "stores-rack-full", "wheel-overloaded",
+    "door-range-ready",
     // designer
     "window-inspector", "window-summary", "window-problems", "window-materials", "window-sketch",
     "window-mounts", "window-engines", "window-doors", "window-stores", "window-crew", "window-automation",
@@ -137,7 +138,7 @@ TEST(Scene, TheListOfNamesHoldsEveryNameOnce) {
   for (const auto& name : all_names)
     if (name.find('@') == std::string::npos) fixed.push_back(name);
   std::vector<std::string> listed = client::scenes::scene_names();
-  EXPECT_EQ(listed.size(), 303u);
+  EXPECT_EQ(listed.size(), 304u);
   std::ranges::sort(fixed);
   std::ranges::sort(listed);
   EXPECT_EQ(listed, fixed);
