@@ -41,19 +41,21 @@ double distance(const Shape& shape, Vec2 a, Vec2 b) {
   return d;
 }
 
-// The distance from the footprint to a piece: to a line, or to the chords an arc is drawn with.
-double distance(const Footprint& f, sketch::ScopePieces pieces, sketch::Piece piece) {
+// A wall and the segments it is drawn with: a line, or an arc's chords.
+struct Wall {
+  sketch::Piece piece;
   std::vector<std::pair<Vec2, Vec2>> segments;
-  if (piece.kind == sketch::Piece::Kind::Line) segments.push_back({pieces.lines[piece.index].a, pieces.lines[piece.index].b});
-  else segments = pieces.arcs[piece.index].segments();
+};
+
+double distance(const Footprint& f, const Wall& wall) {
   double d = std::numeric_limits<double>::infinity();
   for (const Shape& shape : f)
-    for (const auto& [a, b] : segments) d = std::min(d, distance(shape, a, b));
+    for (const auto& [a, b] : wall.segments) d = std::min(d, distance(shape, a, b));
   return d;
 }
 
 // The walls of a scope: the pieces its sketch names, lines first.
-std::vector<sketch::Piece> walls_of(sketch::ScopePieces pieces, const sim::Sketch& sketch) {
+std::vector<sketch::Piece> named_pieces(sketch::ScopePieces pieces, const sim::Sketch& sketch) {
   std::set<std::uint32_t> named;
   for (const sim::Constraint& c : sketch.constraints)
     for (const std::uint32_t id : c.pieces()) named.insert(id);
@@ -67,14 +69,24 @@ std::vector<sketch::Piece> walls_of(sketch::ScopePieces pieces, const sim::Sketc
   return out;
 }
 
+// Those pieces where `pieces` draws them.
+std::vector<Wall> walls_at(sketch::ScopePieces pieces, const std::vector<sketch::Piece>& named) {
+  std::vector<Wall> out;
+  out.reserve(named.size());
+  for (const sketch::Piece& p : named) {
+    if (p.kind == sketch::Piece::Kind::Line) out.push_back({p, {{pieces.lines[p.index].a, pieces.lines[p.index].b}}});
+    else out.push_back({p, pieces.arcs[p.index].segments()});
+  }
+  return out;
+}
+
 // The wall nearest the footprint within `reach`, the earliest of equal distances.
-std::optional<sketch::Piece> wall_under(const Footprint& f, sketch::ScopePieces pieces,
-                                        const std::vector<sketch::Piece>& walls, double reach) {
-  std::optional<sketch::Piece> best;
+const Wall* wall_under(const Footprint& f, const std::vector<Wall>& walls, double reach) {
+  const Wall* best = nullptr;
   double best_d = reach;
-  for (const sketch::Piece& w : walls) {
-    const double d = distance(f, pieces, w);
-    if (d < best_d || (!best && d <= reach)) best = w, best_d = d;
+  for (const Wall& w : walls) {
+    const double d = distance(f, w);
+    if (d < best_d || (!best && d <= reach)) best = &w, best_d = d;
   }
   return best;
 }
@@ -185,7 +197,8 @@ std::vector<std::pair<SelPart, HullPart>> parts_of(const sim::Blueprint& d, Scop
   if (!drawing) return out;
   for (std::size_t i = 0; i < drawing->guns->size(); ++i) {
     const sim::GunSlot& g = (*drawing->guns)[i];
-    out.push_back({{SelPart::Kind::Gun, i}, HullPart{{shape_of(g.barrel_outline()), shape_of(g.recoil_outline())}, true}});
+    Footprint through{shape_of(g.barrel_outline()), shape_of(g.recoil_outline())};
+    out.push_back({{SelPart::Kind::Gun, i}, HullPart{std::move(through), true}});
   }
   return out;
 }
@@ -207,35 +220,43 @@ Followed walls(sim::Blueprint& after, const sim::Blueprint& before, Scope scope)
   // The settled walls, before the free lines among them follow.
   const std::vector<sim::StructLine> settled_lines = *now_drawing->lines;
   const sketch::ScopePieces now{settled_lines, *now_drawing->arcs};
-  const std::vector<sketch::Piece> walls = walls_of(was, *sketch);
-  if (std::none_of(walls.begin(), walls.end(), [&](const sketch::Piece& w) { return moved(was, now, w); })) return {};
+  const std::vector<sketch::Piece> named = named_pieces(was, *sketch);
+  std::vector<sketch::Piece> moving;
+  for (const sketch::Piece& w : named)
+    if (moved(was, now, w)) moving.push_back(w);
+  if (moving.empty()) return {};
+  // Where each wall was and where it is; the walls that moved where they are.
+  const std::vector<Wall> walls = walls_at(was, named), moved_to = walls_at(now, moving);
 
   Followed out;
   for (const auto& [part, hull] : parts_of(before, scope)) {
-    const auto wall = wall_under(hull.footprint, was, walls, part_reach);
+    const Wall* wall = wall_under(hull.footprint, walls, part_reach);
+    const bool on_moved = wall && moved(was, now, wall->piece);
     const auto at = part_kind::anchor(part_kind_of(part.kind), before, scope, part.index);
-    if (wall && moved(was, now, *wall) && hull.follows && at) {
-      rescale::scale_part(after, before, scope, part, map_of(was, now, *wall, *at));
+    if (on_moved && hull.follows && at) {
+      rescale::scale_part(after, before, scope, part, map_of(was, now, wall->piece, *at));
       out.parts.push_back(part);
-      continue;
+    } else if (on_moved || wall_under(hull.footprint, moved_to, part_reach)) {
+      // It stays, against a wall that moved away or under one that came onto it.
+      out.left.push_back(part);
     }
-    // What stays, against a wall that moved away or under one that came onto it.
-    const auto onto = wall_under(hull.footprint, now, walls, part_reach);
-    if ((wall && moved(was, now, *wall)) || (onto && moved(was, now, *onto))) out.left.push_back(part);
   }
 
   std::vector<bool> wall_line(was.lines.size(), false);
-  for (const sketch::Piece& w : walls)
+  for (const sketch::Piece& w : named)
     if (w.kind == sketch::Piece::Kind::Line) wall_line[w.index] = true;
   std::vector<sim::StructLine>& lines = *now_drawing->lines;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (wall_line[i]) continue;
     for (Vec2* end : {&lines[i].a, &lines[i].b}) {
-      const auto under = wall_under({{*end}}, was, walls, end_reach);
+      const Wall* under = wall_under({{*end}}, walls, end_reach);
+      if (!under || !moved(was, now, under->piece)) continue;
       // An end the wall still passes by (a wall drawn longer) stays: moved
       // along, it would bend the cut it ends.
-      if (!under || !moved(was, now, *under) || distance({{*end}}, now, *under) <= end_reach) continue;
-      *end = map_of(was, now, *under, *end).apply(*end);
+      const auto there =
+          std::find_if(moved_to.begin(), moved_to.end(), [&](const Wall& w) { return w.piece == under->piece; });
+      if (distance({{*end}}, *there) <= end_reach) continue;
+      *end = map_of(was, now, under->piece, *end).apply(*end);
       ++out.ends;
     }
   }
@@ -256,7 +277,8 @@ std::string words(const Followed& f) {
     return fmt::format("{} and {}", fmt::join(g.begin(), g.end() - 1, ", "), g.back());
   };
   if (!groups.empty())
-    sentences.push_back(fmt::format("{} {} the walls", listed(groups), f.parts.size() + f.ends == 1 ? "follows" : "follow"));
+    sentences.push_back(
+        fmt::format("{} {} the walls", listed(groups), f.parts.size() + f.ends == 1 ? "follows" : "follow"));
   std::vector<std::string> stay;
   count_parts(stay, f.left);
   if (!stay.empty())
