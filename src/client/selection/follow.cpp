@@ -6,6 +6,8 @@
 #include <limits>
 #include <optional>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -27,6 +29,7 @@ using Shape = std::vector<Vec2>;
 // closed, a shorter one is a point or a path (a rail).
 using Footprint = std::vector<Shape>;
 
+// From segment a-b to the shape: 0 where they cross or a closed shape holds it.
 double distance(const Shape& shape, Vec2 a, Vec2 b) {
   double d = std::numeric_limits<double>::infinity();
   for (const Vec2 p : shape) d = std::min(d, sim::geom::point_segment_distance(p, a, b));
@@ -142,15 +145,15 @@ Shape shape_of(const std::array<Vec2, N>& points) {
   return Shape(points.begin(), points.end());
 }
 
-// A part of the hull: what it covers, and whether it follows a wall (one
-// in or on it) or stays (a fitting on the floor). None for a fitting a
-// turret carries: the turret holds it.
-struct HullPart {
+// A part of the scope: what it covers, and whether it follows a wall (one
+// in, on or through it) or stays (a fitting on the floor).
+struct Standing {
   Footprint footprint;
   bool follows = false;
 };
 
-std::optional<HullPart> hull_part(const sim::Blueprint& d, PartKind kind, std::size_t i) {
+// A hull part; none for a fitting a turret carries, which the turret holds.
+std::optional<Standing> standing_in_hull(const sim::Blueprint& d, PartKind kind, std::size_t i) {
   const auto point = [&]() -> Footprint {
     const auto a = part_kind::anchor(kind, d, Scope::hull(), i);
     return a ? Footprint{{*a}} : Footprint{};
@@ -161,23 +164,23 @@ std::optional<HullPart> hull_part(const sim::Blueprint& d, PartKind kind, std::s
   };
   switch (kind) {
     case PartKind::Door:
-    case PartKind::Mount: return HullPart{point(), true};
+    case PartKind::Mount: return Standing{point(), true};
     case PartKind::Track:
-    case PartKind::Wheel: return HullPart{box(), true};
-    case PartKind::Engine: return HullPart{{shape_of(d.engines[i].outline())}, false};
-    case PartKind::Arm: return HullPart{{shape_of(d.arms[i].pedestal_outline())}, false};
-    case PartKind::Rail: return HullPart{{d.rails[i].points}, false};
+    case PartKind::Wheel: return Standing{box(), true};
+    case PartKind::Engine: return Standing{{shape_of(d.engines[i].outline())}, false};
+    case PartKind::Arm: return Standing{{shape_of(d.arms[i].pedestal_outline())}, false};
+    case PartKind::Rail: return Standing{{d.rails[i].points}, false};
     case PartKind::Tank:
-    case PartKind::MedBay: return HullPart{box(), false};
+    case PartKind::MedBay: return Standing{box(), false};
     case PartKind::Rack:
       if (d.racks[i].mount) return std::nullopt;
-      return HullPart{box(), false};
+      return Standing{box(), false};
     case PartKind::ScrapBin:
       if (d.scrap_bins[i].mount) return std::nullopt;
-      return HullPart{box(), false};
+      return Standing{box(), false};
     case PartKind::Station:
       if (d.stations[i].mount) return std::nullopt;
-      return HullPart{point(), false};
+      return Standing{point(), false};
     case PartKind::Gun: return std::nullopt;
   }
   return std::nullopt;
@@ -185,12 +188,12 @@ std::optional<HullPart> hull_part(const sim::Blueprint& d, PartKind kind, std::s
 
 // The parts of the scope with what they cover and whether they follow: the
 // hull's parts, or a turret design's guns (which follow the wall they pass through).
-std::vector<std::pair<SelPart, HullPart>> parts_of(const sim::Blueprint& d, Scope scope) {
-  std::vector<std::pair<SelPart, HullPart>> out;
+std::vector<std::pair<SelPart, Standing>> parts_of(const sim::Blueprint& d, Scope scope) {
+  std::vector<std::pair<SelPart, Standing>> out;
   if (scope.is_hull()) {
     for (const PartKind k : part_kind::hull_kinds)
       for (std::size_t i = 0; i < part_kind::count(k, d); ++i)
-        if (auto part = hull_part(d, k, i)) out.push_back({sel_part_of(k, i), std::move(*part)});
+        if (auto part = standing_in_hull(d, k, i)) out.push_back({sel_part_of(k, i), std::move(*part)});
     return out;
   }
   const auto drawing = drawing_in(d, scope);
@@ -198,7 +201,7 @@ std::vector<std::pair<SelPart, HullPart>> parts_of(const sim::Blueprint& d, Scop
   for (std::size_t i = 0; i < drawing->guns->size(); ++i) {
     const sim::GunSlot& g = (*drawing->guns)[i];
     Footprint through{shape_of(g.barrel_outline()), shape_of(g.recoil_outline())};
-    out.push_back({{SelPart::Kind::Gun, i}, HullPart{std::move(through), true}});
+    out.push_back({{SelPart::Kind::Gun, i}, Standing{std::move(through), true}});
   }
   return out;
 }
@@ -229,14 +232,14 @@ Followed walls(sim::Blueprint& after, const sim::Blueprint& before, Scope scope)
   const std::vector<Wall> walls = walls_at(was, named), moved_to = walls_at(now, moving);
 
   Followed out;
-  for (const auto& [part, hull] : parts_of(before, scope)) {
-    const Wall* wall = wall_under(hull.footprint, walls, part_reach);
+  for (const auto& [part, standing] : parts_of(before, scope)) {
+    const Wall* wall = wall_under(standing.footprint, walls, part_reach);
     const bool on_moved = wall && moved(was, now, wall->piece);
     const auto at = part_kind::anchor(part_kind_of(part.kind), before, scope, part.index);
-    if (on_moved && hull.follows && at) {
+    if (on_moved && standing.follows && at) {
       rescale::scale_part(after, before, scope, part, map_of(was, now, wall->piece, *at));
       out.parts.push_back(part);
-    } else if (on_moved || wall_under(hull.footprint, moved_to, part_reach)) {
+    } else if (on_moved || wall_under(standing.footprint, moved_to, part_reach)) {
       // It stays, against a wall that moved away or under one that came onto it.
       out.left.push_back(part);
     }
