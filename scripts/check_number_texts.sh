@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The number texts check. Every number a player reads goes through the
 # number texts of src/sim/core/format.hpp (sim::fixed, sim::up_to,
-# sim::signed_fixed), which write a unit's decimals and no sign on a zero;
+# sim::signed_fixed), which write a unit's decimals and no sign on a zero
+# (a signed reading, sim::signed_reading, writes "+0", never "-0");
 # every number field goes through ui::widgets::drag_double or slider_double,
 # which show a zero unsigned. A template that rounds a float itself writes
 # "-0.00" for a value just under zero, and one that writes a double with

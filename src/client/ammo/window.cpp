@@ -420,7 +420,8 @@ void summary_column(WindowFrame& f, const sim::ShellDesign& round, const NamedGu
                            sim::fixed(gun.gun.barrel_length / std::max(gun.gun.caliber, 1e-9), 0),
                            sim::fixed(fired.chamber_calibres, 2),
                            mass_text(fired.capacity_kg)));
-    figure_row("More gunpowder", fmt::format("+10 % powder → +{} % velocity", sim::fixed(fired.more_powder_gain, 1)),
+    figure_row("More gunpowder",
+               fmt::format("+10 % powder → {} % velocity", sim::signed_reading(fired.more_powder_gain, 1)),
                help_text(75),
                "The returns diminish: velocity grows with less than the square root of the charge, and a bigger "
                "charge needs a bigger chamber, which gets less of the gas's work.");

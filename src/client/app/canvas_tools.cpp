@@ -222,7 +222,7 @@ void TavroselApp::canvas_input(Shell& shell, bool hovered) {
       if (const auto handles = editor.size_handles(view.ppm))
         shell.set_cursor(resize_cursor(workplace::cursor_of(*handles, *h)));
   }
-  if (tools.tooltip && hovered && !editor.dragging()) ImGui::SetTooltip("%s", tools.tooltip->c_str());
+  if (tools.tooltip && hovered && !editor.dragging()) ui::widgets::show_tooltip(*tools.tooltip);
 }
 
 namespace {

@@ -46,7 +46,7 @@ void weak(std::string_view text) {
 void tip(const char* text) {
   if (!ImGui::IsItemHovered()) return;
   ImGui::SetNextWindowBgAlpha(1.0f);
-  ImGui::SetTooltip("%s", text);
+  ui::widgets::show_tooltip(text);
 }
 
 void heading(const char* text, bool space_before) {

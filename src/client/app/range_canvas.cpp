@@ -168,11 +168,7 @@ void TavroselApp::draw_range_layers(painter::Painter& p, const Rect& area) {
       const Rgba fill = materials.empty() ? Rgba{0, 0, 0, 0}
                                           : Rgba::opaque(materials[m].color[0], materials[m].color[1], materials[m].color[2]);
       doors_draw::draw_leaf(p, map, {}, leaf, fill, Stroke{1.3f, colour});
-      if (map.scale >= 30.0) {
-        const sim::Vec2 side{d.dir.y, -d.dir.x};
-        const draw::Point at = map.to_screen(d.pos + side * (d.thickness * 0.5 + 0.1));
-        p.text(at, painter::Anchor{painter::Across::Centre, painter::Down::Centre}, 11.0f, colour, o > 0.0 ? "open" : "shut");
-      }
+      if (map.scale >= 30.0) doors_draw::draw_state_word(p, map, d, colour, o > 0.0 ? "open" : "shut");
     }
     // The crew stand where the floor view's layout mans them, when the
     // designer has built one.

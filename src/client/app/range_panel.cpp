@@ -180,7 +180,7 @@ void TavroselApp::range_panel() {
       rate = editor.mount_states[mount].velocity;
     }
     ImGui::TextUnformatted(fmt::format("Mount angle: {}°  ({} °/s)", sim::fixed(angle * to_deg, 1),
-                                       sim::signed_fixed(rate * to_deg, 1)).c_str());
+                                       sim::signed_reading(rate * to_deg, 1)).c_str());
   } else {
     hint("Press on the canvas to place the gun, drag to aim.");
     ImGui::TextUnformatted("x");

@@ -56,7 +56,7 @@ void TavroselApp::status_bar() {
       if (too_big) ImGui::PushStyleColor(ImGuiCol_Text, painter::Rgba::opaque(255, 100, 100).to_imgui());
       ImGui::TextUnformatted(status_text::size(*size).c_str());
       if (too_big) ImGui::PopStyleColor();
-      if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", status_text::size_tooltip(*size).c_str());
+      if (ImGui::IsItemHovered()) ui::widgets::show_tooltip(status_text::size_tooltip(*size));
     }
   }
   ImGui::SameLine();

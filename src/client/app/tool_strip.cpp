@@ -10,6 +10,7 @@
 
 #include "client/app/app.hpp"
 #include "client/platform/spots.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/windows/crew.hpp"
 #include "sim/core/format.hpp"
 
@@ -299,10 +300,7 @@ bool icon_button(std::uint8_t icon, bool lit, std::string_view label, std::strin
   }
   const float inset = icon_inset * side / button_size;
   paint_icon(draw, ImVec2(min.x + inset, min.y + inset), side - 2 * inset, icon, ink, nullptr);
-  if (hovered) {
-    ImGui::SetTooltip("%.*s", static_cast<int>(tip.size()), tip.data());
-    spots::tip(tip);
-  }
+  if (hovered) ui::widgets::show_tooltip(tip);
   // The toolkit has no accessibility layer to name the button to; a test
   // finds it by its name.
   spots::note(label);
@@ -333,7 +331,7 @@ void TavroselApp::tool_strip() {
   // The grid step: its number on a menu button.
   if (ImGui::Button(fmt::format("{}##grid_step", step).c_str(), ImVec2(button_size, 0)))
     ImGui::OpenPopup("grid_step_menu");
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("The grid step, metres");
+  if (ImGui::IsItemHovered()) ui::widgets::show_tooltip("The grid step, metres");
   if (ImGui::BeginPopup("grid_step_menu")) {
     ImGui::TextUnformatted("Grid step");
     for (const double s : {1.0, 0.5, 0.1, 0.05, 0.01}) {
@@ -368,7 +366,7 @@ void TavroselApp::hint_line() {
     ImGui::TextUnformatted(notice.c_str());
     ImGui::PopStyleColor();
     if (ImGui::IsItemHovered())
-      ImGui::SetTooltip(
+      ui::widgets::show_tooltip(
           "Drawing in the turret's own frame. Click Hull in Mounts and guns, or click the hull, to edit the hull "
           "again.");
     ImGui::SameLine();

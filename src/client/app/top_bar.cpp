@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -314,6 +315,23 @@ void TavroselApp::top_bar() {
 
 namespace top_bar {
 
+namespace {
+
+// A control whose label takes no other forms.
+Item item(Control control, Kind kind, std::string label, std::string_view tooltip = {}, bool lit = false,
+          bool amber = false) {
+  Item i;
+  i.control = control;
+  i.kind = kind;
+  i.label = std::move(label);
+  i.tooltip = tooltip;
+  i.lit = lit;
+  i.amber = amber;
+  return i;
+}
+
+}  // namespace
+
 std::array<Item, first_count> first_controls(const Facts& facts) {
   using K = Kind;
   const std::string multiplayer = !facts.connected ? "Multiplayer"
@@ -321,20 +339,20 @@ std::array<Item, first_count> first_controls(const Facts& facts) {
                                   : facts.solo      ? fmt::format("Back to the {}", *facts.solo)
                                                     : "Back to the match";
   constexpr std::string_view career_head = "Career: ";
-  std::array<Item, first_count> items = {{
-      {Control::Design, K::Selectable, "Design", {}, facts.mode == Mode::Design},
-      {Control::Range, K::Selectable, "Firing range", {}, facts.mode == Mode::Range},
-      {Control::Drive, K::Selectable, "Drive", "Drive this design in the proving ground", facts.mode == Mode::Drive},
-      {Control::Multiplayer, K::Selectable, multiplayer, "Play with friends over the network", false,
-       facts.connected && facts.in_match},
-      {Control::Replays, K::Selectable, "Replays", "Watch recorded matches again"},
-      {Control::Career, K::Selectable, facts.career ? fmt::format("{}{}", career_head, *facts.career) : "Career",
-       "Missions of rising difficulty and a research tree, alone or with friends"},
-      {Control::Help, K::Button, "Help", "The tutorial and the list of keys"},
-      {Control::Options, K::Button, "Options",
-       "Keyboard layout, how the view follows the mouse, names over bots, replays"},
-      {Control::Bug, K::Menu, "Bug", {}},
-  }};
+  std::array<Item, first_count> items = {
+      item(Control::Design, K::Selectable, "Design", {}, facts.mode == Mode::Design),
+      item(Control::Range, K::Selectable, "Firing range", {}, facts.mode == Mode::Range),
+      item(Control::Drive, K::Selectable, "Drive", "Drive this design in the proving ground", facts.mode == Mode::Drive),
+      item(Control::Multiplayer, K::Selectable, multiplayer, "Play with friends over the network", false,
+           facts.connected && facts.in_match),
+      item(Control::Replays, K::Selectable, "Replays", "Watch recorded matches again"),
+      item(Control::Career, K::Selectable, facts.career ? fmt::format("{}{}", career_head, *facts.career) : "Career",
+           "Missions of rising difficulty and a research tree, alone or with friends"),
+      item(Control::Help, K::Button, "Help", "The tutorial and the list of keys"),
+      item(Control::Options, K::Button, "Options",
+           "Keyboard layout, how the view follows the mouse, names over bots, replays"),
+      item(Control::Bug, K::Menu, "Bug"),
+  };
   Item& mp = items[static_cast<std::size_t>(Control::Multiplayer)];
   mp.forms = {{"Multiplayer"}, {"Multiplayer (connected)"}, {"Back to the skirmish", true},
               {"Back to the mission", true}, {"Back to the match", true}};

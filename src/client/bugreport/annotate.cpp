@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <string>
 
+#include <fmt/format.h>
 #include <imgui.h>
 #include <imgui_stdlib.h>
-#include <numbers>
 
 #include "client/platform/shell.hpp"
 #include "client/platform/spots.hpp"
+#include "client/ui/widgets.hpp"
 #include "sim/core/utf8.hpp"
 
 namespace client::annotate {
@@ -327,7 +330,7 @@ ImU32 im_colour(Colour c, int alpha = 255) { return IM_COL32(c[0], c[1], c[2], a
 void annotate_tip(const char* text) {
   if (!ImGui::IsItemHovered()) return;
   ImGui::SetNextWindowBgAlpha(1.0f);
-  ImGui::SetTooltip("%s", text);
+  ui::widgets::show_tooltip(text);
 }
 
 }  // namespace
@@ -425,8 +428,7 @@ bool Annotator::picture(void* texture, std::array<std::uint32_t, 2> size, float 
     ImGui::SetMouseCursor(cursor_crosshair);
     const char* hint = tool == AnnotateTool::Text ? "Click where the label goes" : "Drag to draw on the picture";
     ImGui::SetNextWindowBgAlpha(1.0f);
-    if (clickable) ImGui::SetTooltip("%s; click to enlarge", hint);
-    else ImGui::SetTooltip("%s", hint);
+    ui::widgets::show_tooltip(clickable ? fmt::format("{}; click to enlarge", hint) : std::string(hint));
   }
 
   ImDrawList* draw = ImGui::GetWindowDrawList();

@@ -71,6 +71,23 @@ void arrow(Painter& painter, Point from, Point to, Stroke stroke) {
   painter.fill_convex(head, stroke.colour);
 }
 
+// Set at a fixed distance from the wall's middle, a word wider than the
+// wall is deep reached back over the door ("hut", its "s" under the leaf):
+// the word's own half extent towards the door is added.
+void draw_state_word(Painter& painter, const ScreenMap& map, const sim::CompiledDoor& door, Rgba colour,
+                     std::string_view word) {
+  const Point mid = map.to_screen(door.pos);
+  const Point right = map.to_screen(door.pos + sim::Vec2{door.dir.y, -door.dir.x});
+  const float dx = right.x - mid.x, dy = right.y - mid.y, n = std::hypot(dx, dy);
+  if (!(n > 0.0f)) return;
+  const float ux = dx / n, uy = dy / n;
+  const Point size = painter.text_size(11.0f, word);
+  const float reach = std::max(map.length(door.thickness * 0.5), 2.5f) + std::max(map.length(0.1), 3.0f) +
+                      (std::fabs(ux) * size.x + std::fabs(uy) * size.y) / 2.0f;
+  painter.text({mid.x + ux * reach, mid.y + uy * reach}, painter::Anchor{painter::Across::Centre, painter::Down::Centre},
+               11.0f, colour, word);
+}
+
 void draw_unit_doors(Painter& painter, const ScreenMap& map, const sim::Unit& unit, float f) {
   const auto& doors = unit.vehicle.doors;
   const std::vector<sim::DoorStatus> statuses = sim::door::statuses(unit.doors, doors, sim::DoorUserNames{});

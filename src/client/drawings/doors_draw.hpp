@@ -58,6 +58,11 @@ void draw_leaf(Painter& painter, const ScreenMap& map, const sim::Pose& pose, co
                Rgba fill, Stroke stroke);
 // A segment with a head at `to` when it is at least a point long.
 void arrow(Painter& painter, Point from, Point to, Stroke stroke);
+// The door's state ("open", "shut") written at size 11 to the right of its
+// opening direction, its near edge 0.1 m (at least 3 points) past the
+// doorway's side, which keeps 2.5 points either side of the wall's middle.
+void draw_state_word(Painter& painter, const ScreenMap& map, const sim::CompiledDoor& door, Rgba colour,
+                     std::string_view word);
 
 void draw_unit_doors(Painter& painter, const ScreenMap& map, const sim::Unit& unit, float fade);
 void draw_compiled_door(Painter& painter, const ScreenMap& map, const sim::MaterialTable& materials,

@@ -7,6 +7,7 @@
 #include <imgui.h>
 
 #include "client/platform/controls.hpp"
+#include "client/ui/widgets.hpp"
 #include "net/ops/ops.hpp"
 #include "sim/unit/unit.hpp"
 
@@ -293,7 +294,7 @@ std::optional<MountMode> mode_field(bool has_gun, MountMode mode) {
     // The choice already in force is reported too: the window still says what it is.
     if (ImGui::Selectable(label, mode == choice, 0, ImVec2(ImGui::CalcTextSize(label).x, 0.0f))) chosen = choice;
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
-      ImGui::SetTooltip("%s", mode_sentence(choice).c_str());
+      ui::widgets::show_tooltip(mode_sentence(choice));
   }
   ImGui::EndDisabled();
   ImGui::PopID();

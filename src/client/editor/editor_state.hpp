@@ -466,15 +466,19 @@ class EditorState {
   // point (hull frame) is: its index, or the refusal.
   sim::Result<std::size_t> add_dimension(const sim::Measure& measure, sim::Vec2 point);
   // A typed value (a bare number in a turret means millimetres), the
-  // drawing re-solved to it as one undo step, or the refusal.
-  sim::Result<void> set_dimension_value(std::size_t index, std::string_view text);
+  // drawing re-solved to it as one undo step, what stands on the walls it
+  // moved following them (follow::walls): the words of what followed,
+  // stayed or was dropped (empty when nothing), or the refusal.
+  sim::Result<std::string> set_dimension_value(std::size_t index, std::string_view text);
   // "fx: R 1.25 m", "Ø 300 mm", "45°"; "?" without a value; "" for no such dimension.
   std::string dimension_label(std::size_t index) const;
   // A parameter "p{}" of value 1 as one undo step: its index.
   std::size_t add_parameter();
   // Renames (in every formula too) and sets a parameter, re-solving every
-  // scope whose dimension values change, as one undo step; or the refusal.
-  sim::Result<void> set_parameter(std::size_t index, std::string_view name, std::string_view value);
+  // scope whose dimension values change with what stands on their moved
+  // walls, as one undo step: the words of set_dimension_value, or the
+  // refusal.
+  sim::Result<std::string> set_parameter(std::size_t index, std::string_view name, std::string_view value);
   // Picking sketch pieces (sketch_picks.cpp); pointers in the hull frame.
   std::optional<SketchPick> pick_sketch(sim::Vec2 pointer, double radius) const;
   // The measure a click would add for the picks so far and the pointer; none.

@@ -23,35 +23,11 @@ using sim::Vec2;
 
 namespace {
 
-// The hull parts' kinds in the part-kind order, guns left out.
-constexpr PartKind hull_kinds[] = {PartKind::Engine, PartKind::Track,    PartKind::Mount,  PartKind::Tank,
-                                   PartKind::Rack,   PartKind::ScrapBin, PartKind::MedBay, PartKind::Station,
-                                   PartKind::Arm,    PartKind::Rail,     PartKind::Door,   PartKind::Wheel};
-
-std::size_t count_of(const sim::Blueprint& d, PartKind k) {
-  switch (k) {
-    case PartKind::Engine: return d.engines.size();
-    case PartKind::Track: return d.tracks.size();
-    case PartKind::Mount: return d.mounts.size();
-    case PartKind::Tank: return d.tanks.size();
-    case PartKind::Rack: return d.racks.size();
-    case PartKind::ScrapBin: return d.scrap_bins.size();
-    case PartKind::MedBay: return d.medbays.size();
-    case PartKind::Station: return d.stations.size();
-    case PartKind::Arm: return d.arms.size();
-    case PartKind::Rail: return d.rails.size();
-    case PartKind::Door: return d.doors.size();
-    case PartKind::Wheel: return d.wheels.size();
-    case PartKind::Gun: return 0;
-  }
-  return 0;
-}
-
 // Entries of the design's list behind a selected part (a gun: of the turret's guns).
 std::size_t list_size(const sim::Blueprint& d, const std::optional<ScopeDrawing<const sim::Blueprint>>& drawing,
                       SelPart::Kind kind) {
   if (kind == SelPart::Kind::Gun) return drawing && drawing->guns ? drawing->guns->size() : 0;
-  return count_of(d, part_kind_of(kind));
+  return part_kind::count(part_kind_of(kind), d);
 }
 
 template <class T>
@@ -175,17 +151,7 @@ std::optional<std::string> EditorState::selection_summary() const {
   count_words(words, selection.nodes.size(), "node", "nodes");
   count_words(words, selection.lines.size(), "line", "lines");
   count_words(words, selection.arcs.size(), "arc", "arcs");
-  constexpr std::pair<std::string_view, std::string_view> names[] = {
-      {"engine", "engines"},         {"track", "tracks"},
-      {"mount", "mounts"},           {"gun", "guns"},
-      {"fuel tank", "fuel tanks"},   {"rack", "racks"},
-      {"scrap bin", "scrap bins"},   {"med bay", "med bays"},
-      {"crew station", "crew stations"}, {"loader arm", "loader arms"},
-      {"rail", "rails"},             {"door", "doors"},
-      {"wheel", "wheels"}};
-  std::size_t counts[std::size(names)] = {};
-  for (const SelPart& p : selection.parts) ++counts[static_cast<std::size_t>(part_kind_of(p.kind))];
-  for (std::size_t k = 0; k < std::size(names); ++k) count_words(words, counts[k], names[k].first, names[k].second);
+  count_parts(words, selection.parts);
   return fmt::format("{}", fmt::join(words, ", "));
 }
 
@@ -196,8 +162,8 @@ std::size_t EditorState::select_all() {
   for (std::size_t i = 0; i < drawing->lines->size(); ++i) next.lines.push_back(i);
   for (std::size_t i = 0; i < drawing->arcs->size(); ++i) next.arcs.push_back(i);
   if (scope.is_hull()) {
-    for (const PartKind k : hull_kinds)
-      for (std::size_t i = 0; i < count_of(design, k); ++i) next.parts.push_back(sel_part_of(k, i));
+    for (const PartKind k : part_kind::hull_kinds)
+      for (std::size_t i = 0; i < part_kind::count(k, design); ++i) next.parts.push_back(sel_part_of(k, i));
   } else {
     for (std::size_t i = 0; i < drawing->guns->size(); ++i) next.parts.push_back({SelPart::Kind::Gun, i});
   }
@@ -353,8 +319,8 @@ std::size_t EditorState::select_in_rect(Vec2 c1, Vec2 c2, bool extend) {
     if (!holds(base.parts, p)) base.parts.push_back(p);
   };
   if (scope.is_hull()) {
-    for (const PartKind k : hull_kinds)
-      for (std::size_t i = 0; i < count_of(design, k); ++i)
+    for (const PartKind k : part_kind::hull_kinds)
+      for (std::size_t i = 0; i < part_kind::count(k, design); ++i)
         if (const auto a = part_kind::anchor(k, design, Scope::hull(), i); a && inside(*a)) add_part(sel_part_of(k, i));
   } else {
     for (std::size_t i = 0; i < drawing->guns->size(); ++i)

@@ -1,7 +1,9 @@
 #include "client/editor/services.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string>
 #include <fmt/format.h>
 #include <system_error>
 
@@ -121,8 +123,16 @@ std::string describe_traverse(const sim::Traverse& t) {
   const double left = std::max(t.room_pos, 0.0) * degrees, right = std::max(t.room_neg, 0.0) * degrees;
   // A mount held within a degree reads in hundredths, not as "0° total".
   const int decimals = left + right < 1.0 ? 2 : 0;
-  return fmt::format("{}° left / {}° right ({}° total)", sim::fixed(left, decimals), sim::fixed(right, decimals),
-                     sim::fixed(left + right, decimals));
+  const std::string left_text = sim::fixed(left, decimals), right_text = sim::fixed(right, decimals);
+  // The total is the sum of the two figures as they read: 0.0174° either
+  // way reads 0.02° twice, and its own rounding (0.03°) would not add up.
+  const auto shown = [](const std::string& text) {
+    double v = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), v);
+    return v;
+  };
+  return fmt::format("{}° left / {}° right ({}° total)", left_text, right_text,
+                     sim::fixed(shown(left_text) + shown(right_text), decimals));
 }
 
 }  // namespace editor

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "client/editor/editor_state.hpp"
+#include "client/selection/follow.hpp"
 #include "client/sketch/editing.hpp"
 #include "client/sketch/scope.hpp"
 #include "client/sketch/sketch_info.hpp"
@@ -125,16 +126,16 @@ sim::Result<std::size_t> EditorState::add_dimension(const Measure& measure, Vec2
   return scope_sketch().dimensions.size() - 1;
 }
 
-sim::Result<void> EditorState::set_dimension_value(std::size_t index, std::string_view text) {
+sim::Result<std::string> EditorState::set_dimension_value(std::size_t index, std::string_view text) {
   const std::string_view t = sim::utf8::trim(text);
   const sim::Sketch& now = scope_sketch();
-  if (index >= now.dimensions.size()) return refusal<void>("No such dimension");
+  if (index >= now.dimensions.size()) return refusal<std::string>("No such dimension");
   const Measure measure = now.dimensions[index].measure;
   const std::string stored = !scope.is_hull() && !is_angle(measure) && plain_number(t) ? fmt::format("{} mm", t)
                                                                                      : std::string(t);
   const auto parameters = expr::evaluate_parameters(design.parameters);
   if (const auto v = sketching::dimension_value(measure, stored, design.parameters, parameters); !v)
-    return refusal<void>(v.error());
+    return refusal<std::string>(v.error());
   std::optional<double> previous;
   const auto info = sketch_info();
   if (index < info->dimension_results.size() && info->dimension_results[index]) previous = *info->dimension_results[index];
@@ -144,10 +145,11 @@ sim::Result<void> EditorState::set_dimension_value(std::size_t index, std::strin
   const auto settled = previous ? sketching::settle_gradually(next, scope, index, *previous)
                                 : sketching::settle_in(next, scope, sim::Blueprint(next));
   if (!settled)
-    return refusal<void>(
+    return refusal<std::string>(
         fmt::format("Cannot make it {}: the other constraints and dimensions do not allow it", stored));
+  const follow::Followed followed = follow::walls(next, design, scope);
   commit(std::move(next));
-  return {};
+  return follow::words(followed);
 }
 
 std::string EditorState::dimension_label(std::size_t index) const {
@@ -188,17 +190,17 @@ std::size_t EditorState::add_parameter() {
   return design.parameters.size() - 1;
 }
 
-sim::Result<void> EditorState::set_parameter(std::size_t index, std::string_view name_text,
-                                             std::string_view value_text) {
+sim::Result<std::string> EditorState::set_parameter(std::size_t index, std::string_view name_text,
+                                                    std::string_view value_text) {
   const std::string name(sim::utf8::trim(name_text)), value(sim::utf8::trim(value_text));
-  if (index >= design.parameters.size()) return refusal<void>("No such parameter");
+  if (index >= design.parameters.size()) return refusal<std::string>("No such parameter");
   if (!good_name(name))
-    return refusal<void>(
+    return refusal<std::string>(
         fmt::format("'{}' cannot be a name: use letters, digits and _, starting with a letter", name));
   for (std::size_t i = 0; i < design.parameters.size(); ++i)
     if (i != index && design.parameters[i].name == name)
-      return refusal<void>(fmt::format("There is already a parameter called {}", name));
-  if (value.empty()) return refusal<void>("Give it a value");
+      return refusal<std::string>(fmt::format("There is already a parameter called {}", name));
+  if (value.empty()) return refusal<std::string>("Give it a value");
   sim::Blueprint next = design;
   const std::string old = design.parameters[index].name;
   if (name != old) {
@@ -212,10 +214,12 @@ sim::Result<void> EditorState::set_parameter(std::size_t index, std::string_view
   next.parameters[index] = {name, value};
   std::vector<Scope> scopes{Scope::hull()};
   for (std::size_t i = 0; i < next.turrets.size(); ++i) scopes.push_back(Scope::of_turret(i));
+  std::vector<Scope> settled;
   for (const Scope& s : scopes) {
     const auto was = sketching::dimension_values(design, s);
     const auto now = sketching::dimension_values(next, s);
     if (same_results(was, now)) continue;
+    settled.push_back(s);
     if (sketching::settle_in(next, s, sim::Blueprint(next))) continue;
     std::vector<std::size_t> changed;
     for (std::size_t i = 0; i < std::min(was.size(), now.size()); ++i)
@@ -226,11 +230,21 @@ sim::Result<void> EditorState::set_parameter(std::size_t index, std::string_view
     if (!fitted) {
       const std::string where =
           s.is_hull() ? "the hull" : fmt::format("turret design {}", next.turrets[*s.turret].name);
-      return refusal<void>(fmt::format("The drawing of {} cannot fit these values", where));
+      return refusal<std::string>(fmt::format("The drawing of {} cannot fit these values", where));
     }
   }
+  // Each scope's walls carry what stands on them; the hull's parts and a
+  // turret design's guns are apart, so the scopes take their turns.
+  follow::Followed followed;
+  for (const Scope& s : settled) {
+    follow::Followed f = follow::walls(next, design, s);
+    followed.parts.insert(followed.parts.end(), f.parts.begin(), f.parts.end());
+    followed.left.insert(followed.left.end(), f.left.begin(), f.left.end());
+    followed.ends += f.ends;
+    followed.marks_dropped += f.marks_dropped;
+  }
   commit(std::move(next));
-  return {};
+  return follow::words(followed);
 }
 
 }  // namespace client

@@ -143,7 +143,8 @@ Piece knocked_out_piece() {
   return piece;
 }
 
-std::string signed_whole(double v) { return sim::signed_fixed(v, 0); }
+// The speed and the throttle are signed readings: at rest they read +0.
+std::string signed_whole(double v) { return sim::signed_reading(v, 0); }
 
 Piece vehicle_plate(Painter& painter, const DriveState& drive, const sim::Unit& u) {
   const double kmh = (u.velocity.x * std::cos(u.pose.angle) + u.velocity.y * std::sin(u.pose.angle)) * 3.6;

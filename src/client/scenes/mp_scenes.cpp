@@ -66,275 +66,298 @@ net::ScoreRow score_row(std::uint32_t id, std::string_view name, bool bot, std::
   return s;
 }
 
+// ---- The multiplayer scenes, by family --------------------------------------------------
+
+// Their names kept to this file: a unity build shares one anonymous
+// namespace among the files it joins.
+namespace family {
+
+using S = MpScene;
+using net::Mode;
+using sim::AiSkill;
+namespace ms = mp_scenes;
+
+// The host's lobby with two players who chat, one of them ready.
+void stage_lobby(TavroselApp& app, const std::string& design) {
+  const auto address =
+      ms::host(app.mp, design, ms::settings("Crossroads", Mode::Teams, 600, 20, 2, false, AiSkill::Normal, std::nullopt), 1.0);
+  if (!address) return;
+  app.mp.host_note = host_note(std::string(ms::private_address), net::client::default_port);
+  ms::extra(app.mp, *address, ms::second_name, 1, ms::twin_gun());
+  ms::extra(app.mp, *address, ms::third_name, 0, ms::casemate_of_third(false));
+  ms::wait(app.mp, 10, [&] { return ms::designed_players(app.mp) == 3; });
+  if (!app.mp.extra_clients.empty()) {
+    app.mp.extra_clients[0].set_ready(true);
+    app.mp.extra_clients[0].send_chat("hi all! twin guns this time");
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (app.mp.extra_clients.size() > 1) app.mp.extra_clients[1].send_chat("give me a minute, I'm moving my engine");
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (app.mp.client) app.mp.client->send_chat("no hurry. Crossroads, two bots, ten minutes?");
+  ms::wait(app.mp, 10, [&] {
+    return ms::player_lines(app.mp) >= 3 && app.mp.client && !screens::my_ready(app.mp.client->lobby, app.mp.client->you) && ms::ready_players(app.mp) > 0;
+  });
+}
+
+// Out of the fight by giving up a stuck vehicle twice, as the R key does.
+void give_up(TavroselApp& app) {
+  MatchInput give_up;
+  give_up.restart = true;
+  (void)app.mp.drive(give_up);
+  (void)app.mp.update(0.1);
+  (void)app.mp.drive(give_up);
+}
+
+// A match with a second player, played a while; the scoreboard, the menu or
+// the wait for the next vehicle over it.
+void stage_match(TavroselApp& app, MpScene scene, const std::string& design) {
+  const bool steppe = scene == S::MatchSteppe;
+  const net::MatchSettings match =
+      steppe ? ms::settings("Steppe", Mode::FreeForAll, 600, 20, 3, false, AiSkill::Hard, std::nullopt)
+             : ms::settings("Crossroads", Mode::Teams, 600, 20, 2, false, AiSkill::Normal, std::nullopt);
+  if (!ms::with_second_player(app.mp, design, match, ms::scene_speed)) return;
+  if (steppe) ms::play(app.mp, 30.0, {0.0, 0.0});
+  else ms::play(app.mp, 40.0, {-125.0, 80.0});
+  app.mp.zoom = 7.0;
+  if (scene == S::Scores) app.mp.scene_scoreboard = true;
+  if (scene == S::Menu) app.mp.menu_open = true;
+  if (scene == S::Out) {
+    give_up(app);
+    if (!app.mp.extra_clients.empty()) app.mp.extra_clients.front().send_chat("where did you go?");
+    ms::wait(app.mp, 5, [&] {
+      if (!app.mp.client || !app.mp.client->session) return false;
+      const net::Session& s = *app.mp.client->session;
+      for (const net::ScoreRow& row : s.scoreboard.rows)
+        if (row.player == app.mp.client->you && row.respawn_at)
+          return std::max(*row.respawn_at - s.replica.world.time, 0.0) < 4.0 && ms::player_lines(app.mp) > 0;
+      return false;
+    });
+    app.mp.chat.open = true;
+    app.mp.chat.focus = true;
+    app.mp.chat.draft = "stuck on the wall, back in a moment";
+  }
+  ms::freeze(app.mp);
+}
+
+// A short free-for-all played to its results.
+void stage_results(TavroselApp& app, const std::string& design) {
+  if (!ms::with_second_player(app.mp, design,
+                              ms::settings("Steppe", Mode::FreeForAll, 75, 20, 4, false, AiSkill::Hard, std::nullopt), ms::scene_speed))
+    return;
+  ms::play(app.mp, 200.0, {0.0, 0.0});
+  ms::wait(app.mp, 20, [&] { return app.mp.results.has_value(); });
+  app.mp.scripted_controls.reset();
+}
+
+// A match at its time limit, decided and held a moment before its results.
+void stage_decided(TavroselApp& app, MpScene scene, const std::string& design) {
+  if (!ms::with_second_player(app.mp, design,
+                              ms::settings("Crossroads", Mode::Teams, 12, 20, 2, false, AiSkill::Normal, std::nullopt), ms::scene_speed))
+    return;
+  if (scene == S::OutDecided) {
+    // Out of the fight two seconds before the time limit: the next
+    // vehicle would come after it, and none comes once it is decided.
+    ms::play(app.mp, 10.0, {-125.0, 80.0});
+    give_up(app);
+  } else {
+    ms::play(app.mp, 11.5, {-125.0, 80.0});
+  }
+  // The match decided, its results held by the match copy: the server
+  // shows the end a moment before it closes the match.
+  ms::wait(app.mp, 10, [&] { return app.mp.client && app.mp.client->session && app.mp.client->session->decided.has_value(); });
+  ms::freeze(app.mp);
+  app.mp.scripted_controls.reset();
+  app.mp.zoom = 7.0;
+}
+
+// The drive workplace's battle chooser with a skirmish set up.
+void stage_battle_chooser(TavroselApp& app, MpScene scene) {
+  app.enter_drive();
+  app.mp.skirmish_chosen = true;
+  app.mp.remembered.skirmish =
+      scene == S::BattleChooser         ? ms::setup("Steppe", Mode::Teams, 3, 1, false, AiSkill::Hard, std::nullopt)
+      : scene == S::BattleChooserRihour ? ms::setup("Rihour", Mode::Teams, 3, 1, false, AiSkill::Normal, std::nullopt)
+      : scene == S::BattleChooserWaves  ? ms::setup("Crossroads", Mode::WaveDefence, 2, 2, true, AiSkill::Normal, std::nullopt)
+                                        : ms::setup("Crossroads", Mode::Teams, 2, 1, false, AiSkill::Normal, 40000u);
+}
+
+// A skirmish started against bots; whether the player holds a vehicle in it.
+bool skirmish_started(TavroselApp& app, const remembered::SkirmishSetup& setup, const std::string& design) {
+  if (auto started = app.mp.start_skirmish(setup, design); !started) {
+    ms::say(started.error());
+    return false;
+  }
+  ms::wait(app.mp, 10, [&] { return ms::holds_slot(app.mp); });
+  return true;
+}
+
+// A skirmish of each mode played until its moment, the view on the action.
+void stage_skirmish(TavroselApp& app, MpScene scene, const std::string& design) {
+  struct Row {
+    remembered::SkirmishSetup setup;
+    double until;
+    sim::Vec2 target;
+    double zoom;
+  };
+  const Row row =
+      scene == S::Skirmish
+          ? Row{ms::setup("Crossroads", Mode::Teams, 3, 1, false, AiSkill::Normal, std::nullopt), 40.0, {-125, -80}, 7.0}
+      : scene == S::SkirmishRihour
+          ? Row{ms::setup("Rihour", Mode::Teams, 3, 1, false, AiSkill::Normal, std::nullopt), 45.0, {20, 10}, 5.0}
+      : scene == S::SkirmishWaves
+          ? Row{ms::setup("Crossroads", Mode::WaveDefence, 2, 2, true, AiSkill::Normal, std::nullopt), 36.0, {-40, -10}, 3.2}
+      : scene == S::SkirmishAttack
+          ? Row{ms::setup("Steppe", Mode::AttackDefence, 3, 2, false, AiSkill::Normal, std::nullopt), 40.0, {-25, -10}, 3.2}
+          : Row{ms::setup("Crossroads", Mode::BossBattle, 2, 2, false, AiSkill::Normal, std::nullopt), 55.0, {-40, -10}, 1.7};
+  app.mp.skirmish_speed = ms::scene_speed;
+  if (!skirmish_started(app, row.setup, design)) return;
+  ms::play(app.mp, row.until, row.target);
+  ms::freeze(app.mp);
+  app.mp.zoom = row.zoom;
+}
+
+// A skirmish ended from the menu ("End the battle now") 20 s in: the
+// results over the skirmish's lobby.
+void stage_skirmish_results(TavroselApp& app, const std::string& design) {
+  app.mp.skirmish_speed = ms::scene_speed;
+  if (!skirmish_started(app, ms::setup("Crossroads", Mode::Teams, 3, 1, false, AiSkill::Normal, std::nullopt), design))
+    return;
+  ms::play(app.mp, 20.0, {-125.0, -80.0});
+  menu::end_match(app.mp);
+  ms::wait(app.mp, 10, [&] { return app.mp.results.has_value(); });
+  app.mp.scripted_controls.reset();
+}
+
+// A wave defence a moment after its start.
+void stage_waves_start(TavroselApp& app, MpScene scene, const std::string& design) {
+  const std::string map = scene == S::SkirmishWavesStart ? "Crossroads" : "Steppe";
+  if (!skirmish_started(app, ms::setup(map, Mode::WaveDefence, 2, 3, false, AiSkill::Normal, std::nullopt), design))
+    return;
+  ms::wait(app.mp, 5, [&] { return app.mp.client && app.mp.client->session && ms::match_time(app.mp) > 0.3; });
+  ms::freeze(app.mp);
+  app.mp.zoom = 8.0;
+}
+
+// The lobby of a wave defence or a boss battle with a ready second player.
+void stage_mode_lobby(TavroselApp& app, MpScene scene, const std::string& design) {
+  const bool waves = scene == S::LobbyWaves;
+  const Mode mode = waves ? Mode::WaveDefence : Mode::BossBattle;
+  const auto address =
+      ms::host(app.mp, design, ms::settings("Crossroads", mode, 0, 0, 2, waves, AiSkill::Normal, std::nullopt), 1.0);
+  if (!address) return;
+  ms::extra(app.mp, *address, ms::second_name, 0, ms::twin_gun());
+  ms::wait(app.mp, 10, [&] {
+    return app.mp.client && app.mp.client->lobby.players.size() == 2 && app.mp.client->lobby.settings.mode == mode;
+  });
+  if (!app.mp.extra_clients.empty()) {
+    app.mp.extra_clients[0].set_ready(true);
+    app.mp.extra_clients[0].send_chat(waves ? "ten waves with fog? I'll take the left flank" : "get round it and work on one end?");
+  }
+  ms::wait(app.mp, 10, [&] { return ms::player_lines(app.mp) > 0 && app.mp.client && ms::ready_players(app.mp) > 0; });
+}
+
+// A lobby whose budget the host lowers below a player's design.
+void stage_budget_lobby(TavroselApp& app, const std::string& design) {
+  const net::MatchSettings match = ms::settings("Crossroads", Mode::Teams, 600, 20, 0, false, AiSkill::Normal, 60000u);
+  const auto address = ms::host(app.mp, design, match, 1.0);
+  if (!address) return;
+  const std::string hard = ms::casemate_of_third(true);
+  ms::extra(app.mp, *address, ms::second_name, 1, ms::twin_gun());
+  ms::extra(app.mp, *address, ms::third_name, 0, hard);
+  ms::wait(app.mp, 10, [&] { return ms::designed_players(app.mp) == 3; });
+  for (net::Client& c : app.mp.extra_clients) c.set_ready(true);
+  ms::wait(app.mp, 10, [&] { return ms::ready_players(app.mp) == 2; });
+  if (app.mp.extra_clients.size() > 1) app.mp.extra_clients[1].send_chat("hardened steel all round, 51k");
+  if (app.mp.client) {
+    net::MatchSettings lower = match;
+    lower.budget = 40000;
+    app.mp.client->set_settings(lower);
+  }
+  ms::wait(app.mp, 10, [&] {
+    return app.mp.client && std::any_of(app.mp.client->lobby.players.begin(), app.mp.client->lobby.players.end(),
+                                    [](const net::LobbyPlayer& p) { return p.problem.has_value(); });
+  });
+  DesignPick pick = DesignPick::make(fmt::format("{}'s hard casemate", ms::third_name), hard);
+  if (app.mp.client) pick.judge(app.mp.client->lobby.settings.budget);
+  app.mp.pick = std::move(pick);
+  ms::wait(app.mp, 2, [&] { return app.mp.chat.entries.size() > 1; });
+}
+
+// A boss battle's results as the match writes them.
+void stage_boss_results(TavroselApp& app, const std::string& design) {
+  std::optional<net::Results> r = hosted_win(app.mp, design, Mode::BossBattle, 0);
+  if (!r) return;
+  const std::uint32_t me = r->winners.front();
+  // The texts the match writes: the fight's 5:57 counts from the boss's
+  // arrival, 15 s into the match's 6:12.
+  r->reason = "the boss is out of the fight";
+  r->summary = fmt::format(
+      "The Behemoth land battleship is out of the fight after 5:57 (most damage: {}, 1410.0 litres, 9 parts "
+      "knocked out)",
+      ms::second_name);
+  r->duration_s = 372.0;
+  r->scoreboard.team_scores = {0, 0};
+  const auto row = [](std::uint32_t id, std::string_view name, bool bot, std::uint32_t kills, std::uint32_t deaths,
+                      std::uint32_t hits, double litres, std::uint32_t parts) {
+    net::ScoreRow s = score_row(id, name, bot, kills);
+    s.deaths = deaths;
+    s.boss = net::BossScore{hits, litres, parts};
+    return s;
+  };
+  r->scoreboard.rows = {row(me, ms::host_name, false, 3, 1, 41, 820.0, 5),
+                        row(me + 1, ms::second_name, false, 4, 2, 63, 1410.0, 9),
+                        row(me + 2, "Bot 1", true, 1, 0, 12, 190.0, 2)};
+  app.mp.results = std::move(*r);
+}
+
+// A wave defence held by the player's bot team-mates: the results say
+// the team knocked the raiders out, none of them the player.
+void stage_waves_results(TavroselApp& app, const std::string& design) {
+  std::optional<net::Results> r = hosted_win(app.mp, design, Mode::WaveDefence, 2);
+  if (!r) return;
+  const std::uint32_t me = r->winners.front();
+  r->reason = "the last wave was beaten";
+  r->summary = "The defence held: all 3 waves beaten (4 raiders knocked out by the team, 0 of them by the players)";
+  r->duration_s = 251.0;
+  const auto row = [](std::uint32_t id, std::string_view name, bool bot, std::uint32_t kills) {
+    net::ScoreRow s = score_row(id, name, bot, kills);
+    s.score = static_cast<std::int32_t>(kills);
+    return s;
+  };
+  r->scoreboard.rows = {row(me + 1, "Bot 1", true, 3), row(me + 2, "Bot 2", true, 1), row(me, ms::host_name, false, 0)};
+  r->scoreboard.team_scores = {4, 0};
+  app.mp.results = std::move(*r);
+}
+
+}  // namespace family
+
 }  // namespace
 
 void stage_mp_scene(TavroselApp& app, MpScene scene) {
   using S = MpScene;
-  using net::Mode;
-  using sim::AiSkill;
-  namespace ms = mp_scenes;
-  if (!ms::begin(app.mp)) return;
+  using namespace family;
+  if (!mp_scenes::begin(app.mp)) return;
   const std::string design = app.editor.design.to_json();
-
   switch (scene) {
     case S::Connect:
       app.mp.showing = true;
-      app.mp.remembered.address = std::string(ms::sample_host);
+      app.mp.remembered.address = std::string(mp_scenes::sample_host);
       return;
-
-    case S::Lobby: {
-      const auto address =
-          ms::host(app.mp, design, ms::settings("Crossroads", Mode::Teams, 600, 20, 2, false, AiSkill::Normal, std::nullopt), 1.0);
-      if (!address) return;
-      app.mp.host_note = host_note(std::string(ms::private_address), net::client::default_port);
-      ms::extra(app.mp, *address, ms::second_name, 1, ms::twin_gun());
-      ms::extra(app.mp, *address, ms::third_name, 0, ms::casemate_of_third(false));
-      ms::wait(app.mp, 10, [&] { return ms::designed_players(app.mp) == 3; });
-      if (!app.mp.extra_clients.empty()) {
-        app.mp.extra_clients[0].set_ready(true);
-        app.mp.extra_clients[0].send_chat("hi all! twin guns this time");
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      if (app.mp.extra_clients.size() > 1) app.mp.extra_clients[1].send_chat("give me a minute, I'm moving my engine");
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      if (app.mp.client) app.mp.client->send_chat("no hurry. Crossroads, two bots, ten minutes?");
-      ms::wait(app.mp, 10, [&] {
-        return ms::player_lines(app.mp) >= 3 && app.mp.client && !screens::my_ready(app.mp.client->lobby, app.mp.client->you) && ms::ready_players(app.mp) > 0;
-      });
-      return;
-    }
-
-    case S::MatchCrossroads: case S::Scores: case S::Out: case S::Menu: case S::MatchSteppe: {
-      const bool steppe = scene == S::MatchSteppe;
-      const net::MatchSettings match =
-          steppe ? ms::settings("Steppe", Mode::FreeForAll, 600, 20, 3, false, AiSkill::Hard, std::nullopt)
-                 : ms::settings("Crossroads", Mode::Teams, 600, 20, 2, false, AiSkill::Normal, std::nullopt);
-      if (!ms::with_second_player(app.mp, design, match, ms::scene_speed)) return;
-      if (steppe) ms::play(app.mp, 30.0, {0.0, 0.0});
-      else ms::play(app.mp, 40.0, {-125.0, 80.0});
-      app.mp.zoom = 7.0;
-      if (scene == S::Scores) app.mp.scene_scoreboard = true;
-      if (scene == S::Menu) app.mp.menu_open = true;
-      if (scene == S::Out) {
-        MatchInput give_up;
-        give_up.restart = true;
-        (void)app.mp.drive(give_up);
-        (void)app.mp.update(0.1);
-        (void)app.mp.drive(give_up);
-        if (!app.mp.extra_clients.empty()) app.mp.extra_clients.front().send_chat("where did you go?");
-        ms::wait(app.mp, 5, [&] {
-          if (!app.mp.client || !app.mp.client->session) return false;
-          const net::Session& s = *app.mp.client->session;
-          for (const net::ScoreRow& row : s.scoreboard.rows)
-            if (row.player == app.mp.client->you && row.respawn_at)
-              return std::max(*row.respawn_at - s.replica.world.time, 0.0) < 4.0 && ms::player_lines(app.mp) > 0;
-          return false;
-        });
-        app.mp.chat.open = true;
-        app.mp.chat.focus = true;
-        app.mp.chat.draft = "stuck on the wall, back in a moment";
-      }
-      ms::freeze(app.mp);
-      return;
-    }
-
-    case S::Results: {
-      if (!ms::with_second_player(app.mp, design,
-                                  ms::settings("Steppe", Mode::FreeForAll, 75, 20, 4, false, AiSkill::Hard, std::nullopt), ms::scene_speed))
-        return;
-      ms::play(app.mp, 200.0, {0.0, 0.0});
-      ms::wait(app.mp, 20, [&] { return app.mp.results.has_value(); });
-      app.mp.scripted_controls.reset();
-      return;
-    }
-
-    case S::ResultDelay: case S::OutDecided: {
-      if (!ms::with_second_player(app.mp, design,
-                                  ms::settings("Crossroads", Mode::Teams, 12, 20, 2, false, AiSkill::Normal, std::nullopt), ms::scene_speed))
-        return;
-      if (scene == S::OutDecided) {
-        // Out of the fight two seconds before the time limit: the next
-        // vehicle would come after it, and none comes once it is decided.
-        ms::play(app.mp, 10.0, {-125.0, 80.0});
-        MatchInput give_up;
-        give_up.restart = true;
-        (void)app.mp.drive(give_up);
-        (void)app.mp.update(0.1);
-        (void)app.mp.drive(give_up);
-      } else {
-        ms::play(app.mp, 11.5, {-125.0, 80.0});
-      }
-      // The match decided, its results held by the match copy: the server
-      // shows the end a moment before it closes the match.
-      ms::wait(app.mp, 10, [&] { return app.mp.client && app.mp.client->session && app.mp.client->session->decided.has_value(); });
-      ms::freeze(app.mp);
-      app.mp.scripted_controls.reset();
-      app.mp.zoom = 7.0;
-      return;
-    }
-
-    case S::BattleChooser: case S::BattleChooserRihour: case S::BattleChooserWaves: case S::BattleChooserBudget: {
-      app.enter_drive();
-      app.mp.skirmish_chosen = true;
-      app.mp.remembered.skirmish =
-          scene == S::BattleChooser         ? ms::setup("Steppe", Mode::Teams, 3, 1, false, AiSkill::Hard, std::nullopt)
-          : scene == S::BattleChooserRihour ? ms::setup("Rihour", Mode::Teams, 3, 1, false, AiSkill::Normal, std::nullopt)
-          : scene == S::BattleChooserWaves  ? ms::setup("Crossroads", Mode::WaveDefence, 2, 2, true, AiSkill::Normal, std::nullopt)
-                                            : ms::setup("Crossroads", Mode::Teams, 2, 1, false, AiSkill::Normal, 40000u);
-      return;
-    }
-
-    case S::Skirmish: case S::SkirmishRihour: case S::SkirmishWaves: case S::SkirmishAttack: case S::BossHud: {
-      struct Row {
-        remembered::SkirmishSetup setup;
-        double until;
-        sim::Vec2 target;
-        double zoom;
-      };
-      const Row row =
-          scene == S::Skirmish
-              ? Row{ms::setup("Crossroads", Mode::Teams, 3, 1, false, AiSkill::Normal, std::nullopt), 40.0, {-125, -80}, 7.0}
-          : scene == S::SkirmishRihour
-              ? Row{ms::setup("Rihour", Mode::Teams, 3, 1, false, AiSkill::Normal, std::nullopt), 45.0, {20, 10}, 5.0}
-          : scene == S::SkirmishWaves
-              ? Row{ms::setup("Crossroads", Mode::WaveDefence, 2, 2, true, AiSkill::Normal, std::nullopt), 36.0, {-40, -10}, 3.2}
-          : scene == S::SkirmishAttack
-              ? Row{ms::setup("Steppe", Mode::AttackDefence, 3, 2, false, AiSkill::Normal, std::nullopt), 40.0, {-25, -10}, 3.2}
-              : Row{ms::setup("Crossroads", Mode::BossBattle, 2, 2, false, AiSkill::Normal, std::nullopt), 55.0, {-40, -10}, 1.7};
-      app.mp.skirmish_speed = ms::scene_speed;
-      if (auto started = app.mp.start_skirmish(row.setup, design); !started) {
-        ms::say(started.error());
-        return;
-      }
-      ms::wait(app.mp, 10, [&] { return ms::holds_slot(app.mp); });
-      ms::play(app.mp, row.until, row.target);
-      ms::freeze(app.mp);
-      app.mp.zoom = row.zoom;
-      return;
-    }
-
-    case S::SkirmishResults: {
-      // A skirmish ended from the menu ("End the battle now") 20 s in: the
-      // results over the skirmish's lobby.
-      app.mp.skirmish_speed = ms::scene_speed;
-      if (auto started = app.mp.start_skirmish(ms::setup("Crossroads", Mode::Teams, 3, 1, false, AiSkill::Normal, std::nullopt), design);
-          !started) {
-        ms::say(started.error());
-        return;
-      }
-      ms::wait(app.mp, 10, [&] { return ms::holds_slot(app.mp); });
-      ms::play(app.mp, 20.0, {-125.0, -80.0});
-      menu::end_match(app.mp);
-      ms::wait(app.mp, 10, [&] { return app.mp.results.has_value(); });
-      app.mp.scripted_controls.reset();
-      return;
-    }
-
-    case S::SkirmishWavesStart: case S::SkirmishWavesStartSteppe: {
-      const std::string map = scene == S::SkirmishWavesStart ? "Crossroads" : "Steppe";
-      if (auto started = app.mp.start_skirmish(ms::setup(map, Mode::WaveDefence, 2, 3, false, AiSkill::Normal, std::nullopt), design);
-          !started) {
-        ms::say(started.error());
-        return;
-      }
-      ms::wait(app.mp, 10, [&] { return ms::holds_slot(app.mp); });
-      ms::wait(app.mp, 5, [&] { return app.mp.client && app.mp.client->session && ms::match_time(app.mp) > 0.3; });
-      ms::freeze(app.mp);
-      app.mp.zoom = 8.0;
-      return;
-    }
-
-    case S::LobbyWaves: case S::BossLobby: {
-      const bool waves = scene == S::LobbyWaves;
-      const Mode mode = waves ? Mode::WaveDefence : Mode::BossBattle;
-      const auto address =
-          ms::host(app.mp, design, ms::settings("Crossroads", mode, 0, 0, 2, waves, AiSkill::Normal, std::nullopt), 1.0);
-      if (!address) return;
-      ms::extra(app.mp, *address, ms::second_name, 0, ms::twin_gun());
-      ms::wait(app.mp, 10, [&] {
-        return app.mp.client && app.mp.client->lobby.players.size() == 2 && app.mp.client->lobby.settings.mode == mode;
-      });
-      if (!app.mp.extra_clients.empty()) {
-        app.mp.extra_clients[0].set_ready(true);
-        app.mp.extra_clients[0].send_chat(waves ? "ten waves with fog? I'll take the left flank" : "get round it and work on one end?");
-      }
-      ms::wait(app.mp, 10, [&] { return ms::player_lines(app.mp) > 0 && app.mp.client && ms::ready_players(app.mp) > 0; });
-      return;
-    }
-
-    case S::LobbyBudget: {
-      const net::MatchSettings match = ms::settings("Crossroads", Mode::Teams, 600, 20, 0, false, AiSkill::Normal, 60000u);
-      const auto address = ms::host(app.mp, design, match, 1.0);
-      if (!address) return;
-      const std::string hard = ms::casemate_of_third(true);
-      ms::extra(app.mp, *address, ms::second_name, 1, ms::twin_gun());
-      ms::extra(app.mp, *address, ms::third_name, 0, hard);
-      ms::wait(app.mp, 10, [&] { return ms::designed_players(app.mp) == 3; });
-      for (net::Client& c : app.mp.extra_clients) c.set_ready(true);
-      ms::wait(app.mp, 10, [&] { return ms::ready_players(app.mp) == 2; });
-      if (app.mp.extra_clients.size() > 1) app.mp.extra_clients[1].send_chat("hardened steel all round, 51k");
-      if (app.mp.client) {
-        net::MatchSettings lower = match;
-        lower.budget = 40000;
-        app.mp.client->set_settings(lower);
-      }
-      ms::wait(app.mp, 10, [&] {
-        return app.mp.client && std::any_of(app.mp.client->lobby.players.begin(), app.mp.client->lobby.players.end(),
-                                        [](const net::LobbyPlayer& p) { return p.problem.has_value(); });
-      });
-      DesignPick pick = DesignPick::make(fmt::format("{}'s hard casemate", ms::third_name), hard);
-      if (app.mp.client) pick.judge(app.mp.client->lobby.settings.budget);
-      app.mp.pick = std::move(pick);
-      ms::wait(app.mp, 2, [&] { return app.mp.chat.entries.size() > 1; });
-      return;
-    }
-
-    case S::BossResults: {
-      std::optional<net::Results> r = hosted_win(app.mp, design, Mode::BossBattle, 0);
-      if (!r) return;
-      const std::uint32_t me = r->winners.front();
-      // The texts the match writes: the fight's 5:57 counts from the boss's
-      // arrival, 15 s into the match's 6:12.
-      r->reason = "the boss is out of the fight";
-      r->summary = fmt::format(
-          "The Behemoth land battleship is out of the fight after 5:57 (most damage: {}, 1410.0 litres, 9 parts "
-          "knocked out)",
-          ms::second_name);
-      r->duration_s = 372.0;
-      r->scoreboard.team_scores = {0, 0};
-      const auto row = [](std::uint32_t id, std::string_view name, bool bot, std::uint32_t kills, std::uint32_t deaths,
-                          std::uint32_t hits, double litres, std::uint32_t parts) {
-        net::ScoreRow s = score_row(id, name, bot, kills);
-        s.deaths = deaths;
-        s.boss = net::BossScore{hits, litres, parts};
-        return s;
-      };
-      r->scoreboard.rows = {row(me, ms::host_name, false, 3, 1, 41, 820.0, 5),
-                            row(me + 1, ms::second_name, false, 4, 2, 63, 1410.0, 9),
-                            row(me + 2, "Bot 1", true, 1, 0, 12, 190.0, 2)};
-      app.mp.results = std::move(*r);
-      return;
-    }
-
-    case S::WavesResults: {
-      // A wave defence held by the player's bot team-mates: the results say
-      // the team knocked the raiders out, none of them the player.
-      std::optional<net::Results> r = hosted_win(app.mp, design, Mode::WaveDefence, 2);
-      if (!r) return;
-      const std::uint32_t me = r->winners.front();
-      r->reason = "the last wave was beaten";
-      r->summary = "The defence held: all 3 waves beaten (4 raiders knocked out by the team, 0 of them by the players)";
-      r->duration_s = 251.0;
-      const auto row = [](std::uint32_t id, std::string_view name, bool bot, std::uint32_t kills) {
-        net::ScoreRow s = score_row(id, name, bot, kills);
-        s.score = static_cast<std::int32_t>(kills);
-        return s;
-      };
-      r->scoreboard.rows = {row(me + 1, "Bot 1", true, 3), row(me + 2, "Bot 2", true, 1), row(me, ms::host_name, false, 0)};
-      r->scoreboard.team_scores = {4, 0};
-      app.mp.results = std::move(*r);
-      return;
-    }
+    case S::Lobby: return stage_lobby(app, design);
+    case S::MatchCrossroads: case S::Scores: case S::Out: case S::Menu: case S::MatchSteppe:
+      return stage_match(app, scene, design);
+    case S::Results: return stage_results(app, design);
+    case S::ResultDelay: case S::OutDecided: return stage_decided(app, scene, design);
+    case S::BattleChooser: case S::BattleChooserRihour: case S::BattleChooserWaves: case S::BattleChooserBudget:
+      return stage_battle_chooser(app, scene);
+    case S::Skirmish: case S::SkirmishRihour: case S::SkirmishWaves: case S::SkirmishAttack: case S::BossHud:
+      return stage_skirmish(app, scene, design);
+    case S::SkirmishResults: return stage_skirmish_results(app, design);
+    case S::SkirmishWavesStart: case S::SkirmishWavesStartSteppe: return stage_waves_start(app, scene, design);
+    case S::LobbyWaves: case S::BossLobby: return stage_mode_lobby(app, scene, design);
+    case S::LobbyBudget: return stage_budget_lobby(app, design);
+    case S::BossResults: return stage_boss_results(app, design);
+    case S::WavesResults: return stage_waves_results(app, design);
   }
 }
 

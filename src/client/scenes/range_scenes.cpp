@@ -140,7 +140,8 @@ void stage_range_scene(TavroselApp& app, const Scene& scene) {
     return;
   }
   if (const auto* part = std::get_if<PartScene>(&scene.value);
-      part && (*part == PartScene::DoorRangeShut || *part == PartScene::DoorRangeOpen)) {
+      part && (*part == PartScene::DoorRangeShut || *part == PartScene::DoorRangeOpen ||
+               *part == PartScene::DoorRangeReady)) {
     app.load_sample(Sample::CompartmentedCasemate);
     plain_shots();
     preset("7.92 mm ball");
@@ -165,7 +166,8 @@ void stage_range_scene(TavroselApp& app, const Scene& scene) {
       app.range.set_door(door, *part == PartScene::DoorRangeOpen);
     }
     app.aftermath.reset();
-    app.fire();
+    // Ready: the design's doors as the next shot will find them, each with its word.
+    if (*part != PartScene::DoorRangeReady) app.fire();
     app.aftermath.paused = true;
     app.scene_fit_box = {{-2.6, -1.8}, {3.4, 2.0}};
     return;

@@ -117,6 +117,25 @@ const sim::GunSlot* slot_in(const Blueprint& design, Scope scope, std::size_t in
 
 }  // namespace
 
+std::size_t count(PartKind kind, const Blueprint& d) {
+  switch (kind) {
+    case PartKind::Engine: return d.engines.size();
+    case PartKind::Track: return d.tracks.size();
+    case PartKind::Mount: return d.mounts.size();
+    case PartKind::Tank: return d.tanks.size();
+    case PartKind::Rack: return d.racks.size();
+    case PartKind::ScrapBin: return d.scrap_bins.size();
+    case PartKind::MedBay: return d.medbays.size();
+    case PartKind::Station: return d.stations.size();
+    case PartKind::Arm: return d.arms.size();
+    case PartKind::Rail: return d.rails.size();
+    case PartKind::Door: return d.doors.size();
+    case PartKind::Wheel: return d.wheels.size();
+    case PartKind::Gun: return 0;
+  }
+  return 0;
+}
+
 std::optional<Vec2> anchor(PartKind kind, const Blueprint& d, Scope scope, std::size_t i) {
   switch (kind) {
     case PartKind::Engine:

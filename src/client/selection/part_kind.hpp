@@ -105,6 +105,14 @@ struct Affine {
 
 namespace part_kind {
 
+// The hull parts' kinds in the part-kind order, guns left out.
+inline constexpr PartKind hull_kinds[] = {PartKind::Engine, PartKind::Track,    PartKind::Mount,  PartKind::Tank,
+                                          PartKind::Rack,   PartKind::ScrapBin, PartKind::MedBay, PartKind::Station,
+                                          PartKind::Arm,    PartKind::Rail,     PartKind::Door,   PartKind::Wheel};
+// How many parts of the kind the design holds; 0 for guns, which are a
+// turret design's.
+std::size_t count(PartKind kind, const sim::Blueprint& design);
+
 // The point that stands for the part: the centre of its gizmo, what snaps
 // when it is dragged. A gun slot's is in its turret's frame and is asked in
 // that turret's scope; every other kind ignores the scope.

@@ -40,8 +40,10 @@ bool resizes(SelPart::Kind k) {
 
 Vec2 linear(const Affine& m, Vec2 v) { return m.x_axis * v.x + m.y_axis * v.y; }
 
-// Every line end and rail point through the map, the rest of the part by
-// the move of its anchor; boxed parts resized by the map's stretch.
+}  // namespace
+
+namespace rescale {
+
 void scale_part(sim::Blueprint& copy, const sim::Blueprint& design, Scope scope, SelPart p, const Affine& m) {
   const PartKind kind = part_kind_of(p.kind);
   if (p.kind == SelPart::Kind::Track) {
@@ -67,7 +69,7 @@ void scale_part(sim::Blueprint& copy, const sim::Blueprint& design, Scope scope,
   }
 }
 
-}  // namespace
+}  // namespace rescale
 
 sim::Blueprint Plan::apply_scaled(const sim::Blueprint& design, const Affine& t) const {
   const Affine t2 = select::mirror_of(t);
@@ -75,7 +77,7 @@ sim::Blueprint Plan::apply_scaled(const sim::Blueprint& design, const Affine& t)
   move_drawing(copy, t, true);
   for (const auto& [p, motion] : parts) {
     if (rides_with_mount(design, p)) continue;
-    scale_part(copy, design, scope, p, motion == Motion::Moved ? t : t2);
+    rescale::scale_part(copy, design, scope, p, motion == Motion::Moved ? t : t2);
   }
   return copy;
 }

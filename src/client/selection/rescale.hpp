@@ -66,6 +66,13 @@ Affine scale_about(sim::Vec2 factors, sim::Vec2 pivot);
 
 namespace rescale {
 
+// One part through the scale's map (scope frame), as a selection's scale
+// takes it: track ends and rail points each through the map, any other part
+// moved as its anchor moves (not turned), the boxed ones (fuel tanks, racks,
+// wheels, med bays, scrap bins) also resized by the map's stretch along
+// their sides. `design` is the design as it was; `copy` is changed.
+void scale_part(sim::Blueprint& copy, const sim::Blueprint& design, Scope scope, SelPart part, const Affine& map);
+
 // After a scale: every dimension of the scope whose pieces are all in
 // `pieces` (sorted ids) follows the new geometry when its value is a plain
 // number (or a number in mm), else keeps its value. (followed, kept).

@@ -61,5 +61,19 @@ void count_words(std::vector<std::string>& groups, std::size_t n, std::string_vi
   else if (n > 1) groups.push_back(fmt::format("{} {}", n, plural));
 }
 
+void count_parts(std::vector<std::string>& groups, std::span<const SelPart> parts) {
+  constexpr std::pair<std::string_view, std::string_view> names[] = {
+      {"engine", "engines"},         {"track", "tracks"},
+      {"mount", "mounts"},           {"gun", "guns"},
+      {"fuel tank", "fuel tanks"},   {"rack", "racks"},
+      {"scrap bin", "scrap bins"},   {"med bay", "med bays"},
+      {"crew station", "crew stations"}, {"loader arm", "loader arms"},
+      {"rail", "rails"},             {"door", "doors"},
+      {"wheel", "wheels"}};
+  std::size_t counts[std::size(names)] = {};
+  for (const SelPart& p : parts) ++counts[static_cast<std::size_t>(part_kind_of(p.kind))];
+  for (std::size_t k = 0; k < std::size(names); ++k) count_words(groups, counts[k], names[k].first, names[k].second);
+}
+
 
 }  // namespace client

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -95,5 +96,7 @@ struct SelectionView {
 
 // Appends "1 {}" with the singular, or "{} {}" with n and the plural; nothing for 0.
 void count_words(std::vector<std::string>& groups, std::size_t n, std::string_view singular, std::string_view plural);
+// Appends the parts counted by kind, in the part-kind order: "2 tracks", "1 door".
+void count_parts(std::vector<std::string>& groups, std::span<const SelPart> parts);
 
 }  // namespace client

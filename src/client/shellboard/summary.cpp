@@ -45,12 +45,20 @@ struct SummaryBuild {
   }
   void row(HelpKey key, std::string label, std::string value, double current, std::optional<double> previous,
            std::string_view unit, int decimals) {
+    marked_row(key, std::move(label), std::move(value), delta(current, previous, unit, decimals));
+  }
+  // A row whose figure is a mass: its change in the same mass text.
+  void row(HelpKey key, std::string label, std::string value, double current, std::optional<double> previous,
+           std::string (*mass)(double)) {
+    marked_row(key, std::move(label), std::move(value), delta(current, previous, mass));
+  }
+  void marked_row(HelpKey key, std::string label, std::string value, std::string marker) {
     SummaryLine l;
     l.kind = Kind::Row;
     l.key = key;
     l.label = std::move(label);
     l.text = std::move(value);
-    l.marker = delta(current, previous, unit, decimals);
+    l.marker = std::move(marker);
     lines.push_back(std::move(l));
   }
   void heading(std::string text, HelpKey key = 255) {
@@ -89,11 +97,16 @@ constexpr std::array<double, 4> sc_nose_quality{1.0, 1.0, 0.9, 0.6};
 
 }  // namespace
 
-std::string delta(double current, std::optional<double> previous, std::string_view unit, int decimals) {
+std::string delta(double current, std::optional<double> previous, sim::FunctionRef<std::string(double)> size) {
   if (!previous) return {};
   const double d = current - *previous;
-  if (!(std::abs(d) * std::pow(10.0, decimals) >= 0.5)) return {};
-  return fmt::format("{}{}{}", d > 0 ? "+" : "\u2212", sim::fixed(std::abs(d), decimals), unit);
+  const std::string text = size(std::abs(d));
+  if (std::none_of(text.begin(), text.end(), [](char c) { return c >= '1' && c <= '9'; })) return {};
+  return fmt::format("{}{}", d > 0 ? "+" : "\u2212", text);
+}
+
+std::string delta(double current, std::optional<double> previous, std::string_view unit, int decimals) {
+  return delta(current, previous, [&](double v) { return fmt::format("{}{}", sim::fixed(v, decimals), unit); });
 }
 
 std::string charge_text(double kg) {
@@ -205,7 +218,7 @@ Summary summary_lines(Session session, const sim::ShellDesign& round, const Edit
 
   if (previous) b.note("Blue: change since the drag began", 11.5f, sc_change_blue, 255);
   b.heading(path.empty() ? std::string("Body") : fmt::format("Body: {}", shown.name));
-  b.row(55, "Mass", ammo::mass_text(f.mass), f.mass, was([](const Figures& p) { return p.mass; }), " kg", 3);
+  b.row(55, "Mass", ammo::mass_text(f.mass), f.mass, was([](const Figures& p) { return p.mass; }), ammo::mass_text);
   {
     SummaryLine bar;
     bar.kind = Kind::MassBar;
@@ -252,7 +265,7 @@ Summary summary_lines(Session session, const sim::ShellDesign& round, const Edit
     b.row(shaped ? 60 : 59, shaped ? "Charge" : "TNT",
           fmt::format("{} ({} % of the mass)", charge_text(f.tnt_kg),
                       sim::fixed(f.tnt_kg * 100.0 / std::max(f.mass, 1e-9), 0)),
-          f.tnt_kg, was([](const Figures& p) { return p.tnt_kg; }), " kg", 3);
+          f.tnt_kg, was([](const Figures& p) { return p.tnt_kg; }), charge_text);
     b.research(fmt::format("as {} of TNT", charge_text(f.tnt_kg * bonus.tnt)), bonus.tnt_note);
   }
   if (f.fragments) {
@@ -319,7 +332,7 @@ Summary summary_lines(Session session, const sim::ShellDesign& round, const Edit
         was([](const Figures& p) { return p.velocity; }), " m/s", 0);
   b.row(70, "Gunpowder",
         fmt::format("{} ({} % of the chamber)", charge_text(f.gunpowder_kg), sim::fixed(f.chamber_share * 100.0, 0)),
-        f.gunpowder_kg, was([](const Figures& p) { return p.gunpowder_kg; }), " kg", 3);
+        f.gunpowder_kg, was([](const Figures& p) { return p.gunpowder_kg; }), charge_text);
   b.note(fmt::format("The gun turns {} % of the gunpowder's energy into motion.", sim::fixed(f.efficiency * 100.0, 0)),
          11.5f,
          sc_grey, 71);
@@ -335,9 +348,9 @@ Summary summary_lines(Session session, const sim::ShellDesign& round, const Edit
   b.row(74, "To 500 m", fmt::format("{} s", sim::fixed(f.time_to_500, 2)), f.time_to_500,
         was([](const Figures& p) { return p.time_to_500; }), " s", 2);
   if (f.velocity > 0)
-    b.note(fmt::format("Half a calibre more gunpowder (the breech {} mm longer): {} m/s (+{} %)",
+    b.note(fmt::format("Half a calibre more gunpowder (the breech {} mm longer): {} m/s ({} %)",
                        ammo::calibre_text(round.caliber / 2.0), sim::fixed(f.more_charge_velocity, 0),
-                       sim::fixed((f.more_charge_velocity / f.velocity - 1.0) * 100.0, 1)),
+                       sim::signed_reading((f.more_charge_velocity / f.velocity - 1.0) * 100.0, 1)),
            11.5f, sc_grey, 75);
 
   // Stowage.

@@ -17,6 +17,7 @@
 
 #include "client/shellboard/board.hpp"
 #include "client/shellboard/help.hpp"
+#include "sim/core/function_ref.hpp"
 
 struct ImFont;
 
@@ -65,8 +66,11 @@ struct Summary {
 };
 
 // The change marker: empty without a previous value or when the change
-// would read as zero at that many decimals; else the sign ("+" or U+2212),
-// the size of the change and the unit.
+// reads as zero; else the sign ("+" or U+2212) and the size of the change
+// as `size` writes it: a mass in the mass text its figure is shown in, so
+// "6.35 kg" changes by "+2.19 kg", not "+2.185 kg".
+std::string delta(double current, std::optional<double> previous, sim::FunctionRef<std::string(double)> size);
+// The same with the size written with that many decimals and the unit.
 std::string delta(double current, std::optional<double> previous, std::string_view unit, int decimals);
 // "{} g" below 0.1 kg, "{:.3f} kg" below 1 kg, else "{:.2f} kg".
 std::string charge_text(double kg);

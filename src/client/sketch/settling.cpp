@@ -223,6 +223,8 @@ Vec2 anchor_in(const sim::Arrangement& old, sim::FaceId face, Vec2 at) {
   return at;
 }
 
+}  // namespace
+
 std::vector<sim::PaintMark> carried_marks(sketch::ScopePieces now, sketch::ScopePieces settled,
                                           std::span<const sim::PaintMark> marks) {
   const sim::Arrangement old = sketch::arrangement(now);
@@ -290,6 +292,8 @@ std::vector<sim::PaintMark> carried_marks(sketch::ScopePieces now, sketch::Scope
   }
   return out;
 }
+
+namespace {
 
 bool same_lines(std::span<const sim::StructLine> a, std::span<const sim::StructLine> b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end());

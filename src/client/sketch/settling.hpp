@@ -23,6 +23,7 @@
 
 #include "client/sketch/equations.hpp"
 #include "client/sketch/scope.hpp"
+#include "client/sketch/sketch.hpp"
 #include "sim/core/result.hpp"
 
 namespace sim {
@@ -64,6 +65,15 @@ std::vector<std::optional<double>> options(std::span<const sim::Result<double>> 
 // removed. On success the scope's lines, arcs and paint marks are replaced.
 Settle settle_in(sim::Blueprint& blueprint, Scope scope, const sim::Blueprint& before,
                  const sim::Blueprint* wanted = nullptr);
+
+// The scope's paint marks carried from the pieces `now` to `moved` (the
+// same pieces in the same order, moved): each follows the piece nearest a
+// point well inside its face, keeping its place along that piece and its
+// distance off it. A mark that lands outside every face is dropped, and of
+// two marks that land in one face the later stays. `settle_in` carries its
+// marks so.
+std::vector<sim::PaintMark> carried_marks(sketch::ScopePieces now, sketch::ScopePieces moved,
+                                          std::span<const sim::PaintMark> marks);
 
 // After the text of dimension `index` changed from the value `previous`
 // (metres or radians): a direct solve, else the way there in quarter steps,

@@ -9,6 +9,7 @@
 #include "client/platform/keys.hpp"
 #include "client/settings/remembered.hpp"
 #include "client/ui/perf.hpp"
+#include "client/ui/widgets.hpp"
 
 namespace client {
 
@@ -39,7 +40,7 @@ namespace {
 void hover_tip(const char* text) {
   if (!ImGui::IsItemHovered()) return;
   ImGui::SetNextWindowBgAlpha(1.0f);
-  ImGui::SetTooltip("%s", text);
+  ui::widgets::show_tooltip(text);
 }
 
 }  // namespace

@@ -48,11 +48,11 @@ constexpr std::array<std::string_view, 19> crew_names{
 constexpr std::array<std::string_view, 9> auto_names{"auto-design", "auto-rail", "auto-draw",  "auto-gap",
                                                      "auto-drive",  "auto-cart", "auto-hud",   "auto-range",
                                                      "auto-totals"};
-constexpr std::array<std::string_view, 22> part_names{
+constexpr std::array<std::string_view, 23> part_names{
     "door-tool", "door-floor", "door-arm", "door-range-shut", "door-range-open", "door-drive", "wheel-car",
     "wheel-place", "wheel-flat", "half-track", "perf", "medbay-design", "medbay-tool", "medbay-carry",
     "medbay-drive", "crew-zoom-far", "crew-zoom-mid", "crew-zoom-near", "recoil-floor", "wheel-rows",
-    "stores-rack-full", "wheel-overloaded"};
+    "stores-rack-full", "wheel-overloaded", "door-range-ready"};
 constexpr std::array<std::string_view, 13> designer_windows{"inspector", "summary", "problems", "materials",
                                                             "sketch",    "mounts",  "engines",  "doors",
                                                             "stores",    "crew",    "automation", "view",
@@ -102,12 +102,12 @@ struct DesignRow {
   std::variant<std::monostate, DesignScene::Preset, DesignScene::Motion, DesignScene::Resize> choice;
 };
 
-const std::array<DesignRow, 24>& design_rows() {
+const std::array<DesignRow, 25>& design_rows() {
   using K = DesignScene::Kind;
   using P = DesignScene::Preset;
   using M = DesignScene::Motion;
   using R = DesignScene::Resize;
-  static const std::array<DesignRow, 24> rows{{
+  static const std::array<DesignRow, 25> rows{{
       {"windows-menu", K::WindowsMenu, {}},
       {"layout-drawing", K::Layout, P::Drawing},
       {"layout-fitting", K::Layout, P::FittingOut},
@@ -117,6 +117,7 @@ const std::array<DesignRow, 24>& design_rows() {
       {"too-big", K::TooBig, {}},
       {"scale-drag", K::ScaleDrag, {}},
       {"scale-circle", K::ScaleCircle, {}},
+      {"sketch-follow", K::SketchFollow, {}},
       {"crew-doubles", K::CrewDoubles, {}},
       {"boss-designer", K::BossDesigner, {}},
       {"motion-arc", K::Motion, M::Arc},

@@ -56,13 +56,13 @@ enum class AutoScene : std::uint8_t { Design, Rail, Draw, Gap, Drive, Cart, Hud,
 enum class PartScene : std::uint8_t {
   DoorTool, DoorFloor, DoorArm, DoorRangeShut, DoorRangeOpen, DoorDrive, WheelCar, WheelPlace, WheelFlat,
   HalfTrack, Perf, MedbayDesign, MedbayTool, MedbayCarry, MedbayDrive, CrewZoomFar, CrewZoomMid,
-  CrewZoomNear, RecoilFloor, WheelRows, RackFull, WheelOverloaded,
+  CrewZoomNear, RecoilFloor, WheelRows, RackFull, WheelOverloaded, DoorRangeReady,
 };
 
 struct DesignScene {
   enum class Kind : std::uint8_t {
     Window, WindowsMenu, Layout, RectDrag, RectTyped, ScaleAids, TooBig, ScaleDrag, CrewDoubles,
-    BossDesigner, Motion, Resize, ScaleCircle,
+    BossDesigner, Motion, Resize, ScaleCircle, SketchFollow,
   };
   enum class Preset : std::uint8_t { Drawing, FittingOut };
   enum class Motion : std::uint8_t { Arc, Preview, Cleared };

@@ -232,14 +232,12 @@ std::string fitted_text(const ImFont& font, float size, std::string_view text, f
 
 void tooltip(std::string_view text) {
   if (!ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) return;
-  ImGui::BeginTooltip();
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::EndTooltip();
-  spots::tip(text);
+  show_tooltip(text);
 }
 
-void long_tooltip(std::string_view text) {
-  if (!ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) return;
+void long_tooltip(std::string_view text) { tooltip(text); }
+
+void show_tooltip(std::string_view text) {
   ImGui::BeginTooltip();
   tooltip_paragraph(text, false);
   ImGui::EndTooltip();
@@ -248,11 +246,16 @@ void long_tooltip(std::string_view text) {
 
 void tooltip_paragraph(std::string_view text, bool always) {
   const float em = ImGui::GetFontSize();
-  if (!always && text_size(text).x <= 60 * em) {
+  // The width a tooltip's text may take on this display: its padding and
+  // the display's safe margin on both sides left out.
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float room = std::max(
+      ImGui::GetIO().DisplaySize.x - 2.0f * (style.DisplaySafeAreaPadding.x + style.WindowPadding.x), 10.0f * em);
+  if (!always && text_size(text).x <= std::min(60.0f * em, room)) {
     ImGui::TextUnformatted(text.data(), text.data() + text.size());
     return;
   }
-  const std::string lines = text_wrap::wrapped(*ImGui::GetFont(), em, text, 30 * em);
+  const std::string lines = text_wrap::wrapped(*ImGui::GetFont(), em, text, std::min(30.0f * em, room));
   ImGui::TextUnformatted(lines.data(), lines.data() + lines.size());
 }
 

@@ -52,14 +52,19 @@ std::string fitted_text(std::string_view text, float width);
 // The same in that face at that size.
 std::string fitted_text(const ImFont& font, float size, std::string_view text, float width);
 
-// Shows `text` as a tooltip while the last item is hovered, disabled or not.
+// Shows `text` as a tooltip while the last item is hovered, disabled or
+// not, by the one rule of every tooltip (`show_tooltip`).
 void tooltip(std::string_view text);
-// The same for what may be a paragraph (a help text): a text wider than 60
-// times the font size, which would run off a small screen, is wrapped
-// within 30 times it, never inside a figure; a shorter one stays one line.
+// The same; the name the help texts' tooltips were written with.
 void long_tooltip(std::string_view text);
-// A text inside a tooltip the caller has begun, wrapped within 30 times
-// the font size (when `always`, else only past 60 as above).
+// A tooltip of `text` now, its hover decided by the caller. Every tooltip's
+// rule: a text up to 60 times the font size wide stays one line, a wider
+// one is wrapped within 30 times it, never inside a figure, and neither is
+// wider than the display leaves, so that the toolkit, which keeps a tooltip
+// that fits inside the display, never lets one run off the screen.
+void show_tooltip(std::string_view text);
+// A text inside a tooltip the caller has begun, wrapped by that rule (when
+// `always`, within 30 times the font size whatever its width).
 void tooltip_paragraph(std::string_view text, bool always = true);
 
 // Starts a row of a two-column table: `text` as its label, then the second

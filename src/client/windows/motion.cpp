@@ -14,9 +14,11 @@
 #include "client/editor/clear_plan.hpp"
 #include "client/editor/editor_state.hpp"
 #include "client/editor/services.hpp"
+#include "client/editor/units.hpp"
 #include "client/workplace/tools.hpp"
 #include "sim/core/format.hpp"
 #include "sim/design/clear_path.hpp"
+#include "sim/vehicle/price.hpp"
 #include "sim/core/angles.hpp"
 
 namespace client::windows::motion {
@@ -65,8 +67,8 @@ PlanView plan_view(const ClearPlan& plan) {
   if (!v.cuts) {
     v.cut_line = "No hull armour is in the way of this range.";
   } else {
-    v.cut_line = fmt::format("Cuts away {} m² of hull armour: {} kg and {} cr less.", sim::fixed(plan.cut_area, 2),
-                             sim::fixed(plan.mass_saved, 0), sim::fixed(plan.price_saved, 0));
+    v.cut_line = fmt::format("Cuts away {} m² of hull armour: {} and {} cr less.", sim::fixed(plan.cut_area, 2),
+                             units::mass_text(plan.mass_saved), sim::cost::thousands(plan.price_saved));
   }
   for (const Blocking& b : plan.blocking) v.blocking.push_back("  " + b.label);
   if (!plan.clears)

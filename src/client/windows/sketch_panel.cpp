@@ -10,6 +10,7 @@
 
 #include "client/windows/context.hpp"
 #include "client/ui/widgets.hpp"
+#include "client/selection/follow.hpp"
 #include "client/sketch/editing.hpp"
 #include "client/sketch/sketch_info.hpp"
 #include "client/sketch/expr.hpp"
@@ -149,7 +150,9 @@ void dimension_rows(Context& c, const sim::Sketch& s, const SketchInfo& info) {
   }
   if (typed && std::string_view(sim::utf8::trim(typed->second)) != s.dimensions[typed->first].value) {
     const auto set = c.editor.set_dimension_value(typed->first, typed->second);
-    c.status = set ? fmt::format("Dimension set to {}", c.editor.dimension_label(typed->first)) : set.error();
+    c.status =
+        set ? follow::status(fmt::format("Dimension set to {}", c.editor.dimension_label(typed->first)), *set)
+            : set.error();
   } else if (remove &&
              sketch_removing(c, [&](sim::Sketch& k) { k.dimensions.erase(k.dimensions.begin() + *remove); })) {
     c.status = "Dimension removed";
@@ -227,7 +230,7 @@ void parameter_rows(Context& c, const SketchInfo& info) {
     const std::string_view tn = sim::utf8::trim(name), tv = sim::utf8::trim(value);
     if (tn != e.design.parameters[i].name || tv != e.design.parameters[i].value) {
       const auto set = e.set_parameter(i, tn, tv);
-      c.status = set ? fmt::format("{} = {}", tn, tv) : set.error();
+      c.status = set ? follow::status(fmt::format("{} = {}", tn, tv), *set) : set.error();
     }
   } else if (remove) {
     sim::Blueprint next = e.design;

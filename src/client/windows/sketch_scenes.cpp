@@ -5,9 +5,13 @@
 #include <fmt/format.h>
 
 #include "client/windows/staging.hpp"
+#include "client/editor/rectangle.hpp"
+#include "client/selection/follow.hpp"
 #include "client/ui/scene.hpp"
 #include "client/sketch/editing.hpp"
 #include "sim/core/format.hpp"
+#include "sim/design/samples.hpp"
+#include "sim/fittings/door.hpp"
 
 namespace client::windows {
 
@@ -73,7 +77,48 @@ void scale_drag_scene(Staging& st) {
   st.c.status = "Scale: drag a handle; Ctrl keeps proportions, Alt scales about the centre, Shift does not snap";
 }
 
+// The walled hull's length grown from 6.5 to 7 m through its parameter,
+// the Sketch window open on the parameter.
+void sketch_follow_scene(Staging& st) {
+  EditorState& e = st.c.editor;
+  build_walled_hull(st, true);
+  use_tool(st, Tool::Select);
+  st.c.own.windows.show("sketch");
+  st.c.own.windows.scroll = client::windows::DesignerWindows::Scroll{"sketch", 330.0f};
+  if (e.design.parameters.empty()) return;
+  const auto set = e.set_parameter(0, "p1", "7");
+  st.c.status = set ? follow::status("p1 = 7", *set) : set.error();
+}
+
 }  // namespace
+
+void build_walled_hull(Staging& st, bool parameter) {
+  EditorState& e = st.c.editor;
+  fresh_design(st, "walled hull");
+  RectangleRequest box;
+  box.corners = {Vec2{-3.25, -1.5}, {3.25, -1.5}, {3.25, 1.5}, {-3.25, 1.5}};
+  box.typed = std::pair{std::string("6.5"), std::string("3")};
+  (void)e.add_rectangle(box);
+  e.select_all();
+  (void)e.offset_selection("0.1");
+  drop_selection(e);
+  e.paint({-3.2, 0.0}, sim::MaterialId{1});
+  sim::Blueprint d = e.design;
+  d.mount_turret("main", 2.6, sim::samples::light_turret());
+  d.add_door(sim::Door("door 1", {-3.2, 0.6}, std::numbers::pi / 2.0, 0.6));
+  d.tracks.push_back(sim::Track{{-3.0, 1.775}, {3.0, 1.775}, 0.45});
+  d.tracks.push_back(sim::Track{{-3.0, -1.775}, {3.0, -1.775}, 0.45});
+  d.engines.push_back(sim::Engine{"diesel", {-2.4, 0.0}, 0.0, 150000.0});
+  e.commit(std::move(d));
+  // The gun's path cleared through the front wall, 34 degrees either way.
+  e.motion_drag = MotionDrag{0, MotionRange{0.6, 0.6}};
+  (void)e.clear_motion_path(0);
+  e.motion_drag.reset();
+  if (!parameter) return;
+  const std::size_t p = e.add_parameter();
+  (void)e.set_parameter(p, "p1", "6.5");
+  (void)e.set_dimension_value(0, "p1");
+}
 
 void build_sketch_scene(Staging& st, bool changed, bool parameters) {
   EditorState& e = st.c.editor;
@@ -171,6 +216,7 @@ bool stages_sketch_scene(const scenes::Scene& scene) {
   }
   if (const auto* d = std::get_if<scenes::DesignScene>(&scene.value))
     return d->kind == scenes::DesignScene::Kind::ScaleDrag || d->kind == scenes::DesignScene::Kind::ScaleCircle ||
+           d->kind == scenes::DesignScene::Kind::SketchFollow ||
            (d->kind == scenes::DesignScene::Kind::Window && d->window == "sketch");
   return false;
 }
@@ -190,6 +236,7 @@ void stage_sketch_scene(Staging& st, const scenes::Scene& scene) {
   if (!d) return;
   if (d->kind == scenes::DesignScene::Kind::ScaleDrag) scale_drag_scene(st);
   if (d->kind == scenes::DesignScene::Kind::ScaleCircle) scale_circle_scene(st);
+  if (d->kind == scenes::DesignScene::Kind::SketchFollow) sketch_follow_scene(st);
   if (d->kind == scenes::DesignScene::Kind::Window && d->window == "sketch") build_sketch_scene(st, false, true);
 }
 

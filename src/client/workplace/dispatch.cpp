@@ -652,8 +652,10 @@ KeysDone design_keys(Desk d, const DesignKeys& k, sim::FunctionRef<void(bool red
         t.arc_sketch.state = ArcSketch::Centre{s->centre};
       else
         t.arc_sketch.state = ArcSketch::Idle{};
-    } else if (t.sketch.cancel()) {
-      d.status = "Dimension dropped";
+    } else if (const auto typing = t.sketch.editing; t.sketch.cancel()) {
+      // Leaving a value being typed keeps the dimension; only the picks of
+      // one not yet placed come to nothing.
+      d.status = typing ? kept_status(e, typing->index) : "No dimension added";
     } else {
       t.clear_pending();
       t.placing_store.reset();

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "client/editor/editor_state.hpp"
+#include "client/selection/follow.hpp"
 #include "sim/vehicle/price.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "sim/core/format.hpp"
@@ -187,11 +188,18 @@ void size_box_outcome(EditorState& e, std::string& status, SizeUi& ui, BoxOutcom
   ui.open(e, dims[next]);
 }
 
+std::string kept_status(const EditorState& e, std::size_t index) {
+  return fmt::format("Dimension kept at {}", e.dimension_label(index));
+}
+
 void dimension_box_outcome(EditorState& e, std::string& status, SketchUi& ui, BoxOutcome outcome) {
   if (!ui.editing) return;
   switch (outcome) {
     case BoxOutcome::Nothing: return;
-    case BoxOutcome::Cancel: ui.editing.reset(); return;
+    case BoxOutcome::Cancel:
+      status = kept_status(e, ui.editing->index);
+      ui.editing.reset();
+      return;
     case BoxOutcome::Set:
     case BoxOutcome::Next: break;
   }
@@ -203,7 +211,7 @@ void dimension_box_outcome(EditorState& e, std::string& status, SketchUi& ui, Bo
     status = set.error();
     return;
   }
-  status = fmt::format("Dimension set to {}", e.dimension_label(index));
+  status = follow::status(fmt::format("Dimension set to {}", e.dimension_label(index)), *set);
   ui.editing.reset();
   const std::size_t count = e.scope_sketch().dimensions.size();
   if (outcome == BoxOutcome::Next && count > 0) ui.edit(e, (index + 1) % count);

@@ -81,8 +81,11 @@ inline constexpr sim::Vec2 dimension_box_fallback{400.0, 300.0};
 // Acts on the dimension box's outcome: Set and Next give the dimension the
 // typed value ("Dimension set to {}"; a refusal stays in the box and on the
 // status line), Next then opens the dimension after it (the first after the
-// last), Cancel closes the box.
+// last), Cancel closes the box ("Dimension kept at {}").
 void dimension_box_outcome(EditorState& editor, std::string& status, SketchUi& ui, BoxOutcome outcome);
+// "Dimension kept at {}" with the label of dimension `index`: its typing
+// left, the dimension stays as it was.
+std::string kept_status(const EditorState& editor, std::size_t index);
 
 // Where the reference figures hang: where the player placed them, else at
 // the design's left edge 1 m below its lowest point and below the lowest

@@ -65,7 +65,12 @@ std::optional<double> track_repair(const TankReport& r) { return job_seconds(r, 
 std::optional<double> wheel_repair(const TankReport& r) { return job_seconds(r, "Broken wheel"); }
 
 // A design on wheels alone has its broken wheel timed instead of a track.
-bool on_wheels(const TankReport& r) { return !first_job(r, "Broken track") && first_job(r, "Broken wheel"); }
+// Its running gear is known before any repair is timed, so a report still
+// running names the row as the finished one will; a report kept from
+// before that was recorded tells by its jobs.
+bool on_wheels(const TankReport& r) {
+  return r.mobility.wheels_only || (!first_job(r, "Broken track") && first_job(r, "Broken wheel"));
+}
 
 std::optional<double> main_gun_rate(const TankReport& r) {
   if (pending_has(r, [](const Pending& p) { return std::holds_alternative<Pending::Mount>(p.value); }))

@@ -38,6 +38,7 @@ struct Mobility {
   double power_to_weight = 0.0;   // W per kg; 0 when the mass is not above 0
   std::optional<double> ground_pressure_kpa;
   bool drivable = false;          // an engine and tracks or wheels
+  bool wheels_only = false;       // wheels and no track: a broken wheel is its running gear's repair
   double top_speed = 0.0;         // m/s
   double reverse_speed = 0.0;     // m/s
   std::optional<double> to_90;    // s from rest to 90 % of top speed
@@ -64,7 +65,8 @@ struct Mobility {
                    J::field("turning_speed", &M::turning_speed), J::field("lost", &M::lost),
                    J::field("crippled_speed", &M::crippled_speed), J::field("fuel_litres", &M::fuel_litres),
                    J::field("burn_rate", &M::burn_rate), J::field("endurance_s", &M::endurance_s),
-                   J::field("endurance_km", &M::endurance_km));
+                   J::field("endurance_km", &M::endurance_km),
+                   J::field("wheels_only", &M::wheels_only).omit_false());
   }
   bool operator==(const Mobility&) const = default;
 };

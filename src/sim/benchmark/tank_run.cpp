@@ -127,6 +127,7 @@ live::Skeleton skeleton(const Prepared& p) {
   const double pressure = v.ground_pressure();
   if (std::isfinite(pressure)) m.ground_pressure_kpa = pressure / 1000.0;
   m.drivable = drivable(v);
+  m.wheels_only = v.tracks.empty() && !v.wheels.empty();
   if (!v.tracks.empty())
     m.lost = "track 1";
   else if (!v.wheels.empty())

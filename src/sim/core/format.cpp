@@ -99,6 +99,11 @@ std::string signed_fixed(double v, int decimals) {
   return zero || s.front() == '-' || s.front() == 'N' ? s : "+" + s;
 }
 
+std::string signed_reading(double v, int decimals) {
+  std::string s = fixed(v, decimals);
+  return s.front() == '-' || s.front() == 'N' ? s : "+" + s;
+}
+
 std::string up_to(double v, int most_decimals) {
   std::string s = fixed(v, std::clamp(most_decimals, 0, 17));
   if (std::isfinite(v) && s.find('.') != std::string::npos) {

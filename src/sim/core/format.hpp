@@ -10,8 +10,8 @@
 // constant, a limit written in code); a worked-out double written with it
 // shows its rounding ("17.893813899999973"). In message texts a zero, or a
 // value that rounds to zero at the decimals shown, has no sign: "0.00", never
-// "-0.00". scripts/check_number_texts.sh holds the client and the simulation
-// to this.
+// "-0.00"; only a signed reading writes "+0". scripts/check_number_texts.sh
+// holds the client and the simulation to this.
 
 #include <cstddef>
 #include <string>
@@ -34,6 +34,11 @@ std::string fixed(double v, int decimals);
 // The same with its sign written out: "+3", "-2.5"; a zero at the decimals
 // shown has none ("0").
 std::string signed_fixed(double v, int decimals);
+// A signed reading (a throttle, a turning rate, a change), whose sign is
+// part of what it says: always written, "+" on zero and above at the
+// decimals shown: "+0", "+2.5", "-3"; a value that rounds to zero reads
+// "+0", never "-0".
+std::string signed_reading(double v, int decimals);
 // At most N decimals, the trailing zeros (and a bare point) cut: "1.5", "2",
 // "0.125"; a value that rounds to zero is "0".
 std::string up_to(double v, int most_decimals);

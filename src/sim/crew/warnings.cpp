@@ -106,6 +106,14 @@ double wrapped_degrees(double a) {
 
 std::string signed_degrees(double d) { return signed_fixed(d, 0); }
 
+// "the driver's station"; a role ending in a quoted name takes its station
+// with "of": "the station of the gunner of 'mount 1'", never "the gunner of
+// 'mount 1''s station".
+std::string station_of(const std::string& role) {
+  if (!role.empty() && role.back() == '\'') return "the station of the " + role;
+  return "the " + role + "'s station";
+}
+
 }  // namespace
 
 void CrewLayout::check(const Vehicle& v) {
@@ -122,14 +130,14 @@ void CrewLayout::check(const Vehicle& v) {
       for (std::size_t g : v.mounts[m].guns) {
         auto z = TurretFloor::recoil_local(v.guns, g);
         if (z && within(s.local, *z)) {
-          add(i, "the " + n + "'s station is where the breech of the " + v.gun_name(g) +
+          add(i, station_of(n) + " is where the breech of the " + v.gun_name(g) +
                      " recoils: he would be struck when it fires",
               s.pos, 52);
           break;
         }
       }
       if (!s.on_floor)
-        add(i, "the " + n + "'s station in turret '" + v.mounts[m].name +
+        add(i, station_of(n) + " in turret '" + v.mounts[m].name +
                    "' has no room to stand: he stands on the nearest floor of the turret instead",
             s.pos, 23);
       continue;
@@ -138,7 +146,7 @@ void CrewLayout::check(const Vehicle& v) {
       for (const auto& [d, cs] : v.stations)
         if (d == *s.design) {
           if (length(cs.pos - s.pos) > 1e-9)
-            add(i, "the " + n + "'s station is where a turret turns over the hull's floor: he sits beside it instead",
+            add(i, station_of(n) + " is where a turret turns over the hull's floor: he sits beside it instead",
                 cs.pos, 23);
           break;
         }
@@ -178,16 +186,16 @@ void CrewLayout::check(const Vehicle& v) {
       const std::uint32_t l = hull.piece[c];
       if (home && l == *home) {
       } else if (!open) {
-        add(i, "the " + n + "'s station is walled in: the rest of the crew cannot get to it", s.pos, 23);
+        add(i, station_of(n) + " is walled in: the rest of the crew cannot get to it", s.pos, 23);
       } else if (piece_has_exposed(hull, l)) {
-        add(i, "the " + n + "'s station is cut off from the rest of the crew: there is no way between them", s.pos, 23);
+        add(i, station_of(n) + " is cut off from the rest of the crew: there is no way between them", s.pos, 23);
       } else if (home && piece_has_exposed(hull, *home)) {
-        add(i, "the " + n + "'s station is in a closed compartment the rest of the crew cannot get into", s.pos, 23);
+        add(i, station_of(n) + " is in a closed compartment the rest of the crew cannot get into", s.pos, 23);
       } else {
-        add(i, "the " + n + "'s station is walled in: the rest of the crew cannot get to it", s.pos, 23);
+        add(i, station_of(n) + " is walled in: the rest of the crew cannot get to it", s.pos, 23);
       }
     } else if (!open) {
-      add(i, "the " + n + "'s station is walled in: there is no room to stand there", s.pos, 23);
+      add(i, station_of(n) + " is walled in: there is no room to stand there", s.pos, 23);
     } else {
       std::string why = "it is too close to a wall or a part";
       const FaceId f = v.hull.arrangement.locate(s.pos);
@@ -202,13 +210,13 @@ void CrewLayout::check(const Vehicle& v) {
             break;
           }
       }
-      add(i, "the " + n + "'s station has no room to stand: " + why, s.pos, 23);
+      add(i, station_of(n) + " has no room to stand: " + why, s.pos, 23);
     }
     for (std::size_t g = 0; g < v.guns.size(); ++g) {
       if (crewed_floor(v.guns[g].mount)) continue;
       auto q = nav::recoil_path(v, g);
       if (q && within(s.pos, *q)) {
-        add(i, "the " + n + "'s station is where the breech of the " + v.gun_name(g) +
+        add(i, station_of(n) + " is where the breech of the " + v.gun_name(g) +
                    " recoils: he would be struck when it fires",
             s.pos, 52);
         break;
@@ -216,7 +224,7 @@ void CrewLayout::check(const Vehicle& v) {
     }
     if (on_piece && c < hull.flags.size() && (hull.flags[c] & NavGrid::FLAG_OPEN)) {
       std::string phrase = open_sides(v, hull.centre(c));
-      if (!phrase.empty()) add(i, "the " + n + "'s station is in the open: nothing protects it from " + phrase, s.pos, 50);
+      if (!phrase.empty()) add(i, station_of(n) + " is in the open: nothing protects it from " + phrase, s.pos, 50);
     }
   }
 

@@ -11,6 +11,7 @@
 #include "sim/vehicle/unit_stores.hpp"
 #include "sim/world/world.hpp"
 #include "tests/client/app/app_fixtures.hpp"
+#include "sim/core/angles.hpp"
 #include "tests/client/platform/drawn_text.hpp"
 
 namespace range_app_test {
@@ -216,6 +217,22 @@ TEST(RangeApp, FuelLostToAMendedHoleIsNotUntouchedStores) {
   f.frame();
   EXPECT_FALSE(drawn_text::find("the stores were not touched"));
   EXPECT_TRUE(drawn_text::find("all quiet"));
+}
+
+// The mount's turning rate is a signed reading: a mount at rest reads
+// "+0.0 °/s", one turning to the right "-12.0 °/s".
+TEST(RangeApp, AMountsTurningRateReadsWithItsSign) {
+  AppFrames f;
+  f.app->load_sample(client::Sample::CasemateTank);
+  f.app->mode = Mode::Range;
+  f.app->range.gun = {client::range::GunSource::Mounted{0}};
+  f.frame();
+  f.frame();
+  EXPECT_TRUE(drawn_text::find("Mount angle: 0.0°  (+0.0 °/s)"));
+  ASSERT_FALSE(f.app->editor.mount_states.empty());
+  f.app->editor.mount_states[0].velocity = -12.0 * sim::degree;
+  f.frame();
+  EXPECT_TRUE(drawn_text::find("(-12.0 °/s)"));
 }
 
 // An explosive round's penetration on the range panel is its impact's: the

@@ -31,11 +31,13 @@ const std::vector<std::string> all_names = {
     "door-range-shut", "door-range-open", "door-drive", "wheel-car", "wheel-place", "wheel-flat", "half-track",
     "perf", "medbay-design", "medbay-tool", "medbay-carry", "medbay-drive", "crew-zoom-far", "crew-zoom-mid",
     "crew-zoom-near", "recoil-floor", "wheel-rows", "auto-totals", "stores-rack-full", "wheel-overloaded",
+    "door-range-ready",
     // designer
     "window-inspector", "window-summary", "window-problems", "window-materials", "window-sketch",
     "window-mounts", "window-engines", "window-doors", "window-stores", "window-crew", "window-automation",
     "window-view", "window-cost", "windows-menu", "layout-drawing", "layout-fitting", "rect-drag", "rect-typed",
-    "scale-aids", "too-big", "scale-drag", "scale-circle", "crew-doubles", "boss-designer", "motion-arc", "motion-preview",
+    "scale-aids", "too-big", "scale-drag", "scale-circle", "sketch-follow", "crew-doubles", "boss-designer",
+    "motion-arc", "motion-preview",
     "motion-cleared", "resize-rack", "resize-drag", "resize-stop", "resize-turret", "resize-wheel",
     "resize-engine", "resize-gun", "resize-track", "resize-multi", "resize-bin",
     // cost, benchmark, heads-up display
@@ -138,7 +140,7 @@ TEST(Scene, TheListOfNamesHoldsEveryNameOnce) {
   for (const auto& name : all_names)
     if (name.find('@') == std::string::npos) fixed.push_back(name);
   std::vector<std::string> listed = client::scenes::scene_names();
-  EXPECT_EQ(listed.size(), 309u);
+  EXPECT_EQ(listed.size(), 311u);
   std::ranges::sort(fixed);
   std::ranges::sort(listed);
   EXPECT_EQ(listed, fixed);

@@ -3,6 +3,7 @@
 // the box on the canvas; the prepared sketch scenes stage what they say.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -10,6 +11,7 @@
 
 #include "client/app/app.hpp"
 #include "client/sketch/sketch_info.hpp"
+#include "client/ui/scene.hpp"
 #include "client/windows/sketch_scenes.hpp"
 #include "tests/client/app/app_fixtures.hpp"
 #include "tests/client/platform/drawn_text.hpp"
@@ -48,6 +50,31 @@ TEST(SketchCanvas, TheDimensionToolPicksPlacesAndTypes) {
   a.undo();
   EXPECT_EQ(a.editor.design.sketch.dimensions[0].value, "2");
   EXPECT_NEAR(sim::geom::length(a.editor.design.lines[0].b - a.editor.design.lines[0].a), 2.0, 1e-9);
+}
+
+// Escape leaves a dimension being typed as it was, and drops the picks of
+// one not placed yet: neither reads as a dimension taken away.
+TEST(SketchCanvas, EscapeSaysWhatItLeft) {
+  app_test::AppFrames f;
+  app::TavroselApp& a = *f.app;
+  a.new_design();
+  a.editor.add_line({-1, 0}, {1, 0});
+  f.frame();
+  f.run("0 tool Dimension\n");
+  f.run(click({0.3, 0.0}));
+  ASSERT_EQ(a.tools.sketch.picks.size(), 1u);
+  f.run("0 down Escape\n1 up Escape\n2 mods\n");
+  EXPECT_EQ(a.status, "No dimension added");
+  EXPECT_TRUE(a.tools.sketch.picks.empty());
+  f.run(click({0.3, 0.0}));
+  f.run(click({0.0, 0.6}));
+  ASSERT_TRUE(a.tools.sketch.editing);
+  f.frame();  // the box takes the keyboard
+  f.run("0 key Backspace\n1 text 3\n2 down Escape\n3 up Escape\n4 mods\n");
+  EXPECT_FALSE(a.tools.sketch.editing);
+  EXPECT_EQ(a.status, "Dimension kept at 2 m");
+  ASSERT_EQ(a.editor.design.sketch.dimensions.size(), 1u);
+  EXPECT_EQ(a.editor.design.sketch.dimensions[0].value, "2");
 }
 
 // The box is grabbed near its left end, away from its centre: the drag
@@ -159,6 +186,85 @@ TEST(SketchCanvas, TheValueBoxTabsThroughTheDimensions) {
   EXPECT_FALSE(a.tools.sketch.editing);
 }
 
+// The player types a new length into the value box of a walled hull's
+// dimension, the Sketch and Problems windows open: grown from 6.5 to 7 m
+// and shrunk to 6 m about its middle, the door in the rear wall, the
+// tracks beside the sides and the ends of the path cut through the front
+// wall go with the walls, the engine stays and the status says so; each is
+// one undo step.
+TEST(SketchCanvas, ASizedHullGrowsAndShrinksWithWhatStandsOnItsWalls) {
+  app_test::AppFrames f;
+  app::TavroselApp& a = *f.app;
+  client::windows::Asked asked;
+  client::windows::Context c = a.designer_context(asked);
+  client::windows::Staging staging = a.designer_staging(c);
+  client::windows::build_walled_hull(staging, false);
+  a.designer.windows.show("sketch");
+  a.designer.windows.show("problems");
+  a.fit_view_requested = true;
+  f.frame();
+  const sim::Blueprint start = a.editor.design;
+  ASSERT_EQ(start.sketch.dimensions[0].value, "6.5");
+  ASSERT_EQ(start.doors.size(), 1u);
+  ASSERT_EQ(start.tracks.size(), 2u);
+  ASSERT_GE(start.lines.size(), 10u) << "no cut through the front wall";
+  const auto type_length = [&](std::string_view text) {
+    f.frame();
+    const auto label = std::ranges::find_if(a.sketch_layout.labels, [](const auto& l) { return l.index == 0; });
+    ASSERT_NE(label, a.sketch_layout.labels.end());
+    f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", (label->x0 + label->x1) / 2,
+                      (label->y0 + label->y1) / 2));
+    ASSERT_TRUE(a.tools.sketch.editing);
+    f.frame();  // the box takes the keyboard
+    std::string keys;
+    for (std::size_t i = 0; i < a.tools.sketch.editing->text.size(); ++i)
+      keys += fmt::format("{} down Backspace\n{} up Backspace\n", 2 * i, 2 * i + 1);
+    const std::size_t n = 2 * a.tools.sketch.editing->text.size();
+    f.run(fmt::format("{}{} text {}\n{} key Enter\n{} mods\n", keys, n, text, n + 1, n + 2));
+  };
+  // Worked out by hand: the rectangle keeps its middle, so each end wall
+  // moves by half the change and the sides stretch by the ratio of the lengths.
+  const auto expect_walls_carried = [&](double length) {
+    const sim::Blueprint& d = a.editor.design;
+    const double shift = (length - 6.5) / 2.0, ratio = length / 6.5;
+    EXPECT_NEAR(d.doors[0].pos.x, start.doors[0].pos.x - shift, 1e-9);
+    EXPECT_NEAR(d.doors[0].pos.y, start.doors[0].pos.y, 1e-9);
+    for (std::size_t t = 0; t < 2; ++t) {
+      EXPECT_NEAR(d.tracks[t].a.x, start.tracks[t].a.x * ratio, 1e-9);
+      EXPECT_NEAR(d.tracks[t].b.x, start.tracks[t].b.x * ratio, 1e-9);
+      EXPECT_EQ(d.tracks[t].a.y, start.tracks[t].a.y);
+    }
+    EXPECT_EQ(d.engines, start.engines);
+    for (std::size_t i = 8; i < start.lines.size(); ++i)
+      for (const auto& [was, now] : {std::pair{start.lines[i].a, d.lines[i].a}, {start.lines[i].b, d.lines[i].b}}) {
+        const double moved = was.x > 3.149 ? shift : 0.0;  // on the front walls, 3.15 and 3.25 m out
+        EXPECT_NEAR(now.x, was.x + moved, 1e-9) << "line " << i;
+        EXPECT_NEAR(now.y, was.y, 1e-9) << "line " << i;
+      }
+    EXPECT_EQ(d.paints.size(), start.paints.size());
+  };
+
+  const std::size_t steps = a.editor.undo_stack.size();
+  type_length("7");
+  EXPECT_EQ(a.status,
+            "Dimension set to 7 m: 2 tracks, 1 door and 4 line ends follow the walls; 1 engine stays where it stood");
+  expect_walls_carried(7.0);
+  EXPECT_EQ(a.editor.undo_stack.size(), steps + 1);
+
+  type_length("6");
+  EXPECT_EQ(a.status,
+            "Dimension set to 6 m: 2 tracks, 1 door and 4 line ends follow the walls; 1 engine stays where it stood");
+  expect_walls_carried(6.0);
+  EXPECT_EQ(a.editor.undo_stack.size(), steps + 2);
+  // The engine the rear wall came over is a problem the player was told of.
+  EXPECT_TRUE(std::ranges::any_of(a.editor.compiled.vehicle.issues,
+                                  [](const sim::Issue& i) { return i.text.find("engine") != std::string::npos; }));
+
+  a.undo();
+  a.undo();
+  EXPECT_EQ(a.editor.design, start);
+}
+
 TEST(SketchCanvas, TheSketchScenesStageWhatTheySay) {
   app_test::AppFrames f;
   app::TavroselApp& a = *f.app;
@@ -190,6 +296,15 @@ TEST(SketchCanvas, TheSketchScenesStageWhatTheySay) {
   client::windows::build_circle_scene(staging);
   ASSERT_EQ(a.editor.design.sketch.dimensions.size(), 2u);
   EXPECT_NEAR(a.editor.design.arcs[0].radius, 0.8, 1e-9);
+
+  // The walled hull grown through its parameter, as the Sketch window's row sets it.
+  client::windows::stage_sketch_scene(
+      staging, client::scenes::Scene{client::scenes::DesignScene{client::scenes::DesignScene::Kind::SketchFollow}});
+  ASSERT_EQ(a.editor.design.parameters.size(), 1u);
+  EXPECT_EQ(a.editor.design.parameters[0], (sim::Parameter{"p1", "7"}));
+  EXPECT_EQ(a.status, "p1 = 7: 2 tracks, 1 door and 4 line ends follow the walls; 1 engine stays where it stood");
+  ASSERT_EQ(a.editor.design.doors.size(), 1u);
+  EXPECT_NEAR(a.editor.design.doors[0].pos.x, -3.2 - 0.25, 1e-9);
 }
 
 }  // namespace sketch_canvas_test

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "client/platform/recording_painter.hpp"
@@ -80,6 +81,41 @@ TEST(DoorsDraw, ALeafIsNeverThinnerThanFivePoints) {
     doors_draw::draw_leaf(p, {{0, 0}, scale}, {}, thin, Rgba::opaque(90, 90, 90), {1.0f, Rgba::opaque(0, 0, 0)});
     ASSERT_EQ(p.count(Shape::FillConvex), 1u);
     EXPECT_GE(across(*p.of(Shape::FillConvex)[0]), 5.0f - 1e-3f) << scale;
+  }
+}
+
+// The range's "open" or "shut" stands clear of its door whatever way the
+// wall runs: every corner of the word's box lies at least 0.1 m (and 3
+// points) beyond the doorway's side, to the right of the opening direction.
+TEST(DoorsDraw, TheStateWordStandsClearOfTheDoor) {
+  struct Case {
+    Vec2 dir;
+    double thickness, scale;
+  };
+  const Case cases[] = {
+      {{0, 1}, 0.1, 30.0}, {{1, 0}, 0.1, 30.0}, {{0.6, 0.8}, 0.05, 45.0}, {{-1, 0}, 0.02, 80.0}, {{0, -1}, 0.3, 30.0},
+  };
+  for (const Case& c : cases) {
+    sim::CompiledDoor d = door_of(0.6, c.thickness);
+    d.pos = {1.0, -0.5};
+    d.dir = c.dir;
+    RecordingPainter p;
+    const ScreenMap map{{400, 300}, c.scale};
+    doors_draw::draw_state_word(p, map, d, Rgba::opaque(255, 190, 80), "shut");
+    ASSERT_EQ(p.count(Shape::Text), 1u);
+    const Primitive& word = *p.of(Shape::Text)[0];
+    EXPECT_EQ(word.text, "shut");
+    const Point size = p.text_size(word.size, word.text);
+    const Point mid = map.to_screen(d.pos);
+    // The right of the opening direction on the screen, whose y runs down.
+    const float ux = static_cast<float>(c.dir.y), uy = static_cast<float>(c.dir.x);
+    const float clear = std::max(static_cast<float>(c.thickness * c.scale / 2), 2.5f) +
+                        std::max(static_cast<float>(0.1 * c.scale), 3.0f);
+    for (const float sx : {-0.5f, 0.5f})
+      for (const float sy : {-0.5f, 0.5f}) {
+        const float x = word.points[0].x + sx * size.x - mid.x, y = word.points[0].y + sy * size.y - mid.y;
+        EXPECT_GE(x * ux + y * uy, clear - 1e-3f) << c.dir.x << ", " << c.dir.y;
+      }
   }
 }
 

@@ -273,6 +273,27 @@ TEST(HudFrame, AFollowedUnitTheTeamDoesNotSeeShowsNoPlates) {
 }
 
 
+// The speed and the throttle are signed readings: at rest, or with both
+// keys held, they read "+0", never a bare "0".
+TEST(HudFrame, TheThrottleReadsWithItsSignAtRestToo) {
+  struct Case {
+    bool forward, back;
+    const char* row;
+  };
+  const Case cases[] = {
+      {false, false, "Speed +0 km/h     throttle +0%"},
+      {true, true, "Speed +0 km/h     throttle +0%"},
+      {true, false, "Speed +0 km/h     throttle +100%"},
+      {false, true, "Speed +0 km/h     throttle -100%"},
+  };
+  for (const Case& c : cases) {
+    DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+    drive.forward = c.forward;
+    drive.back = c.back;
+    EXPECT_TRUE(any_contains(painted_texts(drive, Density::Full), c.row)) << c.row;
+  }
+}
+
 // A repair with no time to count down reads "-" and says why, and a "-"
 // never stands without its reason: plenty of scrap, but the one man left
 // drives, or cannot get to the parts; or none, and the parts the crew can

@@ -52,6 +52,18 @@ TEST(SummaryTexts, MarkersAndNumbers) {
       {2.0, 1.0, "", 0, "+1"},
   };
   for (const Case& c : cases) EXPECT_EQ(delta(c.current, c.previous, c.unit, c.decimals), c.expected) << c.current;
+  // A mass's change in its figure's own text: whole grams below 1 kg, else
+  // kilograms to 2 decimals.
+  struct Mass {
+    double current, previous;
+    const char* expected;
+  };
+  const Mass masses[] = {
+      {6.5, 4.25, "+2.25 kg"}, {6.35, 6.0, "+350 g"}, {6.0, 6.35, "\u2212350 g"}, {6.0, 6.0004, ""},
+  };
+  const auto mass = [](double kg) { return client::ammo::mass_text(kg); };
+  for (const Mass& m : masses) EXPECT_EQ(delta(m.current, m.previous, mass), m.expected) << m.current;
+  EXPECT_EQ(delta(0.5, 0.45, [](double kg) { return charge_text(kg); }), "+50 g");
   EXPECT_EQ(charge_text(0.05), "50 g");
   EXPECT_EQ(charge_text(0.5), "0.500 kg");
   EXPECT_EQ(charge_text(2.0), "2.00 kg");

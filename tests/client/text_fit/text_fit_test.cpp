@@ -431,6 +431,9 @@ TEST(NumberCheck, RawDigitsAndSignedZerosOnly) {
       {"Blue 2-0 Red, team-0", ""},
       {"192.168.1.23 and 1.234567 m", ""},
       {"0 m, 0.00 m, +3, -2.5", ""},
+      // Signed readings write their sign on zero: a plus is never a raw figure.
+      {"Speed +0 km/h     throttle +0%", ""},
+      {"Mount angle: 0.0°  (+0.0 °/s)", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(raw_number(c.text).value_or(""), c.found) << c.text;
 }

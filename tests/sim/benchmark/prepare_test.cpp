@@ -106,6 +106,31 @@ TEST(BenchmarkPrepare, SkeletonOfAQuickRun) {
   EXPECT_TRUE(std::get<1>(sk.guns[0]));
 }
 
+// The running gear's row is named before its repair is timed: a report
+// still running reads as the finished one will.
+TEST(BenchmarkPrepare, TheSkeletonNamesTheRunningGearsRow) {
+  Vehicle wheeled = box_vehicle(3.0, 2.0);
+  wheeled.wheels.resize(2);
+  struct Case {
+    const char* what;
+    Vehicle vehicle;
+    bool wheels_only;
+    const char* label;
+  };
+  const Case cases[] = {
+      {"tracked", stock_of(StockDesign::CasemateTank), false, "Track repair"},
+      {"on wheels alone", wheeled, true, "Wheel repair"},
+  };
+  for (const Case& c : cases) {
+    const Cancellable<Prepared> p = Prepared::make(c.vehicle, Level::Quick, 5);
+    ASSERT_TRUE(p) << c.what;
+    const TankReport r = skeleton(*p).report;
+    EXPECT_TRUE(r.repairs.empty()) << c.what;
+    EXPECT_EQ(r.mobility.wheels_only, c.wheels_only) << c.what;
+    EXPECT_EQ(r.headlines()[7].label, c.label) << c.what;
+  }
+}
+
 TEST(BenchmarkPrepare, AHaltStopsPreparation) {
   const Halt halt{std::make_shared<std::atomic<bool>>(true)};
   EXPECT_FALSE(Prepared::make(stock_of(StockDesign::CasemateTank), Level::Quick, 1, halt));

@@ -193,6 +193,8 @@ TEST(BenchmarkHeadlines, ARepairIsRatedAgainstItsOwnKind) {
   const TankReport tracked_40 = on({Repair{"Broken track", true, 40.0, {}, {}}, Repair{"Broken gun", true, 9.0, {}, {}}});
   const TankReport wheeled_16 = on({Repair{"Broken wheel (wheel 1)", true, 16.0, {}, {}}});
   const TankReport track_not_mended = on({Repair{"Broken track", false, std::nullopt, 0.0, "ran out of scrap"}});
+  TankReport wheels_running = on({});
+  wheels_running.mobility.wheels_only = true;
 
   struct Case {
     const char* what;
@@ -210,6 +212,7 @@ TEST(BenchmarkHeadlines, ARepairIsRatedAgainstItsOwnKind) {
        40.0},
       {"a track not put right", track_not_mended, {tracked_20}, "Track repair", std::nullopt, 20.0},
       {"no running gear to break", on({}), {tracked_20}, "Track repair", std::nullopt, 20.0},
+      {"on wheels, its repair not timed yet", wheels_running, {tracked_20}, "Wheel repair", std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
     TankReport r = c.report;

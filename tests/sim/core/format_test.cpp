@@ -66,6 +66,22 @@ TEST(NumberTexts, SignedFixedWritesThePlusButNotOnZero) {
   for (const Case& c : cases) EXPECT_EQ(signed_fixed(c.v, c.decimals), c.text) << c.v;
 }
 
+// A throttle at rest reads "+0 %" and a mount at rest "+0.0 °/s": a signed
+// reading keeps its sign on zero, and a value just under zero reads as zero.
+TEST(NumberTexts, SignedReadingWritesThePlusOnZeroToo) {
+  struct Case {
+    double v;
+    int decimals;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.0, 0, "+0"},    {-0.0, 1, "+0.0"}, {-0.04, 1, "+0.0"}, {0.04, 1, "+0.0"},    {-0.06, 1, "-0.1"},
+      {2.5, 1, "+2.5"},  {-3.0, 0, "-3"},   {100.0, 0, "+100"}, {inf, 0, "+inf"},     {-inf, 0, "-inf"},
+      {std::nan(""), 0, "NaN"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(signed_reading(c.v, c.decimals), c.text) << c.v;
+}
+
 TEST(NumberTexts, ShortestKeepsItsDigitsButNotTheSignOfZero) {
   EXPECT_EQ(shortest(0.1 + 0.2), "0.30000000000000004");
   EXPECT_EQ(shortest(3.0), "3");

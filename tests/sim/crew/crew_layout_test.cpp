@@ -272,6 +272,21 @@ TEST(CrewWarnings, StationInTheWallOfAClosedHull) {
   EXPECT_TRUE(walled);
 }
 
+// A role named by its mount ends in the mount's quoted name: its station
+// is "the station of the gunner of 'main'", not "the gunner of 'main''s station".
+TEST(CrewWarnings, AStationOfARoleNamedByItsMountTakesOf) {
+  Blueprint d = gun_tank(3);
+  d.stations.push_back(CrewStation{CrewRole{CrewRole::Gunner{0}}, {2.49, 0.5}, std::nullopt});  // in the front wall
+  const Vehicle v = d.compile_vehicle();
+  const CrewLayout& l = crew::layout(v);
+  bool said = false;
+  for (const CrewWarning& w : l.warnings) {
+    EXPECT_EQ(w.issue.text.find("''s"), std::string::npos) << w.issue.text;
+    if (w.station == 0u) said |= w.issue.text.starts_with("the station of the gunner of 'main' ");
+  }
+  EXPECT_TRUE(said);
+}
+
 TEST(CrewEstimates, RackAtTheBreechNeedsNoWalk) {
   Blueprint d = gun_tank(4);
   const Vehicle bare = d.compile_vehicle();

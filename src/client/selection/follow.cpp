@@ -1,0 +1,300 @@
+// Parts, free line ends and paint marks following the walls a re-solve moved.
+#include "client/selection/follow.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "client/selection/rescale.hpp"
+#include "client/sketch/settling.hpp"
+#include "client/sketch/sketch.hpp"
+#include "sim/core/maths.hpp"
+#include "sim/design/design.hpp"
+
+namespace client::follow {
+
+using sim::Vec2;
+
+namespace {
+
+using Shape = std::vector<Vec2>;
+
+// What a part covers, scope frame: shapes of three or more corners are
+// closed, a shorter one is a point or a path (a rail).
+using Footprint = std::vector<Shape>;
+
+// From segment a-b to the shape: 0 where they cross or a closed shape holds it.
+double distance(const Shape& shape, Vec2 a, Vec2 b) {
+  double d = std::numeric_limits<double>::infinity();
+  for (const Vec2 p : shape) d = std::min(d, sim::geom::point_segment_distance(p, a, b));
+  const std::size_t n = shape.size();
+  const bool closed = n >= 3;
+  for (std::size_t i = 0; i + (closed ? 0 : 1) < n; ++i) {
+    const Vec2 p = shape[i], q = shape[(i + 1) % n];
+    if (sim::geom::segment_segment(a, b, p, q)) return 0.0;
+    d = std::min({d, sim::geom::point_segment_distance(a, p, q), sim::geom::point_segment_distance(b, p, q)});
+  }
+  if (closed && sim::geom::point_in_outline(a, shape)) return 0.0;
+  return d;
+}
+
+// A wall and the segments it is drawn with: a line, or an arc's chords.
+struct Wall {
+  sketch::Piece piece;
+  std::vector<std::pair<Vec2, Vec2>> segments;
+};
+
+double distance(const Footprint& f, const Wall& wall) {
+  double d = std::numeric_limits<double>::infinity();
+  for (const Shape& shape : f)
+    for (const auto& [a, b] : wall.segments) d = std::min(d, distance(shape, a, b));
+  return d;
+}
+
+// The walls of a scope: the pieces its sketch names, lines first.
+std::vector<sketch::Piece> named_pieces(sketch::ScopePieces pieces, const sim::Sketch& sketch) {
+  std::set<std::uint32_t> named;
+  for (const sim::Constraint& c : sketch.constraints)
+    for (const std::uint32_t id : c.pieces()) named.insert(id);
+  for (const sim::Dimension& d : sketch.dimensions)
+    for (const std::uint32_t id : d.measure.pieces()) named.insert(id);
+  std::vector<sketch::Piece> out;
+  for (std::size_t i = 0; i < pieces.lines.size(); ++i)
+    if (named.contains(pieces.lines[i].id)) out.push_back({sketch::Piece::Kind::Line, i});
+  for (std::size_t i = 0; i < pieces.arcs.size(); ++i)
+    if (named.contains(pieces.arcs[i].id)) out.push_back({sketch::Piece::Kind::Arc, i});
+  return out;
+}
+
+// Those pieces where `pieces` draws them.
+std::vector<Wall> walls_at(sketch::ScopePieces pieces, const std::vector<sketch::Piece>& named) {
+  std::vector<Wall> out;
+  out.reserve(named.size());
+  for (const sketch::Piece& p : named) {
+    if (p.kind == sketch::Piece::Kind::Line) out.push_back({p, {{pieces.lines[p.index].a, pieces.lines[p.index].b}}});
+    else out.push_back({p, pieces.arcs[p.index].segments()});
+  }
+  return out;
+}
+
+// The wall nearest the footprint within `reach`, the earliest of equal distances.
+const Wall* wall_under(const Footprint& f, const std::vector<Wall>& walls, double reach) {
+  const Wall* best = nullptr;
+  double best_d = reach;
+  for (const Wall& w : walls) {
+    const double d = distance(f, w);
+    if (d < best_d || (!best && d <= reach)) best = &w, best_d = d;
+  }
+  return best;
+}
+
+bool moved(sketch::ScopePieces was, sketch::ScopePieces now, sketch::Piece p) {
+  if (p.kind == sketch::Piece::Kind::Line) return !(was.lines[p.index] == now.lines[p.index]);
+  return !(was.arcs[p.index] == now.arcs[p.index]);
+}
+
+// The map a point near wall `p` follows it by, the paint marks' own: along a
+// line, its fraction along and its distance to the left kept (an affine
+// map); round an arc, its fraction of the sweep and its distance off the
+// circle kept, which at the point `at` is the arc's turn about it.
+Affine map_of(sketch::ScopePieces was, sketch::ScopePieces now, sketch::Piece p, Vec2 at) {
+  if (p.kind == sketch::Piece::Kind::Line) {
+    const sim::StructLine& l = was.lines[p.index];
+    const sim::StructLine& m = now.lines[p.index];
+    const Vec2 e = l.b - l.a;
+    const double l2 = std::max(e.x * e.x + e.y * e.y, 1e-30), root = std::sqrt(l2);
+    const Vec2 along = m.b - m.a;
+    const double len = sim::geom::length(along);
+    const Vec2 u = len < 1e-12 ? Vec2{} : along * (1.0 / len);
+    const Vec2 left{-u.y, u.x};
+    Affine map;
+    map.x_axis = along * (e.x / l2) + left * (-e.y / root);
+    map.y_axis = along * (e.y / l2) + left * (e.x / root);
+    map.offset = m.a - (map.x_axis * l.a.x + map.y_axis * l.a.y);
+    return map;
+  }
+  const sim::StructArc& a = was.arcs[p.index];
+  const sim::StructArc& b = now.arcs[p.index];
+  const Vec2 r = at - a.center;
+  const double theta = sim::maths::atan2(r.y, r.x);
+  double phi = std::fmod(theta - a.start, sim::two_pi);
+  if (phi < 0.0) phi += sim::two_pi;
+  const double f = phi / std::max(std::min(a.sweep, sim::two_pi), 1e-12);
+  const double turned = b.start + f * std::min(b.sweep, sim::two_pi);
+  const Vec2 on = a.center + Vec2::from_angle(theta) * a.radius;
+  const Vec2 onto = b.center + Vec2::from_angle(turned) * b.radius;
+  Affine map = Affine::turn_about(on, turned - theta);
+  map.offset = map.offset + (onto - on);
+  return map;
+}
+
+Shape corners(const SizeBox& box) {
+  const auto [u, v] = SizeBox::axes(box.angle);
+  const Vec2 du = u * (box.length / 2.0), dv = v * (box.width / 2.0);
+  return {box.centre - du - dv, box.centre + du - dv, box.centre + du + dv, box.centre - du + dv};
+}
+
+template <std::size_t N>
+Shape shape_of(const std::array<Vec2, N>& points) {
+  return Shape(points.begin(), points.end());
+}
+
+// A part of the scope: what it covers, and whether it follows a wall (one
+// in, on or through it) or stays (a fitting on the floor).
+struct Standing {
+  Footprint footprint;
+  bool follows = false;
+};
+
+// A hull part; none for a fitting a turret carries, which the turret holds.
+std::optional<Standing> standing_in_hull(const sim::Blueprint& d, PartKind kind, std::size_t i) {
+  const auto point = [&]() -> Footprint {
+    const auto a = part_kind::anchor(kind, d, Scope::hull(), i);
+    return a ? Footprint{{*a}} : Footprint{};
+  };
+  const auto box = [&]() -> Footprint {
+    const auto b = part_kind::size_box(kind, d, i);
+    return b ? Footprint{corners(*b)} : Footprint{};
+  };
+  switch (kind) {
+    case PartKind::Door:
+    case PartKind::Mount: return Standing{point(), true};
+    case PartKind::Track:
+    case PartKind::Wheel: return Standing{box(), true};
+    case PartKind::Engine: return Standing{{shape_of(d.engines[i].outline())}, false};
+    case PartKind::Arm: return Standing{{shape_of(d.arms[i].pedestal_outline())}, false};
+    case PartKind::Rail: return Standing{{d.rails[i].points}, false};
+    case PartKind::Tank:
+    case PartKind::MedBay: return Standing{box(), false};
+    case PartKind::Rack:
+      if (d.racks[i].mount) return std::nullopt;
+      return Standing{box(), false};
+    case PartKind::ScrapBin:
+      if (d.scrap_bins[i].mount) return std::nullopt;
+      return Standing{box(), false};
+    case PartKind::Station:
+      if (d.stations[i].mount) return std::nullopt;
+      return Standing{point(), false};
+    case PartKind::Gun: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// The parts of the scope with what they cover and whether they follow: the
+// hull's parts, or a turret design's guns (which follow the wall they pass through).
+std::vector<std::pair<SelPart, Standing>> parts_of(const sim::Blueprint& d, Scope scope) {
+  std::vector<std::pair<SelPart, Standing>> out;
+  if (scope.is_hull()) {
+    for (const PartKind k : part_kind::hull_kinds)
+      for (std::size_t i = 0; i < part_kind::count(k, d); ++i)
+        if (auto part = standing_in_hull(d, k, i)) out.push_back({sel_part_of(k, i), std::move(*part)});
+    return out;
+  }
+  const auto drawing = drawing_in(d, scope);
+  if (!drawing) return out;
+  for (std::size_t i = 0; i < drawing->guns->size(); ++i) {
+    const sim::GunSlot& g = (*drawing->guns)[i];
+    Footprint through{shape_of(g.barrel_outline()), shape_of(g.recoil_outline())};
+    out.push_back({{SelPart::Kind::Gun, i}, Standing{std::move(through), true}});
+  }
+  return out;
+}
+
+const sim::Sketch* sketch_of(const sim::Blueprint& d, Scope scope) {
+  if (scope.is_hull()) return &d.sketch;
+  return *scope.turret < d.turrets.size() ? &d.turrets[*scope.turret].sketch : nullptr;
+}
+
+}  // namespace
+
+Followed walls(sim::Blueprint& after, const sim::Blueprint& before, Scope scope) {
+  const auto was_drawing = drawing_in(before, scope);
+  const auto now_drawing = drawing_in(after, scope);
+  const sim::Sketch* sketch = sketch_of(before, scope);
+  if (!was_drawing || !now_drawing || !sketch) return {};
+  const sketch::ScopePieces was{*was_drawing->lines, *was_drawing->arcs};
+  if (was.lines.size() != now_drawing->lines->size() || was.arcs.size() != now_drawing->arcs->size()) return {};
+  // The settled walls, before the free lines among them follow.
+  const std::vector<sim::StructLine> settled_lines = *now_drawing->lines;
+  const sketch::ScopePieces now{settled_lines, *now_drawing->arcs};
+  const std::vector<sketch::Piece> named = named_pieces(was, *sketch);
+  std::vector<sketch::Piece> moving;
+  for (const sketch::Piece& w : named)
+    if (moved(was, now, w)) moving.push_back(w);
+  if (moving.empty()) return {};
+  // Where each wall was and where it is; the walls that moved where they are.
+  const std::vector<Wall> walls = walls_at(was, named), moved_to = walls_at(now, moving);
+
+  Followed out;
+  for (const auto& [part, standing] : parts_of(before, scope)) {
+    const Wall* wall = wall_under(standing.footprint, walls, part_reach);
+    const bool on_moved = wall && moved(was, now, wall->piece);
+    const auto at = part_kind::anchor(part_kind_of(part.kind), before, scope, part.index);
+    if (on_moved && standing.follows && at) {
+      rescale::scale_part(after, before, scope, part, map_of(was, now, wall->piece, *at));
+      out.parts.push_back(part);
+    } else if (on_moved || wall_under(standing.footprint, moved_to, part_reach)) {
+      // It stays, against a wall that moved away or under one that came onto it.
+      out.left.push_back(part);
+    }
+  }
+
+  std::vector<bool> wall_line(was.lines.size(), false);
+  for (const sketch::Piece& w : named)
+    if (w.kind == sketch::Piece::Kind::Line) wall_line[w.index] = true;
+  std::vector<sim::StructLine>& lines = *now_drawing->lines;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (wall_line[i]) continue;
+    for (Vec2* end : {&lines[i].a, &lines[i].b}) {
+      const Wall* under = wall_under({{*end}}, walls, end_reach);
+      if (!under || !moved(was, now, under->piece)) continue;
+      // An end the wall still passes by (a wall drawn longer) stays: moved
+      // along, it would bend the cut it ends.
+      const auto there =
+          std::find_if(moved_to.begin(), moved_to.end(), [&](const Wall& w) { return w.piece == under->piece; });
+      if (distance({{*end}}, *there) <= end_reach) continue;
+      *end = map_of(was, now, under->piece, *end).apply(*end);
+      ++out.ends;
+    }
+  }
+
+  const std::size_t marks = was_drawing->paints->size();
+  *now_drawing->paints = sketching::carried_marks(was, {*now_drawing->lines, *now_drawing->arcs}, *was_drawing->paints);
+  out.marks_dropped = marks - std::min(marks, now_drawing->paints->size());
+  return out;
+}
+
+std::string words(const Followed& f) {
+  std::vector<std::string> sentences;
+  std::vector<std::string> groups;
+  count_parts(groups, f.parts);
+  count_words(groups, f.ends, "line end", "line ends");
+  const auto listed = [](const std::vector<std::string>& g) {
+    if (g.size() < 2) return g.empty() ? std::string() : g.front();
+    return fmt::format("{} and {}", fmt::join(g.begin(), g.end() - 1, ", "), g.back());
+  };
+  if (!groups.empty())
+    sentences.push_back(
+        fmt::format("{} {} the walls", listed(groups), f.parts.size() + f.ends == 1 ? "follows" : "follow"));
+  std::vector<std::string> stay;
+  count_parts(stay, f.left);
+  if (!stay.empty())
+    sentences.push_back(fmt::format("{} {} where {} stood", listed(stay), f.left.size() == 1 ? "stays" : "stay",
+                                    f.left.size() == 1 ? "it" : "they"));
+  if (f.marks_dropped > 0)
+    sentences.push_back(fmt::format("{} paint mark{} dropped", f.marks_dropped, f.marks_dropped == 1 ? "" : "s"));
+  return fmt::format("{}", fmt::join(sentences, "; "));
+}
+
+std::string status(std::string_view head, std::string_view words) {
+  if (words.empty()) return std::string(head);
+  return fmt::format("{}: {}", head, words);
+}
+
+}  // namespace client::follow
