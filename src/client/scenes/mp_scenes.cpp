@@ -262,6 +262,23 @@ void stage_mp_scene(TavroselApp& app, MpScene scene) {
       return;
     }
 
+    case S::LobbyLastMatch: {
+      // Back in the lobby after a boss battle the boss held out in: the
+      // Last match table lists the boss by its long name, and the host
+      // brings a design of a long name too.
+      app.editor.design.name = "casemate tank with the long-barrelled gun, mark II";
+      const net::MatchSettings match =
+          ms::settings("Crossroads", Mode::BossBattle, 5, 0, 0, false, AiSkill::Normal, std::nullopt);
+      if (!ms::with_second_player(app.mp, app.editor.design.to_json(), match, ms::scene_speed)) return;
+      ms::play(app.mp, 40.0, {0.0, 0.0});
+      ms::wait(app.mp, 20, [&] { return app.mp.results.has_value(); });
+      app.mp.scripted_controls.reset();
+      screens::close_results(app.mp, false);
+      ms::wait(app.mp, 10, [&] { return app.mp.client && app.mp.client->lobby.last_results.has_value(); });
+      app.mp.scene_last_match = true;
+      return;
+    }
+
     case S::LobbyBudget: {
       const net::MatchSettings match = ms::settings("Crossroads", Mode::Teams, 600, 20, 0, false, AiSkill::Normal, 60000u);
       const auto address = ms::host(app.mp, design, match, 1.0);
