@@ -873,8 +873,10 @@ void results_table(const net::Results& results, std::uint32_t me, const char* sa
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, padding);
   const ImGuiTableFlags flags = ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_RowBg;
   if (ImGui::BeginTable(salt, static_cast<int>(columns), flags, ImVec2(narrow ? room : 0.0f, 0.0f))) {
-    for (std::size_t c = 0; c < columns; ++c)
-      ImGui::TableSetupColumn(heads[c], narrow && c == 1 ? ImGuiTableColumnFlags_WidthStretch : ImGuiTableColumnFlags_None);
+    for (std::size_t c = 0; c < columns; ++c) {
+      const bool name = c == 1;
+      ImGui::TableSetupColumn(heads[c], narrow && name ? ImGuiTableColumnFlags_WidthStretch : ImGuiTableColumnFlags_None);
+    }
     ImGui::TableNextRow();
     for (std::size_t c = 0; c < columns; ++c) {
       ImGui::TableNextColumn();

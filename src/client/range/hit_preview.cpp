@@ -557,15 +557,17 @@ std::string met(const sim::hit_report::Stage& s, Wording wording) {
 // the figure would say it should have gone through) and reads otherwise
 // than the depth it reached (which already says it).
 std::string stopped_sentence(const sim::hit_report::Stage& p, Wording wording) {
-  const std::string in = std::string(jet(p));
+  const std::string_view in = jet(p);
   if (!is_plate(p)) {
     const bool behind = p.cut > 0.0 && read_mm(p.cut) > read_mm(p.thickness);
     return fmt::format("{}stopped in {}{}", in, behind ? "the armour behind " : "", fitting(p.part));
   }
   std::string s;
   if (!(p.cut > 0.0)) s = fmt::format("{}stopped by {}", in, met(p, wording));
-  else if (read_mm(p.cut) <= read_mm(p.thickness)) s = fmt::format("{}stopped {} into {}", in, thickness(p.cut), met(p, wording));
-  else s = fmt::format("{}stopped {} into the armour, past {}", in, thickness(p.cut), met(p, wording));
+  else if (read_mm(p.cut) <= read_mm(p.thickness))
+    s = fmt::format("{}stopped {} into {}", in, thickness(p.cut), met(p, wording));
+  else
+    s = fmt::format("{}stopped {} into the armour, past {}", in, thickness(p.cut), met(p, wording));
   const double could = read_mm(p.could_pierce.m);
   if (could < read_mm(p.thickness) && !(p.cut > 0.0 && could == read_mm(p.cut)))
     s += fmt::format(" (could pierce {})", thickness(p.could_pierce.m));
@@ -625,10 +627,13 @@ std::string outcome_text(const sim::HitReport& hit, Wording wording) {
       else sentence = "stopped by the armour";
       break;
     case O::Ricochet:
-      sentence = st.empty() ? "ricochet"
-                            : fmt::format("ricochet off {} at {}°",
-                                          is_plate(st.front()) ? std::string_view(st.front().material) : fitting(st.front().part),
-                                          sim::fixed(st.front().angle_deg, 0));
+      if (st.empty()) {
+        sentence = "ricochet";
+      } else {
+        const sim::hit_report::Stage& first = st.front();
+        sentence = fmt::format("ricochet off {} at {}°", is_plate(first) ? first.material : fitting(first.part),
+                               sim::fixed(first.angle_deg, 0));
+      }
       break;
     case O::Fragments: sentence = "fragments struck"; break;
   }

@@ -23,32 +23,41 @@ namespace {
 
 using app_test::AppFrames;
 
-TEST(HitPreviewApp, AShotAtTheHulkShowsItsPictureAndAClickOnItReplaysWithoutFiring) {
-  AppFrames f;
+// The Drive workplace with the player's vehicle at the origin and the
+// target hulk `ahead` metres in front of it, broadside on; the pointer on
+// the hulk and the button held until the preview shows a hit, then let go.
+const sim::Unit* hit_the_hulk(AppFrames& f, double ahead) {
   app::TavroselApp& a = *f.app;
   f.frame();
   drive_steps::click_top_bar(f, "Drive");
-  ASSERT_NE(a.drive, nullptr);
+  EXPECT_NE(a.drive, nullptr);
+  if (!a.drive) return nullptr;
   DriveState& d = *a.drive;
   d.quieten();
   sim::World& w = *d.world;
-  const std::size_t me = d.shown_unit();
-  w.units[me].pose = {{0, 0}, 0};
+  w.units[d.shown_unit()].pose = {{0, 0}, 0};
   const sim::Unit* hulk = nullptr;
   for (sim::Unit& u : w.units)
     if (u.name == "Target hulk") {
-      u.pose = {{22, 0}, std::numbers::pi / 2 + 0.15};
+      u.pose = {{ahead, 0}, std::numbers::pi / 2 + 0.15};
       hulk = &u;
     }
-  ASSERT_NE(hulk, nullptr);
+  EXPECT_NE(hulk, nullptr);
+  if (!hulk) return nullptr;
   f.frame();  // the camera follows the vehicle to its new place
-
-  // The pointer on the hulk, the button held until the preview shows a hit.
   const sim::Vec2 at = app::view::to_screen(a.view, hulk->com());
   f.frame({PointerMove{static_cast<float>(at.x), static_cast<float>(at.y)}});
   f.frame({ButtonEvent{Button::Primary, true, {}}});
   for (int i = 0; i < 240 && !d.preview->current; ++i) f.frame();
   drive_steps::let_go(f);
+  return hulk;
+}
+
+TEST(HitPreviewApp, AShotAtTheHulkShowsItsPictureAndAClickOnItReplaysWithoutFiring) {
+  AppFrames f;
+  app::TavroselApp& a = *f.app;
+  ASSERT_TRUE(hit_the_hulk(f, 22));
+  DriveState& d = *a.drive;
   ASSERT_TRUE(d.preview->current) << "no hit shown";
   EXPECT_EQ(d.preview->current->target, "Target hulk");
   f.frame();
@@ -85,27 +94,8 @@ TEST(HitPreviewApp, TheCaptionOfAShotReadsWholeAtEitherWindowSize) {
     SCOPED_TRACE(fmt::format("{}x{}", width, height));
     AppFrames f;
     ImGui::GetIO().DisplaySize = ImVec2(width, height);
-    app::TavroselApp& a = *f.app;
-    f.frame();
-    drive_steps::click_top_bar(f, "Drive");
-    ASSERT_NE(a.drive, nullptr);
-    DriveState& d = *a.drive;
-    d.quieten();
-    sim::World& w = *d.world;
-    w.units[d.shown_unit()].pose = {{0, 0}, 0};
-    const sim::Unit* hulk = nullptr;
-    for (sim::Unit& u : w.units)
-      if (u.name == "Target hulk") {
-        u.pose = {{12, 0}, std::numbers::pi / 2 + 0.15};  // on the canvas of either size
-        hulk = &u;
-      }
-    ASSERT_NE(hulk, nullptr);
-    f.frame();
-    const sim::Vec2 at = app::view::to_screen(a.view, hulk->com());
-    f.frame({PointerMove{static_cast<float>(at.x), static_cast<float>(at.y)}});
-    f.frame({ButtonEvent{Button::Primary, true, {}}});
-    for (int i = 0; i < 240 && !d.preview->current; ++i) f.frame();
-    drive_steps::let_go(f);
+    ASSERT_TRUE(hit_the_hulk(f, 12));  // on the canvas of either size
+    DriveState& d = *f.app->drive;
     ASSERT_TRUE(d.preview->current) << "no hit shown";
     f.frame();
     std::string all;

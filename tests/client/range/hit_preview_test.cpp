@@ -212,8 +212,10 @@ TEST(HitCaptions, HowFarAStoppedRoundGotAndWhatItCouldPierce) {
   }
 }
 
-// What a round went through, burst in or glanced off: a plate by its
-// thickness and material, a fitting by name.
+// What a round went through, burst in, stopped in or glanced off: a plate
+// by its thickness and material, a fitting by name. The short wording a
+// narrow form takes keeps every figure, what the round could pierce among
+// them, and drops the plate's material and the verb.
 TEST(HitCaptions, AFittingIsNamedAndAPlateMeasured) {
   using P = sim::Part;
   using O = hr::Outcome;
@@ -223,58 +225,46 @@ TEST(HitCaptions, AFittingIsNamedAndAPlateMeasured) {
     R result;
     P part;
     const char* material;
-    const char* text;
+    double thickness, cut, could;
+    const char* whole;
+    const char* brief;  // the short wording
   };
   const Case cases[] = {
-      {O::Penetrated, {R::Pierced{}}, P{P::Track{0}}, "track", "went through the track"},
-      {O::Overpenetrated, {R::Pierced{}}, P{P::Engine{0}}, "machinery", "went right through the engine"},
-      {O::Penetrated, {R::Pierced{}}, P{P::Hull{}}, "steel", "went through 40 mm of steel (could pierce 90 mm)"},
-      {O::DetonatedInside, {R::Pierced{}}, P{P::Wheel{2}}, "rubber", "burst inside, through the wheel"},
-      {O::DetonatedInside, {R::Pierced{}}, P{P::Hull{}}, "steel", "burst inside after 40 mm of steel"},
-      {O::DetonatedInArmour, {R::Burst{}}, P{P::Tank{0}}, "fuel tank", "burst in the fuel tank"},
-      {O::DetonatedInArmour, {R::Burst{}}, P{P::Door{0}}, "steel", "burst in the armour (40 mm of steel)"},
-      {O::Ricochet, {R::Ricochet{}}, P{P::Track{0}}, "track", "ricochet off the track at 70°"},
-      {O::Ricochet, {R::Ricochet{}}, P{P::MountArmour{0}}, "steel", "ricochet off steel at 70°"},
+      {O::Penetrated, {R::Pierced{}}, P{P::Track{0}}, "track", 0.394, 0.394, 2.0, "went through the track",
+       "through the track"},
+      {O::Overpenetrated, {R::Pierced{}}, P{P::Engine{0}}, "machinery", 0.04, 0.04, 0.09,
+       "went right through the engine", "right through the engine"},
+      {O::Penetrated, {R::Pierced{}}, P{P::Hull{}}, "steel", 0.050, 0.050, 0.107,
+       "went through 50 mm of steel (could pierce 107 mm)", "through 50 mm (could pierce 107 mm)"},
+      {O::Overpenetrated, {R::Pierced{}}, P{P::Door{0}}, "steel", 0.050, 0.050, 0.107,
+       "went right through 50 mm of steel (could pierce 107 mm)", "right through 50 mm (could pierce 107 mm)"},
+      {O::DetonatedInside, {R::Pierced{}}, P{P::Wheel{2}}, "rubber", 0.04, 0.04, 0.09, "burst inside, through the wheel",
+       "burst inside, through the wheel"},
+      {O::DetonatedInside, {R::Pierced{}}, P{P::Hull{}}, "steel", 0.04, 0.04, 0.09, "burst inside after 40 mm of steel",
+       "burst inside after 40 mm"},
+      {O::DetonatedInArmour, {R::Burst{}}, P{P::Tank{0}}, "fuel tank", 0.04, 0.0, 0.09, "burst in the fuel tank",
+       "burst in the fuel tank"},
+      {O::DetonatedInArmour, {R::Burst{}}, P{P::Door{0}}, "steel", 0.04, 0.0, 0.09,
+       "burst in the armour (40 mm of steel)", "burst in the armour (40 mm)"},
+      {O::Stopped, {R::Stopped{}}, P{P::Hull{}}, "steel", 0.120, 0.080, 0.107,
+       "stopped 80 mm into 120 mm of steel (could pierce 107 mm)", "stopped 80 mm into 120 mm (could pierce 107 mm)"},
+      {O::Stopped, {R::Stopped{}}, P{P::Hull{}}, "steel", 0.100, 0.130, 0.125,
+       "stopped 130 mm into the armour, past 100 mm of steel", "stopped 130 mm into the armour, past 100 mm"},
+      {O::Stopped, {R::Stopped{}}, P{P::Track{0}}, "track", 0.866, 0.120, 1.919, "stopped in the track",
+       "stopped in the track"},
+      {O::Ricochet, {R::Ricochet{}}, P{P::Track{0}}, "track", 0.04, 0.0, 0.09, "ricochet off the track at 70°",
+       "ricochet off the track at 70°"},
+      {O::Ricochet, {R::Ricochet{}}, P{P::MountArmour{0}}, "steel", 0.04, 0.0, 0.09, "ricochet off steel at 70°",
+       "ricochet off steel at 70°"},
   };
   for (const Case& c : cases) {
     sim::HitReport r = report(0.0);
-    hr::Stage s = stage(c.result, c.material, 0.040, 0.090, c.part);
+    hr::Stage s = stage(c.result, c.material, c.cut, c.could, c.part);
+    s.thickness = c.thickness;
     s.angle_deg = 70.0;
     r.paths = {path(c.outcome, {s})};
-    EXPECT_EQ(hp::outcome_text(r), fmt::format("75 mm AP: {}", c.text));
-  }
-}
-
-// The short wording a narrow form takes keeps every figure, what the round
-// could pierce among them, and drops the plate's material and the verb.
-TEST(HitCaptions, TheShortWordingKeepsTheFigures) {
-  using P = sim::Part;
-  using O = hr::Outcome;
-  using R = hr::StageResult;
-  struct Case {
-    O outcome;
-    R result;
-    P part;
-    double thickness, cut, could;
-    const char* text;
-  };
-  const Case cases[] = {
-      {O::Penetrated, {R::Pierced{}}, P{P::Hull{}}, 0.050, 0.050, 0.107, "through 50 mm (could pierce 107 mm)"},
-      {O::Overpenetrated, {R::Pierced{}}, P{P::Hull{}}, 0.050, 0.050, 0.107,
-       "right through 50 mm (could pierce 107 mm)"},
-      {O::Penetrated, {R::Pierced{}}, P{P::Track{0}}, 0.394, 0.394, 2.0, "through the track"},
-      {O::DetonatedInside, {R::Pierced{}}, P{P::Hull{}}, 0.040, 0.040, 0.1, "burst inside after 40 mm"},
-      {O::DetonatedInArmour, {R::Burst{}}, P{P::Hull{}}, 0.040, 0.0, 0.1, "burst in the armour (40 mm)"},
-      {O::Stopped, {R::Stopped{}}, P{P::Hull{}}, 0.120, 0.080, 0.107, "stopped 80 mm into 120 mm (could pierce 107 mm)"},
-      {O::Stopped, {R::Stopped{}}, P{P::Hull{}}, 0.100, 0.130, 0.125, "stopped 130 mm into the armour, past 100 mm"},
-      {O::Stopped, {R::Stopped{}}, P{P::Track{0}}, 0.866, 0.120, 1.919, "stopped in the track"},
-  };
-  for (const Case& c : cases) {
-    sim::HitReport r = report(0.0);
-    hr::Stage s = stage(c.result, "steel", c.cut, c.could, c.part);
-    s.thickness = c.thickness;
-    r.paths = {path(c.outcome, {s})};
-    EXPECT_EQ(hp::outcome_text(r, hp::Wording::Short), fmt::format("75 mm AP: {}", c.text));
+    EXPECT_EQ(hp::outcome_text(r), fmt::format("75 mm AP: {}", c.whole));
+    EXPECT_EQ(hp::outcome_text(r, hp::Wording::Short), fmt::format("75 mm AP: {}", c.brief));
   }
 }
 
