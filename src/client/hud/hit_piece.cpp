@@ -214,11 +214,15 @@ std::optional<hud::Piece> piece(Painter& painter, const DriveState& drive, hud::
   state->compact_height = Hc;
   state->full = fitted_captions(painter, *picture, 4, P - 14, 7);
   state->compact = fitted_captions(painter, *picture, 2, Pc - 14, H >= 700 ? 5 : 3);
+  // The one line in the fullest wording that fits its room.
   const float line_room = std::min(0.4f * W, 320.0f);
-  std::vector<CaptionLine> one = caption_lines(*picture, 1);
-  if (!one.empty() && hud_plate::text_width(painter, one.front().text, 13) > line_room)
-    one = caption_lines(*picture, 1, Wording::Short);
-  state->line = hud_plate::clip_text(painter, one.empty() ? std::string() : one.front().text, line_room, 13);
+  std::string line;
+  for (const Wording wording : {Wording::Whole, Wording::Short, Wording::Bare}) {
+    const std::vector<CaptionLine> one = caption_lines(*picture, 1, wording);
+    line = one.empty() ? std::string() : one.front().text;
+    if (hud_plate::text_width(painter, line, 13) <= line_room) break;
+  }
+  state->line = hud_plate::clip_text(painter, line, line_room, 13);
   const float strip = picture->hits.size() > 1 || !preview.others.empty() ? 18.0f : 0.0f;
 
   hud::Piece out;

@@ -547,7 +547,7 @@ std::string_view fitting(const sim::Part& part) {
 // short wording its thickness alone), a fitting by name ("the track").
 std::string met(const sim::hit_report::Stage& s, Wording wording) {
   if (!is_plate(s)) return std::string(fitting(s.part));
-  if (wording == Wording::Short) return thickness(s.thickness);
+  if (wording != Wording::Whole) return thickness(s.thickness);
   return fmt::format("{} of {}", thickness(s.thickness), s.material);
 }
 
@@ -638,6 +638,7 @@ std::string outcome_text(const sim::HitReport& hit, Wording wording) {
     case O::Fragments: sentence = "fragments struck"; break;
   }
   const auto n = std::ranges::count_if(hit.paths, [](const sim::hit_report::HitPath& p) { return !p.stages.empty(); });
+  if (wording == Wording::Bare) return n >= 2 ? fmt::format("{} struck: {}", n, sentence) : sentence;
   if (n >= 2) return fmt::format("{}, {} struck: {}", hit.shell, n, sentence);
   if (chosen->name != hit.shell) return fmt::format("{} ({}): {}", hit.shell, chosen->name, sentence);
   return fmt::format("{}: {}", hit.shell, sentence);

@@ -100,7 +100,9 @@ TEST(HitPreviewApp, TheCaptionOfAShotReadsWholeAtEitherWindowSize) {
     f.frame();
     std::string all;
     for (const drawn_text::Run& r : drawn_text::runs()) all += " " + r.text;
-    ASSERT_NE(all.find("Hit on Target hulk"), std::string::npos) << all;
+    // The 75 mm AP goes right through the hulk's side: its caption says
+    // what it could pierce, in whichever form the display chose.
+    ASSERT_NE(all.find("(could pierce "), std::string::npos) << all;
     for (std::size_t c = all.find("(could"); c != std::string::npos; c = all.find("(could", c + 1)) {
       const std::size_t end = all.find(')', c);
       ASSERT_NE(end, std::string::npos) << all;

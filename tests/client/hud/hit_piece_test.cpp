@@ -136,7 +136,8 @@ TEST(HitPiece, FormsSizedByTheScreenAndLimitedByTheDensity) {
 // A round through a plate on the canvas of a 1024 by 640 window and of a
 // 1360 by 820 one: every form the piece offers says what the round could
 // pierce, whole; where the whole sentence would not fit a form's lines,
-// the form takes the short wording, and the effects line may be cut after it.
+// the form takes the short wording, and the effects line may be cut after it;
+// the one-line form drops the round's name where even that is too wide.
 TEST(HitPiece, EveryFormKeepsWhatTheRoundCouldPierce) {
   namespace hr = sim::hit_report;
   PieceCells cells;

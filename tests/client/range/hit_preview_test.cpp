@@ -215,7 +215,8 @@ TEST(HitCaptions, HowFarAStoppedRoundGotAndWhatItCouldPierce) {
 // What a round went through, burst in, stopped in or glanced off: a plate
 // by its thickness and material, a fitting by name. The short wording a
 // narrow form takes keeps every figure, what the round could pierce among
-// them, and drops the plate's material and the verb.
+// them, and drops the plate's material and the verb; the bare one the
+// round's name too.
 TEST(HitCaptions, AFittingIsNamedAndAPlateMeasured) {
   using P = sim::Part;
   using O = hr::Outcome;
@@ -265,6 +266,7 @@ TEST(HitCaptions, AFittingIsNamedAndAPlateMeasured) {
     r.paths = {path(c.outcome, {s})};
     EXPECT_EQ(hp::outcome_text(r), fmt::format("75 mm AP: {}", c.whole));
     EXPECT_EQ(hp::outcome_text(r, hp::Wording::Short), fmt::format("75 mm AP: {}", c.brief));
+    EXPECT_EQ(hp::outcome_text(r, hp::Wording::Bare), c.brief);
   }
 }
 
@@ -278,6 +280,7 @@ TEST(HitCaptions, HullStagesComeFirstAndTheGravestPathSpeaks) {
                          {stage({hr::StageResult::Pierced{}}, "steel", 0.02, 0.09, sim::Part{sim::Part::Hull{}})},
                          "spall"));
   EXPECT_EQ(hp::outcome_text(r), "75 mm AP, 2 struck: burst inside after 20 mm of steel");
+  EXPECT_EQ(hp::outcome_text(r, hp::Wording::Bare), "2 struck: burst inside after 20 mm");
   r.paths = {path(hr::Outcome::DetonatedOutside, {stage({hr::StageResult::Ricochet{}}, "steel", 0, 0),
                                                   stage({hr::StageResult::Jet{}}, "steel", 0, 0)})};
   EXPECT_EQ(hp::outcome_text(r), "75 mm AP: its jet did not get through");
