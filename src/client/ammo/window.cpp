@@ -893,12 +893,9 @@ void ammo_window(AmmoUi& ui, range::RangeState& range, EditorState& editor, std:
   ImGui::SetNextWindowSize(size, ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSizeConstraints({std::min(880.0f, screen.x), std::min(760.0f, room)}, {100000, 100000});
   bool open = true;
-  // The window stands over the range: nothing behind it reads through it,
-  // nor through its menus and hover texts.
+  // The window stands over the range: nothing behind it reads through it
+  // (its menus and hover texts are opaque everywhere).
   ImGui::SetNextWindowBgAlpha(1.0f);
-  ImVec4 popup = ImGui::GetStyleColorVec4(ImGuiCol_PopupBg);
-  popup.w = 1.0f;
-  ImGui::PushStyleColor(ImGuiCol_PopupBg, popup);
   if (ImGui::Begin("Ammunition", &open, ImGuiWindowFlags_NoCollapse)) {
     WindowFrame f{ui, range, editor, status, faces};
     const float height = std::max(ImGui::GetContentRegionAvail().y, 300.0f);
@@ -911,7 +908,6 @@ void ammo_window(AmmoUi& ui, range::RangeState& range, EditorState& editor, std:
     ImGui::EndChild();
   }
   ImGui::End();
-  ImGui::PopStyleColor();
   ui.open = ui.open && open;
 }
 

@@ -11,6 +11,7 @@
 
 #include "client/ui/widgets.hpp"
 #include "client/bugreport/report_send.hpp"
+#include "client/bugreport/reporter.hpp"
 #include "client/settings/remembered.hpp"
 #include "sim/core/utf8.hpp"
 
@@ -69,6 +70,39 @@ void choice(const char* id, E& value, const std::array<const char*, 3>& labels) 
 }  // namespace
 
 std::string report_receiver(std::string_view option) { return report_send::address(option); }
+
+namespace {
+
+// Where the reports of the choice being made go, in the words of the one
+// rule that decides it: "never send" keeps them here whatever receiver is
+// named.
+std::string receiver_line(const Options& o) {
+  using Kept = bug_report::BugReporter::KeptHere;
+  const std::string receiver = report_receiver(o.report_address);
+  const bool from_environment = environment_receiver().has_value();
+  switch (bug_report::BugReporter::kept_here(o.report_sending, receiver)) {
+    case Kept::Never:
+      if (receiver.empty())
+        return fmt::format("No receiver is named either. To send reports, choose another way above and type the "
+                           "address the developer gave you (port {} when it names none).",
+                           report_port);
+      if (from_environment)
+        return fmt::format("{} is set to {}, but with \"never send\" nothing goes there: choose another way above "
+                           "to send reports.",
+                           reports_variable, receiver);
+      return fmt::format("With \"never send\" nothing goes to {}: choose another way above to send reports there.",
+                         receiver);
+    case Kept::NoReceiver:
+      return fmt::format("No receiver is named: reports stay in bug-reports on this computer and none is sent. To "
+                         "send them, type the address the developer gave you (port {} when it names none).",
+                         report_port);
+    case Kept::No: break;
+  }
+  if (from_environment) return fmt::format("{} is set: reports go to {}.", reports_variable, receiver);
+  return fmt::format("Reports go to {}.", receiver);
+}
+
+}  // namespace
 
 void window(Options& o, remembered::ReplaySettings& replays, bool& open) {
   const ImGuiViewport& vp = *ImGui::GetMainViewport();
@@ -176,15 +210,7 @@ void window(Options& o, remembered::ReplaySettings& replays, bool& open) {
     if (ImGui::SmallButton("Clear")) o.report_address.clear();
     tip("No receiver: reports stay on this computer");
   }
-  const std::string receiver = report_receiver(o.report_address);
-  if (environment_receiver())
-    weak(fmt::format("{} is set: reports go to {}.", reports_variable, receiver));
-  else if (receiver.empty())
-    weak(fmt::format("No receiver is named: reports stay in bug-reports on this computer and none is sent. To send "
-                     "them, type the address the developer gave you (port {} when it names none).",
-                     report_port));
-  else
-    weak(fmt::format("Reports go to {}.", receiver));
+  weak(receiver_line(o));
 
   // A prepared scene shows the end of the window, where the bug reports are.
   if (SHOW_END.load()) ImGui::SetScrollHereY(1.0f);

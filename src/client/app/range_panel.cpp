@@ -96,11 +96,6 @@ bool stores_touched(const sim::Unit& u) {
 // ---- Layout ------------------------------------------------------------------------
 
 PanelRect TavroselApp::range_panels(const Panels& panels) {
-  // The round list and the hover texts of the panels stand over the canvas:
-  // nothing behind them reads through.
-  ImVec4 popup = ImGui::GetStyleColorVec4(ImGuiCol_PopupBg);
-  popup.w = 1.0f;
-  ImGui::PushStyleColor(ImGuiCol_PopupBg, popup);
   const PanelRect& top = panels.top;
   const PanelRect& bottom = panels.status;
   const float bar = bottom.size.y;
@@ -142,7 +137,6 @@ PanelRect TavroselApp::range_panels(const Panels& panels) {
       last_shot_width = ImGui::GetWindowWidth();
   }
   ImGui::End();
-  ImGui::PopStyleColor();
   const float cx0 = x0 + side, cx1 = std::max(cx0, x1 - last_shot_width);
   return {{cx0, y0}, {cx1 - cx0, y1 - y0}};
 }

@@ -238,11 +238,13 @@ void BugReporter::begin(Capture capture, Shell& shell) {
   shell.request_repaint();
 }
 
-BugReporter::KeptHere BugReporter::kept_here() const {
-  if (report_sending == options_ui::ReportSending::Never) return KeptHere::Never;
+BugReporter::KeptHere BugReporter::kept_here(options_ui::ReportSending sending, std::string_view address) {
+  if (sending == options_ui::ReportSending::Never) return KeptHere::Never;
   if (address.empty()) return KeptHere::NoReceiver;
   return KeptHere::No;
 }
+
+BugReporter::KeptHere BugReporter::kept_here() const { return kept_here(report_sending, address); }
 
 StepResult BugReporter::step(Shell& shell) {
   report_strong_face = shell.faces().strong;

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -100,6 +101,9 @@ class BugReporter {
   // says never, or no receiver is named; No while reports may be sent.
   enum class KeptHere : std::uint8_t { No, Never, NoReceiver };
   KeptHere kept_here() const;
+  // The same for any choice and receiver (an empty address names none), as
+  // the Options window says it of the choice being made.
+  static KeptHere kept_here(options_ui::ReportSending sending, std::string_view address);
   // Whether reports may be sent: the box is offered and a folder queued.
   bool sends() const { return kept_here() == KeptHere::No; }
 

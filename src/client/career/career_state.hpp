@@ -145,6 +145,11 @@ class CareerState {
   std::optional<std::string> selected;  // mission id picked on the Missions page
   std::optional<std::string> message;   // the status sentence of the career screen
   bool message_is_error = false;
+  // The news sentence the top bar shows and since when (the toolkit's
+  // clock, s): news goes after `news_lasts`, an error stays until another
+  // sentence replaces it.
+  std::optional<std::pair<std::string, double>> news_shown;
+  static constexpr double news_lasts = 9.0;
   std::optional<sim::Mission> playing;  // the career mission of the match under way
   bool playing_alone = false;           // started with "Play alone": its private server is left when it ends
   std::optional<Outcome> outcome;

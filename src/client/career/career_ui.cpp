@@ -147,6 +147,19 @@ void top_bar(CareerState& state, Action& action, const fonts::Faces& faces) {
              "career's budget");
   }
 
+  // News is of the moment (a mission left, a node researched): it goes
+  // after a while, as a notice does, rather than stand beside a screen the
+  // player has moved on from.
+  if (state.message && !state.message_is_error) {
+    const double now = ImGui::GetTime();
+    if (!state.news_shown || state.news_shown->first != *state.message) state.news_shown.emplace(*state.message, now);
+    if (now - state.news_shown->second >= CareerState::news_lasts) {
+      state.message.reset();
+      state.news_shown.reset();
+    }
+  } else {
+    state.news_shown.reset();
+  }
   if (state.message) {
     // At the bar's right end; where the room left of it is too short, the
     // sentence is shortened to it and shows whole on hover.

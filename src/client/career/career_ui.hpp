@@ -93,7 +93,9 @@ void mission_detail(CareerState& state, const sim::Career& career, Action& actio
 
 enum class Standing : std::uint8_t { Won, WonNoLoss, Locked, Available };
 Standing standing_of(const sim::Career& career, const sim::Mission& mission);
-// "won", "won, no loss", "locked", "available" in their colours.
+// "won", "won without losing a vehicle", "locked", "available" in their
+// colours. The second says what the record keeps: a win came without a
+// vehicle lost, whatever tries were lost before it.
 Coloured standing_word(Standing standing);
 // "Tier {}" up to tier 4, "The ladder" above.
 std::string tier_header(std::uint32_t tier);

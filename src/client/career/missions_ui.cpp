@@ -92,7 +92,7 @@ Standing standing_of(const sim::Career& career, const sim::Mission& mission) {
 Coloured standing_word(Standing standing) {
   switch (standing) {
     case Standing::Won: return {"won", colour::green};
-    case Standing::WonNoLoss: return {"won, no loss", colour::green};
+    case Standing::WonNoLoss: return {"won without losing a vehicle", colour::green};
     case Standing::Locked: return {"locked", colour::grey};
     case Standing::Available: return {"available", colour::amber};
   }

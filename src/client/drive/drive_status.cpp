@@ -90,7 +90,9 @@ std::string PartStatus::text() const {
     default: detail = fmt::format("{} air", e); break;
   }
   if (holes) detail = fmt::format("{} (holes: {})", detail, *holes);
-  return fmt::format("{} - {}", percent(health), detail);
+  // Worded as the guns plate words a gun's health: "16% - 27% pull" read
+  // as a range from one figure to the other.
+  return fmt::format("health {}, {}", percent(health), detail);
 }
 
 std::string MendReport::detail() const {

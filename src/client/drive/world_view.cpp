@@ -427,46 +427,100 @@ bool can_bear(const sim::Unit& u, std::size_t g, sim::Vec2 aim) {
   return std::fabs(sim::mount::wrap(mount.traverse.centre + delta - theta)) < 1e-9;
 }
 
-// The gun lines; whether every gun drawn can bear.
-bool draw_gun_lines(Painter& p, const WorldFrame& f, const sim::Unit& u) {
+// The guns the player lays (not those set to automatic, nor one without a
+// muzzle to draw from) and whether each can reach the aim: the gun lines,
+// the aim cross and its word all read this one account.
+struct Bearing {
+  std::size_t gun = 0;
+  bool bears = true;
+};
+
+std::vector<Bearing> bearings(const sim::Unit& u, const std::optional<sim::Vec2>& aim) {
+  const sim::Vehicle& v = u.vehicle;
+  std::vector<Bearing> out;
+  for (std::size_t g = 0; g < v.guns.size(); ++g) {
+    const std::size_t m = v.guns[g].mount;
+    if (automatic_mount(u, m) || !v.muzzle(g, u.pose, mount_angle(u, m))) continue;
+    out.push_back({g, !aim || can_bear(u, g, *aim)});
+  }
+  return out;
+}
+
+bool all_bear(std::span<const Bearing> guns) {
+  return std::ranges::all_of(guns, [](const Bearing& b) { return b.bears; });
+}
+
+// The gun lines: green where the gun can bear, red where the aim lies
+// outside its mount's arc.
+void draw_gun_lines(Painter& p, const WorldFrame& f, const sim::Unit& u, std::span<const Bearing> guns) {
   const sim::Vehicle& v = u.vehicle;
   const auto length = static_cast<float>(f.rect.width() + f.rect.height());
   const Rgba white = Rgba::opaque(225, 235, 245);
-  bool all = true;
-  for (std::size_t g = 0; g < v.guns.size(); ++g) {
-    const std::size_t m = v.guns[g].mount;
-    if (automatic_mount(u, m)) continue;
-    const auto muzzle = v.muzzle(g, u.pose, mount_angle(u, m));
-    if (!muzzle) continue;
-    const auto [at, dir] = *muzzle;
-    const bool bears = !f.drive.aim || can_bear(u, g, *f.drive.aim);
-    all = all && bears;
+  for (const Bearing& b : guns) {
+    const std::size_t g = b.gun;
+    const auto [at, dir] = *v.muzzle(g, u.pose, mount_angle(u, v.guns[g].mount));
     std::optional<double> burst;
     if (f.drive.aim && g < u.shells.size() && u.shells[g])
       if (const auto* timed = std::get_if<sim::Fuse::Timed>(&u.shells[g]->fuse.value); timed && timed->set_by_aim)
         burst = std::max(sim::geom::length(*f.drive.aim - at) + timed->offset_m, 0.0);
     const Point from = f.at(at);
-    p.line(from, along(from, dir, length), {1.0f, bears ? Rgba{66, 129, 77, 140} : Rgba{140, 44, 39, 140}});
+    p.line(from, along(from, dir, length), {1.0f, b.bears ? Rgba{66, 129, 77, 140} : Rgba{140, 44, 39, 140}});
     if (burst) {
-      const Point b = f.at(at + dir * *burst);
+      const Point bp = f.at(at + dir * *burst);
       const sim::Vec2 across{-dir.y, dir.x};
-      p.line(along(b, across, -7.0f), along(b, across, 7.0f), {2.0f, white});
-      p.text({b.x + 3.0f, b.y}, {Across::Left, Down::Centre}, 11.0f, white,
+      p.line(along(bp, across, -7.0f), along(bp, across, 7.0f), {2.0f, white});
+      p.text({bp.x + 3.0f, bp.y}, {Across::Left, Down::Centre}, 11.0f, white,
              fmt::format("burst {} m", sim::fixed(*burst, 0)));
     }
   }
-  return all;
 }
 
-void draw_aim_cross(Painter& p, const WorldFrame& f, bool bears) {
+// The aim cross, red while some gun cannot bear, with the word of why
+// beside it.
+void draw_aim_cross(Painter& p, const WorldFrame& f, bool bears, const std::optional<std::string>& note) {
   if (!f.drive.aim) return;
   const Point a = f.at(*f.drive.aim);
-  const Stroke s{1.5f, bears ? Rgba::opaque(120, 235, 140) : Rgba::opaque(255, 80, 70)};
+  const Rgba red = Rgba::opaque(255, 80, 70);
+  const Stroke s{1.5f, bears ? Rgba::opaque(120, 235, 140) : red};
   p.circle(a, 9.0f, s);
   p.line({a.x + 4, a.y}, {a.x + 15, a.y}, s);
   p.line({a.x - 4, a.y}, {a.x - 15, a.y}, s);
   p.line({a.x, a.y + 4}, {a.x, a.y + 15}, s);
   p.line({a.x, a.y - 4}, {a.x, a.y - 15}, s);
+  if (note)
+    labels::put(p, {.text = *note,
+                    .size = 12.0f,
+                    .colour = red,
+                    .anchor = a,
+                    .at = {a.x + 12.0f, a.y + 12.0f},
+                    .side = {Across::Left, Down::Top},
+                    .priority = labels::priority::note,
+                    .plate = labels::Plate{}});
+}
+
+// The mounts named in a note: "the arc of 'bow gun'", "the arcs of 'left
+// gun' and 'right gun'", "the arcs of 3 mounts".
+std::string arcs_of(const sim::Vehicle& v, std::span<const std::size_t> mounts) {
+  const auto name = [&](std::size_t m) {
+    return m < v.mounts.size() && !v.mounts[m].name.empty() ? fmt::format("'{}'", v.mounts[m].name)
+                                                             : fmt::format("mount {}", m + 1);
+  };
+  if (mounts.size() == 1) return fmt::format("the arc of {}", name(mounts[0]));
+  if (mounts.size() == 2) return fmt::format("the arcs of {} and {}", name(mounts[0]), name(mounts[1]));
+  return fmt::format("the arcs of {} mounts", mounts.size());
+}
+
+std::optional<std::string> arc_note_of(const sim::Vehicle& v, std::span<const Bearing> guns) {
+  std::vector<std::size_t> outside;
+  bool any = false;
+  for (const Bearing& b : guns) {
+    any = any || b.bears;
+    const std::size_t m = v.guns[b.gun].mount;
+    if (!b.bears && std::ranges::find(outside, m) == outside.end()) outside.push_back(m);
+  }
+  if (outside.empty()) return std::nullopt;
+  std::ranges::sort(outside);
+  return fmt::format("outside {}{}", arcs_of(v, outside), any ? "" : ": turn the hull");
 }
 
 // ---- Layer 22: what lies off the view ----
@@ -538,17 +592,25 @@ void draw_world(Painter& p, const ScreenRect& rect, const WorldToScreen& view, c
   // gun lines nor where it aims.
   const bool hidden = f.shown && !f.visible[*f.shown];
   bool bears = true;
+  std::optional<std::string> note;
   if (f.shown && !hidden) {
     const sim::Unit& u = f.world.units[*f.shown];
     draw_auto_mounts(p, f, u);
-    bears = draw_gun_lines(p, f, u);
+    const std::vector<Bearing> guns = bearings(u, f.drive.aim);
+    draw_gun_lines(p, f, u, guns);
+    bears = all_bear(guns);
+    note = arc_note_of(u.vehicle, guns);
   }
-  if (!hidden) draw_aim_cross(p, f, bears);
+  if (!hidden) draw_aim_cross(p, f, bears, note);
   draw_pointers(p, f);
   if (gathering) {
     own.paint(p, std::nullopt);
     p.set_board(nullptr);
   }
+}
+
+std::optional<std::string> arc_note(const sim::Unit& unit, sim::Vec2 aim) {
+  return arc_note_of(unit.vehicle, bearings(unit, aim));
 }
 
 ScreenRect unit_screen_box(const sim::Unit& unit, const WorldToScreen& view) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "client/drawings/draw.hpp"
 #include "client/ui/hud_layout.hpp"
@@ -23,6 +24,7 @@ class DriveState;
 }
 namespace sim {
 struct Unit;
+struct Vec2;
 }
 
 namespace client::drive_ui {
@@ -44,6 +46,11 @@ float shot_fade(double age);
 // The box on the screen of a unit as drawn: its outline and its guns out
 // to their muzzles, as its mounts stand.
 ScreenRect unit_screen_box(const sim::Unit& unit, const WorldToScreen& view);
+// The word beside the aim cross while a gun the player lays cannot reach
+// the aim: which mounts' arcs it lies outside ("outside the arc of 'bow
+// gun'"), and, when none of those guns reaches it, ": turn the hull". None
+// while every one can.
+std::optional<std::string> arc_note(const sim::Unit& unit, sim::Vec2 aim);
 // A straight colour at an opacity (0 to 1), premultiplied, each channel rounded.
 painter::Rgba colour_at(std::uint8_t r, std::uint8_t g, std::uint8_t b, double opacity);
 // How opaque a unit is drawn: whole, or 45 % knocked out, fading to 22.5 %

@@ -1,6 +1,7 @@
 #include "client/hud/hit_piece.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -166,6 +167,22 @@ void update(const DriveState& drive) {
   preview.update(sight);
 }
 
+namespace {
+
+// The picture's caption lines wrapped to the width, in the short wording
+// where the whole one would need more lines than the form has: a sentence
+// cut after its plate would lose what the round could pierce, and the
+// effects line after it.
+std::vector<CaptionLine> fitted_captions(Painter& painter, const Picture& picture, std::size_t captions, float width,
+                                         std::size_t max) {
+  std::vector<CaptionLine> whole =
+      wrapped(painter, caption_lines(picture, captions), width, std::numeric_limits<std::size_t>::max());
+  if (whole.size() <= max) return whole;
+  return wrapped(painter, caption_lines(picture, captions, Wording::Short), width, max);
+}
+
+}  // namespace
+
 std::optional<hud::Piece> piece(Painter& painter, const DriveState& drive, hud::Density density,
                                 const hud::Rect& screen) {
   AREA.reset();
@@ -195,11 +212,17 @@ std::optional<hud::Piece> piece(Painter& painter, const DriveState& drive, hud::
   state->opacity = picture->fade;
   state->full_height = Hf;
   state->compact_height = Hc;
-  state->full = wrapped(painter, caption_lines(*picture, 4), P - 14, 7);
-  state->compact = wrapped(painter, caption_lines(*picture, 2), Pc - 14, H >= 700 ? 5 : 3);
-  const std::vector<CaptionLine> one = caption_lines(*picture, 1);
-  state->line = hud_plate::clip_text(painter, one.empty() ? std::string() : one.front().text,
-                                     std::min(0.4f * W, 320.0f), 13);
+  state->full = fitted_captions(painter, *picture, 4, P - 14, 7);
+  state->compact = fitted_captions(painter, *picture, 2, Pc - 14, H >= 700 ? 5 : 3);
+  // The one line in the fullest wording that fits its room.
+  const float line_room = std::min(0.4f * W, 320.0f);
+  std::string line;
+  for (const Wording wording : {Wording::Whole, Wording::Short, Wording::Bare}) {
+    const std::vector<CaptionLine> one = caption_lines(*picture, 1, wording);
+    line = one.empty() ? std::string() : one.front().text;
+    if (hud_plate::text_width(painter, line, 13) <= line_room) break;
+  }
+  state->line = hud_plate::clip_text(painter, line, line_room, 13);
   const float strip = picture->hits.size() > 1 || !preview.others.empty() ? 18.0f : 0.0f;
 
   hud::Piece out;

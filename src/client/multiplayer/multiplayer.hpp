@@ -190,6 +190,7 @@ class Multiplayer {
   std::optional<sim::Vec2> scene_pointer;  // a prepared scene's pointer, screen points
   bool scene_look_further = false;
   bool scene_scoreboard = false;
+  bool scene_last_match = false;  // a prepared scene's: the match panel scrolled to the Last match
   bool design_request = false;  // asks the application for the Design workplace
   std::optional<Stopping> stop_question;  // the action waiting for the host's answer
 

@@ -534,9 +534,16 @@ void players_panel(Multiplayer& mp, const std::filesystem::path& designs, const 
 
 void design_picker(Multiplayer& mp, const std::filesystem::path& designs, const sim::Blueprint& designer) {
   const std::string closed = screens::pick_label(mp.pick, designer.name);
-  ImGui::SetNextItemWidth(340.0f);
+  constexpr float width = 340.0f;
+  ImGui::SetNextItemWidth(width);
+  // A design of a long name is shortened to the closed box, and shown whole
+  // on hover and in the list.
+  const std::string shown =
+      ui::widgets::fitted_text(closed, width - ImGui::GetFrameHeight() - 2 * ImGui::GetStyle().FramePadding.x);
   std::optional<DesignPick> chosen;
-  if (ImGui::BeginCombo("##lobby_design", closed.c_str())) {
+  const bool open = ImGui::BeginCombo("##lobby_design", shown.c_str());
+  if (shown != closed && !open) ui::widgets::tooltip(closed);
+  if (open) {
     if (ui::widgets::text_item(fmt::format("Open in the designer: {}", designer.name), -1))
       chosen = DesignPick::make(std::nullopt, designer.to_json());
     const std::vector<editor::DesignEntry> saved = editor::list_designs(designs);
@@ -646,9 +653,10 @@ void match_panel(Multiplayer& mp, const std::filesystem::path& designs) {
   if (lobby.last_results) {
     su_gap(14.0f);
     ImGui::Separator();
+    if (mp.scene_last_match) ImGui::SetScrollHereY(0.0f);
     su_bold("Last match");
     su_text(screens::last_match_line(*lobby.last_results));
-    results_table(*lobby.last_results, me, "last_results_table");
+    results_table(*lobby.last_results, me, "last_results_table", ImGui::GetContentRegionAvail().x);
   }
   ImGui::PopTextWrapPos();
 }
@@ -737,7 +745,11 @@ void settings_editor(Multiplayer& mp, const std::filesystem::path& designs) {
             : remembered >= 0 && static_cast<std::size_t>(remembered) < boss_names.size()
                 ? fmt::format("Saved: {}", boss_names[static_cast<std::size_t>(remembered)])
                 : std::string("Saved: Custom design");
-        const std::string boss_fitted = ui::widgets::fitted_text(boss_shown, boss_width - chrome);
+        std::string boss_fitted = ui::widgets::fitted_text(boss_shown, boss_width - chrome);
+        // The stock boss's smaller form is its name alone: "Saved: " marks
+        // every other entry, and a name cut inside a word reads as a fault.
+        if (!s.boss_design && boss_fitted != boss_shown)
+          boss_fitted = ui::widgets::fitted_text("Behemoth land battleship", boss_width - chrome);
         const bool boss_open = ImGui::BeginCombo("##boss_design", boss_fitted.c_str());
         if (boss_fitted != boss_shown && !boss_open) ui::widgets::tooltip(boss_shown);
         if (boss_open) {
@@ -797,8 +809,13 @@ void settings_editor(Multiplayer& mp, const std::filesystem::path& designs) {
     row("Bots");
     std::uint32_t bots = s.bots;
     const bool mates = s.mode == net::Mode::WaveDefence || s.mode == net::Mode::BossBattle;
-    if (su_count("##mp_bots", bots, 0, 12, "%d",
-                 mates ? "Bot team-mates on the players' side" : "Computer-driven vehicles, shared out to even the teams"))
+    // In a free-for-all every vehicle is a side of its own: there are no
+    // teams to even.
+    const char* bots_hint = mates ? "Bot team-mates on the players' side"
+                            : s.mode == net::Mode::FreeForAll
+                                ? "Computer-driven vehicles, each fighting every other vehicle"
+                                : "Computer-driven vehicles, shared out to even the teams";
+    if (su_count("##mp_bots", bots, 0, 12, "%d", bots_hint))
       screens::bots_changed(s, bots);
     ImGui::SameLine();
     constexpr std::array<const char*, 3> skills = {"easy", "normal", "hard"};
@@ -816,39 +833,69 @@ void settings_editor(Multiplayer& mp, const std::filesystem::path& designs) {
 
 // ---- Results ----
 
-void results_table(const net::Results& results, std::uint32_t me, const char* salt) {
+void results_table(const net::Results& results, std::uint32_t me, const char* salt, float room) {
   const std::vector<BoardRow> rows = mp::board_rows(results.scoreboard.rows, results.mode, me, std::nullopt);
+  constexpr std::size_t columns = 6;
+  constexpr std::array<const char*, columns> heads = {"", "Name", "Kills", "Deaths", "Team kills", "Score"};
+  // The smaller form's headings: the words on hover.
+  constexpr std::array<const char*, columns> short_heads = {"", "Name", "K", "D", "TK", "Score"};
+  std::vector<std::array<std::string, columns>> cells;
+  cells.reserve(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const BoardRow& r = rows[i];
+    cells.push_back({screens::ordinal(i + 1), r.bot ? fmt::format("{} (bot)", r.name) : r.name,
+                     fmt::format("{}", r.kills), fmt::format("{}", r.deaths), fmt::format("{}", r.team_kills),
+                     fmt::format("{}", r.score)});
+  }
+  const ImVec2 padding(7.0f, 2.0f);
+  // The whole table, every column as wide as its widest cell (the strong
+  // face's a little wider); where the room is short of it the headings
+  // shorten and the names take what is left, shortened to it.
+  const auto column_width = [&](std::size_t c, const char* head) {
+    float w = ImGui::CalcTextSize(head).x;
+    for (const auto& row : cells) w = std::max(w, ImGui::CalcTextSize(row[c].c_str()).x * 1.1f);
+    return w + 2.0f * padding.x;
+  };
+  float whole = 0.0f;
+  for (std::size_t c = 0; c < columns; ++c) whole += column_width(c, heads[c]);
+  const bool narrow = whole > room;
   ImGui::PushID(salt);
   ImGui::PushTextWrapPos(-1.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(7.0f, 2.0f));
-  if (ImGui::BeginTable(salt, 6, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_RowBg)) {
+  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, padding);
+  const ImGuiTableFlags flags = ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_RowBg;
+  if (ImGui::BeginTable(salt, static_cast<int>(columns), flags, ImVec2(narrow ? room : 0.0f, 0.0f))) {
+    for (std::size_t c = 0; c < columns; ++c) {
+      const bool name = c == 1;
+      ImGui::TableSetupColumn(heads[c], narrow && name ? ImGuiTableColumnFlags_WidthStretch : ImGuiTableColumnFlags_None);
+    }
     ImGui::TableNextRow();
-    for (const char* head : {"", "Name", "Kills", "Deaths", "Team kills", "Score"}) {
+    for (std::size_t c = 0; c < columns; ++c) {
       ImGui::TableNextColumn();
-      ImGui::TextDisabled("%s", head);
+      ImGui::TextDisabled("%s", narrow ? short_heads[c] : heads[c]);
+      if (narrow && std::string_view(short_heads[c]) != heads[c]) ui::widgets::tooltip(heads[c]);
     }
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const BoardRow& r = rows[i];
       ImGui::TableNextRow();
       ImGui::TableNextColumn();
-      su_text(screens::ordinal(i + 1));
+      su_text(cells[i][0]);
       ImGui::TableNextColumn();
-      const std::string name = r.bot ? fmt::format("{} (bot)", r.name) : r.name;
+      const std::string& name = cells[i][1];
+      const std::string shown = narrow ? ui::widgets::fitted_text(name, ImGui::GetContentRegionAvail().x) : name;
       if (r.me) {
         ImGui::PushStyleColor(ImGuiCol_Text, screens::own_name.to_imgui());
-        su_bold(name);
+        su_bold(shown);
         ImGui::PopStyleColor();
       } else {
-        su_coloured(r.teams ? screens::team_colour(r.team) : screens::near_white, name, false);
+        su_coloured(r.teams ? screens::team_colour(r.team) : screens::near_white, shown, false);
+      }
+      if (shown != name) ui::widgets::tooltip(name);
+      for (std::size_t c = 2; c < 5; ++c) {
+        ImGui::TableNextColumn();
+        su_text(cells[i][c]);
       }
       ImGui::TableNextColumn();
-      su_text(fmt::format("{}", r.kills));
-      ImGui::TableNextColumn();
-      su_text(fmt::format("{}", r.deaths));
-      ImGui::TableNextColumn();
-      su_text(fmt::format("{}", r.team_kills));
-      ImGui::TableNextColumn();
-      su_bold(fmt::format("{}", r.score));
+      su_bold(cells[i][5]);
     }
     ImGui::EndTable();
   }
@@ -932,7 +979,7 @@ void results_window(Multiplayer& mp) {
     su_weak(screens::outcome_line(results));
     ImGui::EndGroup();
     su_gap(8.0f);
-    results_table(results, me, "results_window_table");
+    results_table(results, me, "results_window_table", FLT_MAX);
     if (results.mode == net::Mode::BossBattle) {
       su_gap(8.0f);
       boss_results(results, me);

@@ -49,8 +49,10 @@ bool stop_question(Multiplayer& mp, Stopping action);
 
 // "Match over" while the multiplayer state holds results.
 void results_window(Multiplayer& mp);
-// The score table of a match's results, under the id salt.
-void results_table(const net::Results& results, std::uint32_t me, const char* salt);
+// The score table of a match's results, under the id salt, within `room`
+// points: where the whole table is wider, its headings shorten ("K", "D",
+// "TK", the words on hover) and the names are shortened to what is left.
+void results_table(const net::Results& results, std::uint32_t me, const char* salt, float room);
 // A boss battle's fight time and damage table.
 void boss_results(const net::Results& results, std::uint32_t me);
 

@@ -13,6 +13,9 @@ namespace client {
 
 void set_look(ImGuiStyle& style) {
   ImGui::StyleColorsDark(&style);
+  // Drop-down lists, menus and hover texts open over whatever the screen
+  // shows (a battle, a map, a drawing): none of it reads through them.
+  style.Colors[ImGuiCol_PopupBg].w = 1.0f;
   // A 6-point bar with 4 points between it and the content.
   style.ScrollbarSize = 10.0f;
   style.ScrollbarRounding = 0.0f;

@@ -134,8 +134,9 @@ class HeadlessShell final : public Shell {
   double input_wait_ = 0;
 };
 
-// The look both shells give the interface: dark colours, and solid scroll
-// bars (6 points wide, 4 from the content, no outer margin) rather than ones
+// The look both shells give the interface: dark colours with opaque
+// popups (drop-down lists, menus, hover texts), and solid scroll bars (6
+// points wide, 4 from the content, no outer margin) rather than ones
 // floating over the content.
 void set_look(ImGuiStyle& style);
 

@@ -514,16 +514,63 @@ std::string_view jet(const sim::hit_report::Stage& s) { return s.jet ? "its jet 
 // plate's own is the plate's.
 double read_mm(double metres) { return std::round(metres * 1000.0); }
 
-// Where the round came to rest: how far into the armour it got (the plate's
-// chord is only what it met), and what it could have pierced only where that
-// falls short of what it met; beyond it, the figure would say it should have
-// gone through. A depth past the plate is armour the plate lay against.
-std::string stopped_sentence(const sim::hit_report::Stage& p) {
-  std::string s = fmt::format("{}stopped", jet(p));
-  if (!(p.cut > 0.0)) s += fmt::format(" by {}", p.material);
-  else if (read_mm(p.cut) <= read_mm(p.thickness)) s += fmt::format(" after {} of {}", thickness(p.cut), p.material);
-  else s += fmt::format(" after {} of armour, through {} of {}", thickness(p.cut), thickness(p.thickness), p.material);
-  if (read_mm(p.could_pierce.m) < read_mm(p.thickness)) s += fmt::format(" (could pierce {})", thickness(p.could_pierce.m));
+// Armour a player reads by its thickness: the hull, a mount's armour, a door.
+bool is_plate(const sim::hit_report::Stage& s) {
+  return std::holds_alternative<sim::Part::Hull>(s.part.value) ||
+         std::holds_alternative<sim::Part::MountArmour>(s.part.value) ||
+         std::holds_alternative<sim::Part::Door>(s.part.value);
+}
+
+// A fitting the shot met, by what it is. Its depth is no figure a player can
+// read: a track is a block about an eighteenth as hard as steel, so "394 mm
+// of track" says less than "the track".
+std::string_view fitting(const sim::Part& part) {
+  struct Visit {
+    std::string_view operator()(const sim::Part::Hull&) const { return "the hull"; }
+    std::string_view operator()(const sim::Part::MountArmour&) const { return "the mount's armour"; }
+    std::string_view operator()(const sim::Part::Gun&) const { return "the gun"; }
+    std::string_view operator()(const sim::Part::Engine&) const { return "the engine"; }
+    std::string_view operator()(const sim::Part::Track&) const { return "the track"; }
+    std::string_view operator()(const sim::Part::Tank&) const { return "the fuel tank"; }
+    std::string_view operator()(const sim::Part::Rack&) const { return "the ammunition rack"; }
+    std::string_view operator()(const sim::Part::Arm&) const { return "the loader arm"; }
+    std::string_view operator()(const sim::Part::Rail&) const { return "the loader rail"; }
+    std::string_view operator()(const sim::Part::Wheel&) const { return "the wheel"; }
+    std::string_view operator()(const sim::Part::Door&) const { return "the door"; }
+    std::string_view operator()(const sim::Part::MedBay&) const { return "the med bay"; }
+    std::string_view operator()(const sim::Part::ScrapBin&) const { return "the scrap bin"; }
+  };
+  return std::visit(Visit{}, part.value);
+}
+
+// What a stage met: a plate with its thickness ("120 mm of steel"; in the
+// short wording its thickness alone), a fitting by name ("the track").
+std::string met(const sim::hit_report::Stage& s, Wording wording) {
+  if (!is_plate(s)) return std::string(fitting(s.part));
+  if (wording != Wording::Whole) return thickness(s.thickness);
+  return fmt::format("{} of {}", thickness(s.thickness), s.material);
+}
+
+// Where the round came to rest: how far into the plate it got, against the
+// plate's thickness; past the plate, in the armour behind it. What it could
+// have pierced is said only where it falls short of the plate (beyond it,
+// the figure would say it should have gone through) and reads otherwise
+// than the depth it reached (which already says it).
+std::string stopped_sentence(const sim::hit_report::Stage& p, Wording wording) {
+  const std::string_view in = jet(p);
+  if (!is_plate(p)) {
+    const bool behind = p.cut > 0.0 && read_mm(p.cut) > read_mm(p.thickness);
+    return fmt::format("{}stopped in {}{}", in, behind ? "the armour behind " : "", fitting(p.part));
+  }
+  std::string s;
+  if (!(p.cut > 0.0)) s = fmt::format("{}stopped by {}", in, met(p, wording));
+  else if (read_mm(p.cut) <= read_mm(p.thickness))
+    s = fmt::format("{}stopped {} into {}", in, thickness(p.cut), met(p, wording));
+  else
+    s = fmt::format("{}stopped {} into the armour, past {}", in, thickness(p.cut), met(p, wording));
+  const double could = read_mm(p.could_pierce.m);
+  if (could < read_mm(p.thickness) && !(p.cut > 0.0 && could == read_mm(p.cut)))
+    s += fmt::format(" (could pierce {})", thickness(p.could_pierce.m));
   return s;
 }
 
@@ -531,7 +578,8 @@ std::string without_the(const std::string& name) { return name.starts_with("the 
 
 }  // namespace
 
-std::string outcome_text(const sim::HitReport& hit) {
+std::string outcome_text(const sim::HitReport& hit, Wording wording) {
+  const bool whole = wording == Wording::Whole;
   if (hit.paths.empty()) return "fragments struck";
   const sim::hit_report::HitPath* chosen = &hit.paths.front();
   for (const sim::hit_report::HitPath& p : hit.paths)
@@ -543,20 +591,31 @@ std::string outcome_text(const sim::HitReport& hit) {
   switch (chosen->outcome) {
     case O::DetonatedInside:
       if (const sim::hit_report::Stage* p = preferred<R::Pierced>(st))
-        sentence = fmt::format("burst inside after {} of {}", thickness(p->cut), p->material);
+        sentence = !is_plate(*p) ? fmt::format("burst inside, through {}", fitting(p->part))
+                   : whole           ? fmt::format("burst inside after {} of {}", thickness(p->cut), p->material)
+                                     : fmt::format("burst inside after {}", thickness(p->cut));
       else sentence = "burst inside";
       break;
     case O::Penetrated: case O::Overpenetrated:
-      if (const sim::hit_report::Stage* p = preferred<R::Pierced>(st))
-        sentence = fmt::format("{}{} {} of {} (could pierce {})", jet(*p),
-                               chosen->outcome == O::Overpenetrated ? "went right through" : "went through",
-                               thickness(p->cut), p->material, thickness(p->could_pierce.m));
-      else sentence = "went in";
+      if (const sim::hit_report::Stage* p = preferred<R::Pierced>(st)) {
+        const bool right = chosen->outcome == O::Overpenetrated;
+        const std::string_view through = whole ? (right ? "went right through" : "went through")
+                                               : (right ? "right through" : "through");
+        if (!is_plate(*p)) sentence = fmt::format("{}{} {}", jet(*p), through, fitting(p->part));
+        else if (whole)
+          sentence = fmt::format("{}{} {} of {} (could pierce {})", jet(*p), through, thickness(p->cut), p->material,
+                                 thickness(p->could_pierce.m));
+        else
+          sentence = fmt::format("{}{} {} (could pierce {})", jet(*p), through, thickness(p->cut),
+                                 thickness(p->could_pierce.m));
+      } else {
+        sentence = "went in";
+      }
       break;
     case O::DetonatedInArmour:
-      sentence = st.empty() ? "burst in the armour"
-                            : fmt::format("burst in the armour ({} of {})", thickness(st.front().thickness),
-                                          st.front().material);
+      if (st.empty()) sentence = "burst in the armour";
+      else if (is_plate(st.front())) sentence = fmt::format("burst in the armour ({})", met(st.front(), wording));
+      else sentence = fmt::format("burst in {}", fitting(st.front().part));
       break;
     case O::DetonatedOutside:
       if (std::ranges::any_of(st, [](const sim::hit_report::Stage& s) { return s.result.is<R::Jet>(); }))
@@ -564,23 +623,28 @@ std::string outcome_text(const sim::HitReport& hit) {
       else sentence = st.empty() ? "burst nearby" : "burst on the armour";
       break;
     case O::Stopped:
-      if (const sim::hit_report::Stage* p = preferred<R::Stopped>(st)) sentence = stopped_sentence(*p);
+      if (const sim::hit_report::Stage* p = preferred<R::Stopped>(st)) sentence = stopped_sentence(*p, wording);
       else sentence = "stopped by the armour";
       break;
     case O::Ricochet:
-      sentence = st.empty() ? "ricochet"
-                            : fmt::format("ricochet off {} at {}°", st.front().material,
-                                          sim::fixed(st.front().angle_deg, 0));
+      if (st.empty()) {
+        sentence = "ricochet";
+      } else {
+        const sim::hit_report::Stage& first = st.front();
+        sentence = fmt::format("ricochet off {} at {}°", is_plate(first) ? first.material : fitting(first.part),
+                               sim::fixed(first.angle_deg, 0));
+      }
       break;
     case O::Fragments: sentence = "fragments struck"; break;
   }
   const auto n = std::ranges::count_if(hit.paths, [](const sim::hit_report::HitPath& p) { return !p.stages.empty(); });
+  if (wording == Wording::Bare) return n >= 2 ? fmt::format("{} struck: {}", n, sentence) : sentence;
   if (n >= 2) return fmt::format("{}, {} struck: {}", hit.shell, n, sentence);
   if (chosen->name != hit.shell) return fmt::format("{} ({}): {}", hit.shell, chosen->name, sentence);
   return fmt::format("{}: {}", hit.shell, sentence);
 }
 
-std::vector<CaptionLine> caption_lines(const Picture& picture, std::size_t max) {
+std::vector<CaptionLine> caption_lines(const Picture& picture, std::size_t max, Wording wording) {
   std::vector<CaptionLine> lines;
   const bool several = picture.hits.size() >= 2;
   std::size_t k = 0;
@@ -588,7 +652,7 @@ std::vector<CaptionLine> caption_lines(const Picture& picture, std::size_t max) 
     if (picture.pinned && it->number != *picture.pinned) continue;
     const sim::HitReport& h = it->report;
     const std::string prefix = several ? fmt::format("{}  ", it->number) : "";
-    lines.push_back({prefix + outcome_text(h), k == 0 ? outcome_colour(h.outcome) : painter::Rgba::opaque(150, 156, 166)});
+    lines.push_back({prefix + outcome_text(h, wording), k == 0 ? outcome_colour(h.outcome) : painter::Rgba::opaque(150, 156, 166)});
     if (k == 0) {
       std::vector<std::string> items;
       std::vector<std::string> damaged;

@@ -223,8 +223,16 @@ struct CaptionLine {
   bool operator==(const CaptionLine&) const = default;
 };
 
+// The outcome sentences in whole, or in the short wording a narrow form of
+// the panel takes where the whole would not fit it: the same figures, what
+// could be pierced among them, without the material's name and the verb
+// ("75 mm AP: through 50 mm (could pierce 107 mm)"); bare, the short
+// sentence without the round's name either, for the one-line form ("through
+// 50 mm (could pierce 107 mm)", "2 struck: through 50 mm ...").
+enum class Wording : std::uint8_t { Whole, Short, Bare };
+
 painter::Rgba outcome_colour(sim::hit_report::Outcome outcome);
-std::string outcome_text(const sim::HitReport& hit);
-std::vector<CaptionLine> caption_lines(const Picture& picture, std::size_t max);
+std::string outcome_text(const sim::HitReport& hit, Wording wording = Wording::Whole);
+std::vector<CaptionLine> caption_lines(const Picture& picture, std::size_t max, Wording wording = Wording::Whole);
 
 }  // namespace client::hit_preview

@@ -257,6 +257,22 @@ void stage_mode_lobby(TavroselApp& app, MpScene scene, const std::string& design
 }
 
 // A lobby whose budget the host lowers below a player's design.
+// Back in the lobby after a boss battle the boss held out in: the Last match
+// table lists the boss by its long name, and the host brings a design of a
+// long name too.
+void stage_lobby_last_match(TavroselApp& app) {
+  app.editor.design.name = "casemate tank with the long-barrelled gun, mark II";
+  const net::MatchSettings match =
+      ms::settings("Crossroads", Mode::BossBattle, 5, 0, 0, false, AiSkill::Normal, std::nullopt);
+  if (!ms::with_second_player(app.mp, app.editor.design.to_json(), match, ms::scene_speed)) return;
+  ms::play(app.mp, 40.0, {0.0, 0.0});
+  ms::wait(app.mp, 20, [&] { return app.mp.results.has_value(); });
+  app.mp.scripted_controls.reset();
+  screens::close_results(app.mp, false);
+  ms::wait(app.mp, 10, [&] { return app.mp.client && app.mp.client->lobby.last_results.has_value(); });
+  app.mp.scene_last_match = true;
+}
+
 void stage_budget_lobby(TavroselApp& app, const std::string& design) {
   const net::MatchSettings match = ms::settings("Crossroads", Mode::Teams, 600, 20, 0, false, AiSkill::Normal, 60000u);
   const auto address = ms::host(app.mp, design, match, 1.0);
@@ -356,6 +372,7 @@ void stage_mp_scene(TavroselApp& app, MpScene scene) {
     case S::SkirmishWavesStart: case S::SkirmishWavesStartSteppe: return stage_waves_start(app, scene, design);
     case S::LobbyWaves: case S::BossLobby: return stage_mode_lobby(app, scene, design);
     case S::LobbyBudget: return stage_budget_lobby(app, design);
+    case S::LobbyLastMatch: return stage_lobby_last_match(app);
     case S::BossResults: return stage_boss_results(app, design);
     case S::WavesResults: return stage_waves_results(app, design);
   }

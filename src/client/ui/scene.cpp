@@ -14,12 +14,12 @@ std::optional<E> find(const std::array<std::string_view, N>& names, std::string_
   return std::nullopt;
 }
 
-constexpr std::array<std::string_view, 27> mp_names{
+constexpr std::array<std::string_view, 28> mp_names{
     "mp-connect", "mp-lobby", "mp-match-crossroads", "mp-match-steppe", "mp-scores", "mp-out", "mp-menu",
     "mp-results", "battle-chooser", "skirmish", "battle-chooser-rihour", "skirmish-rihour", "mp-lobby-waves",
     "battle-chooser-waves", "skirmish-waves", "skirmish-attack", "mp-lobby-budget", "battle-chooser-budget",
     "boss-lobby", "boss-hud", "boss-results", "mp-result-delay", "skirmish-waves-start",
-    "skirmish-waves-start-steppe", "waves-results", "skirmish-results", "mp-out-decided"};
+    "skirmish-waves-start-steppe", "waves-results", "skirmish-results", "mp-out-decided", "mp-lobby-last-match"};
 constexpr std::array<std::string_view, 9> fix_names{"ammo-fix-filler", "ammo-fix-advice", "ammo-fix-cluster",
                                                     "ammo-fix-menu",   "ammo-fix-done",   "ammo-fix-library",
                                                     "ammo-fields",     "ammo-fix-rack",   "ammo-fix-rack-problem"};

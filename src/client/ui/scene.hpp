@@ -18,12 +18,12 @@
 
 namespace client::scenes {
 
-// The multiplayer scenes, values 0 to 24.
+// The multiplayer scenes, values 0 to 27.
 enum class MpScene : std::uint8_t {
   Connect, Lobby, MatchCrossroads, MatchSteppe, Scores, Out, Menu, Results, BattleChooser, Skirmish,
   BattleChooserRihour, SkirmishRihour, LobbyWaves, BattleChooserWaves, SkirmishWaves, SkirmishAttack,
   LobbyBudget, BattleChooserBudget, BossLobby, BossHud, BossResults, ResultDelay, SkirmishWavesStart,
-  SkirmishWavesStartSteppe, WavesResults, SkirmishResults, OutDecided,
+  SkirmishWavesStartSteppe, WavesResults, SkirmishResults, OutDecided, LobbyLastMatch,
 };
 enum class ReplayScene : std::uint8_t {
   Replays, ReplaysVerify, ReplayPlayback, ReplayFog, ReplayScores, ReplayDecided, ReplayEnded,

@@ -591,6 +591,10 @@ void watch_the_wave(Scenario& sc, World& world, WaveDefence& w, double started_a
   if (raiders_left == 0) {
     wave_beaten(sc, world, w, now);
   } else if (now - started_at >= next_wave_anyway && (w.settings.waves == 0 || w.wave < w.settings.waves)) {
+    // Said before the next wave's own line: a wave that comes while raiders
+    // of the last are still about needs its reason.
+    world.log.push_back({now, fmt::format("Wave {} not beaten within {} s: the next wave joins it", w.wave,
+                                          shortest(next_wave_anyway))});
     sc.release(world, w);
   }
 }

@@ -271,8 +271,15 @@ void World::apply_damage(const ShotResult& result, std::span<const Owner> owners
     const bool broke = damage(u.stores.scrap_bins[b], d);
     const double lost = std::clamp(0.5 * d, 0.0, 1.0) * u.stores.scrap[b];
     u.stores.scrap[b] -= lost;
-    log.push_back({time, fmt::format("{}: scrap bin '{}' {}, {} kg of scrap scattered", u.name,
-                                     name_in(u.vehicle.scrap_bins, b), broke ? "wrecked" : "hit", fixed(lost, 0))});
+    // A hit that scatters less than reads as a kilogram is no news, unless
+    // it wrecked the bin: "0 kg of scrap scattered" said nothing happened.
+    const std::string kg = fixed(lost, 0);
+    const std::string_view bin = name_in(u.vehicle.scrap_bins, b);
+    if (kg != "0")
+      log.push_back({time, fmt::format("{}: scrap bin '{}' {}, {} kg of scrap scattered", u.name, bin,
+                                       broke ? "wrecked" : "hit", kg)});
+    else if (broke)
+      log.push_back({time, fmt::format("{}: scrap bin '{}' wrecked", u.name, bin)});
   }
 
   // 4. Fuel tanks and racks.

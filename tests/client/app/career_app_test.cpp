@@ -306,6 +306,18 @@ TEST(CareerApp, AMissionPlayedAloneIsLeftAsAMission) {
   f.frame();
   EXPECT_TRUE(drawn_text::find("Left early: it paid nothing"));
   EXPECT_FALSE(drawn_text::find("Skirmish started"));
+  // The news goes from the bar after a while, as a notice does; the status
+  // line the designer shows keeps it.
+  const auto after = [&](float seconds) {
+    f.time += seconds;
+    f.shell.pass(f.time, seconds, {}, [&](client::Shell& s) { f.app->ui(s); });
+  };
+  after(8.0f);
+  EXPECT_TRUE(drawn_text::find("Left early: it paid nothing"));
+  after(1.5f);
+  f.frame();
+  EXPECT_FALSE(f.app->career.message);
+  EXPECT_FALSE(drawn_text::find("Left early: it paid nothing"));
   f.click("Back to the designer");
   EXPECT_FALSE(f.app->career.open);
   f.frame();

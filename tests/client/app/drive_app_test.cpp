@@ -164,6 +164,29 @@ TEST(DriveApp, OverATurretPlateTheAimStaysWhereItWas) {
   EXPECT_GT(sim::geom::length(*a.drive->aim - aimed), 1.0);
 }
 
+// The pointer behind the casemate, whose gun turns only so far: the gun
+// line and the cross turn red, and the cross says why and what to do;
+// ahead again, the word goes.
+TEST(DriveApp, AnAimOutsideTheCasematesArcSaysToTurnTheHull) {
+  AppFrames f;
+  TavroselApp& a = *f.app;
+  f.frame();
+  drive_steps::click_top_bar(f, "Drive");
+  ASSERT_NE(a.drive, nullptr);
+  a.drive->quieten();
+  const sim::Unit& you = a.drive->world->units[a.drive->shown_unit()];
+  ASSERT_EQ(you.vehicle.mounts.size(), 1u);
+  const std::string word = fmt::format("outside the arc of '{}': turn the hull", you.vehicle.mounts[0].name);
+  const auto aim_at = [&](sim::Vec2 local) {
+    const sim::Vec2 at = view::to_screen(a.view, you.pose.to_world(local));
+    f.run(fmt::format("0 move {} {}\n1 mods\n2 mods\n", at.x, at.y));
+  };
+  aim_at({-10.0, 0.0});
+  EXPECT_TRUE(drawn_text::find(word));
+  aim_at({12.0, 0.0});
+  EXPECT_FALSE(drawn_text::find("outside the arc"));
+}
+
 // With the display turned off the turret plate goes, and its buttons with
 // it: a click where its first button stood switches no mount.
 TEST(DriveApp, WithTheDisplayOffAClickWhereTheTurretPlateStoodSwitchesNothing) {

@@ -6,6 +6,9 @@
 
 #include <numbers>
 
+#include <fmt/format.h>
+#include <imgui.h>
+
 #include "client/app/app.hpp"
 #include "client/app/canvas.hpp"
 #include "client/drive/drive_state.hpp"
@@ -13,38 +16,48 @@
 #include "sim/world/world.hpp"
 #include "tests/client/app/app_fixtures.hpp"
 #include "tests/client/app/drive_steps.hpp"
+#include "tests/client/platform/drawn_text.hpp"
 
 namespace client::hit_preview_app_test {
 namespace {
 
 using app_test::AppFrames;
 
-TEST(HitPreviewApp, AShotAtTheHulkShowsItsPictureAndAClickOnItReplaysWithoutFiring) {
-  AppFrames f;
+// The Drive workplace with the player's vehicle at the origin and the
+// target hulk `ahead` metres in front of it, broadside on; the pointer on
+// the hulk and the button held until the preview shows a hit, then let go.
+const sim::Unit* hit_the_hulk(AppFrames& f, double ahead) {
   app::TavroselApp& a = *f.app;
   f.frame();
   drive_steps::click_top_bar(f, "Drive");
-  ASSERT_NE(a.drive, nullptr);
+  EXPECT_NE(a.drive, nullptr);
+  if (!a.drive) return nullptr;
   DriveState& d = *a.drive;
   d.quieten();
   sim::World& w = *d.world;
-  const std::size_t me = d.shown_unit();
-  w.units[me].pose = {{0, 0}, 0};
+  w.units[d.shown_unit()].pose = {{0, 0}, 0};
   const sim::Unit* hulk = nullptr;
   for (sim::Unit& u : w.units)
     if (u.name == "Target hulk") {
-      u.pose = {{22, 0}, std::numbers::pi / 2 + 0.15};
+      u.pose = {{ahead, 0}, std::numbers::pi / 2 + 0.15};
       hulk = &u;
     }
-  ASSERT_NE(hulk, nullptr);
+  EXPECT_NE(hulk, nullptr);
+  if (!hulk) return nullptr;
   f.frame();  // the camera follows the vehicle to its new place
-
-  // The pointer on the hulk, the button held until the preview shows a hit.
   const sim::Vec2 at = app::view::to_screen(a.view, hulk->com());
   f.frame({PointerMove{static_cast<float>(at.x), static_cast<float>(at.y)}});
   f.frame({ButtonEvent{Button::Primary, true, {}}});
   for (int i = 0; i < 240 && !d.preview->current; ++i) f.frame();
   drive_steps::let_go(f);
+  return hulk;
+}
+
+TEST(HitPreviewApp, AShotAtTheHulkShowsItsPictureAndAClickOnItReplaysWithoutFiring) {
+  AppFrames f;
+  app::TavroselApp& a = *f.app;
+  ASSERT_TRUE(hit_the_hulk(f, 22));
+  DriveState& d = *a.drive;
   ASSERT_TRUE(d.preview->current) << "no hit shown";
   EXPECT_EQ(d.preview->current->target, "Target hulk");
   f.frame();
@@ -70,6 +83,40 @@ TEST(HitPreviewApp, AShotAtTheHulkShowsItsPictureAndAClickOnItReplaysWithoutFiri
   f.frame();
   EXPECT_FALSE(d.fire);
   drive_steps::let_go(f);
+}
+
+// The caption a player reads of a shot at the hulk, in the window's two
+// sizes: whatever form the display gives the panel, what the round could
+// pierce is there whole, and no fitting it met is measured in millimetres
+// of its soft block.
+TEST(HitPreviewApp, TheCaptionOfAShotReadsWholeAtEitherWindowSize) {
+  for (const auto& [width, height] : {std::pair{1360.0f, 820.0f}, std::pair{1024.0f, 640.0f}}) {
+    SCOPED_TRACE(fmt::format("{}x{}", width, height));
+    AppFrames f;
+    ImGui::GetIO().DisplaySize = ImVec2(width, height);
+    ASSERT_TRUE(hit_the_hulk(f, 12));  // on the canvas of either size
+    DriveState& d = *f.app->drive;
+    ASSERT_TRUE(d.preview->current) << "no hit shown";
+    f.frame();
+    std::string all;
+    for (const drawn_text::Run& r : drawn_text::runs()) all += " " + r.text;
+    // The 75 mm AP goes right through the hulk's side: its caption says
+    // what it could pierce, in whichever form the display chose.
+    ASSERT_NE(all.find("(could pierce "), std::string::npos) << all;
+    for (std::size_t c = all.find("(could"); c != std::string::npos; c = all.find("(could", c + 1)) {
+      const std::size_t end = all.find(')', c);
+      ASSERT_NE(end, std::string::npos) << all;
+      const std::string clause = all.substr(c, end + 1 - c);
+      EXPECT_TRUE(clause.starts_with("(could pierce ") && clause.ends_with(" mm)")) << clause;
+    }
+    const sim::HitReport& r = d.preview->current->hits.back().report;
+    for (const sim::hit_report::HitPath& p : r.paths)
+      for (const sim::hit_report::Stage& s : p.stages)
+        if (!std::holds_alternative<sim::Part::Hull>(s.part.value) &&
+            !std::holds_alternative<sim::Part::MountArmour>(s.part.value) &&
+            !std::holds_alternative<sim::Part::Door>(s.part.value))
+          EXPECT_EQ(all.find(" mm of " + s.material), std::string::npos) << all;
+  }
 }
 
 }  // namespace

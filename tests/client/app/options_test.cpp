@@ -97,22 +97,31 @@ TEST(OptionsWindow, TheRetentionBoxStaysInsideTheWindow) {
 // There is no built-in receiver: with the field empty the Options window
 // says none is named and that reports stay here; a named one is where they
 // go (with the button that clears it). Never the developer's server, nor a
-// receiver on this computer that nothing runs.
+// receiver on this computer that nothing runs. With "never send" nothing
+// goes anywhere, whatever receiver is named, and the window says so.
 TEST(OptionsWindow, WithNoReceiverNamedReportsStayHere) {
   client::remembered::ReplaySettings replays;
+  using Sending = client::options_ui::ReportSending;
   const struct {
     const char* address;
+    Sending sending;
     const char* shown;
     bool clear;
   } cases[] = {
-      {"", "No receiver is named: reports stay in bug-reports on this computer and none is sent.", false},
-      {"reports.example", "Reports go to reports.example:7778.", true},
+      {"", Sending::Ask, "No receiver is named: reports stay in bug-reports on this computer and none is sent.", false},
+      {"reports.example", Sending::Ask, "Reports go to reports.example:7778.", true},
+      {"reports.example", Sending::Auto, "Reports go to reports.example:7778.", true},
+      {"reports.example", Sending::Never,
+       "With \"never send\" nothing goes to reports.example:7778: choose another way above to send reports there.",
+       true},
+      {"", Sending::Never, "No receiver is named either. To send reports, choose another way above", false},
   };
   for (const auto& c : cases) {
     client::HeadlessShell shell(1360, 820);
     ImGui::SetCurrentContext(shell.context());
     Options o;
     o.report_address = c.address;
+    o.report_sending = c.sending;
     bool open = true;
     client::options_ui::SHOW_END = true;
     for (int i = 0; i < 3; ++i)
@@ -125,5 +134,7 @@ TEST(OptionsWindow, WithNoReceiverNamedReportsStayHere) {
     EXPECT_EQ(all.find("Developer's"), std::string::npos) << c.address;
     EXPECT_EQ(all.find("127.0.0.1"), std::string::npos) << c.address;
     EXPECT_EQ(all.find("Clear") != std::string::npos, c.clear) << c.address;
+    EXPECT_EQ(all.find("Reports go to") != std::string::npos,
+              c.sending != Sending::Never && *c.address != '\0') << c.address;
   }
 }

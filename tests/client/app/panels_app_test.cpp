@@ -211,7 +211,7 @@ TEST(AfterHitReadout, TheHintAloneThenEveryDamagedPart) {
   f.frame();
   f.frame();
   EXPECT_TRUE(run_of("jammed open")) << "a fifth open is not shut: " << all_text();
-  const auto engine = run_of(": 50% - ");
+  const auto engine = run_of(": health 50%, ");
   ASSERT_TRUE(engine) << u.vehicle.engines[0].name << ": " << all_text();
   EXPECT_NE(engine->text.find(" power"), std::string::npos) << engine->text;
   EXPECT_TRUE(run_of(": BROKEN")) << u.vehicle.gun_name(0);

@@ -17,7 +17,7 @@ const std::vector<std::string> all_names = {
     "mp-results", "battle-chooser", "skirmish", "battle-chooser-rihour", "skirmish-rihour", "mp-lobby-waves",
     "battle-chooser-waves", "skirmish-waves", "skirmish-attack", "mp-lobby-budget", "battle-chooser-budget",
     "boss-lobby", "boss-hud", "boss-results", "mp-result-delay", "skirmish-waves-start",
-    "skirmish-waves-start-steppe", "waves-results", "skirmish-results", "mp-out-decided",
+    "skirmish-waves-start-steppe", "waves-results", "skirmish-results", "mp-out-decided", "mp-lobby-last-match",
     // ammunition fixes and replays
     "ammo-fields", "ammo-fix-filler", "ammo-fix-advice", "ammo-fix-cluster", "ammo-fix-menu", "ammo-fix-done",
     "ammo-fix-library", "ammo-fix-rack", "ammo-fix-rack-problem", "replays",
@@ -140,7 +140,7 @@ TEST(Scene, TheListOfNamesHoldsEveryNameOnce) {
   for (const auto& name : all_names)
     if (name.find('@') == std::string::npos) fixed.push_back(name);
   std::vector<std::string> listed = client::scenes::scene_names();
-  EXPECT_EQ(listed.size(), 311u);
+  EXPECT_EQ(listed.size(), 312u);
   std::ranges::sort(fixed);
   std::ranges::sort(listed);
   EXPECT_EQ(listed, fixed);

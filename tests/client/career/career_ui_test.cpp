@@ -47,9 +47,11 @@ TEST(CareerTexts, MissionsStandingsEnemyAndReward) {
   EXPECT_EQ(ui::standing_of(c, m01), ui::Standing::Available);
   EXPECT_EQ(ui::standing_word(ui::Standing::Locked), (ui::Coloured{"locked", ui::colour::grey}));
   EXPECT_EQ(ui::needs_text(m02, c), "First contact");
+  // Won after the lost try without losing a vehicle: the word says what
+  // came without a loss, the win, not the mission's every try.
   (void)c.finish(m01, true, true, true);
   EXPECT_EQ(ui::standing_of(c, m01), ui::Standing::WonNoLoss);
-  EXPECT_EQ(ui::standing_word(ui::Standing::WonNoLoss).text, "won, no loss");
+  EXPECT_EQ(ui::standing_word(ui::Standing::WonNoLoss).text, "won without losing a vehicle");
   EXPECT_EQ(ui::standing_of(c, m02), ui::Standing::Available);
   EXPECT_EQ(ui::needs_text(m02, c), "First contact (won)");
   EXPECT_EQ(ui::tier_header(4), "Tier 4");
@@ -239,6 +241,29 @@ struct Screen {
     return run(fmt::format("0 move {} {}\n1 press\n2 release\n3 press\n4 release\n", p.x, p.y));
   }
 };
+
+// The bar's news sentence goes nine seconds after it was first shown; an
+// error stays, since it says why something the player asked was not done.
+TEST(CareerScreen, NewsLeavesTheBarAndAnErrorStays) {
+  for (const bool error : {false, true}) {
+    Screen s;
+    s.state.message = "Researched Procurement I; 0 RP left";
+    s.state.message_is_error = error;
+    s.frame();
+    const auto later = [&](float seconds) {
+      s.time += seconds;
+      s.shell.pass(s.time, seconds, {}, [&](Shell& sh) { s.last = ui::show(s.state, sh.faces()); });
+    };
+    later(8.5f);
+    EXPECT_TRUE(s.state.message) << error;
+    later(1.0f);
+    EXPECT_EQ(s.state.message.has_value(), error);
+    // A new sentence is shown its own while.
+    s.state.message = "Left early: it paid nothing";
+    s.frame();
+    EXPECT_TRUE(s.state.message) << error;
+  }
+}
 
 TEST(CareerScreen, TheTopBarFollowsTheCareerAndTheConnection) {
   Screen s;

@@ -49,6 +49,8 @@ TEST(DriveStatus, NumbersInTexts) {
   EXPECT_EQ(drive::gun_line(gun), "main gun 12.7 mm: 7.92 mm ball, 3/5 in clip  (right button)");
 }
 
+// The health is named, so that it and what the damage costs the part do
+// not read as a range ("16% - 27% pull").
 TEST(DriveStatus, PartRows) {
   using K = PartStatus;
   struct Case {
@@ -56,17 +58,17 @@ TEST(DriveStatus, PartRows) {
     const char* text;
   };
   const Case cases[] = {
-      {{"gun", 0.5, drive::effect_of(0.5, false, 0.0), std::nullopt, false, K::Gun}, "50% - reload x1.33"},
-      {{"gun", 0.1, 0.01, std::nullopt, false, K::Gun}, "10% - reload x20.00"},
+      {{"gun", 0.5, drive::effect_of(0.5, false, 0.0), std::nullopt, false, K::Gun}, "health 50%, reload x1.33"},
+      {{"gun", 0.1, 0.01, std::nullopt, false, K::Gun}, "health 10%, reload x20.00"},
       {{"door", 0.0, 0.0, std::nullopt, true, K::Door}, "JAMMED"},
       {{"wheel", 0.0, 0.0, std::nullopt, true, K::Wheel}, "DESTROYED"},
       {{"track 1", 0.0, 0.0, std::nullopt, true, K::Track}, "BROKEN"},
       {{"engine", 0.3, 0.9996, std::nullopt, false, K::Engine}, "30%"},
-      {{"engine", 1.0, 0.5, std::string("mending"), false, K::Engine}, "100% - 50% power (holes: mending)"},
-      {{"track 2", 0.8, 0.6, std::nullopt, false, K::Track}, "80% - 60% pull"},
-      {{"arm", 0.8, 0.6, std::nullopt, false, K::Arm}, "80% - 60% speed"},
-      {{"door", 0.8, 0.6, std::nullopt, false, K::Door}, "80% - 60% whole"},
-      {{"wheel", 0.8, 0.6, std::nullopt, false, K::Wheel}, "80% - 60% air"},
+      {{"engine", 1.0, 0.5, std::string("mending"), false, K::Engine}, "health 100%, 50% power (holes: mending)"},
+      {{"track 2", 0.8, 0.6, std::nullopt, false, K::Track}, "health 80%, 60% pull"},
+      {{"arm", 0.8, 0.6, std::nullopt, false, K::Arm}, "health 80%, 60% speed"},
+      {{"door", 0.8, 0.6, std::nullopt, false, K::Door}, "health 80%, 60% whole"},
+      {{"wheel", 0.8, 0.6, std::nullopt, false, K::Wheel}, "health 80%, 60% air"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.row.text(), c.text) << c.row.name;
   EXPECT_DOUBLE_EQ(drive::effect_of(0.5, false, 0.0), 0.75);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "client/platform/recording_painter.hpp"
 #include "sim/crew/sample_vehicles.hpp"
 #include "sim/design/samples.hpp"
+#include "sim/roster/designs.hpp"
+#include "sim/unit/auto_turret.hpp"
 #include "sim/world/world.hpp"
 
 namespace client {
@@ -48,6 +51,40 @@ std::vector<const Primitive*> coloured(const RecordingPainter& p, Shape shape, R
 bool has_text(const RecordingPainter& p, const std::string& text) {
   const std::vector<std::string> texts = p.texts();
   return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// The word beside the aim cross: the mounts the player lays whose arc the
+// aim lies outside, named up to two and counted beyond, and ": turn the
+// hull" where none of those guns can reach it. Every mount is given an arc
+// of 60 degrees each way of its rest: an aim along its rest bears, one a
+// quarter turn off it does not.
+TEST(WorldView, TheAimCrossSaysWhichArcsItLiesOutside) {
+  using M = sim::MountMode;
+  constexpr M P = M::Player, A = M::Automatic;
+  struct Case {
+    sim::StockDesign design;
+    std::vector<M> modes;  // the bow, left, right and tail guns of the multi-turret tank
+    sim::Vec2 aim;
+    std::optional<std::string> note;
+  };
+  const Case cases[] = {
+      {sim::StockDesign::MultiTurret, {P, P, P, P}, {1000, 0}, "outside the arcs of 3 mounts"},
+      {sim::StockDesign::MultiTurret, {P, P, A, A}, {1000, 0}, "outside the arc of 'left gun'"},
+      {sim::StockDesign::MultiTurret, {P, P, P, A}, {1000, 0}, "outside the arcs of 'left gun' and 'right gun'"},
+      {sim::StockDesign::MultiTurret, {A, P, A, A}, {0, 1000}, std::nullopt},
+      {sim::StockDesign::MultiTurret, {P, A, A, P}, {0, 1000}, "outside the arcs of 'bow gun' and 'tail gun': turn the hull"},
+      {sim::StockDesign::MultiTurret, {P, P, P, A}, {-1000, 0}, "outside the arcs of 3 mounts: turn the hull"},
+      {sim::StockDesign::CasemateTank, {}, {-1000, 0}, "outside the arc of 'main gun': turn the hull"},
+      {sim::StockDesign::CasemateTank, {}, {1000, 0}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    sim::Vehicle v = sim::roster::blueprint(c.design).compile_vehicle();
+    for (sim::CompiledMount& m : v.mounts)
+      m.traverse = {m.traverse.centre, std::numbers::pi / 3, std::numbers::pi / 3, false, false};
+    sim::Unit u("you", 0, sim::Brain{sim::Brain::Player{}}, v, sim::Pose{});
+    if (!c.modes.empty()) u.auto_ = sim::AutoTurrets::with_modes(c.modes);
+    EXPECT_EQ(drive_ui::arc_note(u, c.aim), c.note) << c.aim.x << ", " << c.aim.y;
+  }
 }
 
 TEST(WorldView, SharedRules) {

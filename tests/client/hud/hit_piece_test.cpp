@@ -12,10 +12,12 @@
 #include "client/hud/hit_scenes.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/platform/recording_painter.hpp"
+#include "client/platform/shell.hpp"
 #include "client/range/hit_panel.hpp"
 #include "client/range/hit_preview.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/world/world.hpp"
+#include "tests/client/platform/drawn_text.hpp"
 
 namespace client::hit_piece_test {
 namespace {
@@ -129,6 +131,64 @@ TEST(HitPiece, FormsSizedByTheScreenAndLimitedByTheDensity) {
   const auto two = hp::piece(p, drive, Density::Full, screen);
   const std::size_t lines2 = hp::wrapped(p, hp::caption_lines(*drive.preview->current, 4), 240 - 14, 7).size();
   EXPECT_FLOAT_EQ(two->want.option(Form::Full)->h, 204 + 20 + 6 + 18 + 15.0f * static_cast<float>(lines2) + 4);
+}
+
+// A round through a plate on the canvas of a 1024 by 640 window and of a
+// 1360 by 820 one: every form the piece offers says what the round could
+// pierce, whole; where the whole sentence would not fit a form's lines,
+// the form takes the short wording, and the effects line may be cut after it;
+// the one-line form drops the round's name where even that is too wide.
+TEST(HitPiece, EveryFormKeepsWhatTheRoundCouldPierce) {
+  namespace hr = sim::hit_report;
+  PieceCells cells;
+  DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+  const std::shared_ptr<hp::Picture> picture = show(drive, 1);
+  sim::HitReport& r = picture->hits[0].report;
+  r.shell = "75 mm AP";
+  r.outcome = hr::Outcome::Penetrated;
+  hr::Stage plate;
+  plate.part = sim::Part{sim::Part::Hull{}};
+  plate.material = "steel";
+  plate.thickness = plate.cut = 0.050;
+  plate.could_pierce.m = 0.107;
+  plate.result = {hr::StageResult::Pierced{}};
+  hr::HitPath path;
+  path.name = "75 mm AP";
+  path.outcome = hr::Outcome::Penetrated;
+  path.stages = {plate};
+  r.paths = {path};
+  r.parts = {{sim::Part{sim::Part::Gun{0}}, "gun of 'main gun'", 0.4, false, std::nullopt},
+             {sim::Part{sim::Part::Rack{0}}, "rack 'hull rack'", 0.2, false, std::nullopt}};
+  struct Case {
+    hud::Rect screen;  // the canvas the display stands on
+    Form form;
+    bool whole;  // in the whole wording
+  };
+  const Case cases[] = {
+      {{0, 0, 734, 580}, Form::Full, true},   {{0, 0, 734, 580}, Form::Medium, false},
+      {{0, 0, 734, 580}, Form::Small, false}, {{0, 0, 1070, 760}, Form::Full, true},
+      {{0, 0, 1070, 760}, Form::Small, false},
+  };
+  // Measured and drawn in the game's own face, and read back as drawn.
+  HeadlessShell shell(1360, 820);
+  for (const Case& c : cases) {
+    bool offered = false;
+    shell.pass(1.0f / 60.0f, [&](Shell&) {
+      painter::ImGuiPainter p(*ImGui::GetForegroundDrawList());
+      const auto piece = hp::piece(p, drive, Density::Full, c.screen);
+      if (!piece || !piece->want.option(c.form)) return;
+      offered = true;
+      const auto size = *piece->want.option(c.form);
+      piece->paint(p, {c.screen.right - size.w, c.screen.bottom - size.h, c.screen.right, c.screen.bottom}, c.form);
+    });
+    ASSERT_TRUE(offered);
+    std::string all;
+    for (const drawn_text::Run& run : drawn_text::runs()) all += (all.empty() ? "" : " ") + run.text;
+    SCOPED_TRACE(all);
+    EXPECT_NE(all.find("(could pierce 107 mm)"), std::string::npos);
+    EXPECT_EQ(all.find("went through 50 mm of steel") != std::string::npos, c.whole);
+    EXPECT_EQ(all.find("75 mm AP: through 50 mm") != std::string::npos, !c.whole);
+  }
 }
 
 TEST(HitPiece, StaysFourSecondsAfterThePlayAndFadesIn0_7) {

@@ -138,7 +138,7 @@ TEST(HudFrame, AGunAtHalfConditionOnTheGunsAndPartsPlates) {
   const Row row = part_row(part);
   const auto* bar = std::get_if<Row::Bar>(&row.value);
   ASSERT_TRUE(bar);
-  EXPECT_EQ(bar->text, "50% - reload x1.33");
+  EXPECT_EQ(bar->text, "health 50%, reload x1.33");
   EXPECT_EQ(bar->colour, hud_plate::amber);
 }
 
@@ -1322,7 +1322,7 @@ TEST(HudFrame, AFlatTyreOnAWholeWheelIsDamage) {
   ASSERT_EQ(u.wheels[0].part.health, 1.0);
   const std::vector<std::string> texts = painted_texts(drive, Density::Compact);
   EXPECT_TRUE(any_contains(texts, "Damage"));
-  EXPECT_TRUE(any_contains(texts, "100% - 0% air"));
+  EXPECT_TRUE(any_contains(texts, "health 100%, 0% air"));
 }
 
 TEST(HudFrame, HolesOutOfTheCrewsReach) {

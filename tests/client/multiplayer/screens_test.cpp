@@ -563,8 +563,9 @@ TEST(SettingsEditor, ABossDesignWithoutANameReadsSavedCustomDesign) {
   EXPECT_FALSE(drawn_text::find("Behemoth land battleship (stock)"));
 }
 
-// In the middle panel of a 1024-point window the boss's name is shortened
-// to its combo box, which stays inside the panel; in a wide one it is whole.
+// In the middle panel of a 1024-point window the stock boss goes by its
+// name alone, whole in its combo box inside the panel (no word of it cut);
+// in a wide one with "(stock)" after it.
 TEST(SettingsEditor, TheBossNameFitsANarrowMatchPanel) {
   HeadlessShell shell(1280, 900);
   Lobby l;
@@ -572,12 +573,118 @@ TEST(SettingsEditor, TheBossNameFitsANarrowMatchPanel) {
   l.lobby().settings.time_limit_s = 1800;
   (void)l.mp.update(0.0);
   in_panel(shell, 304, [&] { mp_ui::match_panel(l.mp, fs::path()); });
-  const auto shortened = drawn_text::find("Behemoth");
-  ASSERT_TRUE(shortened);
-  EXPECT_TRUE(shortened->text.ends_with("\u2026")) << shortened->text;
-  EXPECT_LE(shortened->x1, 304.0f);
+  const auto name = drawn_text::find("Behemoth");
+  ASSERT_TRUE(name);
+  EXPECT_TRUE(name->text.ends_with("Behemoth land battleship")) << name->text;
+  EXPECT_LE(name->x1, 304.0f);
   in_panel(shell, 700, [&] { mp_ui::match_panel(l.mp, fs::path()); });
   EXPECT_TRUE(drawn_text::find("Behemoth land battleship (stock)"));
+}
+
+// The hover text of the Bots count says where the host's bots go: to the
+// players' side in a wave defence, to even the teams in a match of teams,
+// and in a free-for-all, where every vehicle is a side of its own, against
+// everyone.
+TEST(SettingsEditor, TheBotsHoverSaysWhereTheBotsGo) {
+  const struct {
+    net::Mode mode;
+    const char* tip;
+  } cases[] = {
+      {net::Mode::FreeForAll, "Computer-driven vehicles, each fighting every other vehicle"},
+      {net::Mode::Teams, "Computer-driven vehicles, shared out to even the teams"},
+      {net::Mode::WaveDefence, "Bot team-mates on the players' side"},
+  };
+  for (const auto& c : cases) {
+    HeadlessShell shell(1280, 900);
+    Lobby l;
+    l.lobby().settings.mode = c.mode;
+    l.lobby().settings.time_limit_s = 600;
+    (void)l.mp.update(0.0);
+    spots::record(true);
+    double clock = 0.0;
+    const auto frame = [&](std::vector<InputEvent> events) {
+      shell.pass(clock, 1.0f / 60.0f, events, [&](Shell&) {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(700, 900));
+        ImGui::Begin("panel", nullptr, ImGuiWindowFlags_NoDecoration);
+        mp_ui::match_panel(l.mp, fs::path());
+        ImGui::End();
+      });
+      clock += 1.0 / 60.0;
+    };
+    frame({});
+    frame({});
+    // The row reads "Bots" and the count in its field: the pointer on the count.
+    const auto row = drawn_text::find("Bots");
+    ASSERT_TRUE(row);
+    std::optional<drawn_text::Glyph> count;
+    for (const drawn_text::Glyph& g : drawn_text::frame_glyphs())
+      if (!count && g.c >= U'0' && g.c <= U'9' && g.y0 >= row->y0 - 2 && g.y1 <= row->y1 + 2) count = g;
+    ASSERT_TRUE(count);
+    frame({PointerMove{(count->x0 + count->x1) / 2, (count->y0 + count->y1) / 2}});
+    frame({});
+    EXPECT_EQ(spots::last_tip(), std::optional<std::string>(c.tip)) << static_cast<int>(c.mode);
+    spots::record(false);
+  }
+}
+
+// The Last match table in the middle panel of a 1024-point window: every
+// column inside the panel, its headings shortened (the words on hover) and
+// a long name shortened to what is left; in a wide panel the headings and
+// names are whole.
+TEST(MatchPanel, TheLastMatchTableFitsANarrowPanel) {
+  HeadlessShell shell(1280, 900);
+  Lobby l;
+  net::Results r;
+  r.map = "Crossroads";
+  r.mode = net::Mode::Teams;
+  r.summary = "Time ran out";
+  for (const auto& [id, name, kills] : {std::tuple{1u, "P1", 12u}, std::tuple{2u, "Archibald the long-named", 3u},
+                                        std::tuple{3u, "P3", 0u}}) {
+    net::ScoreRow row;
+    row.player = id;
+    row.name = name;
+    row.kills = kills;
+    row.score = static_cast<std::int32_t>(kills);
+    row.connected = true;
+    r.scoreboard.rows.push_back(row);
+  }
+  l.lobby().last_results = r;
+  (void)l.mp.update(0.0);
+  const auto score_column = [] {
+    const auto head = drawn_text::find("Score");
+    EXPECT_TRUE(head);
+    return head ? head->x1 : 0.0f;
+  };
+  in_panel(shell, 304, [&] { mp_ui::match_panel(l.mp, fs::path()); });
+  EXPECT_LE(score_column(), 304.0f);
+  EXPECT_FALSE(drawn_text::find("Team kills"));
+  EXPECT_TRUE(drawn_text::find("TK"));
+  // A row reads as one run: the name shortened inside it, the row inside the panel.
+  const auto long_row = drawn_text::find("Archibald");
+  ASSERT_TRUE(long_row);
+  EXPECT_EQ(long_row->text.find("Archibald the long-named"), std::string::npos) << long_row->text;
+  EXPECT_NE(long_row->text.find("\u2026"), std::string::npos) << long_row->text;
+  EXPECT_LE(long_row->x1, 304.0f);
+  in_panel(shell, 700, [&] { mp_ui::match_panel(l.mp, fs::path()); });
+  EXPECT_LE(score_column(), 700.0f);
+  EXPECT_TRUE(drawn_text::find("Team kills"));
+  EXPECT_TRUE(drawn_text::find("Archibald the long-named"));
+}
+
+// A design of a long name is shortened to the lobby's closed design box,
+// inside the players' panel, and shown whole on hover.
+TEST(PlayersPanel, ALongDesignNameIsShortenedToTheDesignBox) {
+  HeadlessShell shell(1280, 900);
+  Lobby l;
+  sim::Blueprint design = sim::samples::casemate_tank();
+  design.name = "casemate tank with the long-barrelled gun, mark II";
+  l.mp.pick = DesignPick::make(std::nullopt, design.to_json());
+  in_panel(shell, 380, [&] { mp_ui::players_panel(l.mp, fs::path(), design); });
+  const auto closed = drawn_text::find("Open in the designer: casemate tank with");
+  ASSERT_TRUE(closed);
+  EXPECT_TRUE(closed->text.ends_with("\u2026")) << closed->text;
+  EXPECT_LE(closed->x1, 380.0f);
 }
 
 TEST(SettingsEditor, ModeChangesAndTheEndlessWarning) {

@@ -189,3 +189,41 @@ TEST(ShellWindow, AClickWithinOneFrameIsLetGoOnTheNextFrameAtOnce) {
   EXPECT_EQ((*shell)->input_wait(), 0.0);  // drawn without waiting for input
   EXPECT_EQ(down, (std::vector<bool>{false, true, false}));
 }
+
+// A drop-down list opened over a red screen: the window shows the list's
+// own colour inside it, none of the red behind, as the headless shell's
+// style (the same look) says it is drawn.
+TEST(ShellWindow, APopupListIsOpaqueOverWhatLiesBehind) {
+  auto shell = GlfwShell::open(small_window("Tavrosel popup test"));
+  ASSERT_TRUE(shell) << shell.error();
+  std::optional<picture::Picture> taken;
+  ImU32 drawn = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (i == 3) (*shell)->take_picture([&](const picture::Picture& p) { taken = p; });
+    (*shell)->request_repaint();
+    (*shell)->frame([&](Shell&) {
+      ImGui::GetBackgroundDrawList()->AddRectFilled({0, 0}, {320, 240}, IM_COL32(255, 0, 0, 255));
+      ImGui::SetNextWindowPos({0, 0});
+      ImGui::Begin("Screen", nullptr, ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground);
+      if (!ImGui::IsPopupOpen("list")) ImGui::OpenPopup("list");
+      ImGui::SetNextWindowPos({40, 40});
+      ImGui::SetNextWindowSize({200, 120});
+      if (ImGui::BeginPopup("list")) {
+        ImGui::TextUnformatted("an entry");
+        drawn = ImGui::GetWindowDrawList()->VtxBuffer[0].col;
+        ImGui::EndPopup();
+      }
+      ImGui::End();
+    });
+  }
+  ASSERT_TRUE(taken);
+  const ImVec4 wanted = ImGui::GetStyle().Colors[ImGuiCol_PopupBg];
+  EXPECT_EQ(wanted.w, 1.0f);
+  EXPECT_EQ(drawn >> IM_COL32_A_SHIFT & 0xFF, 0xFFu);
+  const auto inside = pixel(*taken, 200, 140);  // clear of the entry's text
+  const auto byte = [](float v) { return static_cast<int>(v * 255.0f + 0.5f); };
+  EXPECT_NEAR(inside[0], byte(wanted.x), 1);
+  EXPECT_NEAR(inside[1], byte(wanted.y), 1);
+  EXPECT_NEAR(inside[2], byte(wanted.z), 1);
+  EXPECT_EQ(pixel(*taken, 300, 220)[0], 255);  // the red outside it
+}

@@ -167,37 +167,106 @@ TEST(HitCaptions, OutcomeSentences) {
   EXPECT_EQ(hp::outcome_text(r), "75 mm AP: went through 9999 mm of steel (could pierce 120 mm)");
 }
 
-// A stopped round says how far it got, not the chord of the plate it met,
-// and what it could pierce only where that is less than the plate: a round
-// that could pierce more than it met and still stopped would read as a
-// contradiction.
+// A stopped round says how far into the plate it got and how thick the
+// plate was, and what it could pierce only where that is less than the
+// plate and not the depth it reached: a round that could pierce more than
+// it met and still stopped would read as a contradiction, and one that
+// could pierce what it reached says nothing new. A fitting is named: its
+// depth in millimetres of a soft block says nothing to a player.
 TEST(HitCaptions, HowFarAStoppedRoundGotAndWhatItCouldPierce) {
+  using P = sim::Part;
   struct Case {
+    P part;
     const char* material;
     double thickness, cut, could;
     bool jet;
     const char* text;
   };
   const Case cases[] = {
-      // 866 mm of track along the path, 120 mm of it reached, 1919 mm it could pierce.
-      {"track", 0.866, 0.120, 1.919, false, "stopped after 120 mm of track"},
-      {"steel", 0.200, 0.120, 0.110, false, "stopped after 120 mm of steel (could pierce 110 mm)"},
-      {"steel", 0.050, 0.050, 0.0504, false, "stopped after 50 mm of steel"},
-      // On through the track into the wall behind it, where it came to rest.
-      {"track", 1.184, 1.225, 0.900, false,
-       "stopped after 1225 mm of armour, through 1184 mm of track (could pierce 900 mm)"},
+      // A 75 mm round stopped 107 mm into a 120 mm plate: what it could pierce is the depth it reached.
+      {P{P::Hull{}}, "steel", 0.120, 0.107, 0.107, false, "stopped 107 mm into 120 mm of steel"},
+      {P{P::Hull{}}, "steel", 0.120, 0.080, 0.107, false, "stopped 80 mm into 120 mm of steel (could pierce 107 mm)"},
+      {P{P::MountArmour{0}}, "steel", 0.200, 0.120, 0.110, false,
+       "stopped 120 mm into 200 mm of steel (could pierce 110 mm)"},
+      {P{P::Door{1}}, "steel", 0.050, 0.050, 0.0504, false, "stopped 50 mm into 50 mm of steel"},
+      {P{P::Hull{}}, "armour", 0.030, 0.010, std::numeric_limits<double>::infinity(), false,
+       "stopped 10 mm into 30 mm of armour"},
+      // Through the plate into the armour behind it, where it came to rest.
+      {P{P::Hull{}}, "steel", 0.100, 0.130, 0.125, false, "stopped 130 mm into the armour, past 100 mm of steel"},
       // No later event tells how far it got.
-      {"steel", 0.050, 0.0, 0.200, false, "stopped by steel"},
-      {"steel", 0.300, 0.0, 0.120, true, "its jet stopped by steel (could pierce 120 mm)"},
-      {"armour", 0.030, 0.010, std::numeric_limits<double>::infinity(), false, "stopped after 10 mm of armour"},
+      {P{P::Hull{}}, "steel", 0.050, 0.0, 0.200, false, "stopped by 50 mm of steel"},
+      {P{P::Hull{}}, "steel", 0.300, 0.0, 0.120, true, "its jet stopped by 300 mm of steel (could pierce 120 mm)"},
+      // 866 mm of track along the path, 120 mm of it reached, 1919 mm "it could pierce" of so soft a block.
+      {P{P::Track{0}}, "track", 0.866, 0.120, 1.919, false, "stopped in the track"},
+      {P{P::Track{1}}, "track", 1.184, 1.225, 0.900, false, "stopped in the armour behind the track"},
+      {P{P::Engine{0}}, "machinery", 0.600, 0.0, 0.100, true, "its jet stopped in the engine"},
+      {P{P::Rack{0}}, "ammunition", 0.300, 0.050, 0.050, false, "stopped in the ammunition rack"},
   };
   for (const Case& c : cases) {
     sim::HitReport r = report(0.0);
-    hr::Stage s = stage({hr::StageResult::Stopped{}}, c.material, c.cut, c.could, sim::Part{sim::Part::Hull{}});
+    hr::Stage s = stage({hr::StageResult::Stopped{}}, c.material, c.cut, c.could, c.part);
     s.thickness = c.thickness;
     s.jet = c.jet;
     r.paths = {path(hr::Outcome::Stopped, {s})};
     EXPECT_EQ(hp::outcome_text(r), fmt::format("75 mm AP: {}", c.text));
+  }
+}
+
+// What a round went through, burst in, stopped in or glanced off: a plate
+// by its thickness and material, a fitting by name. The short wording a
+// narrow form takes keeps every figure, what the round could pierce among
+// them, and drops the plate's material and the verb; the bare one the
+// round's name too.
+TEST(HitCaptions, AFittingIsNamedAndAPlateMeasured) {
+  using P = sim::Part;
+  using O = hr::Outcome;
+  using R = hr::StageResult;
+  struct Case {
+    O outcome;
+    R result;
+    P part;
+    const char* material;
+    double thickness, cut, could;
+    const char* whole;
+    const char* brief;  // the short wording
+  };
+  const Case cases[] = {
+      {O::Penetrated, {R::Pierced{}}, P{P::Track{0}}, "track", 0.394, 0.394, 2.0, "went through the track",
+       "through the track"},
+      {O::Overpenetrated, {R::Pierced{}}, P{P::Engine{0}}, "machinery", 0.04, 0.04, 0.09,
+       "went right through the engine", "right through the engine"},
+      {O::Penetrated, {R::Pierced{}}, P{P::Hull{}}, "steel", 0.050, 0.050, 0.107,
+       "went through 50 mm of steel (could pierce 107 mm)", "through 50 mm (could pierce 107 mm)"},
+      {O::Overpenetrated, {R::Pierced{}}, P{P::Door{0}}, "steel", 0.050, 0.050, 0.107,
+       "went right through 50 mm of steel (could pierce 107 mm)", "right through 50 mm (could pierce 107 mm)"},
+      {O::DetonatedInside, {R::Pierced{}}, P{P::Wheel{2}}, "rubber", 0.04, 0.04, 0.09, "burst inside, through the wheel",
+       "burst inside, through the wheel"},
+      {O::DetonatedInside, {R::Pierced{}}, P{P::Hull{}}, "steel", 0.04, 0.04, 0.09, "burst inside after 40 mm of steel",
+       "burst inside after 40 mm"},
+      {O::DetonatedInArmour, {R::Burst{}}, P{P::Tank{0}}, "fuel tank", 0.04, 0.0, 0.09, "burst in the fuel tank",
+       "burst in the fuel tank"},
+      {O::DetonatedInArmour, {R::Burst{}}, P{P::Door{0}}, "steel", 0.04, 0.0, 0.09,
+       "burst in the armour (40 mm of steel)", "burst in the armour (40 mm)"},
+      {O::Stopped, {R::Stopped{}}, P{P::Hull{}}, "steel", 0.120, 0.080, 0.107,
+       "stopped 80 mm into 120 mm of steel (could pierce 107 mm)", "stopped 80 mm into 120 mm (could pierce 107 mm)"},
+      {O::Stopped, {R::Stopped{}}, P{P::Hull{}}, "steel", 0.100, 0.130, 0.125,
+       "stopped 130 mm into the armour, past 100 mm of steel", "stopped 130 mm into the armour, past 100 mm"},
+      {O::Stopped, {R::Stopped{}}, P{P::Track{0}}, "track", 0.866, 0.120, 1.919, "stopped in the track",
+       "stopped in the track"},
+      {O::Ricochet, {R::Ricochet{}}, P{P::Track{0}}, "track", 0.04, 0.0, 0.09, "ricochet off the track at 70°",
+       "ricochet off the track at 70°"},
+      {O::Ricochet, {R::Ricochet{}}, P{P::MountArmour{0}}, "steel", 0.04, 0.0, 0.09, "ricochet off steel at 70°",
+       "ricochet off steel at 70°"},
+  };
+  for (const Case& c : cases) {
+    sim::HitReport r = report(0.0);
+    hr::Stage s = stage(c.result, c.material, c.cut, c.could, c.part);
+    s.thickness = c.thickness;
+    s.angle_deg = 70.0;
+    r.paths = {path(c.outcome, {s})};
+    EXPECT_EQ(hp::outcome_text(r), fmt::format("75 mm AP: {}", c.whole));
+    EXPECT_EQ(hp::outcome_text(r, hp::Wording::Short), fmt::format("75 mm AP: {}", c.brief));
+    EXPECT_EQ(hp::outcome_text(r, hp::Wording::Bare), c.brief);
   }
 }
 
@@ -211,6 +280,7 @@ TEST(HitCaptions, HullStagesComeFirstAndTheGravestPathSpeaks) {
                          {stage({hr::StageResult::Pierced{}}, "steel", 0.02, 0.09, sim::Part{sim::Part::Hull{}})},
                          "spall"));
   EXPECT_EQ(hp::outcome_text(r), "75 mm AP, 2 struck: burst inside after 20 mm of steel");
+  EXPECT_EQ(hp::outcome_text(r, hp::Wording::Bare), "2 struck: burst inside after 20 mm");
   r.paths = {path(hr::Outcome::DetonatedOutside, {stage({hr::StageResult::Ricochet{}}, "steel", 0, 0),
                                                   stage({hr::StageResult::Jet{}}, "steel", 0, 0)})};
   EXPECT_EQ(hp::outcome_text(r), "75 mm AP: its jet did not get through");
@@ -222,7 +292,7 @@ TEST(HitCaptions, LinesOfAPicture) {
   one.hits[0].report.outcome = hr::Outcome::Stopped;
   const auto single = hp::caption_lines(one, 4);
   ASSERT_EQ(single.size(), 1u);  // stopped with no effects: no effects line
-  EXPECT_EQ(single[0].text, "75 mm AP: stopped after 50 mm of steel (could pierce 40 mm)");
+  EXPECT_EQ(single[0].text, "75 mm AP: stopped 50 mm into 50 mm of steel (could pierce 40 mm)");
 
   hp::Picture three = picture({{1.0, 1}, {1.2, 1}, {1.4, 1}});
   for (auto& h : three.hits) h.report.outcome = hr::Outcome::Penetrated;

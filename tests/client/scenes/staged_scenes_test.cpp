@@ -230,8 +230,9 @@ TEST(StagedScenes, AHitSceneKeepsTheDrivesViewScale) {
 }
 
 // The stopped hit's caption as the player reads it beside its picture: how
-// far into the plate the round got, and "could pierce" only with a figure
-// short of the plate it met.
+// far into the plate the round got and how thick the plate was, and "could
+// pierce" only with a figure short of the plate it met and other than the
+// depth it reached.
 TEST(StagedScenes, AStoppedHitSaysHowFarItGot) {
   AppFrames f(staged("hit-stopped"));
   for (int i = 0; i < 3; ++i) f.frame();
@@ -248,10 +249,12 @@ TEST(StagedScenes, AStoppedHitSaysHowFarItGot) {
   ASSERT_GT(stopped->cut, 0.0);
   const auto mm = [](double m) { return static_cast<long>(std::lround(m * 1000.0)); };
   const std::vector<drawn_text::Run> runs = drawn_text::runs();
-  EXPECT_TRUE(reads(runs, fmt::format("stopped after {} mm", mm(stopped->cut))));
-  EXPECT_FALSE(reads(runs, fmt::format("stopped by {} mm", mm(stopped->thickness))));
-  const bool short_of_it = mm(stopped->could_pierce.m) < mm(stopped->thickness);
-  EXPECT_EQ(reads(runs, "could pierce"), short_of_it);
+  ASSERT_TRUE(std::holds_alternative<sim::Part::Hull>(stopped->part.value));
+  ASSERT_LE(mm(stopped->cut), mm(stopped->thickness));
+  EXPECT_TRUE(reads(runs, fmt::format("stopped {} mm", mm(stopped->cut))));
+  EXPECT_TRUE(reads(runs, fmt::format("{} mm of {}", mm(stopped->thickness), stopped->material)));
+  const long could = mm(stopped->could_pierce.m);
+  EXPECT_EQ(reads(runs, "could pierce"), could < mm(stopped->thickness) && could != mm(stopped->cut));
 }
 
 // The bug scenes' test drives go on running under the report window.

@@ -313,6 +313,30 @@ TEST(ScenarioStep, WaveDefenceOutcomes) {
   }
 }
 
+// A wave still fought after 240 s is joined by the next, and the log says
+// why before the next wave's own line; a wave beaten sooner is not.
+TEST(ScenarioStep, AWaveNotBeatenInTimeIsJoinedByTheNextAndSaysWhy) {
+  Rig r = wave_rig();
+  r.add("defender", 0, player, {-100, 0});
+  r.s.rules.wave_defence()->phase.value = WavePhase::Wave{0.0};
+  r.s.rules.wave_defence()->wave = 1;
+  r.add("raider", 1, player, {0, 150});
+  // The fight goes on: something happens every step, so nobody withdraws.
+  const auto busy_step = [&] {
+    r.s.rules.wave_defence()->last_progress = static_cast<double>(r.k) / 10.0;
+    r.step();
+  };
+  for (int i = 0; i < 2400; ++i) busy_step();  // up to 239.9 s
+  EXPECT_EQ(r.s.rules.wave_defence()->wave, 1u);
+  const std::size_t before = r.world.log.size();
+  busy_step();  // 240 s
+  EXPECT_EQ(r.s.rules.wave_defence()->wave, 2u);
+  const std::vector<std::string> lines = r.log();
+  ASSERT_EQ(lines.size(), before + 2);
+  EXPECT_EQ(lines[before], "Wave 1 not beaten within 240 s: the next wave joins it");
+  EXPECT_TRUE(lines[before + 1].starts_with("Wave 2")) << lines[before + 1];
+}
+
 TEST(ScenarioStep, TheLastRaidersAreLocatedShownAndWithdrawn) {
   Rig r = wave_rig();
   r.world.vision = Vision{};

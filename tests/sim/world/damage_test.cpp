@@ -143,15 +143,40 @@ TEST(Damage, LinesComeBinsThenStoresThenPartsThenLosses) {
   EXPECT_EQ(lines[4], "target is knocked out");
 }
 
-TEST(Damage, ABinHitAlwaysWritesALine) {
-  test::Range r;
-  r.unit().stores.scrap.at(0) = 0.0;
-  ShotResult shot;
-  shot.craters = {crater(r.body(Part{Part::ScrapBin{0}}), {0, 0}, 0.01)};
-  r.damage(shot);
-  ASSERT_EQ(r.world.log.size(), 1u);
-  EXPECT_EQ(r.world.log[0].text, "target: scrap bin '" + r.unit().vehicle.scrap_bins[0].name +
-                                     "' hit, 0 kg of scrap scattered");
+// A bin hit says what it scattered in whole kilograms; one that scatters
+// less than reads as a kilogram writes nothing, unless it wrecked the bin.
+// A crater of radius r shoots away 300 pi r^2 litres; the bin takes a
+// quarter of that as damage (wrecked at 1) and loses half the damage's
+// share of its scrap.
+TEST(Damage, ABinHitSaysWhatItScattered) {
+  struct Case {
+    double scrap_kg, radius;
+    const char* line;  // after "target: scrap bin '<name>' "; none for no line
+    double left_kg;
+  };
+  const double share = 37.5 * std::numbers::pi * 0.01 * 0.01;  // r = 0.01: 1.18 % of the scrap
+  const Case cases[] = {
+      {0.0, 0.01, nullptr, 0.0},
+      {10.0, 0.01, nullptr, 10.0 * (1.0 - share)},  // 0.12 kg scattered
+      {100.0, 0.01, "hit, 1 kg of scrap scattered", 100.0 * (1.0 - share)},
+      {0.0, 0.1, "wrecked", 0.0},  // 2.36 of damage wrecks it
+      {100.0, 0.1, "wrecked, 100 kg of scrap scattered", 0.0},
+  };
+  for (const Case& c : cases) {
+    test::Range r;
+    r.unit().stores.scrap.at(0) = c.scrap_kg;
+    ShotResult shot;
+    shot.craters = {crater(r.body(Part{Part::ScrapBin{0}}), {0, 0}, c.radius)};
+    r.damage(shot);
+    EXPECT_NEAR(r.unit().stores.scrap[0], c.left_kg, 1e-9) << c.scrap_kg << " kg, r " << c.radius;
+    if (!c.line) {
+      EXPECT_TRUE(r.world.log.empty()) << r.world.log.front().text;
+      continue;
+    }
+    ASSERT_EQ(r.world.log.size(), 1u);
+    EXPECT_EQ(r.world.log[0].text,
+              "target: scrap bin '" + r.unit().vehicle.scrap_bins[0].name + "' " + std::string(c.line));
+  }
 }
 
 TEST(Damage, TyresArePuncturedAndOverloadedWheelsSufferMore) {
