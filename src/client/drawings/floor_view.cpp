@@ -208,6 +208,7 @@ FloorView FloorView::build_at(const sim::Vehicle& vehicle, std::uint64_t revisio
     t.recoil = std::move(tl.recoil);
     view.turrets.push_back(std::move(t));
   }
+  view.facts = floor_facts(vehicle, layout);
   view.angles.assign(angles.begin(), angles.end());
   view.revision = revision;
   return view;

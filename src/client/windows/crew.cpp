@@ -9,6 +9,7 @@
 
 #include "client/windows/context.hpp"
 #include "client/drawings/crew_draw.hpp"
+#include "client/drawings/doors_ui.hpp"
 #include "client/editor/crew.hpp"
 #include "client/editor/crew_roles.hpp"
 #include "client/editor/editor_state.hpp"
@@ -17,6 +18,7 @@
 #include "sim/core/format.hpp"
 #include "sim/crew/layout.hpp"
 #include "sim/crew/turret_seats.hpp"
+#include "sim/fittings/door.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace client::windows::crew {
@@ -84,19 +86,23 @@ std::vector<LegendEntry> floor_legend(const crew_draw::FloorView* view, const si
   return out;
 }
 
-std::vector<std::string> floor_figures(const sim::CrewLayout& layout) {
-  const sim::NavGrid& g = layout.hull;
-  std::size_t cells = 0;
-  for (const std::uint32_t piece : g.piece)
-    if (piece != std::numeric_limits<std::uint32_t>::max()) ++cells;
+std::vector<std::string> floor_figures(const crew_draw::FloorFacts& facts, const sim::Vehicle& v) {
   std::vector<std::string> out;
-  out.push_back(fmt::format("{} m² of floor{}", sim::fixed(static_cast<double>(cells) * g.cell * g.cell, 1),
-                            g.piece_count >= 2 ? fmt::format(" in {} separate pieces", g.piece_count) : ""));
-  const bool doors = std::ranges::any_of(g.door, [](std::uint16_t d) { return d != 0xFFFF; });
-  if (doors && g.room_count > 1)
+  out.push_back(fmt::format("{} m² of floor{}", sim::fixed(facts.area, 1),
+                            facts.pieces >= 2 ? fmt::format(" in {} separate pieces", facts.pieces) : ""));
+  for (const crew_draw::CutOff& cut : facts.cut_off) {
+    std::string piece = fmt::format("{} m² of floor", sim::fixed(cut.area, 1));
+    if (cut.doorway && *cut.doorway < v.doors.size())
+      piece = fmt::format("the doorway of {} '{}'", v.doors[*cut.doorway].crew_fit ? "door" : "hatch",
+                          v.doors[*cut.doorway].name);
+    const std::string by = cut.by.empty() ? std::string("the armour") : doors_ui::join(cut.by);
+    out.push_back(doors_panel::capital(fmt::format("{} {} {} off from the crew's floor", by,
+                                                   cut.by.size() > 1 ? "cut" : "cuts", piece)));
+  }
+  if (facts.compartments >= 2)
     out.push_back(fmt::format("{} compartments joined by doors: the crew walk through them (a shut door costs its "
                               "opening time)",
-                              g.room_count));
+                              facts.compartments));
   return out;
 }
 

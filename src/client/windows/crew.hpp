@@ -25,6 +25,7 @@ namespace client {
 class EditorState;
 }
 namespace client::crew_draw {
+struct FloorFacts;
 struct FloorView;
 }
 namespace client::workplace {
@@ -56,8 +57,9 @@ struct LegendEntry {
   bool operator==(const LegendEntry&) const = default;
 };
 std::vector<LegendEntry> floor_legend(const crew_draw::FloorView* view, const sim::Vehicle& vehicle);
-// "{} m² of floor{}" and, with doors between rooms, the compartments' line.
-std::vector<std::string> floor_figures(const sim::CrewLayout& layout);
+// "{} m² of floor{}"; for each piece cut off from the crew's, what cuts it
+// off; and, with compartments doors join, the compartments' line.
+std::vector<std::string> floor_figures(const crew_draw::FloorFacts& facts, const sim::Vehicle& vehicle);
 // "{}: about ..." per hand-loaded gun, with its hover text.
 struct LoadingLine {
   std::string text;

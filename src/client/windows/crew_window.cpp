@@ -213,7 +213,7 @@ void floor_section(Context& c) {
     }
   }
   if (view && view->layout) {
-    for (const std::string& line : floor_figures(*view->layout)) widgets::weak_text(line);
+    for (const std::string& line : floor_figures(view->facts, v)) widgets::weak_text(line);
     for (const LoadingLine& line : loading_lines(*view->layout, v)) {
       widgets::wrapped_text(line.text);
       widgets::tooltip(line.hover);

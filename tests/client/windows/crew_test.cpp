@@ -3,10 +3,15 @@
 
 #include <fmt/format.h>
 
+#include <numbers>
+
+#include "client/drawings/crew_draw.hpp"
 #include "client/editor/editor_state.hpp"
+#include "client/editor/samples.hpp"
 #include "client/windows/crew.hpp"
 #include "sim/crew/layout.hpp"
 #include "sim/design/samples.hpp"
+#include "sim/fittings/door.hpp"
 
 namespace crew_window_test {
 
@@ -106,6 +111,43 @@ TEST(CrewWindow, StationsOwnOrAutomaticEachOneStep) {
   e.end_interaction();
   EXPECT_EQ(e.design.crew, 40u);
   EXPECT_EQ(e.undo_stack.size(), before + 1);
+}
+
+// The Crew window's floor figures say what a player sees on the floor.
+// The rail-fed casemate with a door in its rear wall behind the engine:
+// the engine leaves the doorway no way to the crew, a piece of its own,
+// and the cut-off line names it; no door joins two compartments, so no
+// compartments' line (the walking grid makes a room of each of the
+// doorway's cells). The same door a little aside opens on the crew's floor
+// and pinches a corner off by the engine: still one compartment. The
+// compartmented casemate's bulkhead and its two doors: two compartments.
+TEST(CrewWindow, TheFloorFiguresCountTheCompartmentsAPlayerSees) {
+  using client::Sample;
+  const auto figures = [](const sim::Blueprint& d) {
+    const sim::Vehicle v = d.compile_vehicle();
+    return crew::floor_figures(client::crew_draw::floor_facts(v, sim::crew::layout(v)), v);
+  };
+  const auto with_rear_door = [](double y) {
+    sim::Blueprint d = sim::samples::rail_casemate();
+    d.add_door(sim::Door("rear door", {-2.975, y}, std::numbers::pi / 2, 0.65));
+    return d;
+  };
+  const sim::Blueprint behind = with_rear_door(0.0);
+  const sim::Vehicle v = behind.compile_vehicle();
+  ASSERT_EQ(sim::crew::layout(v).hull.piece_count, 2u);
+  ASSERT_GT(sim::crew::layout(v).hull.room_count, 10u);
+  const std::vector<std::string> cut = figures(behind);
+  ASSERT_EQ(cut.size(), 2u);
+  EXPECT_TRUE(cut[0].ends_with(" m² of floor in 2 separate pieces")) << cut[0];
+  EXPECT_EQ(cut[1], "Engine 'diesel' cuts the doorway of door 'rear door' off from the crew's floor");
+
+  const std::vector<std::string> aside = figures(with_rear_door(0.9));
+  ASSERT_EQ(aside.size(), 1u) << aside.back();
+  EXPECT_TRUE(aside[0].ends_with(" m² of floor")) << aside[0];
+
+  const std::vector<std::string> two = figures(client::blueprint(Sample::CompartmentedCasemate));
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_EQ(two[1], "2 compartments joined by doors: the crew walk through them (a shut door costs its opening time)");
 }
 
 }  // namespace crew_window_test
