@@ -17,6 +17,7 @@
 #include "client/workplace/tools.hpp"
 #include "sim/core/format.hpp"
 #include "sim/crew/layout.hpp"
+#include "sim/automation/automation.hpp"
 #include "sim/crew/turret_seats.hpp"
 #include "sim/fittings/door.hpp"
 #include "sim/vehicle/vehicle.hpp"
@@ -106,7 +107,8 @@ std::vector<std::string> floor_figures(const crew_draw::FloorFacts& facts, const
   return out;
 }
 
-std::vector<LoadingLine> loading_lines(const sim::CrewLayout& layout, const sim::Vehicle& v) {
+std::vector<LoadingLine> loading_lines(const sim::CrewLayout& layout, const sim::AutomationLayout* machines,
+                                       const sim::Vehicle& v) {
   std::vector<LoadingLine> out;
   for (std::size_t g = 0; g < layout.estimates.size() && g < v.guns.size(); ++g) {
     const auto& est = layout.estimates[g];
@@ -122,7 +124,16 @@ std::vector<LoadingLine> loading_lines(const sim::CrewLayout& layout, const sim:
     else
       timing = fmt::format("about {} s: {} s handling + {} s fetching through a tight gap", sim::fixed(est->total, 1),
                            sim::fixed(est->handling, 1), sim::fixed(est->fetching, 1));
-    out.push_back({fmt::format("{}: {}", v.gun_name(g), timing), crew_panel::walk_words(*est, v.racks)});
+    // A gun the machines feed is loaded at their pace: the loader's time is
+    // what it would take him, as the Automation window's "by hand" says.
+    const auto& fed = machines && g < machines->estimates.size() ? machines->estimates[g] : std::nullopt;
+    std::string text = fmt::format("{}: {}", v.gun_name(g), timing);
+    if (fed && fed->chain) {
+      const bool clip = std::holds_alternative<sim::Feed::Clip>(v.guns[g].gun.feed.value);
+      text = fmt::format("{}: loaded by machine, about {} s {}; by hand {}", v.gun_name(g), sim::fixed(fed->cycle, 1),
+                         clip ? "a clip" : "a round", timing);
+    }
+    out.push_back({std::move(text), crew_panel::walk_words(*est, v.racks)});
   }
   return out;
 }
