@@ -29,10 +29,10 @@ std::vector<std::string> reasons(const sim::Vehicle& vehicle) {
   const sim::StandingStart start = sim::running::standing_start(vehicle);
   if (!start.stalls()) return out;
   if (const std::optional<double> needed = start.power_needed())
-    out.push_back(fmt::format("cannot move: too heavy for its engines (moving off takes {}, they give {})",
-                              kw_needed(*needed), kw(start.power)));
+    out.push_back(fmt::format("cannot move: too heavy for its {} (needs {} to move off)", kw(start.power),
+                              kw_needed(*needed)));
   else
-    out.emplace_back("cannot move: its driven tracks and wheels cannot grip hard enough to roll it off");
+    out.emplace_back("cannot move: its driven tracks and wheels cannot grip enough to move it off");
   return out;
 }
 

@@ -379,7 +379,7 @@ TEST(DriveApp, ATankTooHeavyForItsEngineIsToldSoInTheDesignerAndTheDrive) {
   ASSERT_NE(top, view.tail.end());
   EXPECT_EQ(top->value, "-");
   const std::string reason =
-      fmt::format("cannot move: too heavy for its engines (moving off takes {} kW, they give 9 kW)", needed);
+      fmt::format("cannot move: too heavy for its 9 kW (needs {} kW to move off)", needed);
   EXPECT_EQ(view.cannot_move, std::vector<std::string>{reason});
   const auto note = std::ranges::find_if(v.warnings, [](const sim::Issue& i) { return i.kind == 44; });
   ASSERT_NE(note, v.warnings.end());
