@@ -32,7 +32,7 @@ std::vector<std::string> reasons(const sim::Vehicle& vehicle) {
     out.push_back(fmt::format("cannot move: too heavy for its {} (needs {} to move off)", kw(start.power),
                               kw_needed(*needed)));
   else
-    out.emplace_back("cannot move: its driven tracks and wheels cannot grip enough to move it off");
+    out.emplace_back("cannot move: its tracks and driven wheels cannot grip enough to move it off");
   return out;
 }
 

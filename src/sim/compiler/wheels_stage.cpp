@@ -93,8 +93,8 @@ void moving_off_note(Vehicle& v) {
            fixed(std::ceil(*needed / 1000.0), 0) + " kW and they give " + fixed(start.power / 1000.0, 0) +
            " kW; make it lighter, add power or spread its weight over more track or tyre";
   } else {
-    text = "its driven tracks and wheels cannot grip hard enough to roll it from a standstill: drive more wheels or "
-           "make it lighter";
+    text = "its tracks and driven wheels cannot grip hard enough to roll it from a standstill, whatever its power: "
+           "make it lighter, spread its weight over more track or tyre, or drive more wheels";
   }
   v.warnings.push_back(Issue{std::move(text), Subject{}, std::nullopt, 44});
 }

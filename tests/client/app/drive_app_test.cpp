@@ -16,6 +16,7 @@
 #include <imgui_internal.h>
 
 #include "client/app/app.hpp"
+#include "client/app/summaries.hpp"
 #include "client/app/canvas.hpp"
 #include "client/drawings/crew_priorities_ui.hpp"
 #include "client/drawings/turret_modes.hpp"

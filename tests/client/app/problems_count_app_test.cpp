@@ -10,11 +10,13 @@
 #include <imgui_internal.h>
 
 #include "client/app/app.hpp"
+#include "client/app/summaries.hpp"
 #include "tests/client/app/app_fixtures.hpp"
 #include "tests/client/platform/drawn_text.hpp"
 
 using namespace client;
 using namespace client::app;
+using app_test::AppFrames;
 
 namespace problems_count_app_test {
 
