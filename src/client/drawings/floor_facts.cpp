@@ -1,5 +1,6 @@
 // What the crew's walking floor comes to: part of the `crew_draw` module.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -103,9 +104,21 @@ FloorFacts floor_facts(const sim::Vehicle& vehicle, const sim::CrewLayout& layou
   const sim::NavGrid& g = layout.hull;
   FloorFacts facts;
   facts.pieces = g.piece_count;
-  std::vector<std::vector<std::size_t>> cells(g.piece_count);
-  for (std::size_t c = 0; c < g.size(); ++c)
-    if (g.is_floor(c) && g.piece[c] < cells.size()) cells[g.piece[c]].push_back(c);
+  // Each piece's cells, and its edge: the cells beside a cell that is not
+  // of the piece, the only ones a fitting beside the piece can be near.
+  std::vector<std::vector<std::size_t>> cells(g.piece_count), edges(g.piece_count);
+  const auto same_piece = [&](std::size_t c, std::ptrdiff_t dc, std::ptrdiff_t dr) {
+    const auto col = static_cast<std::ptrdiff_t>(c % g.cols) + dc, row = static_cast<std::ptrdiff_t>(c / g.cols) + dr;
+    if (col < 0 || row < 0 || col >= static_cast<std::ptrdiff_t>(g.cols) || row >= static_cast<std::ptrdiff_t>(g.rows))
+      return false;
+    return g.piece[static_cast<std::size_t>(row) * g.cols + static_cast<std::size_t>(col)] == g.piece[c];
+  };
+  for (std::size_t c = 0; c < g.size(); ++c) {
+    if (!g.is_floor(c) || g.piece[c] >= cells.size()) continue;
+    cells[g.piece[c]].push_back(c);
+    if (!same_piece(c, 1, 0) || !same_piece(c, -1, 0) || !same_piece(c, 0, 1) || !same_piece(c, 0, -1))
+      edges[g.piece[c]].push_back(c);
+  }
   std::size_t floor = 0;
   for (const auto& piece : cells) floor += piece.size();
   facts.area = static_cast<double>(floor) * g.cell * g.cell;
@@ -122,7 +135,7 @@ FloorFacts floor_facts(const sim::Vehicle& vehicle, const sim::CrewLayout& layou
     if (door != sim::nav::NO_DOOR && std::ranges::all_of(cells[p], [&](std::size_t c) { return g.door_of(c) == door; }))
       cut.doorway = door;
     for (const Fitting& f : fittings)
-      if (beside(g, cells[p], f.shape) && beside(g, cells[crew], f.shape)) cut.by.push_back(f.name);
+      if (beside(g, edges[p], f.shape) && beside(g, edges[crew], f.shape)) cut.by.push_back(f.name);
     facts.cut_off.push_back(std::move(cut));
   }
   return facts;
