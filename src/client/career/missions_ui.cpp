@@ -9,7 +9,10 @@
 
 #include "client/career/career_ui.hpp"
 #include "client/career/career_widgets.hpp"
+#include "client/drawings/map_preview.hpp"
+#include "net/career/career.hpp"
 #include "sim/career/forces.hpp"
+#include "sim/maps/map.hpp"
 #include "sim/vehicle/price.hpp"
 #include "sim/roster/table.hpp"
 
@@ -52,6 +55,23 @@ void objective_row(std::string_view left, F&& right) {
   ImGui::PushTextWrapPos(0.0f);
   right();
   ImGui::PopTextWrapPos();
+}
+
+// The map's picture beside the objective grid, or under it on a window too
+// narrow for both, 200 points square as the battle chooser draws it.
+constexpr float preview_side = 200.0f;
+constexpr float preview_gap = 16.0f;
+constexpr float narrowest_grid = 400.0f;
+
+// What the map's picture shows, as the mission's kind fills it.
+std::string_view where_text(const sim::MissionKind& kind) {
+  if (std::holds_alternative<sim::MissionKind::Destroy>(kind.value))
+    return "Your side starts at the blue dots, the enemy at the orange ones.";
+  if (std::holds_alternative<sim::MissionKind::Take>(kind.value))
+    return "Your side starts at the blue dots, the enemy at the orange ones; the ring is the zone to take.";
+  if (std::holds_alternative<sim::MissionKind::Hold>(kind.value))
+    return "Your side starts at the blue dots; the ring is the zone to hold.";
+  return "Your side starts at the blue dots; the ring is the zone.";
 }
 
 }  // namespace
@@ -201,8 +221,15 @@ void mission_detail(CareerState& state, const sim::Career& career, Action& actio
   }
   ImGui::Dummy(ImVec2(0, 8.0f - ImGui::GetStyle().ItemSpacing.y));
 
+  // Where the zone and the spawns are, beside the objective where the
+  // detail has room for both.
+  const sim::Map* map = map_preview::builtin(m.map);
+  const float room = ImGui::GetContentRegionAvail().x;
+  const bool beside = map && room - preview_side - preview_gap >= narrowest_grid;
+  ImGui::BeginGroup();
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(9, 3));
-  if (ImGui::BeginTable("##objective", 2, ImGuiTableFlags_SizingFixedFit)) {
+  if (ImGui::BeginTable("##objective", 2, ImGuiTableFlags_SizingFixedFit,
+                        ImVec2(beside ? room - preview_side - preview_gap : 0.0f, 0.0f))) {
     // The texts take what the names leave of the detail's width, and wrap
     // in it on a narrow window.
     ImGui::TableSetupColumn("name", ImGuiTableColumnFlags_WidthFixed);
@@ -237,6 +264,17 @@ void mission_detail(CareerState& state, const sim::Career& career, Action& actio
     ImGui::EndTable();
   }
   ImGui::PopStyleVar();
+  ImGui::EndGroup();
+  if (map) {
+    if (beside) ImGui::SameLine(0.0f, preview_gap);
+    else ImGui::Dummy(ImVec2(0, 8.0f - ImGui::GetStyle().ItemSpacing.y));
+    ImGui::BeginGroup();
+    mp_ui::map_preview(*map, net::mode_for(m.kind), preview_side);
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + preview_side);
+    w::weak_paragraph(where_text(m.kind));
+    ImGui::PopTextWrapPos();
+    ImGui::EndGroup();
+  }
   ImGui::Dummy(ImVec2(0, 10.0f - ImGui::GetStyle().ItemSpacing.y));
   if (!needs_met(m, career)) {
     w::coloured("Win the missions it needs first.", colour::grey);

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <map>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -145,7 +147,17 @@ bool move_down(sim::CrewPriorities& order, std::size_t k) {
   return true;
 }
 
-bool any_demoted(const sim::Unit* unit) { return unit && !unit->job_demotions().empty(); }
+bool any_demoted(const sim::Unit* unit) {
+  if (!unit) return false;
+  // A gun with no target in its arc is the crew's rest between fights, as
+  // after every spawn: the window still lists it, the button calls the
+  // player only to what he may want to change.
+  const std::string_view resting = sim::priorities::idle_text(sim::priorities::Idle::NoTarget);
+  const std::vector<sim::priorities::Demotion> demotions = unit->job_demotions();
+  return std::any_of(demotions.begin(), demotions.end(), [&](const sim::priorities::Demotion& d) {
+    return !(d.job == sim::priorities::Job::Gun && d.reason == resting);
+  });
+}
 
 bool is_open() {
   ImGuiContext* context = ImGui::GetCurrentContext();

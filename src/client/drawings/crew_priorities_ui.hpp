@@ -49,7 +49,9 @@ std::vector<Row> rows(const sim::CrewPriorities& order, const sim::Unit* unit);
 bool move_up(sim::CrewPriorities& order, std::size_t k);
 bool move_down(sim::CrewPriorities& order, std::size_t k);
 
-// Whether some job of the unit cannot help now: the button then says "!".
+// Whether some job of the unit cannot help now for a reason the player may
+// act on: the button then says "!". A gun with no target in its arc, the
+// crew's rest between fights, does not count.
 bool any_demoted(const sim::Unit* unit);
 
 struct Outcome {

@@ -395,6 +395,35 @@ std::optional<std::string_view> covering_for(const Unit& u, const CrewMember& m)
 
 }  // namespace
 
+std::string doing(const Unit& unit, std::size_t i) {
+  if (i >= unit.crew_members.size()) return {};
+  return doing_of(unit, counts_of(unit), i).text;
+}
+
+std::optional<sim::priorities::Idle> parked(const Unit& unit, std::size_t mount) {
+  if (mount >= unit.gun_idle.size() || !unit.gun_idle[mount].away) return std::nullopt;
+  const bool laid = std::any_of(unit.crew_members.begin(), unit.crew_members.end(), [&](const CrewMember& m) {
+    const auto* lay = std::get_if<Task::Lay>(&m.task.value);
+    return m.health > 0.0 && lay && lay->mount == mount;
+  });
+  if (laid) return std::nullopt;
+  return unit.gun_idle[mount].away;
+}
+
+std::string parked_text(const Unit& unit, std::size_t mount, sim::priorities::Idle cause) {
+  const auto gunner = std::find_if(unit.crew_members.begin(), unit.crew_members.end(), [&](const CrewMember& m) {
+    const auto* g = std::get_if<CrewRole::Gunner>(&m.role.value);
+    return m.health > 0.0 && g && g->mount == mount;
+  });
+  if (gunner == unit.crew_members.end()) return "its gunner is down";
+  const std::string about =
+      fmt::format("gunner {}", doing(unit, static_cast<std::size_t>(gunner - unit.crew_members.begin())));
+  // Only a missing target is undone by the trigger: a pressed trigger wants
+  // the gun, and half a second later its gunner is sent back to it.
+  if (cause == sim::priorities::Idle::NoTarget) return about + ": back when you fire";
+  return about;
+}
+
 std::vector<RosterLine> roster(const Unit& unit) {
   const Counts c = counts_of(unit);
   std::vector<RosterLine> lines;

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 
 #include "client/ui/hud_layout.hpp"
 #include "client/platform/painter.hpp"
+#include "sim/crew/priorities.hpp"
 #include "sim/fittings/station.hpp"
 #include "sim/geom/geom.hpp"
 
@@ -72,6 +74,18 @@ void draw_roster(painter::Painter& painter, const hud_layout::Rect& rect, const 
 // at most `most` (where texts move below and wrap), and as tall as its
 // lines then are.
 painter::Point roster_extent(painter::Painter& painter, const sim::Unit& unit, float least, float most);
+
+// What member i is doing now, as his roster line says it without the
+// reason in front of it: "repairing track 1", "at his station", ...
+std::string doing(const sim::Unit& unit, std::size_t i);
+// Why the mount's guns stand parked while nobody lays it: its idle cause
+// recorded (no target in its arc, no round, too slow to load) and no living
+// member's task lays it. None while someone lays it or it is wanted.
+std::optional<sim::priorities::Idle> parked(const sim::Unit& unit, std::size_t mount);
+// What a parked mount's gunner is about, as its alarm says it: "gunner
+// repairing track 1: back when you fire" ("back when you fire" only while
+// nothing but a target is missing); "its gunner is down" without him.
+std::string parked_text(const sim::Unit& unit, std::size_t mount, sim::priorities::Idle cause);
 
 // ---- Word functions -------------------------------------------------------
 

@@ -130,15 +130,23 @@ DriveState DriveState::remote(sim::World w, std::size_t unit) {
 
 // ---- Who is shown --------------------------------------------------------------------------
 
-std::size_t DriveState::shown_unit() const {
+std::size_t shown_unit(const Viewer& viewer, const sim::World& world) {
   return std::visit(
       [&](const auto& v) -> std::size_t {
         using V = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<V, Viewer::Own>) return first_player(*world).value_or(0);
+        if constexpr (std::is_same_v<V, Viewer::Own>) return first_player(world).value_or(0);
         else return v.unit;
       },
       viewer.value);
 }
+
+std::uint8_t own_side(const Viewer& viewer, const sim::World& world) {
+  if (const auto* t = std::get_if<Viewer::Team>(&viewer.value); t && t->team) return *t->team;
+  const std::size_t i = shown_unit(viewer, world);
+  return i < world.units.size() ? world.units[i].team : std::uint8_t{0};
+}
+
+std::size_t DriveState::shown_unit() const { return client::shown_unit(viewer, *world); }
 
 std::optional<std::size_t> DriveState::ordered_unit() const {
   if (!viewer.own()) return shown_unit();
@@ -162,11 +170,7 @@ bool DriveState::sees(std::size_t unit) const {
   return !team || world->sees(*team, unit);
 }
 
-std::uint8_t DriveState::own_side() const {
-  if (const auto* t = std::get_if<Viewer::Team>(&viewer.value); t && t->team) return *t->team;
-  const sim::Unit* u = shown();
-  return u ? u->team : std::uint8_t{0};
-}
+std::uint8_t DriveState::own_side() const { return client::own_side(viewer, *world); }
 
 turret_modes::DriveView DriveState::turret_view() const {
   turret_modes::DriveView v;

@@ -71,6 +71,14 @@ struct Viewer {
   bool operator==(const Viewer&) const = default;
 };
 
+// The unit a viewer shows in a world: the unit of `Follow` and `Team`; for
+// `Own` the first player unit, else 0.
+std::size_t shown_unit(const Viewer& viewer, const sim::World& world);
+// The team whose units a viewer's picture draws as friends: `Team`'s team,
+// else the shown unit's (team 0 when the index names no unit). The replay's
+// list of vehicles is coloured by it as its map is.
+std::uint8_t own_side(const Viewer& viewer, const sim::World& world);
+
 // Where a test drive is recorded.
 struct TapeSetup {
   std::filesystem::path dir;

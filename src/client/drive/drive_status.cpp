@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "client/drawings/crew_ui.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/drawings/moving_off.hpp"
 #include "client/editor/compiled.hpp"
@@ -95,9 +96,7 @@ std::string PartStatus::text() const {
 
 std::string MendReport::detail() const {
   if (crew == 0) return "nobody to mend it";
-  if (short_of_scrap)
-    return fmt::format("not enough scrap: needs {} kg, have {} kg", sim::fixed(scrap_needed_kg, 1),
-                       sim::fixed(std::max(scrap_have_kg, 0.0), 1));
+  if (short_of_scrap) return scrap_short.empty() ? "not enough scrap" : "not enough scrap: " + scrap_short;
   if (waiting) return fmt::format("waiting for the crew ({} of work)", drive::clock_text(work_left_s));
   return fmt::format("mending - {} left", drive::clock_text(work_left_s));
 }
@@ -146,11 +145,13 @@ std::vector<GunStatus> DriveState::guns() const {
     s.main = gun.main;
     // Gunners lay only when asked to: a still unit's idle gunner is no alarm.
     const bool wanted = u->controls.aim || u->controls.fire || u->controls.fire_secondary;
-    s.unmanned = wanted && u->crew > 0 &&
-                 std::none_of(u->crew_members.begin(), u->crew_members.end(), [&](const sim::CrewMember& m) {
-                   const auto* lay = std::get_if<sim::Task::Lay>(&m.task.value);
-                   return lay && lay->mount == gun.mount && m.health > 0.0;
-                 });
+    const bool nobody = wanted && u->crew > 0 &&
+                        std::none_of(u->crew_members.begin(), u->crew_members.end(), [&](const sim::CrewMember& m) {
+                          const auto* lay = std::get_if<sim::Task::Lay>(&m.task.value);
+                          return lay && lay->mount == gun.mount && m.health > 0.0;
+                        });
+    s.parked = nobody && crew_ui::parked(*u, gun.mount).has_value();
+    s.unmanned = nobody && !s.parked;
     out.push_back(std::move(s));
   }
   return out;
@@ -197,15 +198,39 @@ std::vector<std::string> drive::repair_activity(const sim::RepairAccount& a, boo
     const std::string parts = parts_count(a.jobs.size(), a.jobs.size());
     const std::string state = broken ? "broken" : "damaged";
     const H hold = a.hold();
-    return {fmt::format("{} {}, {}", parts, state, hold_text(hold, resupplying)),
-            fmt::format("{} {}, {}", parts, state, hold_text(hold, resupplying, true)),
-            fmt::format("{}, {}", parts, hold_text(hold, resupplying, true))};
+    std::vector<std::string> forms{fmt::format("{} {}, {}", parts, state, hold_text(hold, resupplying)),
+                                   fmt::format("{} {}, {}", parts, state, hold_text(hold, resupplying, true)),
+                                   fmt::format("{}, {}", parts, hold_text(hold, resupplying, true))};
+    // Meanwhile a member mends a hole, and spends scrap on it.
+    if (a.mending())
+      forms.insert(forms.begin(), {forms[0] + "; mending holes", forms[1] + "; mending holes"});
+    return forms;
   }
   if (a.mend && a.mend->holes > 0) {
     if (!a.mend->nobody_mending) return {part_holes ? "mending holes in parts" : "mending armour"};
     return {a.mend->unreachable >= a.mend->holes ? "holes out of reach" : "holes waiting for the crew"};
   }
   return {"nothing to repair"};
+}
+
+namespace {
+
+// Kilograms short, rounded up: to the kilogram from 10 kg, else to 0.1 kg.
+std::string kg_short(double kg) {
+  if (kg >= 10.0) return sim::fixed(std::ceil(kg), 0);
+  return sim::fixed(std::ceil(kg * 10.0 - 1e-9) / 10.0, 1);
+}
+
+}  // namespace
+
+std::string drive::scrap_short_text(const sim::RepairAccount& a, bool resupplying, bool brief) {
+  if (resupplying) return {};
+  const double parts = a.parts_short(), holes = a.holes_short();
+  if (brief && (parts > 0.0 || holes > 0.0)) return fmt::format("{} kg short", kg_short(parts > 0.0 ? parts : holes));
+  if (parts > 0.0)
+    return fmt::format("{} kg short for the parts{}", kg_short(parts), holes > 0.0 ? ", none left for the holes" : "");
+  if (holes > 0.0) return fmt::format("{} kg short for the holes", kg_short(holes));
+  return {};
 }
 
 std::optional<std::string> drive::repair_line(const sim::RepairAccount& a, const sim::Part& part, bool resupplying) {
@@ -249,7 +274,8 @@ std::vector<std::string> DriveState::warnings() const {
 std::optional<MendReport> DriveState::mend_report() const {
   const sim::Unit* u = shown();
   if (!u) return std::nullopt;
-  const auto status = u->mend_status();
+  const sim::RepairAccount account = u->repair_account();
+  const std::optional<sim::MendStatus>& status = account.mend;
   if (!status) return std::nullopt;
   MendReport r;
   r.litres = status->litres;
@@ -258,11 +284,12 @@ std::optional<MendReport> DriveState::mend_report() const {
   // The scrap the crew still need in all, parts and holes together: the
   // same need the scrap meter and the repairs plate's first row give for
   // the same scrap.
-  r.scrap_needed_kg = status->scrap_needed + std::max(u->repair_scrap_needed(), 0.0);
-  r.scrap_have_kg = u->available_scrap();
+  r.scrap_needed_kg = status->scrap_needed + std::max(account.parts_scrap, 0.0);
+  r.scrap_have_kg = account.scrap;
   r.crew = u->crew;
   r.waiting = status->nobody_mending;
   r.short_of_scrap = status->short_of_scrap;
+  r.scrap_short = drive::scrap_short_text(account, drive::resupplying(*world, *u));
   return r;
 }
 

@@ -46,6 +46,9 @@ struct GunStatus {
   // on his way to it: the gun can neither turn nor fire, however ready its
   // breech ("NOBODY ON THE GUN").
   bool unmanned = false;
+  // Nobody lays it because its mount stands parked (`crew_ui::parked`): no
+  // target in its arc, no round or too slow to load; not unmanned then.
+  bool parked = false;
   bool operator==(const GunStatus&) const = default;
 };
 
@@ -76,7 +79,11 @@ struct MendReport {
   std::uint32_t crew = 0;  // the unit's crew able to work
   bool waiting = false;    // nobody mends yet
   bool short_of_scrap = false;
+  // What the scrap leaves unpaid (`drive::scrap_short_text`).
+  std::string scrap_short;
 
+  // "nobody to mend it", "not enough scrap: 127 kg short for the holes",
+  // "waiting for the crew (2:05 of work)", "mending - 2:05 left".
   std::string detail() const;
   bool operator==(const MendReport&) const = default;
 };
@@ -157,11 +164,20 @@ std::string parts_count(std::size_t n, std::size_t of);
 // The repairs in a few words, as the repairs plate reads them, in smaller
 // forms after the first for a row too narrow for it: "no crew", "no scrap
 // aboard: cannot repair", "fighting 2 fires" (of `fires`), "repairing 1
-// part", "patching up 2 of 3 parts", "1 part broken, nobody free to repair",
+// part", "patching up 2 of 3 parts", "1 part broken, nobody free to repair"
+// ("; mending holes" after it while a member mends),
 // "mending armour" ("mending holes in parts" with `part_holes`), "holes
 // waiting for the crew", "nothing to repair".
 std::vector<std::string> repair_activity(const sim::RepairAccount& account, bool resupplying, std::size_t fires,
                                          bool part_holes);
+// What the scrap at hand leaves unpaid, from the account, where the parts
+// take the scrap first and the holes get what they leave: "127 kg short
+// for the holes", "40 kg short for the parts" (", none left for the holes"
+// with holes to mend); empty while it pays for all, or while resupplying
+// brings more. The kilograms are rounded up: a shortfall never reads 0.
+// `brief` gives the form a dial's caption, which names its work, fits:
+// "127 kg short".
+std::string scrap_short_text(const sim::RepairAccount& account, bool resupplying, bool brief = false);
 // What becomes of one part, as its alarm says it: "the crew are repairing
 // it", "the crew mend it once the vehicle stands still", or what stops it;
 // none when the part is not one of the jobs.

@@ -5,6 +5,7 @@
 // nothing is sent anywhere, so the same scene gives the same world on every
 // run.
 #include <cmath>
+#include <optional>
 
 #include "client/drive/pve_scenes.hpp"
 
@@ -12,6 +13,7 @@
 #include "sim/design/samples.hpp"
 #include "sim/maps/builtin.hpp"
 #include "sim/roster/designs.hpp"
+#include "sim/rules/scenario.hpp"
 #include "sim/world/world.hpp"
 
 namespace client {
@@ -118,18 +120,10 @@ sim::World waves_world(bool victory) {
   return w;
 }
 
-sim::World attack_world() {
-  const sim::Map map = sim::maps::steppe();
-  sim::World w = sim::World::from_map(map, 9);
-  add(w, "You", casemate(), 0, player(), -38, -12, 0.2);
-  for (std::size_t i = 0; i < std::min<std::size_t>(2, map.team_spawns[0].size()); ++i) {
-    const sim::maps::Spawn& s = map.team_spawns[0][i];
-    add(w, "Bot mate " + std::to_string(i + 1), casemate(), 0, hunter(), s.pos.x, s.pos.y, s.facing);
-  }
-  for (std::size_t i = 0; i < std::min<std::size_t>(3, map.team_spawns[1].size()); ++i) {
-    const sim::maps::Spawn& s = map.team_spawns[1][i];
-    add(w, "Defender " + std::to_string(i + 1), i == 0 ? casemate() : light_tank(), 1, hunter(), s.pos.x, s.pos.y, s.facing);
-  }
+// The attack on the map's zone (its first objective, else 20 m at the
+// centre), held by team 1: team 0 attacks for 8 minutes in waves every
+// 20 s, the defenders back after 25 s.
+sim::Scenario attack_on(const sim::Map& map) {
   sim::Scenario scenario;
   sim::AttackDefence rules;
   rules.settings.attackers = 0;
@@ -150,7 +144,22 @@ sim::World attack_world() {
   scenario.zone.decay_time = 30.0;
   scenario.zone.owner = 1;
   scenario.zone.capturing.reset();
-  w.scenario = std::move(scenario);
+  return scenario;
+}
+
+sim::World attack_world() {
+  const sim::Map map = sim::maps::steppe();
+  sim::World w = sim::World::from_map(map, 9);
+  add(w, "You", casemate(), 0, player(), -38, -12, 0.2);
+  for (std::size_t i = 0; i < std::min<std::size_t>(2, map.team_spawns[0].size()); ++i) {
+    const sim::maps::Spawn& s = map.team_spawns[0][i];
+    add(w, "Bot mate " + std::to_string(i + 1), casemate(), 0, hunter(), s.pos.x, s.pos.y, s.facing);
+  }
+  for (std::size_t i = 0; i < std::min<std::size_t>(3, map.team_spawns[1].size()); ++i) {
+    const sim::maps::Spawn& s = map.team_spawns[1][i];
+    add(w, "Defender " + std::to_string(i + 1), i == 0 ? casemate() : light_tank(), 1, hunter(), s.pos.x, s.pos.y, s.facing);
+  }
+  w.scenario = attack_on(map);
   host(w, 25.0);
   w.units[0] = sim::Unit("You", 0, player(), casemate(), sim::Pose{{-12, -14}, 0.5});
   host(w, 0.2);
@@ -187,6 +196,35 @@ sim::World rihour_fog_world() {
 
 namespace pve_scenes {
 
+// The second career mission, "The square", on Rihour: the zone to take
+// from three defenders. At its start the player stands at the first blue
+// spawn in a corner of the street maze, the zone 216 m to the north-east
+// and the defenders at the orange spawns beyond it, all off the view; with
+// fog the defenders are not seen. Later the player has driven up to the
+// square, two defenders in sight where the display's top centre and
+// top-left plates would stand at 1024 x 640.
+sim::World take_world(scenes::PveScene scene) {
+  const std::optional<sim::Map> map = sim::maps::by_name("Rihour");
+  if (!map) return fog_world();
+  sim::World w = sim::World::from_map(*map, 13);
+  if (scene == scenes::PveScene::PveUnder) {
+    add(w, "You", casemate(), 0, player(), 20, -36, 1.57);
+    add(w, "Defender 1", light_tank(), 1, dummy(), 20, -10, -1.57);
+    add(w, "Defender 2", light_tank(), 1, dummy(), -11, -13, -0.8);
+  } else {
+    const sim::maps::Spawn& s = map->team_spawns[0].front();
+    add(w, "You", casemate(), 0, player(), s.pos.x, s.pos.y, s.facing);
+    for (std::size_t i = 0; i < std::min<std::size_t>(3, map->team_spawns[1].size()); ++i) {
+      const sim::maps::Spawn& d = map->team_spawns[1][i];
+      add(w, "Defender " + std::to_string(i + 1), light_tank(), 1, dummy(), d.pos.x, d.pos.y, d.facing);
+    }
+  }
+  w.scenario = attack_on(*map);
+  if (scene == scenes::PveScene::PveTakeFog) w.enable_fog(fog_settings());
+  w.step();
+  return w;
+}
+
 sim::World battle_world(scenes::PveScene scene) {
   using P = scenes::PveScene;
   switch (scene) {
@@ -195,6 +233,7 @@ sim::World battle_world(scenes::PveScene scene) {
     case P::PveVictory: return waves_world(true);
     case P::PveAttack: return attack_world();
     case P::FogRihour: case P::FogRihourClose: return rihour_fog_world();
+    case P::PveTake: case P::PveTakeFog: case P::PveUnder: return take_world(scene);
   }
   return fog_world();
 }

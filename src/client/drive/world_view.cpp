@@ -13,6 +13,7 @@
 #include "client/ui/perf.hpp"
 #include "client/drawings/stores_draw.hpp"
 #include "client/drive/fog_ui.hpp"
+#include "client/drive/pointers.hpp"
 #include "client/drive/world_frame.hpp"
 #include "sim/unit/auto_turret.hpp"
 #include "sim/core/format.hpp"
@@ -468,6 +469,33 @@ void draw_aim_cross(Painter& p, const WorldFrame& f, bool bears) {
   p.line({a.x, a.y - 4}, {a.x, a.y - 15}, s);
 }
 
+// ---- Layer 22: what lies off the view ----
+
+// A pointer at the view's edge for each target off it, off the plates and
+// windows over the view (the board's boxes kept clear), the units on it and
+// each other; the names set apart on the board keep off the pointers.
+void draw_pointers(Painter& p, const WorldFrame& f) {
+  const std::vector<Target> targets = off_view(f.drive, f.rect, f.view);
+  if (targets.empty()) return;
+  std::vector<labels::Box> keep_off;
+  if (const labels::Board* board = p.board()) keep_off.assign(board->kept_clear().begin(), board->kept_clear().end());
+  for (std::size_t i = 0; i < f.world.units.size(); ++i) {
+    if (!f.visible[i]) continue;
+    const ScreenRect b = unit_screen_box(f.world.units[i], f.view);
+    if (b.left <= b.right && b.top <= b.bottom) keep_off.push_back(labels::Box{b.left, b.top, b.right, b.bottom}.grown(4.0f));
+  }
+  const std::vector<std::optional<PointerPlace>> places = place_pointers(p, f.rect, f.view, targets, keep_off);
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    if (!places[i]) continue;
+    const PointerPlace& at = *places[i];
+    const Target& t = targets[i];
+    p.polygon(at.arrow, t.colour, {1.0f, Rgba{0, 0, 0, 200}});
+    p.fill_rect({at.label.x0, at.label.y0}, {at.label.x1, at.label.y1}, 3.0f, Rgba{0, 0, 0, 190});
+    p.text(at.label.centre(), {Across::Centre, Down::Centre}, pointer_text_size, t.colour, t.text);
+    labels::keep_clear(p, at.box);
+  }
+}
+
 }  // namespace
 
 void draw_world(Painter& p, const ScreenRect& rect, const WorldToScreen& view, const DriveState& drive) {
@@ -516,6 +544,7 @@ void draw_world(Painter& p, const ScreenRect& rect, const WorldToScreen& view, c
     bears = draw_gun_lines(p, f, u);
   }
   if (!hidden) draw_aim_cross(p, f, bears);
+  draw_pointers(p, f);
   if (gathering) {
     own.paint(p, std::nullopt);
     p.set_board(nullptr);

@@ -3,8 +3,9 @@
 // one team sees it or whole: the map and its grid, the capture zone, the
 // fog of war, the obstacles, the units with their crew and names, the hit
 // marks, fires and flashes, the places of enemies no longer seen, the shots'
-// damage and traces, the shells in flight, and the shown vehicle's aids
-// (its automatic mounts' targets, its gun lines, the aim cross).
+// damage and traces, the shells in flight, the shown vehicle's aids (its
+// automatic mounts' targets, its gun lines, the aim cross), and pointers at
+// the view's edge to what the player must find off it (pointers.hpp).
 //
 // Drive mode's canvas, the multiplayer match view and replay playback each
 // call `draw_world` once per frame with the drive state they hold; it reads

@@ -288,6 +288,9 @@ void crew_alarms(const sim::Unit& u, std::vector<Alarm>& out) {
         out.push_back({fmt::format("Gunner down: the loader is loading the {}",
                                    v.gun_name(std::get<sim::Task::Load>(loading->task.value).gun)),
                        "the gun is not laid while he loads", AlarmLevel::Notice});
+      else if (const auto cause = crew_ui::parked(u, m))
+        out.push_back({fmt::format("{} parked: {}", label, sim::priorities::idle_text(*cause)),
+                       crew_ui::parked_text(u, m, *cause), AlarmLevel::Notice});
       else
         out.push_back({"NOBODY ON THE GUN", fmt::format("{} can neither turn nor fire", label), AlarmLevel::Critical});
     }

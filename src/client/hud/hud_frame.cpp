@@ -7,7 +7,6 @@
 #include "client/drive/drive_state.hpp"
 #include "client/drive/world_view.hpp"
 #include "client/ui/perf.hpp"
-#include "sim/rules/scenario.hpp"
 #include "sim/world/world.hpp"
 
 namespace client::hud {
@@ -145,13 +144,15 @@ void time_stage(bool timed, std::chrono::steady_clock::time_point start) {
 std::vector<Rect> units_kept_clear(const Rect& screen, const DriveState& drive, const draw::ScreenMap& world) {
   std::vector<Rect> out;
   const sim::World& w = *drive.world;
+  // The followed unit, then every enemy still fighting (a boss among them).
   std::vector<std::size_t> units{drive.shown_unit()};
-  if (w.scenario)
-    if (const sim::BossBattle* b = w.scenario->rules.boss_battle(); b && b->boss)
-      units.push_back(static_cast<std::size_t>(*b->boss));
+  const std::uint8_t own = drive.own_side();
+  for (std::size_t i = 0; i < w.units.size(); ++i)
+    if (i != units.front() && w.units[i].team != own && !w.units[i].is_knocked_out()) units.push_back(i);
   // No larger than the middle keep-out: zoomed in on a vehicle that fills
   // the view, the plates keep off its middle only.
-  const float most_w = std::max(0.26f * screen.width(), 180.0f), most_h = std::max(0.26f * screen.height(), 140.0f);
+  const Rect middle = hud_layout::keep_out(screen);
+  const float most_w = middle.width(), most_h = middle.height();
   constexpr float margin = 6.0f;
   for (const std::size_t i : units) {
     if (i >= w.units.size() || w.units[i].cleared || !drive.sees(i)) continue;
@@ -168,7 +169,7 @@ LaidOut lay_out_hud(Painter& painter, const Rect& screen, const DriveState& driv
                     std::vector<Piece> extra, const draw::ScreenMap* world) {
   const bool timed = perf::on();
   const auto start = std::chrono::steady_clock::now();
-  std::vector<Piece> pieces = hud_pieces(painter, screen, drive, hover.density);
+  std::vector<Piece> pieces = hud_pieces(painter, screen, drive, hover.density, world);
   for (Piece& p : extra) pieces.push_back(std::move(p));
   // After the caller's pieces of the same order: under a score line.
   if (NOTICE.size) pieces.push_back(Piece::reserved("notice", Anchor::Top, 85, -10, *NOTICE.size));

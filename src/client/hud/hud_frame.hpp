@@ -105,9 +105,11 @@ void apply_density(Piece& piece, Density density);
 std::vector<hud_layout::Placed> place(std::span<const Want> wants, const Rect& screen, std::string_view name,
                                       std::span<const Rect> clear = {});
 
-// Every piece of the drive view for this frame, in building order.
+// Every piece of the drive view for this frame, in building order; given
+// where the world lies on the screen, the objective plate says which way
+// the zone lies when it is off the view.
 std::vector<Piece> hud_pieces(painter::Painter& painter, const Rect& screen, const DriveState& drive,
-                              Density density);
+                              Density density, const draw::ScreenMap* world = nullptr);
 
 // The display of a frame laid out and not yet painted: its pieces in
 // sorted order and where each stands, so that a view can keep what it
@@ -116,10 +118,10 @@ struct LaidOut {
   std::vector<Piece> pieces;
   std::vector<hud_layout::Placed> used;
 };
-// The units the display's plates keep off, given where the world lies on
-// the screen: the shown unit and a boss battle's boss, each as the view
-// draws it (none the viewing team does not see), at most as large as the
-// middle of the screen the display keeps clear.
+// The units the display's pieces keep off, given where the world lies on
+// the screen: the shown unit and every enemy still in the fight, each as the
+// view draws it (none the viewing team does not see), at most as large as
+// the middle of the screen the display keeps clear.
 std::vector<Rect> units_kept_clear(const Rect& screen, const DriveState& drive, const draw::ScreenMap& world);
 // Builds, sorts and lays out; with the world's place on the screen, the
 // plates keep off the units of `units_kept_clear`.
@@ -149,8 +151,12 @@ Piece legend_piece(painter::Painter& painter, std::string legend, std::string sh
 
 // ---- Battles with rules ----
 // "objective" (the rules' state), "boss" in a boss battle and, once
-// decided, "result"; none without rules.
-std::vector<Piece> objective_pieces(painter::Painter& painter, const DriveState& drive);
+// decided, "result"; none without rules. Given where the world lies on the
+// screen, while the zone is off the view (`drive_ui::zone_off_view`) the
+// objective plate says how far and which way it lies after its zone line:
+// "Zone 216 m north-east".
+std::vector<Piece> objective_pieces(painter::Painter& painter, const DriveState& drive, const Rect& screen = {},
+                                    const draw::ScreenMap* world = nullptr);
 // "boss" during a boss battle whose boss unit exists: a small drawing of the
 // boss vehicle with what the last look at it found working.
 std::optional<Piece> boss_piece(painter::Painter& painter, const DriveState& drive);

@@ -39,6 +39,8 @@ Row gun_bar(const GunStatus& gun, const std::optional<stores_ui::GunRounds>& rou
     text = "NO ROUND", colour = hud_plate::red;
   } else if (gun.reload_left_s <= 0 && gun.unmanned) {
     text = prefix + "no gunner", colour = hud_plate::red;
+  } else if (gun.reload_left_s <= 0 && gun.parked) {
+    text = prefix + "parked", colour = hud_plate::amber;
   } else if (gun.reload_left_s <= 0) {
     text = prefix + "ready", colour = health_colour(gun.health);
   } else {

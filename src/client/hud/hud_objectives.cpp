@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "client/drive/drive_state.hpp"
+#include "client/drive/pointers.hpp"
 #include "client/hud/hud_frame.hpp"
 #include "net/protocol/match_clock.hpp"
 #include "sim/fittings/drivetrain.hpp"
@@ -43,14 +44,22 @@ Rgba objective_colour(std::uint8_t level) {
 using net::match_clock::whole_seconds;
 std::string clock_of(double s) { return net::match_clock::text_of(s); }
 
+// The zone's way from the shown unit, while the zone lies off the view: as
+// its pointer at the view's edge reads it.
+std::string zone_way(const drive_ui::Target& zone) { return fmt::format("Zone {} {}", zone.distance, zone.compass); }
+
 std::vector<ObjectiveLine> objective_lines(const sim::World& world, const sim::Scenario& sc, std::uint8_t team,
-                                           std::size_t shown) {
+                                           std::size_t shown, const drive_ui::Target* zone_away) {
   std::vector<ObjectiveLine> out;
   const double t = world.time;
   const auto add = [&](std::string text, std::uint8_t level) { out.push_back({std::move(text), objective_colour(level)}); };
+  const auto where = [&] {
+    if (zone_away) add(zone_way(*zone_away), 0);
+  };
   const auto zone_line = [&] {
     auto [text, level] = sc.zone_line(team);
     add(std::move(text), level);
+    where();
   };
   const auto lives_line = [&](std::uint32_t lives) {
     if (team == 0 && !sc.single_life) add(fmt::format("Lives left: {}", lives), lives == 0 ? 3 : 0);
@@ -73,8 +82,12 @@ std::vector<ObjectiveLine> objective_lines(const sim::World& world, const sim::S
       add(fmt::format("Wave {}{} beaten", w->wave, suffix), 1);
       add(fmt::format("Next wave in {} s", whole_seconds(br->until - t)), 2);
     }
-    if (w->lost_at) add(fmt::format("Zone LOST: retake it within {} s!", whole_seconds(*w->lost_at + 20 - t)), 3);
-    else zone_line();
+    if (w->lost_at) {
+      add(fmt::format("Zone LOST: retake it within {} s!", whole_seconds(*w->lost_at + 20 - t)), 3);
+      where();
+    } else {
+      zone_line();
+    }
     lives_line(w->lives);
   } else if (const sim::AttackDefence* a = sc.rules.attack_defence()) {
     out.push_back({"Attack and defence", hud_plate::muted});
@@ -268,13 +281,16 @@ std::optional<Piece> boss_piece(Painter& painter, const DriveState& drive) {
   return piece;
 }
 
-std::vector<Piece> objective_pieces(Painter& painter, const DriveState& drive) {
+std::vector<Piece> objective_pieces(Painter& painter, const DriveState& drive, const Rect& screen,
+                                    const draw::ScreenMap* view) {
   std::vector<Piece> out;
   const sim::World& world = *drive.world;
   if (!world.scenario) return out;
   const sim::Scenario& sc = *world.scenario;
   const std::uint8_t team = drive.viewing_team().value_or(drive.own_side());
-  std::vector<ObjectiveLine> lines = objective_lines(world, sc, team, drive.shown_unit());
+  const std::optional<drive_ui::Target> zone_away = view ? drive_ui::zone_off_view(drive, screen, *view) : std::nullopt;
+  std::vector<ObjectiveLine> lines =
+      objective_lines(world, sc, team, drive.shown_unit(), zone_away ? &*zone_away : nullptr);
   Piece objective;
   objective.want.name = "objective";
   objective.want.anchor = Anchor::Top;

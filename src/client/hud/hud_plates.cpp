@@ -53,6 +53,11 @@ using Rows = std::vector<Row>;
 Row title_row(std::string t) { return {Row::Title{std::move(t)}}; }
 Row text_row(std::string t, Rgba c) { return {Row::Text{std::move(t), c}}; }
 Row detail_row(std::string t, Rgba c) { return {Row::Detail{std::move(t), c}}; }
+// Text rows of a plate that width, the text broken at words to fit them.
+void add_wrapped(Rows& rows, Painter& painter, std::string_view text, Rgba c, float width) {
+  for (std::string& line : hud_plate::wrap_text(painter, text, width - 18, 13))
+    rows.push_back(text_row(std::move(line), c));
+}
 
 // The width of a plate `width` wide whose bars' label column is widened
 // until every bar's label fits it, all the bars alike, the plate growing by
@@ -510,7 +515,8 @@ std::optional<Piece> repairs_plate(Painter& painter, const DriveState& drive, co
   bool needs = account.status.has_value() || holes > 0;
   for (const PartStatus& p : drive.part_bars()) needs = needs || p.broken || p.health < 0.9995;
   if (bad && needs) problems.push_back(text_row(repairs, red));
-  if (to_mend && report && crew > 0 && !no_scrap && mend->short_of_scrap) problems.push_back(text_row(report->detail(), red));
+  if (to_mend && report && crew > 0 && !no_scrap && mend->short_of_scrap)
+    add_wrapped(problems, painter, report->detail(), red, 290);
   Rows small{text_row(repairs, bad ? red : muted)};
   const float ws = std::min(hud_plate::rows_width(painter, small, 150), 290.0f);
   if (density == Density::Full) {
@@ -521,9 +527,11 @@ std::optional<Piece> repairs_plate(Painter& painter, const DriveState& drive, co
     if (to_mend) {
       full.push_back({Row::Gauge{mend->progress, Rgba{110, 165, 225, 255}}});
       if (report)
-        full.push_back(text_row(report->detail(), (crew == 0 || mend->short_of_scrap) ? red
-                                                  : mend->nobody_mending              ? muted
-                                                                                      : Rgba{110, 165, 225, 255}));
+        add_wrapped(full, painter, report->detail(),
+                    (crew == 0 || mend->short_of_scrap) ? red
+                    : mend->nobody_mending              ? muted
+                                                        : Rgba{110, 165, 225, 255},
+                    290);
     }
     return Piece::plate("repairs", Anchor::TopLeft, 40, 4, std::pair{std::move(full), 290.0f}, std::nullopt,
                         std::pair{std::move(small), ws});
@@ -728,14 +736,17 @@ RepairClock repair_clock(const DriveState& drive, const sim::Unit& u, const sim:
   const std::size_t worked = account.under_way();
   // Nobody is on any of the parts: what keeps the crew from the one nearest
   // to going on (a stop, a free hand, scrap, a way to it).
+  // Meanwhile a member may mend a hole, and spend scrap on it.
   if (worked == 0)
-    return {"-", fmt::format("{} {}: {}", drive::parts_count(n, n), rep.broken ? "broken" : "damaged",
-                             drive::hold_text(account.hold(), resupplying))};
+    return {"-", fmt::format("{} {}: {}{}", drive::parts_count(n, n), rep.broken ? "broken" : "damaged",
+                             drive::hold_text(account.hold(), resupplying),
+                             account.mending() ? "; mending holes" : "")};
   const std::string caption =
       fmt::format("{} {}", rep.broken ? "Repairing" : "Patching up", drive::parts_count(worked, n));
   // The crew stop where the scrap runs out: a repair that needs more than
   // the unit holds, with none coming in, has no time left to count down.
-  if (account.short_for_parts() && !resupplying) return {"-", caption + ": not enough scrap"};
+  if (account.short_for_parts() && !resupplying)
+    return {"-", fmt::format("{}: {}", caption, drive::scrap_short_text(account, resupplying, true))};
   if (!std::isfinite(rep.eta)) return {"-", caption};
   const double e = std::max(rep.eta, 0.0);
   return {e >= 10 ? sim::fixed(std::ceil(e), 0) : sim::fixed(e, 1), caption};
@@ -763,12 +774,17 @@ std::optional<Piece> activity_dial(Painter& painter, const DriveState& drive, co
   }
   const std::optional<sim::MendStatus>& mend = account.mend;
   if (mend && mend->holes > 0 && u.available_scrap() > 0 && u.crew > 0 && !mend->nobody_mending) {
+    const std::string caption = fmt::format("Mending holes: {} L left", sim::fixed(mend->litres, 1));
+    const Rgba blue{110, 165, 225, 255};
+    // Holes the scrap at hand cannot pay for are never done: no time to
+    // count down, and how much is short.
+    const std::string short_by = drive::scrap_short_text(account, drive::resupplying(*drive.world, u), true);
+    if (!short_by.empty())
+      return dial_piece(painter, "-", fmt::format("{}, {}", caption, short_by), mend->progress, blue);
     const double s = std::isfinite(mend->eta) ? std::max(std::round(mend->eta), 0.0) : 0.0;
     const auto whole = static_cast<long long>(s);
     const std::string value = whole < 60 ? fmt::format("{}", whole) : fmt::format("{}:{:02}", whole / 60, whole % 60);
-    return dial_piece(painter, value, fmt::format("Mending holes: {} L left", sim::fixed(mend->litres, 1)),
-                      mend->progress,
-                      Rgba{110, 165, 225, 255});
+    return dial_piece(painter, value, caption, mend->progress, blue);
   }
   return std::nullopt;
 }
@@ -833,7 +849,8 @@ void add(std::vector<Piece>& out, std::optional<Piece> piece, Density density) {
 
 }  // namespace
 
-std::vector<Piece> hud_pieces(Painter& painter, const Rect& screen, const DriveState& drive, Density density) {
+std::vector<Piece> hud_pieces(Painter& painter, const Rect& screen, const DriveState& drive, Density density,
+                              const draw::ScreenMap* world) {
   // The turret plate's buttons are those of this frame's plate, or none: with
   // the display off (or no unit shown) a click where the plate stood before
   // switches nothing.
@@ -856,7 +873,7 @@ std::vector<Piece> hud_pieces(Painter& painter, const Rect& screen, const DriveS
     out.push_back(Piece::label("paused", Anchor::Top, 80, 6, painter, "PAUSED (P to continue)", 14, amber));
   if (u && drive.viewer.own() && u->is_knocked_out()) out.push_back(knocked_out_piece());
   // The map scale and, above it, the crew priorities button.
-  for (Piece& p : objective_pieces(painter, drive)) out.push_back(std::move(p));
+  for (Piece& p : objective_pieces(painter, drive, screen, world)) out.push_back(std::move(p));
   out.push_back(Piece::reserved("scale", Anchor::BottomLeft, 99, 0, {160, 64}));
   if (density == Density::Off) {
     out.push_back(Piece::label("off-hint", Anchor::Bottom, 10, 1, painter, "Display off: H to show it", 12, muted));

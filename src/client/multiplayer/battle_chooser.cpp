@@ -1,4 +1,5 @@
 #include "client/multiplayer/battle_chooser.hpp"
+#include "client/drawings/map_preview.hpp"
 #include "client/ui/widgets.hpp"
 
 #include <cmath>
@@ -72,115 +73,6 @@ std::string start(Multiplayer& mp, const std::string& design_json) {
 
 }  // namespace battle_chooser
 
-namespace map_preview {
-
-using painter::Point;
-using painter::Rgba;
-using painter::Stroke;
-
-namespace {
-
-constexpr Rgba ground = Rgba::opaque(34, 40, 33);
-constexpr Rgba border = Rgba::opaque(190, 90, 60);
-constexpr Rgba water = Rgba::opaque(78, 118, 150);
-constexpr Rgba zone = Rgba::opaque(230, 210, 120);
-constexpr Rgba team_blue = Rgba::opaque(110, 180, 245);
-constexpr Rgba team_orange = Rgba::opaque(245, 140, 105);
-constexpr Rgba free_for_all = Rgba::opaque(240, 210, 90);
-constexpr Rgba grey = Rgba::opaque(150, 156, 166);
-
-Rgba colour_of(const sim::Obstacle& o) {
-  if (o.water) return water;
-  const auto& table = o.hull.table.materials;
-  if (table.empty()) return grey;
-  const std::size_t i = o.material.value < table.size() ? o.material.value : 0;
-  const auto& c = table[i].color;
-  return Rgba::opaque(c[0], c[1], c[2]);
-}
-
-void spawn_dots(painter::Painter& p, const sim::Map& map, Point at, float side, const std::vector<sim::maps::Spawn>& spawns,
-                Rgba colour) {
-  for (const sim::maps::Spawn& s : spawns) {
-    const Point c = to_screen(map, at, side, s.pos.x, s.pos.y);
-    p.disc(c, 4.0f, colour);
-    // Facing counter-clockwise from east; the screen's y grows downward.
-    const Point tip{c.x + 8.0f * static_cast<float>(std::cos(s.facing)), c.y - 8.0f * static_cast<float>(std::sin(s.facing))};
-    p.line(c, tip, Stroke{1.5f, colour});
-  }
-}
-
-}  // namespace
-
-double scale(const sim::Map& map, float side) { return (side - 8.0) / (2.0 * map.half_size); }
-
-Point to_screen(const sim::Map& map, Point at, float side, double x, double y) {
-  const double s = scale(map, side);
-  const double cx = at.x + side / 2.0;
-  const double cy = at.y + side / 2.0;
-  return {static_cast<float>(cx + x * s), static_cast<float>(cy - y * s)};
-}
-
-void paint(painter::Painter& p, Point at, const sim::Map& map, net::Mode mode, float side) {
-  const Point far{at.x + side, at.y + side};
-  p.fill_rect(at, far, 4.0f, ground);
-  p.rect({at.x + 0.75f, at.y + 0.75f}, {far.x - 0.75f, far.y - 0.75f}, 4.0f, Stroke{1.5f, border});
-
-  std::vector<Point> pts;
-  for (const sim::Obstacle& o : map.obstacles) {
-    const Rgba colour = colour_of(o);
-    const std::vector<sim::Vec2> outline = o.outline();
-    if (o.pieces.size() == 1) {
-      pts.clear();
-      for (const sim::Vec2& v : outline) pts.push_back(to_screen(map, at, side, v.x, v.y));
-      p.fill_convex(pts, colour);
-      p.polyline(pts, true, Stroke{1.0f, colour});
-      continue;
-    }
-    pts.clear();
-    std::vector<std::uint32_t> indices;
-    for (const std::vector<sim::Vec2>& piece : o.world_pieces()) {
-      const auto first = static_cast<std::uint32_t>(pts.size());
-      for (const sim::Vec2& v : piece) pts.push_back(to_screen(map, at, side, v.x, v.y));
-      for (std::size_t k = 1; k + 1 < piece.size(); ++k) {
-        indices.push_back(first);
-        indices.push_back(first + static_cast<std::uint32_t>(k));
-        indices.push_back(first + static_cast<std::uint32_t>(k + 1));
-      }
-    }
-    if (!indices.empty()) p.fill_mesh(pts, indices, colour);
-    for (std::size_t k = 0; k < outline.size(); ++k) {
-      const sim::Vec2& a = outline[k];
-      const sim::Vec2& b = outline[(k + 1) % outline.size()];
-      p.line(to_screen(map, at, side, a.x, a.y), to_screen(map, at, side, b.x, b.y), Stroke{1.0f, colour});
-    }
-  }
-
-  switch (mode) {
-    case net::Mode::WaveDefence:
-    case net::Mode::AttackDefence:
-    case net::Mode::BossBattle: {
-      sim::Vec2 centre{};
-      double radius = 20.0;
-      if (!map.objectives.empty()) {
-        centre = map.objectives.front().centre;
-        radius = map.objectives.front().radius;
-      }
-      p.circle(to_screen(map, at, side, centre.x, centre.y), static_cast<float>(radius * scale(map, side)), Stroke{1.5f, zone});
-      [[fallthrough]];
-    }
-    case net::Mode::Teams:
-    case net::Mode::Sandbox:
-      spawn_dots(p, map, at, side, map.team_spawns[0], team_blue);
-      spawn_dots(p, map, at, side, map.team_spawns[1], team_orange);
-      break;
-    case net::Mode::FreeForAll: spawn_dots(p, map, at, side, map.ffa_spawns, free_for_all); break;
-  }
-
-  const std::string width = fmt::format("{} m", sim::shortest(2.0 * map.half_size));
-  p.text({at.x + 6.0f, far.y - 4.0f}, {painter::Across::Left, painter::Down::Bottom}, 11.0f, grey, width);
-}
-
-}  // namespace map_preview
 
 namespace mp_ui {
 
@@ -201,20 +93,6 @@ void place_heading(std::string& previous_place, std::string_view map_name) {
     ImGui::PopStyleColor();
   }
   previous_place = place;
-}
-
-void map_preview(const sim::Map& map, net::Mode mode, float side) {
-  const ImVec2 at = ImGui::GetCursorScreenPos();
-  ImGui::Dummy(ImVec2(side, side));
-  painter::ImGuiPainter p(*ImGui::GetWindowDrawList());
-  map_preview::paint(p, {at.x, at.y}, map, mode, side);
-  if (!map.attribution.empty()) {
-    ImGui::PushStyleColor(ImGuiCol_Text, grey_colour);
-    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + side);
-    ui::widgets::text_wrapped(fmt::format("Map data {}", map.attribution));
-    ImGui::PopTextWrapPos();
-    ImGui::PopStyleColor();
-  }
 }
 
 void battle_chooser(Multiplayer& mp, const sim::Vehicle* vehicle, const sim::cost::PriceBreakdown* price,

@@ -2,9 +2,9 @@
 // The "Battle" section of the Drive workplace's panel: the proving ground
 // or a skirmish, the skirmish's set-up, what the design costs against its
 // budget, a small picture of the map, the mode's description and the start.
-// The texts and the picture are worked out here from plain values, so that
-// they are tested without a window; `battle_chooser` and `map_preview` draw
-// them with Dear ImGui.
+// The texts are worked out here from plain values, so that they are tested
+// without a window; `battle_chooser` draws them with Dear ImGui, and the
+// map's picture with `mp_ui::map_preview` (drawings/map_preview.hpp).
 
 #include <cstdint>
 #include <optional>
@@ -50,27 +50,12 @@ std::string start(Multiplayer& mp, const std::string& design_json);
 
 }  // namespace battle_chooser
 
-namespace map_preview {
-
-// Pixels per metre of a preview `side` points wide, 4 points free on every side.
-double scale(const sim::Map& map, float side);
-// Where a world point is drawn in a preview whose top-left corner is `at`
-// (north up).
-painter::Point to_screen(const sim::Map& map, painter::Point at, float side, double x, double y);
-// The square picture of the map for a mode: ground and border, obstacles,
-// the zone of the modes that have one, the spawns and the map's width.
-void paint(painter::Painter& p, painter::Point at, const sim::Map& map, net::Mode mode, float side);
-
-}  // namespace map_preview
-
 namespace mp_ui {
 
 // Draws the section (the Drive panel calls it every frame); `status` takes
 // the start's outcome. Its heading is in the `heading` face when given.
 void battle_chooser(Multiplayer& mp, const sim::Vehicle* vehicle, const sim::cost::PriceBreakdown* price,
                     const std::string& design_json, std::string& status, ImFont* heading = nullptr);
-// The picture of a map taken from the layout, then its attribution line.
-void map_preview(const sim::Map& map, net::Mode mode, float side);
 // Before an entry of a map list: the map's place as a heading when it
 // differs from the entry before's.
 void place_heading(std::string& previous_place, std::string_view map_name);

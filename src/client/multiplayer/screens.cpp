@@ -422,7 +422,7 @@ bool send_settings(Multiplayer& mp, const net::MatchSettings& before) {
   return true;
 }
 
-std::string duration_text(double seconds) { return net::match_clock::text_of(seconds); }
+std::string duration_text(double seconds) { return net::match_clock::elapsed_text(seconds); }
 
 std::string last_match_line(const net::Results& r) {
   // The reason only where the summary does not say it already.
@@ -474,6 +474,16 @@ std::string boss_fight_line(const net::Results& r) {
 
 bool won(const net::Results& r, std::uint32_t me) {
   return std::find(r.winners.begin(), r.winners.end(), me) != r.winners.end();
+}
+
+Standing standing(const net::Results& r, std::uint32_t me) {
+  if (won(r, me)) return Standing::Won;
+  const auto& rows = r.scoreboard.rows;
+  const auto mine = std::find_if(rows.begin(), rows.end(), [&](const net::ScoreRow& row) { return row.player == me; });
+  if (mine == rows.end()) return Standing::Neither;
+  // A team's win is its humans'; a free-for-all's is its leaders'.
+  if (r.winning_team) return mine->team == *r.winning_team ? Standing::Neither : Standing::Lost;
+  return r.winners.empty() ? Standing::Neither : Standing::Lost;
 }
 
 std::vector<net::ScoreRow> boss_rows(const net::Results& r) {

@@ -193,8 +193,8 @@ std::optional<std::string_view> endless_warning(const net::MatchSettings& draft)
 // may be sent (host, a limit set, a connection); true when sent.
 bool send_settings(Multiplayer& mp, const net::MatchSettings& before);
 
-// "M:SS" with the duration rounded up to whole seconds, 0 for a negative or
-// not-a-number one.
+// "M:SS" with the duration in whole seconds gone (rounded down, as every
+// length and moment of a match reads), 0 for a negative or not-a-number one.
 std::string duration_text(double seconds);
 // "{} on {} ({}, {})." of the last match; "{} on {} ({})." where the summary
 // says the reason.
@@ -213,6 +213,11 @@ std::string outcome_line(const net::Results& results);
 // match took {}, ended before the boss came".
 std::string boss_fight_line(const net::Results& results);
 bool won(const net::Results& results, std::uint32_t me);
+// Where this player stands when a match ends: among the winners; beaten
+// (another team won, or other players did); or neither (a draw, a match
+// ended before it was decided, a player the scoreboard does not list).
+enum class Standing : std::uint8_t { Won, Lost, Neither };
+Standing standing(const net::Results& results, std::uint32_t me);
 // The boss damage table's rows: bots without damage left out, the most
 // litres first, equal ones in the scoreboard's order.
 std::vector<net::ScoreRow> boss_rows(const net::Results& results);

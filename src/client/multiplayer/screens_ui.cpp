@@ -4,7 +4,6 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
-#include <map>
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -17,6 +16,7 @@
 #include "client/ui/requests.hpp"
 #include "client/editor/services.hpp"
 #include "client/multiplayer/battle_chooser.hpp"
+#include "client/drawings/map_preview.hpp"
 #include "client/multiplayer/menu.hpp"
 #include "client/multiplayer/multiplayer.hpp"
 #include "client/multiplayer/objective_settings.hpp"
@@ -171,15 +171,6 @@ void su_combo(const char* id, float width, E& value, const std::array<const char
     }
     ImGui::EndCombo();
   }
-}
-
-// The built-in maps by name, made once: a generated map is not cheap to
-// build every frame.
-const sim::Map* su_map(const std::string& name) {
-  static std::map<std::string, std::optional<sim::Map>, std::less<>> made;
-  auto it = made.find(name);
-  if (it == made.end()) it = made.emplace(name, sim::maps::by_name(name)).first;
-  return it->second ? &*it->second : nullptr;
 }
 
 std::optional<std::string> su_read_design(const std::filesystem::path& file) {
@@ -609,7 +600,7 @@ void match_panel(Multiplayer& mp, const std::filesystem::path& designs) {
   // The settings and the map side by side.
   const bool editing = host && mp.draft_settings;
   const net::MatchSettings& shown = editing ? *mp.draft_settings : lobby.settings;
-  const sim::Map* map = su_map(shown.map);
+  const sim::Map* map = map_preview::builtin(shown.map);
   const float room = ImGui::GetContentRegionAvail().x;
   // 300 wide, or as wide as the panel where it is narrower.
   const float column = std::min(300.0f, std::max(room, 100.0f));
@@ -909,7 +900,8 @@ void results_window(Multiplayer& mp) {
   if (!mp.results) return;
   const net::Results results = *mp.results;
   const std::uint32_t me = mp.client ? mp.client->you : 0;
-  const bool won = screens::won(results, me);
+  const screens::Standing standing = screens::standing(results, me);
+  const bool won = standing == screens::Standing::Won;
   const screens::ResultsButtons buttons = screens::results_buttons(mp);
   bool close = false, play_again = false;
   std::optional<std::filesystem::path> watch;
@@ -936,6 +928,7 @@ void results_window(Multiplayer& mp) {
     su_bold(results.summary, 24.0f);
     ImGui::PopStyleColor();
     if (won) su_coloured(screens::good, "You won!");
+    else if (standing == screens::Standing::Lost) su_coloured(screens::bad, "You lost");
     su_weak(screens::outcome_line(results));
     ImGui::EndGroup();
     su_gap(8.0f);

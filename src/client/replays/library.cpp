@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "client/recordings/auto_replay.hpp"
+#include "net/protocol/match_clock.hpp"
 #include "net/protocol/results.hpp"
 #include "net/replay/recording.hpp"
 #include "net/replay/skim.hpp"
@@ -50,6 +51,8 @@ std::variant<Summary, std::string> summarise(const fs::path& path) {
   else
     s.outcome = "unfinished: the recording stops before the end";
   s.duration_s = h.tick_s * static_cast<double>(skim->last_tick);
+  s.last_tick = skim->last_tick;
+  if (end && end->footer.results) s.decided = end->footer.decided;
   s.same_sim = h.sim_fingerprint.value == library_fingerprint();
   return s;
 }
@@ -109,9 +112,17 @@ std::string date_text(std::string_view s) {
   return fmt::format("{} {} UTC", s.substr(0, 10), s.substr(11, 5));
 }
 
-std::string match_time(std::uint64_t ticks) {
-  const std::uint64_t s = ticks / 60;
-  return fmt::format("{}:{:02}", s / 60, s % 60);
+std::string match_time(std::uint64_t ticks) { return net::match_clock::tick_text(ticks); }
+
+std::string Lengths::sentence() const {
+  if (decided) return fmt::format("Decided at {}, recorded to {}", *decided, recorded);
+  return fmt::format("Recorded to {}", recorded);
+}
+
+Lengths lengths(std::optional<std::uint64_t> decided_tick, std::uint64_t last_tick) {
+  Lengths l{match_time(last_tick), std::nullopt};
+  if (decided_tick) l.decided = match_time(*decided_tick);
+  return l;
 }
 
 }  // namespace client::replays

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -29,6 +30,8 @@ struct Summary {
   std::string outcome;
   std::string game_version;
   double duration_s = 0.0;  // tick_s times the greatest tick of any record
+  std::uint64_t last_tick = 0;           // the greatest tick of any record
+  std::optional<std::uint64_t> decided;  // the tick the match was decided, when it was
   bool finished = false;    // the last record is an end record
   bool same_sim = false;    // made by a build that simulates as this one does
 };
@@ -72,5 +75,16 @@ std::string date_text(std::string_view stamp);
 
 // The match time of a tick count: whole minutes, a colon, two-digit seconds.
 std::string match_time(std::uint64_t ticks);
+
+// A recording's length and, for a decided match, the moment it was decided,
+// which the results' "after {}" gives: a match goes on a moment after its
+// result, so the two differ, and the readings that show both say which.
+struct Lengths {
+  std::string recorded;                // "2:33"
+  std::optional<std::string> decided;  // "2:30"
+  // "Decided at 2:30, recorded to 2:33", or "Recorded to 2:33".
+  std::string sentence() const;
+};
+Lengths lengths(std::optional<std::uint64_t> decided_tick, std::uint64_t last_tick);
 
 }  // namespace client::replays

@@ -38,15 +38,22 @@ sim::Result<Playback> Playback::open(const std::filesystem::path& path) {
     p.last_tick = std::max(p.last_tick, r.tick());
     if (const auto* o = r.get<Record::Op>()) {
       if (const auto* log = std::get_if<net::Op::Log>(&o->op.value)) p.markers.push_back({log->text, o->t, log_kind(log->text)});
-      if (std::holds_alternative<net::Op::Spawn>(o->op.value)) p.spawns.push_back(o->t);
+      if (const auto* s = std::get_if<net::Op::Spawn>(&o->op.value)) {
+        p.spawns.push_back(o->t);
+        p.arrivals.push_back({o->t, static_cast<std::size_t>(s->unit), s->name, s->team});
+      }
     } else if (const auto* e = r.get<Record::End>()) {
       p.markers.push_back({fmt::format("Match over: {}", e->footer.reason), e->footer.t, MarkerKind::MatchOver});
     }
   }
   const auto* end = rec.records.empty() ? nullptr : rec.records.back().get<Record::End>();
   p.players = end ? end->footer.players : rec.header.players;
-  if (end && end->footer.decided && end->footer.results)
-    p.final_result = std::pair{*end->footer.decided, *end->footer.results};
+  // A match the host ended before it was decided closed with the results
+  // of that moment: they hold from the end record's own tick.
+  if (end && end->footer.results) {
+    p.final_result = std::pair{end->footer.decided.value_or(end->footer.t), *end->footer.results};
+    p.decided = end->footer.decided;
+  }
   const auto human = std::find_if(p.players.begin(), p.players.end(), [](const auto& e) { return !e.bot; });
   if (human != p.players.end()) {
     const auto& units = p.replayer->world.units;
@@ -157,11 +164,36 @@ std::vector<std::uint8_t> Playback::teams(std::span<const sim::Unit> units) {
 }
 
 std::vector<UnitRow> Playback::units() const {
-  std::vector<UnitRow> rows;
+  // A vehicle is its unit and its name: a player's or a dummy's new vehicle
+  // in the same unit keeps the row, another raider in it gets its own.
+  struct Seen {
+    std::uint64_t tick;
+    std::size_t unit;
+    const std::string* name;
+    std::uint8_t team;
+  };
+  std::vector<Seen> seen;
+  const auto known = [&](std::size_t unit, const std::string& name) {
+    return std::any_of(seen.begin(), seen.end(), [&](const Seen& s) { return s.unit == unit && *s.name == name; });
+  };
+  const std::uint64_t now = tick();
+  for (const Arrival& a : arrivals) {
+    if (a.tick > now) break;
+    if (!known(a.unit, a.name)) seen.push_back({a.tick, a.unit, &a.name, a.team});
+  }
   const auto& us = replayer->world.units;
-  for (std::size_t i = 0; i < us.size(); ++i) {
-    const auto entry = std::find_if(players.begin(), players.end(), [&](const auto& e) { return e.name == us[i].name; });
-    rows.push_back(UnitRow{us[i].name, i, entry == players.end() || entry->bot, us[i].is_knocked_out(), us[i].team});
+  // Units the recording did not spawn were there from its first tick.
+  for (std::size_t i = 0; i < us.size(); ++i)
+    if (!known(i, us[i].name)) seen.push_back({0, i, &us[i].name, us[i].team});
+  std::stable_sort(seen.begin(), seen.end(),
+                   [](const Seen& a, const Seen& b) { return a.tick != b.tick ? a.tick < b.tick : a.unit < b.unit; });
+  std::vector<UnitRow> rows;
+  rows.reserve(seen.size());
+  for (const Seen& s : seen) {
+    const bool present = s.unit < us.size() && us[s.unit].name == *s.name;
+    const auto entry = std::find_if(players.begin(), players.end(), [&](const auto& e) { return e.name == *s.name; });
+    rows.push_back(UnitRow{*s.name, s.unit, entry == players.end() || entry->bot,
+                           !present || us[s.unit].is_knocked_out(), present ? us[s.unit].team : s.team, present});
   }
   return rows;
 }

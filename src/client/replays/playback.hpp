@@ -55,12 +55,23 @@ struct Marker {
   bool operator==(const Marker&) const = default;
 };
 
-// One row of the side panel's vehicle list.
+// One row of the side panel's vehicle list: a vehicle of the match, which
+// keeps its row when its unit goes to another (a raider knocked out hands
+// its unit on to the next raider).
 struct UnitRow {
   std::string name;
-  std::size_t index = 0;
+  std::size_t index = 0;  // its unit
   bool bot = true;
-  bool out = false;
+  bool out = false;       // knocked out, or its unit taken by another vehicle
+  std::uint8_t team = 0;
+  bool present = true;    // the unit is this vehicle now: it can be followed
+};
+
+// A vehicle brought into a unit by the recording's spawn operations.
+struct Arrival {
+  std::uint64_t tick = 0;
+  std::size_t unit = 0;
+  std::string name;
   std::uint8_t team = 0;
 };
 
@@ -77,8 +88,12 @@ class Playback {
   std::filesystem::path path;
   std::vector<Marker> markers;
   std::vector<std::uint64_t> spawns;  // the tick of every spawn operation
+  std::vector<Arrival> arrivals;      // every spawn operation's vehicle, in record order
   std::vector<net::replay::PlayerEntry> players;
+  // The results the match closed with, from the tick it was decided, or
+  // from its end when the host ended it undecided.
   std::optional<std::pair<std::uint64_t, net::Results>> final_result;
+  std::optional<std::uint64_t> decided;  // the tick the match was decided
   std::uint64_t last_tick = 0;  // the greatest tick of any record, found once at opening
   std::size_t speed = 2;
   double carry = 0.0;
@@ -118,6 +133,8 @@ class Playback {
   std::uint64_t shown_tick() const;
   // The distinct teams of the units, ascending.
   static std::vector<std::uint8_t> teams(std::span<const sim::Unit> units);
+  // The vehicles of the match up to the current tick, in the order they
+  // came (those of one tick by unit), each with its own row.
   std::vector<UnitRow> units() const;
 
  private:

@@ -247,24 +247,6 @@ GridFit fit_grid(float avail, float fixed, const std::array<Giver, 4>& givers, f
   return fit;
 }
 
-// What the columns that never wrap took, with every column's padding,
-// when the grid was last drawn; none before its first frame.
-std::optional<float> grid_fixed(const char* id) {
-  constexpr int buttons = 7;
-  const ImGuiTable* last = ImGui::TableFindByID(ImGui::GetID(id));
-  if (!last || last->ColumnsCount < 9) return std::nullopt;
-  const ImGuiTableColumn& first = last->Columns[0];
-  const ImGuiTableColumn& end = last->Columns[last->ColumnsCount - 1];
-  float given = 0.0f, fixed = 0.0f;
-  for (int i = 0; i < last->ColumnsCount; ++i) {
-    given += last->Columns[i].WidthGiven;
-    if (i != buttons && std::ranges::find(wrapping_columns, i) == wrapping_columns.end())
-      fixed += last->Columns[i].WidthAuto;
-  }
-  // The extent of the columns less their widths: the padding and spacing.
-  return fixed + (end.MaxX - first.MinX - given);
-}
-
 // "this version", or "another version ({})" with the game's version.
 std::string made_by_text(const replays::Summary& s) {
   return s.same_sim ? std::string("this version") : fmt::format("another version ({})", s.game_version);
@@ -289,14 +271,64 @@ float buttons_width(std::initializer_list<const char*> labels) {
   return w + static_cast<float>(labels.size() - 1) * ImGui::GetStyle().ItemSpacing.x;
 }
 
+float text_width(std::string_view text) { return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x; }
+
+// The lengths a readable recording's row shows.
+replays::Lengths lengths_of(const replays::Summary& s) { return replays::lengths(s.decided, s.last_tick); }
+
+constexpr float check_bar_width = 110.0f;
+
+// The widths of the columns that never wrap, from the texts they show this
+// frame, so that the first frame is laid out as every later one: Started,
+// Map, Length and Check. The Check column is as wide as the widest thing it
+// may show (the progress bar, every short verdict a recording can come to),
+// so that starting a check moves no row.
+struct FixedColumns {
+  float started = 0.0f, map = 0.0f, length = 0.0f, check = 0.0f;
+  float sum() const { return started + map + length + check; }
+};
+FixedColumns fixed_columns(const std::vector<Listing>& rows) {
+  FixedColumns c{text_width("Started"), text_width("Map"), text_width("Length"), text_width("Check")};
+  for (const char* verdict : {"OK", "OK so far", "Unreadable"}) c.check = std::max(c.check, text_width(verdict));
+  c.check = std::max(c.check, check_bar_width);
+  for (const Listing& l : rows) {
+    if (const replays::Summary* s = l.readable()) {
+      c.started = std::max(c.started, text_width(replays::date_text(s->started) + tag_of(l)));
+      c.map = std::max(c.map, text_width(s->settings.map));
+      const replays::Lengths lengths = lengths_of(*s);
+      c.length = std::max(c.length, text_width(lengths.recorded));
+      if (lengths.decided) c.length = std::max(c.length, text_width(fmt::format("decided {}", *lengths.decided)));
+      // A check differs at a tick of the recording, at most its last.
+      c.check = std::max(c.check, text_width(fmt::format("Differs at {}", lengths.recorded)));
+    } else {
+      c.started = std::max(c.started, text_width(l.file_name()));
+      c.map = std::max(c.map, text_width("cannot be read"));
+    }
+  }
+  return c;
+}
+
 void check_cell(const ReplaysUi& ui, const Listing& l) {
   const auto v = std::find_if(ui.verifications.begin(), ui.verifications.end(),
                               [&](const replays::Verify& x) { return x.path == l.path; });
   if (v == ui.verifications.end()) return;
   if (!v->verdict) {
-    const double f = v->fraction();
-    ImGui::ProgressBar(static_cast<float>(f), ImVec2(110, 0),
-                       fmt::format("checking {}%", sim::fixed(f * 100.0, 0)).c_str());
+    // As high as a line of text, which the row has anyway: a frame's
+    // height would make the row taller and move the rows under it. Its
+    // label stands on the line as any text of the row does.
+    const double f = std::clamp(v->fraction(), 0.0, 1.0);
+    const std::string label = fmt::format("checking {}%", sim::fixed(f * 100.0, 0));
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const ImVec2 size(check_bar_width, ImGui::GetTextLineHeight());
+    ImGui::Dummy(size);
+    ImDrawList& draw = *ImGui::GetWindowDrawList();
+    const float rounding = ImGui::GetStyle().FrameRounding;
+    draw.AddRectFilled(at, ImVec2(at.x + size.x, at.y + size.y), ImGui::GetColorU32(ImGuiCol_FrameBg), rounding);
+    if (f > 0.0)
+      draw.AddRectFilled(at, ImVec2(at.x + size.x * static_cast<float>(f), at.y + size.y),
+                         ImGui::GetColorU32(ImGuiCol_PlotHistogram), rounding);
+    draw.AddText(ImVec2(at.x + std::max(0.0f, (size.x - text_width(label)) / 2), at.y), ImGui::GetColorU32(ImGuiCol_Text),
+                 label.c_str());
     return;
   }
   const Verdict& verdict = *v->verdict;
@@ -338,7 +370,10 @@ void list_screen(ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
   weak("Played on someone else's server? The recording is on that server (in its replays folder): ask the host to send "
        "you the .tvr file, then open it here. Recordings play back exactly only in the version of the game that made "
        "them.");
+  // The message's line is kept while there is none, so that a message a
+  // button brings moves no row under the pointer.
   if (ui.message) coloured(ui.message_is_error ? colours::red : colours::green, *ui.message);
+  else ImGui::Dummy(ImVec2(0, ImGui::GetTextLineHeight()));
   ImGui::Dummy(ImVec2(0, 8));
   ImGui::Separator();
   if (entered || open_clicked) {
@@ -363,7 +398,11 @@ void list_screen(ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
 
   const std::vector<Listing> rows = ui.library.listings;
   std::optional<fs::path> verify, keep, watch;
-  ImGui::BeginChild("##recordings", ImVec2(0, 0), false, ImGuiWindowFlags_HorizontalScrollbar);
+  // Its vertical scroll bar is always there: one that came on the frame
+  // after the list grew past the window would narrow the grid under the
+  // pointer.
+  ImGui::BeginChild("##recordings", ImVec2(0, 0), false,
+                    ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_AlwaysVerticalScrollbar);
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(7, 3));
   // The wrapping columns' texts: the result wraps in 160 points, or less
   // where every result is shorter; none of them breaks inside a word.
@@ -382,21 +421,32 @@ void list_screen(ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
       take(2, replays::mode_text(s->settings), FLT_MAX);
       take(3, replays::players_text(s->players), FLT_MAX);
     }
-  GridFit fit;
-  for (std::size_t i = 0; i < givers.size(); ++i) fit.widths[i] = givers[i].full;
-  if (const std::optional<float> fixed = grid_fixed("##recordings_grid"))
-    fit = fit_grid(ImGui::GetContentRegionAvail().x, *fixed, givers, buttons_width({"Watch", "Verify", "Keep", "Delete"}),
-                   std::max(buttons_width({"Watch", "Verify"}), buttons_width({"Keep", "Delete"})));
-  if (ImGui::BeginTable("##recordings_grid", 9, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit,
+  const FixedColumns fixed = fixed_columns(rows);
+  // Without inner borders a table puts its cell padding on either side of
+  // each boundary between columns, and none at its edges.
+  constexpr int columns = 9;
+  const float spacing = 2.0f * ImGui::GetStyle().CellPadding.x * static_cast<float>(columns - 1);
+  const float keep_width = buttons_width({"Keep"});
+  const float buttons_line = buttons_width({"Watch", "Verify", "Keep", "Delete"});
+  const float buttons_stacked = std::max(buttons_width({"Watch", "Verify"}), buttons_width({"Keep", "Delete"}));
+  const GridFit fit =
+      fit_grid(ImGui::GetContentRegionAvail().x, fixed.sum() + spacing, givers, buttons_line, buttons_stacked);
+  if (ImGui::BeginTable("##recordings_grid", columns, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit,
                         ImVec2(fit.width, 0.0f))) {
-    // The result takes what the other columns leave, wrapped; the other
-    // wrapping columns are as wide as the fit says, so that the buttons and
-    // the check stay on the screen.
-    for (int i = 0; i < 9; ++i) {
+    // The result takes what the other columns leave, wrapped; every other
+    // column is as wide as its texts, or as the fit says, from the first
+    // frame on, so that the buttons and the check stay on the screen.
+    for (int i = 0; i < columns; ++i) {
       const auto giver = std::ranges::find(wrapping_columns, i);
-      const bool wraps = giver != wrapping_columns.end() && i != 5;
+      float width = 0.0f;
+      if (giver != wrapping_columns.end()) width = fit.widths[static_cast<std::size_t>(giver - wrapping_columns.begin())];
+      else if (i == 0) width = fixed.started;
+      else if (i == 1) width = fixed.map;
+      else if (i == 4) width = fixed.length;
+      else if (i == 7) width = fit.stacked ? buttons_stacked : buttons_line;
+      else if (i == 8) width = fixed.check;
       ImGui::TableSetupColumn(nullptr, i == 5 ? ImGuiTableColumnFlags_WidthStretch : ImGuiTableColumnFlags_WidthFixed,
-                              wraps ? fit.widths[static_cast<std::size_t>(giver - wrapping_columns.begin())] : 0.0f);
+                              i == 5 ? 0.0f : width);
     }
     for (const char* h : {"Started", "Map", "Mode", "Players", "Length", "Result", "Made by", "", "Check"}) {
       ImGui::TableNextColumn();
@@ -422,7 +472,17 @@ void list_screen(ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
         ui::widgets::text_wrapped(replays::players_text(s->players));
         ui::widgets::tooltip(replays::players_tip(s->players));
         ImGui::TableNextColumn();
-        ImGui::TextUnformatted(replays::length_text(s->duration_s).c_str());
+        const replays::Lengths lengths = lengths_of(*s);
+        if (lengths.decided) {
+          // The results said "after" the moment it was decided.
+          ImGui::BeginGroup();
+          ImGui::TextUnformatted(lengths.recorded.c_str());
+          weak(fmt::format("decided {}", *lengths.decided));
+          ImGui::EndGroup();
+          ui::widgets::tooltip(lengths.sentence());
+        } else {
+          ImGui::TextUnformatted(lengths.recorded.c_str());
+        }
         ImGui::TableNextColumn();
         ImGui::PushStyleColor(ImGuiCol_Text, s->finished ? colours::white : colours::amber);
         ui::widgets::text_wrapped(s->outcome);
@@ -453,15 +513,18 @@ void list_screen(ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
       spots::note("Verify " + l.file_name());
       ImGui::EndDisabled();
       ui::widgets::tooltip("Play the whole match again and compare it with the recording, checksum by checksum");
-      // Stacked, Keep and Delete go under Watch and Verify.
-      bool line_start = fit.stacked;
+      // Stacked, Keep and Delete go under Watch and Verify. A row without
+      // Keep keeps its place, so that Delete stands where it stands in every
+      // row and never comes under the pointer of a second click on Keep.
+      if (!fit.stacked) ImGui::SameLine();
       if (!l.kept && auto_replay::is_automatic(l.path)) {
-        if (!std::exchange(line_start, false)) ImGui::SameLine();
         if (ImGui::SmallButton("Keep")) keep = l.path;
         spots::note("Keep " + l.file_name());
         ui::widgets::tooltip("Move it into the 'kept' folder: never deleted by the game");
+      } else {
+        ImGui::Dummy(ImVec2(keep_width, ImGui::GetTextLineHeight()));
       }
-      if (!line_start) ImGui::SameLine();
+      ImGui::SameLine();
       if (ImGui::SmallButton("Delete")) ui.pending_delete = l.path;
       spots::note("Delete " + l.file_name());
       ImGui::TableNextColumn();

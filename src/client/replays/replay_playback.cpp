@@ -150,6 +150,10 @@ std::size_t spawns_so_far(const Playback& p) {
   return static_cast<std::size_t>(std::upper_bound(p.spawns.begin(), p.spawns.end(), t) - p.spawns.begin());
 }
 
+// Whose view the world view draws: the team viewed (everything without
+// one), following the chosen vehicle.
+Viewer viewer_of(const Playback& p) { return Viewer{Viewer::Team{p.team_view, p.chosen}}; }
+
 void refresh_drive(Playback& p) {
   const sim::World& w = p.replayer->world;
   if (w.units.empty()) {
@@ -166,10 +170,10 @@ void refresh_drive(Playback& p) {
   p.drawn_units = w.units.size();
   p.drawn_spawns = spawned;
   DriveState& d = *p.drive;
-  d.viewer = Viewer{Viewer::Team{p.team_view, p.chosen}};
-  const auto rows = p.units();
-  d.bots.assign(rows.size(), false);
-  for (const auto& r : rows) d.bots[r.index] = r.bot;
+  d.viewer = viewer_of(p);
+  d.bots.assign(w.units.size(), false);
+  for (const auto& r : p.units())
+    if (r.present) d.bots[r.index] = r.bot;
   const sim::Controls& c = w.units[p.chosen].controls;
   d.aim = c.aim;
   d.fire = c.fire;
@@ -220,14 +224,16 @@ std::vector<hud_plate::BannerPart> score_parts(const Playback& p) {
       parts.push_back({fmt::format("Team 1 {}  :  {} Team 2", board->team_scores[0], board->team_scores[1]), score});
     }
   }
-  const bool decided = p.final_result && p.tick() >= p.final_result->first;
+  // The results hold from the tick the match was decided, or from its end
+  // when the host ended it undecided.
+  const bool over = p.final_result && p.tick() >= p.final_result->first;
   if (scored && s.score_limit > 0) parts.push_back({fmt::format("first to {}", s.score_limit), limit});
   if (scored && s.time_limit_s > 0) {
-    const double elapsed = decided ? p.final_result->second.duration_s : p.time();
+    const double elapsed = over ? p.final_result->second.duration_s : p.time();
     const std::uint64_t l = net::match_clock::seconds_left(static_cast<double>(s.time_limit_s), elapsed);
-    parts.push_back({fmt::format("{}:{:02} left", l / 60, l % 60), clock});
+    parts.push_back({fmt::format("{} left", net::match_clock::text(l)), clock});
   }
-  if (decided) parts.push_back({fmt::format("result: {}", p.final_result->second.summary), stays});
+  if (over) parts.push_back({fmt::format("result: {}", p.final_result->second.summary), stays});
   parts.push_back(
       {fmt::format("replay {} / {}", replays::match_time(p.tick()), replays::match_time(p.last_tick)), stays});
   return parts;
@@ -377,6 +383,10 @@ void side_panel(ReplaysUi& ui, Playback& p, const fonts::Faces& faces) {
   ImGui::TextUnformatted(replays::date_text(h.started_utc).c_str());
   pb_weak(fmt::format("{}, seed {}", h.server_name, h.seed));
   for (const std::string& line : mp::settings_lines(h.settings)) ui::widgets::text_wrapped(line);
+  // The result shows from the moment the match was decided, and the
+  // recording runs on a moment past it.
+  if (const replays::Lengths lengths = replays::lengths(p.decided, p.last_tick); lengths.decided)
+    ui::widgets::text_wrapped(lengths.sentence());
   if (h.sim_fingerprint.value != net::replay::sim_fingerprint()) {
     ImGui::PushStyleColor(ImGuiCol_Text, colours::amber);
     ui::widgets::text_wrapped(
@@ -388,25 +398,30 @@ void side_panel(ReplaysUi& ui, Playback& p, const fonts::Faces& faces) {
   pb_heading(faces, "Vehicles");
   pb_weak("Click one (here or on the map), or press its number, to follow it.");
   const auto rows = p.units();
-  for (const replays::UnitRow& r : rows) {
-    const std::string key = r.index < 9 ? std::to_string(r.index + 1) : std::string(" ");
+  // Friends and the others as the map draws them: by the side it shows.
+  const std::uint8_t side = own_side(viewer_of(p), p.replayer->world);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const replays::UnitRow& r = rows[i];
+    const std::string key = r.present && r.index < 9 ? std::to_string(r.index + 1) : std::string(" ");
     const std::string text = fmt::format("{}  {}{}{}", key, r.name, r.bot ? " (bot)" : "", r.out ? " - out" : "");
-    const bool chosen = r.index == p.chosen;
+    const bool chosen = r.present && r.index == p.chosen;
     ImVec4 colour = colours::white;
     if (r.out) colour = colours::grey;
-    else if (h.settings.mode != net::Mode::FreeForAll) colour = r.team == 0 ? colours::blue : colours::orange;
+    else if (r.team == side) colour = colours::blue;
+    else if (h.settings.mode != net::Mode::FreeForAll) colour = colours::orange;
     if (chosen) colour = colours::yellow;
     ImGui::PushStyleColor(ImGuiCol_Text, colour);
     if (chosen && faces.strong) ImGui::PushFont(faces.strong);
-    ImGui::PushID(static_cast<int>(r.index));
-    const bool clicked = ImGui::Selectable("##unit_row", chosen);
+    ImGui::PushID(static_cast<int>(i));
+    // A vehicle whose unit another has taken can no longer be followed.
+    const bool clicked = ImGui::Selectable("##unit_row", chosen, r.present ? 0 : ImGuiSelectableFlags_Disabled);
     ImGui::SameLine(0, 0);
     ImGui::SetCursorPosX(ImGui::GetStyle().WindowPadding.x);
     ImGui::TextUnformatted(text.c_str());
     ImGui::PopID();
     if (chosen && faces.strong) ImGui::PopFont();
     ImGui::PopStyleColor();
-    if (clicked && r.index < p.replayer->world.units.size()) {
+    if (clicked && r.present && r.index < p.replayer->world.units.size()) {
       p.chosen = r.index;
       p.camera = CameraMode::Chosen;
     }

@@ -149,6 +149,25 @@ void stage(std::uint8_t scene, replays::ReplaysUi& ui, Multiplayer& mp) {
   }
   ui.show_list(dir);
 
+  if (scene == 6) {
+    // A wave defence the host ended before it was decided, at its end: the
+    // banner holds the result it closed with; raiders knocked out have
+    // handed their units on to later ones, and keep their rows.
+    const auto ended = record(dir, scene_settings("Crossroads", Mode::WaveDefence, 0, 2, 3, false, sim::AiSkill::Hard),
+                              table_b, 7, 12000);
+    if (!ended) return;
+    restamp(ended, "2026-11-30T21:40:05Z");
+    ui.library.refresh();
+    ui.watch(*ended);
+    if (!ui.playback) return;
+    replays::Playback& p = *ui.playback;
+    p.seek_to(p.last_tick);
+    wait_for_playback(p);
+    p.playing = false;
+    p.carry = 0.0;
+    ui.zoom = 3.2;
+    return;
+  }
   if (scene == 5) {
     // A match with a score limit and a time limit, at the tick it was
     // decided: the banner holds the result besides the scores, the limits
@@ -206,7 +225,7 @@ void stage(std::uint8_t scene, replays::ReplaysUi& ui, Multiplayer& mp) {
     wait_for_playback(p);
     if (marker) {
       for (const replays::UnitRow& r : p.units())
-        if (line.starts_with(r.name + " ")) {
+        if (r.present && line.starts_with(r.name + " ")) {
           if (r.index < p.replayer->world.units.size()) {
             p.chosen = r.index;
             p.camera = replays::CameraMode::Chosen;

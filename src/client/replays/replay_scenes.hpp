@@ -26,8 +26,8 @@ namespace client::replay_scenes {
 // scenes show, so that every prepared scene has one host.
 inline constexpr std::string_view host_name = mp_scenes::host_name;
 
-// Stages scene 0 to 5: "replays", "replays-verify", "replay-playback",
-// "replay-fog", "replay-scores", "replay-decided".
+// Stages scene 0 to 6: "replays", "replays-verify", "replay-playback",
+// "replay-fog", "replay-scores", "replay-decided", "replay-ended".
 void stage(std::uint8_t scene, replays::ReplaysUi& ui, Multiplayer& mp);
 
 // Plays one match offline, recorded into the folder; the recording's path,

@@ -6,7 +6,6 @@
 
 #include <fmt/format.h>
 
-#include "net/protocol/match_clock.hpp"
 #include "sim/core/utf8.hpp"
 
 namespace client::replays {
@@ -186,8 +185,6 @@ std::string players_tip(const std::vector<net::replay::PlayerEntry>& players) {
   }
   return out;
 }
-
-std::string length_text(double seconds) { return net::match_clock::text_of(seconds); }
 
 std::string verdict_short(const Verdict& v) {
   if (const auto* a = std::get_if<Verdict::Agrees>(&v.value)) return a->complete ? "OK" : "OK so far";

@@ -91,8 +91,6 @@ std::string mode_text(const net::MatchSettings& settings);
 std::string players_text(const std::vector<net::replay::PlayerEntry>& players);
 // Every player on a line, bots marked.
 std::string players_tip(const std::vector<net::replay::PlayerEntry>& players);
-// Whole seconds rounded up, as "1:01".
-std::string length_text(double seconds);
 // "OK", "OK so far", "Differs at 0:20", "Unreadable".
 std::string verdict_short(const Verdict& verdict);
 

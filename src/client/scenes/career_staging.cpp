@@ -166,10 +166,10 @@ void stage_career_scene(TavroselApp& app, CareerScene scene) {
     judge();
   };
   // The Missions page of the played career, the Steppe patrol chosen with
-  // the light tank.
+  // the light tank (or "The square", with its zone to take).
   const auto missions = [&] {
     app.career.use_career(career_scenes::played_career());
-    app.career.selected = "m04";
+    app.career.selected = scene == CareerScene::MissionsTake ? "m02" : "m04";
     judge();
     for (std::size_t i = 0; i < app.career.choices.size(); ++i)
       if (app.career.choices[i].name == "light tank" && app.career.choices[i].admission.may_go()) {
@@ -188,7 +188,7 @@ void stage_career_scene(TavroselApp& app, CareerScene scene) {
       app.career.new_name = std::string(career_scenes::third);
       break;
     }
-    case CareerScene::Missions: missions(); break;
+    case CareerScene::Missions: case CareerScene::MissionsTake: missions(); break;
     case CareerScene::Research: {
       sim::Career c = career_scenes::played_career();
       c.points += 400;

@@ -548,6 +548,37 @@ void crew_gunner_down(TavroselApp&, DriveState& d, std::size_t unit, CrewScene) 
   d.fire = false;
 }
 
+// The casemate turned away from the targets, aimed at the empty ground
+// ahead of it with the trigger up, its gun damaged: the gun parks for want
+// of a target, and its gunner leaves it to repair its breech.
+void crew_gun_parked(TavroselApp&, DriveState& d, std::size_t unit, CrewScene) {
+  d.quieten();
+  sim::Unit& u = d.world->units[unit];
+  u.pose.angle = std::numbers::pi;
+  if (!u.guns.empty()) u.guns[0].health = 0.4;
+  for (int f = 0; f < 3600; ++f) {
+    aim_in_frame(d, unit, {60.0, 0.0}, false);
+    scene_frame(d);
+    const sim::Unit& now = d.world->units[unit];
+    const auto gunner = first_with_role<sim::CrewRole::Gunner>(now);
+    if (!gunner || now.gun_idle.empty() || !now.gun_idle[0].away) continue;
+    if (now.crew_members[*gunner].state == sim::MemberState::repairing) break;
+  }
+}
+
+// The engine out, the gun's breech jammed and holes in the hull, with scrap
+// for the two parts and half of what the holes need: the parts are
+// repaired, the holes stay short.
+void crew_scrap_short(TavroselApp&, DriveState& d, std::size_t unit, CrewScene) {
+  d.stage_mending();
+  sim::Unit& u = d.world->units[unit];
+  for (sim::Component& e : u.engines) e = sim::Component{0.3, true};
+  if (!u.guns.empty()) u.guns[0] = sim::Component{0.75, true};
+  const std::optional<sim::MendStatus> holes = u.mend_status();
+  u.set_scrap(u.repair_scrap_needed() + 0.5 * (holes ? holes->scrap_needed : 0.0));
+  crew_scenes::run(d, 0.3);
+}
+
 // The Recruit, which carries no scrap, standing with a track broken.
 void recruit_track(TavroselApp&, DriveState& d, std::size_t unit, CrewScene) {
   d.quieten();
@@ -565,7 +596,7 @@ struct CrewDrive {
   void (*stage)(TavroselApp& app, DriveState& d, std::size_t unit, CrewScene scene);
 };
 
-constexpr std::array<CrewDrive, 9> crew_drives{{
+constexpr std::array<CrewDrive, 11> crew_drives{{
     {CrewScene::Drive, nullptr, 90.0, crew_reloading},
     {CrewScene::Fire, nullptr, 90.0, crew_at_fire},
     {CrewScene::Repair, nullptr, 72.0, crew_repairing},
@@ -575,6 +606,8 @@ constexpr std::array<CrewDrive, 9> crew_drives{{
     {CrewScene::RepairStopped, nullptr, 72.0, crew_repairs_stopped},
     {CrewScene::GunnerDown, nullptr, 72.0, crew_gunner_down},
     {CrewScene::RecruitTrack, sim::starter::recruit, 72.0, recruit_track},
+    {CrewScene::GunParked, nullptr, 72.0, crew_gun_parked},
+    {CrewScene::ScrapShort, nullptr, 72.0, crew_scrap_short},
 }};
 
 void stage_crew_drive(TavroselApp& app, CrewScene crew) {

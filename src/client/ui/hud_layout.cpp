@@ -79,6 +79,30 @@ bool inside(const Rect& r, const Rect& zone) {
   return r.left >= zone.left && r.top >= zone.top && r.right <= zone.right && r.bottom <= zone.bottom;
 }
 
+bool on_any(const Rect& r, std::span<const Rect> clear) {
+  return std::any_of(clear.begin(), clear.end(), [&](const Rect& c) { return overlaps(r, c); });
+}
+
+// A piece of a centred stack keeps its row and moves aside off the units
+// kept clear: the least shift, left or right, that clears every one of them
+// and stays within its zone; none found, it stays (and is then shrunk). The
+// shifts tried are those that put the piece just beside a unit in its row.
+Rect aside(const Rect& r, const Rect& zone, std::span<const Rect> clear) {
+  if (!on_any(r, clear)) return r;
+  std::vector<float> shifts;
+  for (const Rect& c : clear) {
+    if (!(c.bottom - 0.01f > r.top && r.bottom - 0.01f > c.top)) continue;
+    shifts.push_back(c.left - hud_gap - r.right);
+    shifts.push_back(c.right + hud_gap - r.left);
+  }
+  std::stable_sort(shifts.begin(), shifts.end(), [](float a, float b) { return std::fabs(a) < std::fabs(b); });
+  for (const float dx : shifts) {
+    const Rect moved{r.left + dx, r.top, r.right + dx, r.bottom};
+    if (moved.left >= zone.left && moved.right <= zone.right && !on_any(moved, clear)) return moved;
+  }
+  return r;
+}
+
 void place_pass(const LayoutZones& z, std::span<const Want> wants, std::span<const Form> forms,
                 std::span<const Rect> clear, std::vector<Rect>& rects) {
   std::fill(rects.begin(), rects.end(), empty_rect());
@@ -101,6 +125,7 @@ void place_pass(const LayoutZones& z, std::span<const Want> wants, std::span<con
       r.top = is_bottom(anchor) ? cursor - size->h : cursor;
       r.right = r.left + size->w;
       r.bottom = r.top + size->h;
+      if (!is_side(anchor) && !w.fixed) r = aside(r, z.zone[static_cast<int>(anchor)], clear);
       if (is_side(anchor)) {
         // Dodge the more important centre pieces and the units kept clear,
         // scanning again after each move; every move goes one way, along
@@ -141,6 +166,8 @@ Rect empty_rect() {
   return {inf, inf, -inf, -inf};
 }
 
+Rect keep_out(const Rect& screen) { return zones_of(screen).keep_out; }
+
 Rect zone(const Rect& screen, Anchor anchor) { return zones_of(screen).zone[static_cast<int>(anchor)]; }
 
 float zone_width(float screen_width, Anchor anchor) {
@@ -174,6 +201,8 @@ std::vector<Placed> layout(const Rect& screen, std::span<const Want> wants, std:
       if (!inside(rects[i], z.zone[static_cast<int>(w.anchor)]))
         marked[i] = true;
       else if (w.anchor != Anchor::Centre && overlaps(rects[i], z.keep_out))
+        marked[i] = true;
+      else if (!w.fixed && on_any(rects[i], clear))
         marked[i] = true;
       for (std::size_t j = i + 1; j < n; ++j) {
         if (forms[j] == Form::Hidden || !overlaps(rects[i], rects[j])) continue;

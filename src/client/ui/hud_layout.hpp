@@ -69,6 +69,8 @@ struct Placed {
   bool operator==(const Placed&) const = default;
 };
 
+// The middle of that screen, which only `Centre` pieces may cover.
+Rect keep_out(const Rect& screen);
 // The zone the pieces of an anchor must stay inside on that screen.
 Rect zone(const Rect& screen, Anchor anchor);
 // Its width on a screen that wide (the height changes none).
@@ -76,11 +78,13 @@ float zone_width(float screen_width, Anchor anchor);
 
 // Every want placed, in the wants' order. The wants come sorted by their
 // pieces' order keys, which decides the stacking within an anchor and
-// breaks ties between equal priorities. A piece at a corner moves along its
-// stack past each rectangle of `clear` (the units on the map a player must
-// see: the one followed, a boss), as it does past a more important piece
-// at the top or bottom centre. Quadratic in the wants; each pass lowers
-// one piece by one form.
+// breaks ties between equal priorities. No piece but a fixed room stands on
+// a rectangle of `clear` (the units on the map a player must see: the one
+// followed, the enemies in sight): a piece at a corner moves along its
+// stack past each, as it does past a more important piece at the top or
+// bottom centre; a piece of a centred stack moves aside within its zone;
+// one that cannot is shrunk like a piece that has no room. Quadratic in the
+// wants; each pass lowers one piece by one form.
 std::vector<Placed> layout(const Rect& screen, std::span<const Want> wants, std::span<const Rect> clear = {});
 
 }  // namespace client::hud_layout

@@ -23,8 +23,9 @@ constexpr std::array<std::string_view, 27> mp_names{
 constexpr std::array<std::string_view, 9> fix_names{"ammo-fix-filler", "ammo-fix-advice", "ammo-fix-cluster",
                                                     "ammo-fix-menu",   "ammo-fix-done",   "ammo-fix-library",
                                                     "ammo-fields",     "ammo-fix-rack",   "ammo-fix-rack-problem"};
-constexpr std::array<std::string_view, 6> replay_names{"replays",    "replays-verify", "replay-playback",
-                                                       "replay-fog", "replay-scores",  "replay-decided"};
+constexpr std::array<std::string_view, 7> replay_names{"replays",    "replays-verify", "replay-playback",
+                                                       "replay-fog", "replay-scores",  "replay-decided",
+                                                       "replay-ended"};
 constexpr std::array<std::string_view, 56> top_names{
     "design", "mount", "traverse", "mount-traverse", "arc", "range", "drive", "damage", "turret", "twin-drive",
     "symmetry", "materials", "repair", "turret-hit", "gizmo", "gizmo-gun", "mending", "holed", "ammo", "feed",
@@ -36,13 +37,14 @@ constexpr std::array<std::string_view, 56> top_names{
     "sketch", "sketch-changed", "sketch-params", "sketch-circle", "sketch-dimension", "drive-refused",
     "drive-empty", "new-unsaved", "drive-ended", "too-heavy", "too-heavy-drive", "floor-cut-off"};
 constexpr std::size_t plain_top_count = 44;
-constexpr std::array<std::string_view, 6> pve_names{"fog", "pve-waves", "pve-attack", "pve-victory",
-                                                    "fog-rihour", "fog-rihour-close"};
-constexpr std::array<std::string_view, 17> crew_names{
+constexpr std::array<std::string_view, 9> pve_names{"fog",        "pve-waves",     "pve-attack",
+                                                    "pve-victory", "fog-rihour",   "fog-rihour-close",
+                                                    "pve-take",    "pve-take-fog", "pve-under"};
+constexpr std::array<std::string_view, 19> crew_names{
     "crew-design", "crew-auto", "crew-walled", "crew-problems", "crew-drive", "crew-fire", "crew-repair",
     "crew-casualty", "crew-alarm", "crew-range", "crew-turret-design", "crew-turret-design-turned",
     "crew-turret-drive", "crew-turret-drive-right", "crew-repair-stopped", "crew-gunner-down",
-    "crew-recruit-track"};
+    "crew-recruit-track", "crew-gun-parked", "crew-scrap-short"};
 constexpr std::array<std::string_view, 9> auto_names{"auto-design", "auto-rail", "auto-draw",  "auto-gap",
                                                      "auto-drive",  "auto-cart", "auto-hud",   "auto-range",
                                                      "auto-totals"};
@@ -84,11 +86,11 @@ constexpr std::array<std::string_view, 7> turret_names{
 constexpr std::array<std::string_view, 10> play_names{
     "lean", "lean-further", "keys-azerty", "keys-qwerty", "options", "mp-change-tank", "mp-lobby-sandbox",
     "battle-chooser-sandbox", "mp-lobby-away", "skirmish-waves-names"};
-constexpr std::array<std::string_view, 13> career_names{
+constexpr std::array<std::string_view, 14> career_names{
     "career-list",     "career-missions",     "career-research",   "career-result",
     "career-designer", "career-lobby",        "career-remembered", "career-remembered-gone",
     "career-started",  "career-mission",      "career-mission-menu", "career-leave",
-    "career-left"};
+    "career-left",     "career-missions-take"};
 constexpr std::array<std::string_view, 14> bug_names{
     "bug-drive", "bug-match", "bug-saved",   "bug-sent",  "bug-not-sent", "bug-designer", "bug-window",
     "bug-list",  "bug-open",  "bug-open-design", "bug-crash", "bug-button", "bug-enlarged", "bug-options"};

@@ -25,7 +25,9 @@ enum class MpScene : std::uint8_t {
   LobbyBudget, BattleChooserBudget, BossLobby, BossHud, BossResults, ResultDelay, SkirmishWavesStart,
   SkirmishWavesStartSteppe, WavesResults, SkirmishResults, OutDecided,
 };
-enum class ReplayScene : std::uint8_t { Replays, ReplaysVerify, ReplayPlayback, ReplayFog, ReplayScores, ReplayDecided };
+enum class ReplayScene : std::uint8_t {
+  Replays, ReplaysVerify, ReplayPlayback, ReplayFog, ReplayScores, ReplayDecided, ReplayEnded,
+};
 enum class FixScene : std::uint8_t {
   AmmoFixFiller, AmmoFixAdvice, AmmoFixCluster, AmmoFixMenu, AmmoFixDone, AmmoFixLibrary, AmmoFields, AmmoFixRack,
   AmmoFixRackProblem,
@@ -42,10 +44,13 @@ enum class TopScene : std::uint8_t {
   DriveEnded, TooHeavy, TooHeavyDrive, FloorCutOff,
 };
 
-enum class PveScene : std::uint8_t { Fog, PveWaves, PveAttack, PveVictory, FogRihour, FogRihourClose };
+enum class PveScene : std::uint8_t {
+  Fog, PveWaves, PveAttack, PveVictory, FogRihour, FogRihourClose, PveTake, PveTakeFog, PveUnder,
+};
 enum class CrewScene : std::uint8_t {
   Design, Auto, Walled, Problems, Drive, Fire, Repair, Casualty, Alarm, Range, TurretDesign,
-  TurretDesignTurned, TurretDrive, TurretDriveRight, RepairStopped, GunnerDown, RecruitTrack,
+  TurretDesignTurned, TurretDrive, TurretDriveRight, RepairStopped, GunnerDown, RecruitTrack, GunParked,
+  ScrapShort,
 };
 enum class AutoScene : std::uint8_t { Design, Rail, Draw, Gap, Drive, Cart, Hud, Range, Totals };
 enum class PartScene : std::uint8_t {
@@ -110,7 +115,7 @@ enum class PlayScene : std::uint8_t {
 };
 enum class CareerScene : std::uint8_t {
   List, Missions, Research, Result, Designer, Lobby, Remembered, RememberedGone, Started, Mission, MissionMenu, Leave,
-  Left,
+  Left, MissionsTake,
 };
 enum class BugScene : std::uint8_t {
   Drive, Match, Saved, Sent, NotSent, Designer, Window, List, Open, OpenDesign, Crash, Button, Enlarged, Options,

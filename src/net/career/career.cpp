@@ -24,6 +24,18 @@ std::uint32_t enemies(const sim::Mission& mission, std::uint32_t players) {
 
 }  // namespace
 
+Mode mode_for(const sim::MissionKind& kind) {
+  return std::visit(
+      [](const auto& k) {
+        using K = std::decay_t<decltype(k)>;
+        if constexpr (std::is_same_v<K, sim::MissionKind::Destroy>) return Mode::Teams;
+        else if constexpr (std::is_same_v<K, sim::MissionKind::Take>) return Mode::AttackDefence;
+        else if constexpr (std::is_same_v<K, sim::MissionKind::Hold>) return Mode::WaveDefence;
+        else return Mode::BossBattle;
+      },
+      kind.value);
+}
+
 MatchSettings settings_for(const sim::Mission& mission, bool fog, std::uint32_t players) {
   players = std::max<std::uint32_t>(players, 1);
   MatchSettings s;
@@ -43,20 +55,18 @@ MatchSettings settings_for(const sim::Mission& mission, bool fog, std::uint32_t 
   s.boss_lives.reset();
   s.bot_split.reset();
   s.boss_design.reset();
+  s.mode = mode_for(mission.kind);
   std::visit(
       [&](const auto& kind) {
         using K = std::decay_t<decltype(kind)>;
         if constexpr (std::is_same_v<K, sim::MissionKind::Destroy> || std::is_same_v<K, sim::MissionKind::Take>) {
-          s.mode = std::is_same_v<K, sim::MissionKind::Destroy> ? Mode::Teams : Mode::AttackDefence;
           s.time_limit_s = mission.time_limit_s;
           s.bots = enemies(mission, players);
           s.bot_split = std::array<std::uint32_t, 2>{0, s.bots};
         } else if constexpr (std::is_same_v<K, sim::MissionKind::Hold>) {
-          s.mode = Mode::WaveDefence;
           s.time_limit_s = 0;
           s.waves = kind.waves;
         } else {
-          s.mode = Mode::BossBattle;
           s.time_limit_s = mission.time_limit_s;
           s.bots = kind.bots;
           s.difficulty = static_cast<sim::Difficulty>(mission.skill);

@@ -15,6 +15,10 @@
 
 namespace net {
 
+// The mode a mission is played in: a team battle to destroy the enemy, a
+// wave defence to hold, an attack to take the zone, a boss battle.
+Mode mode_for(const sim::MissionKind& kind);
+
 // The match settings of a mission for this many players (0 counts as 1);
 // the number of enemies is that of the draw with seed 0.
 MatchSettings settings_for(const sim::Mission& mission, bool fog, std::uint32_t players);

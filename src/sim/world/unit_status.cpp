@@ -49,6 +49,15 @@ std::size_t RepairAccount::under_way() const {
       std::count_if(jobs.begin(), jobs.end(), [](const RepairJobStatus& j) { return j.hold == RepairHold::None; }));
 }
 
+double RepairAccount::parts_short() const { return short_for_parts() ? parts_scrap - geom::max_num(scrap, 0.0) : 0.0; }
+
+double RepairAccount::holes_short() const {
+  if (!mend || !(mend->scrap_needed > 0.0)) return 0.0;
+  const double left = geom::max_num(geom::max_num(scrap, 0.0) - parts_scrap, 0.0);
+  const double unpaid = mend->scrap_needed - left;
+  return unpaid > 1e-6 ? geom::min_num(unpaid, mend->scrap_needed) : 0.0;
+}
+
 const RepairJobStatus* RepairAccount::job(const Part& part) const {
   for (const RepairJobStatus& j : jobs)
     if (j.part == part) return &j;
@@ -175,7 +184,7 @@ RepairAccount Unit::repair_account() const {
     }
   }
   m.nobody_mending = menders == 0.0;
-  m.short_of_scrap = a.parts_scrap + m.scrap_needed > a.scrap;
+  m.short_of_scrap = a.parts_scrap + m.scrap_needed > a.scrap + 1e-6;
   a.mend = m;
   return a;
 }

@@ -77,6 +77,13 @@ struct RepairAccount {
   RepairHold hold() const;
   // The jobs need more scrap than is at hand: the crew stop where it runs out.
   bool short_for_parts() const { return parts_scrap > scrap + 1e-6; }
+  // What the scrap at hand leaves unpaid, kg: the parts, which take it
+  // first, and the holes, which get what the parts leave. 0 when it covers
+  // them (the 1e-6 kg of `short_for_parts` forgiven).
+  double parts_short() const;
+  double holes_short() const;
+  // Some member mends a hole, and spends scrap on it.
+  bool mending() const { return mend && mend->holes > 0 && !mend->nobody_mending; }
   // The job of that part, when it is one.
   const RepairJobStatus* job(const Part& part) const;
   bool operator==(const RepairAccount&) const = default;

@@ -22,9 +22,28 @@ namespace sim {
 namespace {
 
 constexpr double remembered_for = 10.0;  // s an enemy last seen still counts as a threat
+constexpr double aim_slack = 5.0;        // m off an enemy's hull at which a player's aim is still on it
 constexpr double wreck_delay = 60.0;     // s from knock-out to clearing
 
 Controls zero_controls() { return Controls{}; }
+
+// Where a team sees a unit: its pose and the point it counts as a threat
+// at (its centre of mass while in sight, the pose's position remembered).
+struct Seen {
+  Pose pose;
+  Vec2 point;
+};
+
+// The point lies on the vehicle's hull at that pose, or within the aim's
+// slack of it.
+bool near_hull(const Vehicle& v, const Pose& pose, Vec2 p) {
+  // The outline runs from its least corner (0) to its greatest (2).
+  const Vec2 local = pose.to_local(p);
+  const Vec2 low = v.outline[0], high = v.outline[2];
+  const double dx = geom::max_num(geom::max_num(low.x - local.x, local.x - high.x), 0.0);
+  const double dy = geom::max_num(geom::max_num(low.y - local.y, local.y - high.y), 0.0);
+  return dx * dx + dy * dy <= aim_slack * aim_slack;
+}
 
 std::string half_size_refused(double h) {
   return "a battlefield's half size must be a number of metres of at least 0, not " + shortest(h);
@@ -151,13 +170,24 @@ void World::update_threat_flags() {
   const std::size_t n = units.size();
   // A threat is another team's unit in the fight and able to move (or to
   // move again within a minute), where the team sees or remembers it.
+  // A player may aim at one that cannot drive: it still shoots.
   std::vector<Vec2> coms(n);
-  std::vector<std::uint8_t> live(n);
+  std::vector<std::uint8_t> fighting(n), live(n);
   for (std::size_t j = 0; j < n; ++j) {
     const Unit& o = units[j];
-    live[j] = !o.cleared && !o.is_knocked_out() && !o.stuck_for_good();
-    if (live[j]) coms[j] = o.com();
+    fighting[j] = !o.cleared && !o.is_knocked_out();
+    live[j] = fighting[j] && !o.stuck_for_good();
+    if (fighting[j]) coms[j] = o.com();
   }
+  // Where a team sees another team's unit j: now, or where it last saw it
+  // within the time a sighting is remembered; none when it does neither.
+  const auto sighted = [&](const TeamVision* sight, std::size_t j) -> std::optional<Seen> {
+    if (!vision || sight->sees(static_cast<std::uint32_t>(j))) return Seen{units[j].pose, coms[j]};
+    for (const Sighting& s : sight->last_seen)
+      if (s.unit == j && time - s.time <= remembered_for) return Seen{s.pose, s.pose.pos};
+    return std::nullopt;
+  };
+  const auto team_sight = [&](std::uint8_t team) -> const TeamVision* { return vision ? vision->team(team) : nullptr; };
   // The threats' points depend on the team alone (a unit is never another
   // team's threat to itself), so each team's are gathered once.
   std::vector<std::pair<std::uint8_t, std::vector<Vec2>>> by_team;
@@ -165,30 +195,38 @@ void World::update_threat_flags() {
     for (const auto& [t, list] : by_team)
       if (t == team) return list;
     std::vector<Vec2> points;
-    const TeamVision* sight = vision ? vision->team(team) : nullptr;
+    const TeamVision* sight = team_sight(team);
     if (!vision || sight) {
       for (std::size_t j = 0; j < n; ++j) {
         if (!live[j] || units[j].team == team) continue;
-        if (!vision || sight->sees(static_cast<std::uint32_t>(j))) {
-          points.push_back(coms[j]);
-          continue;
-        }
-        for (const Sighting& s : sight->last_seen)
-          if (s.unit == j && time - s.time <= remembered_for) {
-            points.push_back(s.pose.pos);
-            break;
-          }
+        if (const std::optional<Seen> s = sighted(sight, j)) points.push_back(s->point);
       }
     }
     return by_team.emplace_back(team, std::move(points)).second;
+  };
+  // The enemy a player aims at: the first other team's unit in the fight
+  // that the team sees or remembers, with the aim point on its hull or
+  // within a few metres of it where the team saw it. Its point, as the
+  // threats' are taken.
+  const auto aimed_at = [&](const Unit& u) -> std::optional<Vec2> {
+    if (!u.brain.is<Brain::Player>() || !u.controls.aim) return std::nullopt;
+    const TeamVision* sight = team_sight(u.team);
+    if (vision && !sight) return std::nullopt;
+    for (std::size_t j = 0; j < n; ++j) {
+      if (!fighting[j] || units[j].team == u.team) continue;
+      const std::optional<Seen> s = sighted(sight, j);
+      if (s && near_hull(units[j].vehicle, s->pose, *u.controls.aim)) return s->point;
+    }
+    return std::nullopt;
   };
   for (std::size_t i = 0; i < n; ++i) {
     Unit& u = units[i];
     u.threat_flags.clear();
     if (u.cleared || u.vehicle.mounts.empty()) continue;
     const std::vector<Vec2>& points = points_of(u.team);
+    const std::optional<Vec2> aimed = aimed_at(u);
     u.threat_flags.assign(u.vehicle.mounts.size(), 0);
-    if (points.empty()) continue;
+    if (points.empty() && !aimed) continue;
     // mount_world and bearing_from_mount, the pose's sine and cosine taken
     // once for the unit.
     const geom::ToWorld out_of(u.pose);
@@ -200,16 +238,23 @@ void World::update_threat_flags() {
       const double reach = main ? 420.0 : 105.0;
       const Vec2 pivot = out_of(mount.pivot);
       const double rest = mount.traverse.centre;
-      for (const Vec2& p : points) {
-        if (geom::length(p - pivot) > reach) continue;
-        if (mount.traverse.full_circle) {
-          u.threat_flags[m] = 1;
-          break;
-        }
+      // Within 30 degrees of the mount's arc, or inside it.
+      const auto bears = [&](Vec2 p) {
+        if (mount.traverse.full_circle) return true;
         const Vec2 local = into(p);
         const double b = maths::atan2(local.y - mount.pivot.y, local.x - mount.pivot.x);
         const double c = world::arc_clamp(mount.traverse, mount::wrap(b - rest));
-        if (std::abs(mount::wrap(b - (c + rest))) <= std::numbers::pi / 6) {
+        return std::abs(mount::wrap(b - (c + rest))) <= std::numbers::pi / 6;
+      };
+      // The enemy the player aims at is wanted however far it stands: the
+      // player has chosen it.
+      if (aimed && bears(*aimed)) {
+        u.threat_flags[m] = 1;
+        continue;
+      }
+      for (const Vec2& p : points) {
+        if (geom::length(p - pivot) > reach) continue;
+        if (bears(p)) {
           u.threat_flags[m] = 1;
           break;
         }

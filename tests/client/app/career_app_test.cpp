@@ -396,6 +396,37 @@ TEST(CareerApp, TheMissionsEnemyIsLoadedOffTheFrame) {
   EXPECT_FALSE(drawn_text::find(loading));
 }
 
+// The Missions page shows where a mission is fought: the map's picture
+// beside the objective, its width and its data's source under it, and what
+// its dots and ring are. "The square" is fought on Rihour (360 m across)
+// for its zone; "First contact" on Trafalgar Square (400 m), a battle with
+// no zone. The mission is picked in the list as a player picks it.
+TEST(CareerApp, TheMissionsPageShowsWhereTheZoneAndTheSpawnsAre) {
+  CareerFrames f;
+  f.frame();
+  ASSERT_NO_FATAL_FAILURE(new_career(f, "Ace"));
+  struct Case {
+    const char* mission;
+    const char* width;
+    const char* caption;
+    const char* objective;
+  };
+  for (const Case& c : {Case{"m02", "360 m", "the ring is the zone to take.", "Take the zone"},
+                        Case{"m01", "400 m", "the enemy at the orange ones.", "Destroy the enemy force"}}) {
+    f.click(c.mission);
+    f.frame();
+    const std::vector<drawn_text::Run> runs = drawn_text::runs();
+    const auto width = drawn_text::find(runs, c.width);
+    const auto objective = drawn_text::find(runs, c.objective);
+    ASSERT_TRUE(width) << c.mission;
+    ASSERT_TRUE(objective) << c.mission;
+    EXPECT_GT(width->x0, objective->x1) << c.mission << ": the picture stands beside the objective";
+    EXPECT_TRUE(drawn_text::find(runs, c.caption)) << c.mission;
+    EXPECT_TRUE(drawn_text::find(runs, "Map data")) << c.mission;
+  }
+  EXPECT_FALSE(drawn_text::find("the ring is the zone"));  // none for a battle without a zone
+}
+
 // The game hosted here as hosting does it, but on the loopback address
 // only: the server, the join under way and, for a mission, its settings.
 std::string host_here(CareerFrames& f, std::optional<net::MatchSettings> mission) {

@@ -7,12 +7,16 @@
 #include "tests/client/app/app_fixtures.hpp"
 
 #include <chrono>
+#include <algorithm>
 #include <map>
 #include <thread>
 
 #include <fmt/format.h>
 
+#include "client/multiplayer/screens.hpp"
 #include "client/platform/spots.hpp"
+#include "client/drive/drive_state.hpp"
+#include "client/replays/replay_colours.hpp"
 #include "client/replays/replay_scenes.hpp"
 #include "client/replays/replays_ui.hpp"
 #include "net/replay/replay.hpp"
@@ -42,6 +46,22 @@ std::optional<fs::path> record_teams(TavroselApp& app, std::uint32_t time_limit_
                                1u << 30);
 }
 
+// Verify clicked on the list's row of the file, and the frames until its
+// verdict came (at most 20 s); the verdict's sentence, or nothing.
+std::string verdict_of(app_test::AppFrames& f, replays::ReplaysUi& ui, const std::string& file) {
+  f.click("Verify " + file);
+  const auto verdict = [&]() -> const replays::Verify* {
+    for (const replays::Verify& v : ui.verifications)
+      if (v.path.filename() == file && v.verdict) return &v;
+    return nullptr;
+  };
+  (void)waiting::wait_until([&] {
+    f.frame();
+    return verdict() != nullptr;
+  }, std::chrono::seconds(20));
+  return verdict() ? verdict()->verdict->text() : std::string();
+}
+
 std::uint64_t world_sum(const replays::Playback& p) { return sim::state::world_checksums(p.replayer->world).world; }
 
 TEST(ReplaysApp, ListWatchToTheEndSeekBackVerifyAndDelete) {
@@ -65,7 +85,8 @@ TEST(ReplaysApp, ListWatchToTheEndSeekBackVerifyAndDelete) {
   std::uint64_t last = 0;
   for (const auto& r : whole->records) last = std::max(last, r.tick());
   EXPECT_GE(last, 1800u);
-  EXPECT_EQ(replays::length_text(summary->duration_s), replays::length_text(static_cast<double>(last) / 60.0));
+  EXPECT_EQ(summary->last_tick, last);
+  EXPECT_EQ(replays::lengths(summary->decided, summary->last_tick).recorded, replays::match_time(last));
 
   f.click("Watch " + name);
   ASSERT_TRUE(ui.playback.has_value());
@@ -95,14 +116,9 @@ TEST(ReplaysApp, ListWatchToTheEndSeekBackVerifyAndDelete) {
 
   f.tap(Key::Escape);
   EXPECT_FALSE(ui.playback.has_value());
-  f.click("Verify " + name);
+  const std::string said = verdict_of(f, ui, name);
   ASSERT_EQ(ui.verifications.size(), 1u);
-  (void)waiting::wait_until([&] {
-    f.frame();
-    return ui.verifications[0].verdict.has_value();
-  }, std::chrono::seconds(20));
   ASSERT_TRUE(ui.verifications[0].verdict.has_value());
-  const std::string said = ui.verifications[0].verdict->text();
   EXPECT_EQ(said, fmt::format("OK: re-simulated {} ({} ticks), all {} checksums agree", replays::match_time(last), last,
                               std::get<replays::Verdict::Agrees>(ui.verifications[0].verdict->value).checks));
 
@@ -159,6 +175,260 @@ TEST(ReplaysApp, TheBannerShowsTheResultFromTheDecidedTickOnEveryWindow) {
     EXPECT_GT(p.tick(), p.final_result->first);
     EXPECT_TRUE(drawn_text::find(result)) << result;
     f.tap(Key::Escape);
+  }
+}
+
+// A match of two teams recorded offline into the replays folder, stopped
+// at `ticks` when it has not closed by then: the host ends it undecided.
+std::optional<fs::path> record_until(TavroselApp& app, std::uint32_t time_limit_s, std::uint64_t ticks) {
+  net::MatchSettings s;
+  s.mode = net::Mode::Teams;
+  s.time_limit_s = time_limit_s;
+  s.score_limit = 0;
+  return replay_scenes::record(app.mp.replays_dir(), s, {{std::string(replay_scenes::host_name), 0}, {"Bot 1", 1}}, 4,
+                               ticks);
+}
+
+void settle(app_test::AppFrames& f, const replays::Playback& p) {
+  for (int i = 0; i < 200 && p.seek; ++i) f.frame();
+  f.frame();
+}
+
+// Every reading of a recording's length, on the list, the playback's
+// banner and timeline and the check, is the one count of whole seconds its
+// ticks make (1000 ticks: 16.7 s, read 0:16); a decided match says when it
+// was decided beside it, as the results' "after" says it. A match the host
+// ended undecided shows the result it closed with from its end.
+TEST(ReplaysApp, EveryReadingOfALengthIsTheSameAndADecidedMatchSaysBoth) {
+  ReplayFrames f;
+  TavroselApp& app = *f.app;
+  const auto ended = record_until(app, 60, 1000);  // ended by the host at 0:16, 44 s before its limit
+  const auto decided = record_until(app, 3, 1u << 30);  // decided at 0:03 (180 ticks), recorded to 0:06
+  ASSERT_TRUE(ended && decided);
+  f.click("Replays");
+  replays::ReplaysUi& ui = *app.replays_ui;
+  ASSERT_EQ(ui.library.listings.size(), 2u);
+  f.frame();
+  EXPECT_TRUE(drawn_text::find("0:16"));
+  EXPECT_FALSE(drawn_text::find("0:17"));
+  EXPECT_TRUE(drawn_text::find("0:06"));
+  EXPECT_TRUE(drawn_text::find("decided 0:03"));
+
+  // The match ended undecided: no result before its end, then the one it
+  // closed with, and the time it had left.
+  f.click("Watch " + ended->filename().string());
+  ASSERT_TRUE(ui.playback.has_value());
+  replays::Playback& p = *ui.playback;
+  ASSERT_TRUE(p.final_result.has_value());
+  EXPECT_FALSE(p.decided.has_value());
+  EXPECT_EQ(p.final_result->first, 1000u);
+  const std::string result = "result: " + p.final_result->second.summary;
+  if (p.playing) f.tap(Key::Space);
+  p.seek_to(999);
+  settle(f, p);
+  EXPECT_FALSE(drawn_text::find("result: "));
+  EXPECT_TRUE(drawn_text::find("0:44 left"));
+  f.tap(Key::End);
+  settle(f, p);
+  ASSERT_EQ(p.tick(), 1000u);
+  EXPECT_TRUE(drawn_text::find(result)) << result;
+  EXPECT_TRUE(drawn_text::find("0:44 left"));
+  EXPECT_TRUE(drawn_text::find("replay 0:16 / 0:16"));
+  EXPECT_TRUE(drawn_text::find("0:16 / 0:16"));  // the timeline's clock
+  EXPECT_FALSE(drawn_text::find("Decided at"));
+  f.tap(Key::Escape);
+
+  const std::string verdict = verdict_of(f, ui, ended->filename().string());
+  EXPECT_TRUE(verdict.starts_with("OK: re-simulated 0:16 (1000 ticks)")) << verdict;
+
+  // The decided match: its result from 0:03, its recording to 0:06, and
+  // the results' outcome line "after" the moment it was decided.
+  f.click("Watch " + decided->filename().string());
+  ASSERT_TRUE(ui.playback.has_value());
+  replays::Playback& q = *ui.playback;
+  ASSERT_TRUE(q.final_result && q.decided);
+  EXPECT_EQ(*q.decided, 180u);
+  if (q.playing) f.tap(Key::Space);
+  f.tap(Key::End);
+  settle(f, q);
+  EXPECT_TRUE(drawn_text::find("replay 0:06 / 0:06"));
+  EXPECT_TRUE(drawn_text::find("Decided at 0:03, recorded to 0:06"));
+  EXPECT_NE(screens::outcome_line(q.final_result->second).find("after 0:03."), std::string::npos)
+      << screens::outcome_line(q.final_result->second);
+}
+
+// The list at the smallest window, clicked on the frame it first shows:
+// it is laid out from its texts in that frame, so the Watch the player aims
+// at is still there when the click lands. Then four Verify clicks in quick
+// succession, aimed at what one frame showed: each starts its check, and
+// no row has moved under them.
+TEST(ReplaysApp, TheListTakesClicksAtOnceAndItsRowsStayPut) {
+  ReplayFrames f;
+  TavroselApp& app = *f.app;
+  std::vector<fs::path> recorded;
+  for (std::uint32_t limit : {1u, 2u, 3u, 4u}) {
+    const auto r = record_until(app, limit, 1u << 30);
+    ASSERT_TRUE(r.has_value());
+    recorded.push_back(*r);
+  }
+  ImGui::GetIO().DisplaySize = ImVec2(1024, 640);
+  f.frame();
+  ASSERT_FALSE(spots::find("Watch " + recorded[0].filename().string()));
+  f.click("Replays");  // the list's first frame is the last of the click's
+  replays::ReplaysUi& ui = *app.replays_ui;
+  ASSERT_TRUE(ui.open);
+  std::vector<spots::Spot> first;
+  for (const fs::path& r : recorded)
+    for (const char* button : {"Watch ", "Verify ", "Keep ", "Delete "}) {
+      const auto spot = spots::find(button + r.filename().string());
+      ASSERT_TRUE(spot) << button << r.filename();
+      first.push_back(*spot);
+    }
+  const auto same_rows = [&] {
+    for (const spots::Spot& s : first) {
+      const auto now = spots::find(s.label);
+      ASSERT_TRUE(now) << s.label;
+      EXPECT_EQ(now->min.x, s.min.x) << s.label;
+      EXPECT_EQ(now->min.y, s.min.y) << s.label;
+    }
+  };
+  // Watch, clicked where the first frame put it.
+  ASSERT_EQ(first[0].label, "Watch " + recorded[0].filename().string());
+  const ImVec2 watch = first[0].centre();
+  f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", watch.x, watch.y));
+  ASSERT_TRUE(ui.playback.has_value()) << ui.message.value_or("no message");
+  EXPECT_EQ(ui.playback->path, recorded[0]);
+  f.tap(Key::Escape);
+  ASSERT_FALSE(ui.playback.has_value());
+  f.frame();
+  same_rows();
+
+  // Four Verify clicks, a frame apart, where one frame showed them.
+  std::string verify_clicks;
+  int pass = 0;
+  for (const fs::path& r : recorded) {
+    const ImVec2 at = spots::find("Verify " + r.filename().string())->centre();
+    verify_clicks += fmt::format("{} move {} {}\n{} press\n{} release\n", pass, at.x, at.y, pass + 1, pass + 2);
+    pass += 3;
+  }
+  f.run(verify_clicks + fmt::format("{} mods\n", pass));
+  ASSERT_EQ(ui.verifications.size(), recorded.size());
+  for (const fs::path& r : recorded)
+    EXPECT_TRUE(std::any_of(ui.verifications.begin(), ui.verifications.end(),
+                            [&](const replays::Verify& v) { return v.path == r; }))
+        << r.filename();
+  f.frame();
+  same_rows();
+  // Every check done: the verdicts take the bars' place, and still no row moves.
+  (void)waiting::wait_until([&] {
+    f.frame();
+    return std::all_of(ui.verifications.begin(), ui.verifications.end(),
+                       [](const replays::Verify& v) { return v.verdict.has_value(); });
+  }, std::chrono::seconds(20));
+  f.frame();
+  same_rows();
+}
+
+// The side panel's rows of the vehicles as drawn: the runs of text at its
+// right, with their colours.
+std::vector<drawn_text::Run> side_runs() {
+  std::vector<drawn_text::Run> out;
+  const float left = ImGui::GetIO().DisplaySize.x - 270.0f;
+  for (drawn_text::Run& r : drawn_text::runs())
+    if (r.x0 >= left) out.push_back(std::move(r));
+  return out;
+}
+
+// A wave defence watched past the moment a raider knocked out hands its
+// unit on to the next one: the knocked-out raider keeps its row, out and
+// without a key, the new one comes in a row of its own with the unit's
+// key, and every row names the vehicle it named before. The rows are
+// coloured as the map draws the vehicles: the side of the one followed in
+// blue, the others orange.
+TEST(ReplaysApp, AVehicleKeepsItsRowAndTheRowsTakeTheMapsColours) {
+  ReplayFrames f;
+  TavroselApp& app = *f.app;
+  net::MatchSettings s;
+  s.map = "Crossroads";
+  s.mode = net::Mode::WaveDefence;
+  s.time_limit_s = 0;
+  s.score_limit = 0;
+  s.bots = 2;
+  s.waves = 3;
+  s.bot_skill = sim::AiSkill::Hard;
+  const std::string host(replay_scenes::host_name);
+  const auto recorded =
+      replay_scenes::record(app.mp.replays_dir(), s, {{host, 0}, {"Bot 1", 0}, {"Bot 2", 0}}, 7, 12000);
+  ASSERT_TRUE(recorded.has_value());
+  f.click("Replays");
+  f.click("Watch " + recorded->filename().string());
+  replays::ReplaysUi& ui = *app.replays_ui;
+  ASSERT_TRUE(ui.playback.has_value());
+  replays::Playback& p = *ui.playback;
+  if (p.playing) f.tap(Key::Space);
+
+  // The first raider to come into a unit another raider held, from the
+  // recording's spawns.
+  std::optional<replays::Arrival> reuse;
+  std::string before;
+  for (std::size_t i = 0; i < p.arrivals.size() && !reuse; ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      if (p.arrivals[j].unit == p.arrivals[i].unit && p.arrivals[j].name != p.arrivals[i].name) {
+        reuse = p.arrivals[i];
+        before = p.arrivals[j].name;
+      }
+  ASSERT_TRUE(reuse) << "no raider took another's unit in this match";
+  const auto names = [&] {
+    std::vector<std::string> out;
+    for (const replays::UnitRow& r : p.units()) out.push_back(r.name);
+    return out;
+  };
+  p.seek_to(reuse->tick - 1);
+  settle(f, p);
+  const std::vector<std::string> earlier = names();
+  ASSERT_TRUE(std::find(earlier.begin(), earlier.end(), before) != earlier.end());
+  EXPECT_TRUE(drawn_text::find(side_runs(), fmt::format("{}  {} (bot)", reuse->unit + 1, before)));
+
+  p.seek_to(reuse->tick);
+  settle(f, p);
+  const std::vector<std::string> later = names();
+  ASSERT_GT(later.size(), earlier.size());
+  EXPECT_TRUE(std::equal(earlier.begin(), earlier.end(), later.begin()));
+  const std::vector<drawn_text::Run> rows = side_runs();
+  const auto old_row = drawn_text::find(rows, before + " (bot) - out");
+  ASSERT_TRUE(old_row);
+  EXPECT_EQ(old_row->text.rfind(before, 0), 0u) << old_row->text;  // no key before it
+  EXPECT_TRUE(drawn_text::find(rows, fmt::format("{}  {} (bot)", reuse->unit + 1, reuse->name)));
+
+  // Followed by its key: the raiders are the friends now, as on the map.
+  ASSERT_LT(reuse->unit, 9u);
+  f.tap(static_cast<Key>(static_cast<int>(Key::Num1) + static_cast<int>(reuse->unit)));
+  f.frame();
+  ASSERT_EQ(p.chosen, reuse->unit);
+  ASSERT_TRUE(p.drive);
+  EXPECT_EQ(p.drive->own_side(), reuse->team);
+  const ImU32 blue = ImGui::ColorConvertFloat4ToU32(replay_ui::colours::blue);
+  const ImU32 orange = ImGui::ColorConvertFloat4ToU32(replay_ui::colours::orange);
+  const auto colour_of = [&](const std::string& name) -> std::optional<ImU32> {
+    for (const drawn_text::Run& r : side_runs())
+      if (r.text.find(name + " (bot)") != std::string::npos || r.text.ends_with(" " + name)) return r.colour;
+    return std::nullopt;
+  };
+  for (const bool follow_raider : {true, false}) {
+    SCOPED_TRACE(follow_raider ? "following a raider" : "following the host");
+    if (!follow_raider) {
+      f.tap(Key::Num1);
+      f.frame();
+      ASSERT_EQ(p.replayer->world.units[p.chosen].name, host);
+    }
+    const std::uint8_t side = follow_raider ? reuse->team : 0;
+    for (const replays::UnitRow& r : p.units()) {
+      if (r.out || (r.present && r.index == p.chosen)) continue;
+      SCOPED_TRACE(r.name);
+      const auto colour = colour_of(r.name);
+      ASSERT_TRUE(colour);
+      EXPECT_EQ(*colour, r.team == side ? blue : orange);
+    }
   }
 }
 

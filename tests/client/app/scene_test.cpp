@@ -21,12 +21,12 @@ const std::vector<std::string> all_names = {
     // ammunition fixes and replays
     "ammo-fields", "ammo-fix-filler", "ammo-fix-advice", "ammo-fix-cluster", "ammo-fix-menu", "ammo-fix-done",
     "ammo-fix-library", "ammo-fix-rack", "ammo-fix-rack-problem", "replays",
-    "replays-verify", "replay-playback", "replay-fog", "replay-scores", "replay-decided",
+    "replays-verify", "replay-playback", "replay-fog", "replay-scores", "replay-decided", "replay-ended",
     // crew, automation, parts
     "crew-design", "crew-auto", "crew-walled", "crew-problems", "crew-drive", "crew-fire", "crew-repair",
     "crew-casualty", "crew-alarm", "crew-range", "crew-turret-design", "crew-turret-design-turned",
     "crew-turret-drive", "crew-turret-drive-right", "crew-repair-stopped", "crew-gunner-down",
-    "crew-recruit-track", "auto-design", "auto-rail", "auto-draw", "auto-gap",
+    "crew-recruit-track", "crew-gun-parked", "crew-scrap-short", "auto-design", "auto-rail", "auto-draw", "auto-gap",
     "auto-drive", "auto-cart", "auto-hud", "auto-range", "door-tool", "door-floor", "door-arm",
     "door-range-shut", "door-range-open", "door-drive", "wheel-car", "wheel-place", "wheel-flat", "half-track",
     "perf", "medbay-design", "medbay-tool", "medbay-carry", "medbay-drive", "crew-zoom-far", "crew-zoom-mid",
@@ -62,7 +62,8 @@ const std::vector<std::string> all_names = {
     "options", "mp-change-tank", "mp-lobby-sandbox", "battle-chooser-sandbox", "mp-lobby-away",
     "skirmish-waves-names", "career-list", "career-missions", "career-research", "career-result",
     "career-designer", "career-lobby", "career-remembered", "career-remembered-gone", "career-started",
-    "career-mission", "career-mission-menu", "career-leave", "career-left", "bug-drive", "bug-match",
+    "career-mission", "career-mission-menu", "career-leave", "career-left", "career-missions-take", "bug-drive",
+    "bug-match",
     "bug-saved", "bug-sent", "bug-not-sent", "bug-designer", "bug-window", "bug-list", "bug-open",
     "bug-open-design", "bug-crash", "bug-button", "bug-enlarged", "bug-options",
     // top level
@@ -73,7 +74,8 @@ const std::vector<std::string> all_names = {
     "stores-old", "stores-warnings", "stores-hud", "stores-fire", "stores-cookoff", "stores-empty",
     "stores-burnt", "stores-range", "stores-scrap", "stores-rack-fix",
     // battles and sketches
-    "fog", "pve-waves", "pve-attack", "pve-victory", "fog-rihour", "fog-rihour-close", "sketch",
+    "fog", "pve-waves", "pve-attack", "pve-victory", "fog-rihour", "fog-rihour-close", "pve-take", "pve-take-fog",
+    "pve-under", "sketch",
     "sketch-changed", "sketch-params", "sketch-circle", "sketch-dimension",
     // the status line after Drive's refusals, a replacement and a drive; a
     // tank too heavy to move off, in the designer and the drive; a floor
@@ -139,7 +141,7 @@ TEST(Scene, TheListOfNamesHoldsEveryNameOnce) {
   for (const auto& name : all_names)
     if (name.find('@') == std::string::npos) fixed.push_back(name);
   std::vector<std::string> listed = client::scenes::scene_names();
-  EXPECT_EQ(listed.size(), 305u);
+  EXPECT_EQ(listed.size(), 312u);
   std::ranges::sort(fixed);
   std::ranges::sort(listed);
   EXPECT_EQ(listed, fixed);

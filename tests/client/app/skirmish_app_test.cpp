@@ -61,6 +61,21 @@ std::vector<fs::path> recordings(const fs::path& dir) {
   return ::testing::AssertionFailure() << a.status;
 }
 
+// A skirmish on Crossroads started from Drive and ended at once from its
+// menu, its results drawn; whether it came so far.
+::testing::AssertionResult skirmish_ended_from_the_menu(app_test::AppFrames& f) {
+  app::TavroselApp& a = *f.app;
+  f.frame();
+  drive_steps::click_top_bar(f, "Drive");
+  if (auto started = start_crossroads(a); !started) return started;
+  if (!frames_until(f, [&] { return a.mp.view != nullptr; }))
+    return ::testing::AssertionFailure() << "no match view: " << a.mp.error.value_or("");
+  menu::end_match(a.mp);
+  if (!frames_until(f, [&] { return a.mp.results.has_value(); })) return ::testing::AssertionFailure() << "no results";
+  f.frame();
+  return ::testing::AssertionSuccess();
+}
+
 // A drive left for a skirmish is a finished recording: it ends with its end
 // record when the skirmish starts, and the list does not call it unfinished.
 TEST(SkirmishApp, DriveLeftForASkirmishIsFinished) {
@@ -132,13 +147,7 @@ TEST(SkirmishApp, LeavingTheSkirmishComesBackToDrive) {
 TEST(SkirmishApp, TheResultsCloseByTheirBoxOverTheLobby) {
   app_test::AppFrames f;
   app::TavroselApp& a = *f.app;
-  f.frame();
-  drive_steps::click_top_bar(f, "Drive");
-  ASSERT_TRUE(start_crossroads(a));
-  ASSERT_TRUE(frames_until(f, [&] { return a.mp.view != nullptr; })) << a.mp.error.value_or("");
-  menu::end_match(a.mp);
-  ASSERT_TRUE(frames_until(f, [&] { return a.mp.results.has_value(); }));
-  f.frame();
+  ASSERT_TRUE(skirmish_ended_from_the_menu(f));
   ImGuiWindow* results = ImGui::FindWindowByName("Match over");
   ASSERT_NE(results, nullptr);
   ASSERT_TRUE(results->Active);
@@ -155,6 +164,51 @@ TEST(SkirmishApp, TheResultsCloseByTheirBoxOverTheLobby) {
   EXPECT_FALSE(drawn_text::find("Play again"));
   EXPECT_TRUE(drawn_text::find("Time limit"));
   EXPECT_TRUE(drawn_text::find("Last match"));
+  a.mp.leave();
+}
+
+// The results window says where the player stands: the skirmish ended
+// from the menu is a draw, which says neither; the same results as the
+// server words a win of the other team read "You lost" in red under the
+// summary, and a win of the player's team "You won!" in green.
+TEST(SkirmishApp, TheResultsSayWhetherThePlayerWonOrLost) {
+  app_test::AppFrames f;
+  app::TavroselApp& a = *f.app;
+  ASSERT_TRUE(skirmish_ended_from_the_menu(f));
+  ASSERT_TRUE(a.mp.client);
+  const std::uint32_t me = a.mp.client->you;
+  net::Results& r = *a.mp.results;
+  EXPECT_FALSE(r.winning_team);
+  EXPECT_FALSE(drawn_text::find("You won!"));
+  EXPECT_FALSE(drawn_text::find("You lost"));
+  const auto mine = std::find_if(r.scoreboard.rows.begin(), r.scoreboard.rows.end(),
+                                 [&](const net::ScoreRow& row) { return row.player == me; });
+  ASSERT_NE(mine, r.scoreboard.rows.end());
+  const std::uint8_t other = mine->team == 0 ? 1 : 0;
+  struct Case {
+    std::uint8_t team;
+    const char* said;
+    const char* not_said;
+    ImU32 colour;
+  };
+  const Case cases[] = {
+      {other, "You lost", "You won!", IM_COL32(255, 110, 100, 255)},
+      {mine->team, "You won!", "You lost", IM_COL32(110, 220, 130, 255)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    net::Results& held = *a.mp.results;
+    held.winning_team = c.team;
+    held.summary = fmt::format("Team {} wins 1 to 0", c.team + 1);
+    held.winners.clear();
+    for (const net::ScoreRow& row : held.scoreboard.rows)
+      if (row.team == c.team && !row.bot) held.winners.push_back(row.player);
+    f.frame();
+    const auto said = drawn_text::find(c.said);
+    ASSERT_TRUE(said);
+    EXPECT_EQ(said->colour, c.colour);
+    EXPECT_FALSE(drawn_text::find(c.not_said));
+  }
   a.mp.leave();
 }
 

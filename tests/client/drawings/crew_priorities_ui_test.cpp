@@ -45,6 +45,12 @@ TEST(CrewPriorities, RowsFollowTheOrderAndMarkWhatCannotHelp) {
   one.gun_idle.resize(1);
   one.gun_idle[0].away = sim::priorities::Idle::NoTarget;
   EXPECT_EQ(rows(order, &one)[1].demotion, "no target in arc");
+  // The button's "!" is for what the player may act on: not for a gun
+  // resting for want of a target, as after every spawn; the window still
+  // marks the job.
+  EXPECT_FALSE(any_demoted(&one));
+  one.gun_idle[0].away = sim::priorities::Idle::NoAmmunition;
+  EXPECT_TRUE(any_demoted(&one));
   EXPECT_FALSE(any_demoted(nullptr));
 }
 

@@ -9,6 +9,7 @@
 #include "client/editor/units.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/fittings/drivetrain.hpp"
+#include "sim/world/unit_status.hpp"
 #include "sim/world/world.hpp"
 
 namespace client {
@@ -80,9 +81,48 @@ TEST(DriveStatus, MendingTexts) {
   r.waiting = true;
   EXPECT_EQ(r.detail(), "waiting for the crew (1:15 of work)");
   r.short_of_scrap = true;
-  EXPECT_EQ(r.detail(), "not enough scrap: needs 2.0 kg, have 0.0 kg");
+  EXPECT_EQ(r.detail(), "not enough scrap");  // resupplying: no shortfall to count
+  r.scrap_short = "2.0 kg short for the holes";
+  EXPECT_EQ(r.detail(), "not enough scrap: 2.0 kg short for the holes");
   r.crew = 0;
   EXPECT_EQ(r.detail(), "nobody to mend it");
+}
+
+// The parts take the scrap first and the holes what they leave; each
+// shortfall rounded up, to 0.1 kg below 10 kg; 1e-6 kg forgiven.
+TEST(DriveStatus, WhatTheScrapLeavesUnpaid) {
+  struct Case {
+    double parts, holes, scrap;  // kg; holes 0: none to mend
+    bool resupplying, brief;
+    const char* text;
+  };
+  const Case cases[] = {
+      {30, 20, 60, false, false, ""},
+      {30, 20, 50 - 1e-7, false, false, ""},
+      {30, 20, 40, false, false, "10 kg short for the holes"},
+      {30, 20, 40, false, true, "10 kg short"},
+      {30, 20, 25, false, false, "5.0 kg short for the parts, none left for the holes"},
+      {30, 20, 25, false, true, "5.0 kg short"},
+      {30, 0, 25, false, false, "5.0 kg short for the parts"},
+      {0, 20, 12.34, false, false, "7.7 kg short for the holes"},
+      {0, 2, -5, false, false, "2.0 kg short for the holes"},
+      {30, 20, 40, true, false, ""},
+      {140.0, 182.5 - 140.0, 55.8, false, false, "85 kg short for the parts, none left for the holes"},
+      {12.0, 170.5, 55.8, false, false, "127 kg short for the holes"},
+  };
+  for (const Case& c : cases) {
+    sim::RepairAccount a;
+    a.crew = 3;
+    a.parts_scrap = c.parts;
+    a.scrap = c.scrap;
+    if (c.holes > 0) {
+      a.mend = sim::MendStatus{};
+      a.mend->holes = 2;
+      a.mend->scrap_needed = c.holes;
+    }
+    EXPECT_EQ(drive::scrap_short_text(a, c.resupplying, c.brief), c.text)
+        << c.parts << " + " << c.holes << " of " << c.scrap;
+  }
 }
 
 TEST(DriveStatus, TheShownUnit) {

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "client/drawings/crew_priorities_ui.hpp"
 #include "client/drawings/draw.hpp"
 #include "client/drawings/stores_ui.hpp"
 #include "client/drawings/wheels_ui.hpp"
@@ -225,7 +227,9 @@ TEST(HudFrame, TheRepairDialCountsDownOnlyARepairTheScrapCanFinish) {
   texts = dial_texts(drive);
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts.front(), "-");
-  EXPECT_TRUE(any_contains(texts, "Repairing 2 parts: not enough scrap")) << fmt::format("{}", fmt::join(texts, " | "));
+  // 20 % of the need short, to the kilogram above it.
+  const std::string short_by = fmt::format("Repairing 2 parts: {:.0f} kg short", std::ceil(0.2 * need));
+  EXPECT_TRUE(any_contains(texts, short_by)) << fmt::format("{}", fmt::join(texts, " | "));
 }
 
 // A replay watched as one side saw it, following a unit of another side:
@@ -324,18 +328,27 @@ TEST(HudFrame, TheRepairDialsDashComesWithItsReason) {
   }
 }
 
-// The texts of the repairs plate's smaller form, which a replay's display
-// may show alone.
-std::vector<std::string> repairs_small(const DriveState& drive) {
+// The texts of the repairs plate in one of its forms, painted at its own
+// size: the smaller form, which a replay's display may show alone, or the
+// full one.
+std::vector<std::string> repairs_texts(const DriveState& drive, Form form) {
   RecordingPainter p;
   for (Piece& piece : hud_pieces(p, screen, drive, Density::Full))
     if (piece.want.name == "repairs") {
-      const hud_layout::Size small = *piece.want.option(Form::Small);
+      const hud_layout::Size size = *piece.want.option(form);
       p.clear();
-      piece.paint(p, {0, 0, small.w, small.h}, Form::Small);
+      piece.paint(p, {0, 0, size.w, size.h}, form);
       return p.texts();
     }
   return {};
+}
+std::vector<std::string> repairs_small(const DriveState& drive) { return repairs_texts(drive, Form::Small); }
+std::vector<std::string> repairs_full(const DriveState& drive) { return repairs_texts(drive, Form::Full); }
+
+// Kilograms a shortfall reads: rounded up, to 0.1 kg below 10 kg, else to
+// the kilogram.
+std::string kg_up(double kg) {
+  return kg >= 10.0 ? fmt::format("{:.0f}", std::ceil(kg)) : fmt::format("{:.1f}", std::ceil(kg * 10.0) / 10.0);
 }
 
 // The alarm of that title's text, or none.
@@ -350,8 +363,9 @@ std::optional<std::string> alarm_text(const DriveState& drive, std::string_view 
 // read one account of the repairs. Each says who is on the track or what
 // stops it, the crew mend it once the vehicle stands still only where a
 // stop frees a hand for it, and the mending is short of scrap exactly when
-// the parts and the holes together need more than there is, the figure it
-// prints.
+// the parts and the holes together need more than there is. The track
+// takes the scrap first: the mending's line says what is short, for the
+// track and so for every hole, or for the holes the track leaves unpaid.
 TEST(HudFrame, EveryReadingOfTheRepairsTellsOneAccount) {
   enum Left { Everyone, TheLoader, TheDriverAndTheLoader };
   struct Case {
@@ -375,7 +389,7 @@ TEST(HudFrame, EveryReadingOfTheRepairsTellsOneAccount) {
        "1 part broken: mended once the vehicle stands still", "Repairs: 1 part, stop to mend",
        "the crew mend it once the vehicle stands still", false},
       {"the driver stands, short of scrap", TheDriverAndTheLoader, false, 0, true,
-       "Repairing 1 part: not enough scrap", "Repairs: repairing 1 part",
+       "Repairing 1 part: {} kg short", "Repairs: repairing 1 part",
        "the crew are repairing it: not enough scrap", true},
   };
   for (const Case& c : cases) {
@@ -408,9 +422,12 @@ TEST(HudFrame, EveryReadingOfTheRepairsTellsOneAccount) {
     ASSERT_EQ(a.jobs.size(), 1u) << c.what;
     EXPECT_EQ(a.mend->short_of_scrap, c.short_of_scrap) << c.what;
 
+    // Worked by hand: the track's 30 kg first, then the holes.
+    const double parts_short = std::max(30.0 - have, 0.0);
+    const double holes_short = parts_short > 0.0 ? holes : std::max(all - have, 0.0);
     const std::vector<std::string> dial = dial_texts(drive);
     ASSERT_GE(dial.size(), 2u) << c.what;
-    EXPECT_EQ(dial.back(), c.dial) << c.what;
+    EXPECT_EQ(dial.back(), fmt::format(fmt::runtime(c.dial), kg_up(parts_short))) << c.what;
     EXPECT_EQ(dial.front() == "-", c.dash) << c.what << ": " << dial.front();
     EXPECT_EQ(repairs_small(drive), std::vector<std::string>{c.small}) << c.what;
     EXPECT_EQ(alarm_text(drive, "TRACK 1 BROKEN"), c.track) << c.what;
@@ -418,13 +435,74 @@ TEST(HudFrame, EveryReadingOfTheRepairsTellsOneAccount) {
     const std::optional<MendReport> report = drive.mend_report();
     ASSERT_TRUE(report) << c.what;
     EXPECT_EQ(report->short_of_scrap, c.short_of_scrap) << c.what;
-    const std::string needs = fmt::format("not enough scrap: needs {:.1f} kg, have {:.1f} kg", all, have);
+    const std::string needs =
+        parts_short > 0.0
+            ? fmt::format("not enough scrap: {} kg short for the parts, none left for the holes", kg_up(parts_short))
+            : fmt::format("not enough scrap: {} kg short for the holes", kg_up(holes_short));
     EXPECT_EQ(report->detail() == needs, c.short_of_scrap) << c.what << ": " << report->detail();
-    EXPECT_EQ(any_contains(painted_texts(drive, Density::Full), "not enough scrap: needs"), c.short_of_scrap)
-        << c.what;
+    // The plate's row wraps: its words are all there, none cut.
+    const std::string plate = fmt::format("{}", fmt::join(repairs_full(drive), " "));
+    EXPECT_EQ(plate.find(report->detail()) != std::string::npos, true) << c.what << ": " << plate;
+    EXPECT_EQ(plate.find("not enough scrap") != std::string::npos, c.short_of_scrap) << c.what;
     expect_texts_inside(drive, Density::Full);
     expect_texts_inside(drive, Density::Compact);
   }
+}
+
+// The engine out and holes to mend, with scrap for the engine but not for
+// all the holes: the engine's alarm counts down its repair, and every
+// reading of the holes says what the scrap leaves unpaid, not that nothing
+// can be done; the mending dial, once the engine runs, has no time for
+// holes it cannot finish. A member mending while nobody is free for a part
+// is told beside that part: the scrap he spends is in the account.
+TEST(HudFrame, TheScrapPaysTheEngineFirstAndEveryReadingSaysWhatItLeaves) {
+  DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+  drive.stage_mending();
+  sim::Unit& u = drive.world->units[drive.shown_unit()];
+  u.engines[0] = {0.3, true};  // 0.7 x 60 = 42 kg of scrap to run again
+  const double holes = u.repair_account().mend->scrap_needed;
+  ASSERT_GT(holes, 2.0);
+  const double have = 42.0 + holes / 2.0;
+  u.set_scrap(have);
+  const std::optional<std::string> engine = alarm_text(drive, "ENGINE OUT");
+  ASSERT_TRUE(engine);
+  EXPECT_TRUE(engine->starts_with("crew repairing, about ")) << *engine;
+  const std::string short_by = fmt::format("{} kg short for the holes", kg_up(holes / 2.0));  // half their need
+  ASSERT_TRUE(drive.mend_report());
+  EXPECT_EQ(drive.mend_report()->detail(), "not enough scrap: " + short_by);
+  for (const Density d : {Density::Compact, Density::Full}) {
+    // Its rows wrapped, read as one text.
+    const std::string texts = fmt::format("{}", fmt::join(painted_texts(drive, d), " "));
+    EXPECT_NE(texts.find(short_by), std::string::npos) << static_cast<int>(d) << ": " << texts;
+    EXPECT_EQ(texts.find("kg, have"), std::string::npos) << static_cast<int>(d) << ": " << texts;
+    expect_texts_inside(drive, d);
+  }
+  const std::string plate = fmt::format("{}", fmt::join(repairs_full(drive), " "));
+  EXPECT_NE(plate.find("not enough scrap: " + short_by), std::string::npos) << plate;
+  const std::vector<std::string> dial = dial_texts(drive);
+  ASSERT_GE(dial.size(), 2u);
+  EXPECT_NE(dial.front(), "-");  // the engine's repair, which the scrap pays for
+
+  // The engine mended: the holes alone, the dial shows no time to a mend the
+  // scrap cannot finish, and the same shortfall.
+  u.engines[0] = {1.0, false};
+  u.set_scrap(holes / 2.0);
+  drive.tick();
+  ASSERT_TRUE(u.repair_account().mending());
+  const std::vector<std::string> mend_dial = dial_texts(drive);
+  ASSERT_GE(mend_dial.size(), 2u);
+  EXPECT_EQ(mend_dial.front(), "-");
+  EXPECT_TRUE(mend_dial.back().starts_with("Mending holes: ")) << mend_dial.back();
+  EXPECT_TRUE(mend_dial.back().ends_with(" kg short")) << mend_dial.back();
+
+  // A part nobody is free for while a member mends: the repairs' readings
+  // say the mending beside the part.
+  sim::RepairAccount account = u.repair_account();
+  account.jobs.push_back({sim::Part{sim::Part::Track{0}}, true, 40.0, 30.0, 0, sim::RepairHold::NobodyFree});
+  const std::vector<std::string> forms = drive::repair_activity(account, false, 0, false);
+  ASSERT_FALSE(forms.empty());
+  EXPECT_EQ(forms.front(), "1 part broken, nobody free to repair; mending holes");
+  EXPECT_EQ(forms.back(), "1 part, nobody free");
 }
 
 // The Recruit carries no scrap, as a career starts it: nothing it shows
@@ -756,6 +834,67 @@ TEST(HudFrame, TheScrapMeterSaysResupplyingOnlyAloneInTheOwnZone) {
 // What the display says of the fuel, the rounds, the guns and the scrap
 // agrees with itself: no leak of "0.0 L/s", no "every round has been fired"
 // while rounds are aboard, no "ready" gun that nobody lays, one scrap need.
+// After a spawn with no enemy near, the player aiming at empty ground: the
+// gun parks after 3 s with its gunner still on it, and the crew button
+// marks no "!" for it (it does for a gun with no round left); the crew
+// window still lists why. The gun parked and
+// its gunner gone to a track: the alarm, the gun's bar say so, and what he
+// does, not NOBODY ON THE GUN; with no round left, nothing but a round
+// brings him back.
+TEST(HudFrame, AParkedGunReadsWhatItsGunnerIsAbout) {
+  DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+  drive.quieten();
+  sim::Unit& u = drive.world->units[drive.shown_unit()];
+  for (sim::Unit& o : drive.world->units) o.team = u.team;  // nobody to fight
+  drive.aim = u.com() + sim::Vec2{40, 0};
+  for (int i = 0; i < 4 * 60; ++i) drive.tick();
+  ASSERT_FALSE(u.gun_idle.empty());
+  ASSERT_EQ(u.gun_idle[0].away, sim::priorities::Idle::NoTarget);
+  const std::vector<sim::priorities::Demotion> demotions = u.job_demotions();
+  EXPECT_TRUE(std::any_of(demotions.begin(), demotions.end(),
+                          [](const sim::priorities::Demotion& d) { return d.reason == "no target in arc"; }));
+  EXPECT_FALSE(crew_priorities_ui::any_demoted(&u));
+  const std::string mount = fmt::format("'{}'", u.vehicle.mounts[0].name);
+  EXPECT_FALSE(alarm_text(drive, mount + " parked: no target in arc"));  // the gunner is on it
+  u.gun_idle[0].away = sim::priorities::Idle::NoAmmunition;
+  EXPECT_TRUE(crew_priorities_ui::any_demoted(&u));
+
+  struct Case {
+    const char* what;
+    sim::priorities::Idle cause;
+    std::string title, text;
+  };
+  const Case cases[] = {
+      {"no target", sim::priorities::Idle::NoTarget, mount + " parked: no target in arc",
+       "gunner repairing track 1: back when you fire"},
+      {"no round", sim::priorities::Idle::NoAmmunition, mount + " parked: no ammunition left",
+       "gunner repairing track 1"},
+  };
+  for (const Case& c : cases) {
+    u.gun_idle[0].away = c.cause;
+    u.tracks[0].broken = true;
+    u.tracks[0].health = 0.0;
+    for (sim::CrewMember& m : u.crew_members)
+      if (std::holds_alternative<sim::CrewRole::Gunner>(m.role.value)) {
+        m.task = sim::Task{sim::Task::Repair{sim::Part{sim::Part::Track{0}}}};
+        m.path.clear();
+        m.legs.clear();
+        m.goal.reset();
+        m.state = sim::MemberState::repairing;
+      }
+    EXPECT_EQ(alarm_text(drive, c.title), c.text) << c.what;
+    EXPECT_FALSE(alarm_text(drive, "NOBODY ON THE GUN")) << c.what;
+    const GunStatus gun = drive.guns()[0];
+    EXPECT_TRUE(gun.parked && !gun.unmanned) << c.what;
+    if (gun.reload_left_s <= 0) {
+      const auto bar = std::get<Row::Bar>(gun_bar(gun, std::nullopt, 92, true).value);
+      EXPECT_EQ(bar.text, "parked") << c.what;
+      EXPECT_EQ(bar.colour, hud_plate::amber) << c.what;
+    }
+    expect_texts_inside(drive, Density::Compact);
+  }
+}
+
 TEST(HudFrame, TheStoresGunsAndScrapTextsAgreeWithEachOther) {
   const auto fresh = [] {
     DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
@@ -873,7 +1012,8 @@ TEST(HudFrame, TheStoresGunsAndScrapTextsAgreeWithEachOther) {
     const double need = mend->scrap_needed + u.repair_scrap_needed();
     const auto report = drive.mend_report();
     ASSERT_TRUE(report);
-    EXPECT_TRUE(report->detail().starts_with(fmt::format("not enough scrap: needs {:.1f} kg", need))) << report->detail();
+    // The engine's 0.7 x 60 kg first: 41.5 kg short of it, none for the holes.
+    EXPECT_EQ(report->detail(), "not enough scrap: 42 kg short for the parts, none left for the holes");
     EXPECT_TRUE(any_contains(painted_texts(drive, Density::Compact), fmt::format("needs {:.0f}", need)));
   }
 }
@@ -1034,15 +1174,78 @@ TEST(HudFrame, ThePlatesKeepOffTheBossAndTheFollowedVehicle) {
   for (std::size_t i = 0; i < laid.used.size(); ++i)
     if (laid.used[i].name == "boss") EXPECT_EQ(laid.used[i].form, Form::Full);
   // The boxes kept clear: each unit's, a margin round it, no larger than the
-  // middle of the screen the display keeps clear.
+  // middle of the screen the display keeps clear: the followed vehicle, then
+  // the enemies in sight (the proving ground's hulk and casemate, the boss).
   const std::vector<Rect> clear = units_kept_clear(screen, drive, map);
-  ASSERT_EQ(clear.size(), 2u);
-  EXPECT_LE(clear[1].left, boss_box.left);
-  EXPECT_GE(clear[1].bottom, boss_box.bottom);
+  ASSERT_EQ(clear.size(), 4u);
+  EXPECT_LE(clear[3].left, boss_box.left);
+  EXPECT_GE(clear[3].bottom, boss_box.bottom);
   const draw::ScreenMap close{{640 - 120 * at.x, 380 + 120 * at.y}, 120};
   const Rect near = units_kept_clear(screen, drive, close)[0];
   EXPECT_NEAR(near.width(), 0.26f * 1280, 0.01f);
   EXPECT_NEAR(near.height(), 0.26f * 760, 0.01f);
+}
+
+// Every piece, the top column's objective plate among them, keeps off the
+// followed vehicle and every enemy its team sees, in every density, the
+// display off too; an enemy hidden by the fog is not kept clear. The
+// player is in the middle of the screen at 8 points a metre: the casemate
+// stands under the top centre, a second enemy under the top-left corner,
+// a third (unseen) under the bottom centre.
+TEST(HudFrame, EveryPieceKeepsOffTheEnemiesInSightInEveryDensity) {
+  DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+  sim::World& w = *drive.world;
+  const std::size_t own = drive.shown_unit();
+  ASSERT_EQ(w.units[own].pose.pos, (sim::Vec2{0, 0}));
+  w.units[2].pose = sim::Pose{{0, 41}, 0.0};
+  w.units.emplace_back("Flank", 1, sim::Brain{sim::Brain::Dummy{}}, casemate_vehicle(), sim::Pose{{-61, 40}, 0.0});
+  w.units.emplace_back("Unseen", 1, sim::Brain{sim::Brain::Dummy{}}, casemate_vehicle(), sim::Pose{{0, -40}, 0.0});
+  w.vision = sim::Vision{};
+  w.vision->teams.push_back(sim::TeamVision{0, {1, 2, 3}, {}});
+  sim::Scenario sc;
+  sim::AttackDefence rules;
+  rules.settings.attackers = 0;
+  rules.settings.time_limit = 480;
+  sc.rules.value = sim::Rules::AttackDefence{rules};
+  sc.zone.pos = {20, 0};
+  sc.zone.radius = 15;
+  w.scenario = sc;
+  const draw::ScreenMap map{{640, 380}, 8};
+  // Each hull's box on the screen, from its corners.
+  const auto hull = [&](std::size_t i) {
+    const sim::Unit& u = w.units[i];
+    Rect r{1e9f, 1e9f, -1e9f, -1e9f};
+    for (const sim::Vec2& c : u.vehicle.outline) {
+      const sim::Vec2 at = u.pose.to_world(c);
+      const float x = static_cast<float>(640 + 8 * at.x), y = static_cast<float>(380 - 8 * at.y);
+      r = {std::min(r.left, x), std::min(r.top, y), std::max(r.right, x), std::max(r.bottom, y)};
+    }
+    return r;
+  };
+  const auto on = [](const Rect& a, const Rect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  };
+  RecordingPainter p;
+  const LaidOut unaware = lay_out_hud(p, screen, drive, {std::nullopt, Density::Off});
+  const auto objective = [](const LaidOut& laid) {
+    for (const auto& e : laid.used)
+      if (e.name == "objective") return e;
+    return hud_layout::Placed{};
+  };
+  ASSERT_TRUE(on(objective(unaware).rect, hull(2))) << "the plate stands on the casemate when it does not know of it";
+  for (const Density d : {Density::Compact, Density::Full, Density::Off}) {
+    const LaidOut laid = lay_out_hud(p, screen, drive, {std::nullopt, d}, {}, &map);
+    EXPECT_EQ(objective(laid).form, Form::Full) << static_cast<int>(d);
+    for (std::size_t i = 0; i < laid.used.size(); ++i) {
+      const auto& e = laid.used[i];
+      if (e.form == Form::Hidden || laid.pieces[i].want.fixed) continue;
+      for (const std::size_t u : {own, std::size_t{1}, std::size_t{2}, std::size_t{3}})
+        EXPECT_FALSE(on(e.rect, hull(u))) << e.name << " on " << w.units[u].name << ", density " << static_cast<int>(d);
+    }
+  }
+  const Rect unseen = hull(4);
+  for (const Rect& kept : units_kept_clear(screen, drive, map)) EXPECT_FALSE(on(kept, unseen));
+  EXPECT_EQ(units_kept_clear(screen, drive, map).size(), 4u);  // the player, the hulk, the casemate, the flank
 }
 
 TEST(HudFrame, RunningGearAlarmWeighsTheLoadAgainstWhatTheWheelsBear) {

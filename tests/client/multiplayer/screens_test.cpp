@@ -620,7 +620,7 @@ TEST(SettingsEditor, ModeChangesAndTheEndlessWarning) {
 
 TEST(MatchPanel, DurationsAndTheLastMatchLine) {
   const std::vector<std::pair<double, std::string>> cases = {
-      {605.2, "10:06"}, {59.0, "0:59"}, {59.2, "1:00"}, {0.0, "0:00"}, {-3.0, "0:00"}, {125.2, "2:06"},
+      {605.2, "10:05"}, {59.0, "0:59"}, {59.2, "0:59"}, {0.0, "0:00"}, {-3.0, "0:00"}, {125.2, "2:05"},
       {std::nan(""), "0:00"}, {1e30, "307445734561825860:15"}};
   for (const auto& [s, text] : cases) EXPECT_EQ(screens::duration_text(s), text) << s;
   net::Results r;
@@ -628,11 +628,11 @@ TEST(MatchPanel, DurationsAndTheLastMatchLine) {
   r.map = "Crossroads";
   r.reason = "the time ran out";
   r.duration_s = 605.2;
-  EXPECT_EQ(screens::last_match_line(r), "Team 1 won on Crossroads (the time ran out, 10:06).");
+  EXPECT_EQ(screens::last_match_line(r), "Team 1 won on Crossroads (the time ran out, 10:05).");
   // A summary that says its reason does not say it twice.
   r.summary = "Every vehicle was lost";
   r.reason = "every vehicle was lost";
-  EXPECT_EQ(screens::last_match_line(r), "Every vehicle was lost on Crossroads (10:06).");
+  EXPECT_EQ(screens::last_match_line(r), "Every vehicle was lost on Crossroads (10:05).");
 }
 
 // ---- Results ----
@@ -667,7 +667,7 @@ TEST(ResultsWindow, PlacesOutcomeAndBossTable) {
   EXPECT_EQ(screens::outcome_line(r), "boss battle on Crossroads: the boss was knocked out.");
   EXPECT_EQ(screens::boss_fight_line(r), "The match took 6:12; the boss came in at 0:15");
   r.duration_s = 9.5;
-  EXPECT_EQ(screens::boss_fight_line(r), "The match took 0:10, ended before the boss came");
+  EXPECT_EQ(screens::boss_fight_line(r), "The match took 0:09, ended before the boss came");
   r.duration_s = 372;
   r.mode = net::Mode::WaveDefence;
   EXPECT_EQ(screens::outcome_line(r), "wave defence on Crossroads: the boss was knocked out after 6:12.");
@@ -681,6 +681,51 @@ TEST(ResultsWindow, PlacesOutcomeAndBossTable) {
   EXPECT_TRUE(screens::boss_rows(r).empty());
   EXPECT_EQ(screens::litres_text(820.5), "820");
   EXPECT_EQ(screens::litres_text(821.5), "822");
+}
+
+// Who reads "You won!" and who "You lost": a team's win is its players',
+// a free-for-all's its leaders'; a draw or a match ended undecided is
+// neither, and so is a player the scoreboard does not list.
+TEST(ResultsWindow, WhoWonAndWhoLost) {
+  using St = screens::Standing;
+  const auto row = [](std::uint32_t id, std::uint8_t team, bool bot) {
+    net::ScoreRow s;
+    s.player = id;
+    s.team = team;
+    s.bot = bot;
+    return s;
+  };
+  struct Case {
+    const char* what;
+    net::Mode mode;
+    std::optional<std::uint8_t> winning_team;
+    std::vector<std::uint32_t> winners;
+    std::uint32_t me;
+    St expected;
+  };
+  // Players 1 and 2 on team 0, 3 on team 1 with bot 4; 99 is nobody's.
+  const Case cases[] = {
+      {"team 2 won, seen by team 1", net::Mode::Teams, 1, {3}, 1, St::Lost},
+      {"team 2 won, seen by team 2", net::Mode::Teams, 1, {3}, 3, St::Won},
+      {"team 2 won, seen by a stranger", net::Mode::Teams, 1, {3}, 99, St::Neither},
+      {"a draw", net::Mode::Teams, std::nullopt, {}, 1, St::Neither},
+      {"a bot led the free-for-all", net::Mode::FreeForAll, std::nullopt, {4}, 1, St::Lost},
+      {"two leaders, seen by one", net::Mode::FreeForAll, std::nullopt, {1, 2}, 2, St::Won},
+      {"two leaders, seen by a third", net::Mode::FreeForAll, std::nullopt, {1, 2}, 3, St::Lost},
+      {"the defenders held, seen by an attacker", net::Mode::AttackDefence, 0, {1, 2}, 3, St::Lost},
+      {"the defenders held, seen by a defender", net::Mode::AttackDefence, 0, {1, 2}, 1, St::Won},
+      {"the raiders won: no human wins", net::Mode::WaveDefence, 1, {}, 1, St::Lost},
+      {"ended before it was decided", net::Mode::WaveDefence, std::nullopt, {}, 1, St::Neither},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    net::Results r;
+    r.mode = c.mode;
+    r.winning_team = c.winning_team;
+    r.winners = c.winners;
+    r.scoreboard.rows = {row(1, 0, false), row(2, 0, false), row(3, 1, false), row(4, 1, true)};
+    EXPECT_EQ(screens::standing(r, c.me), c.expected);
+  }
 }
 
 TEST(ResultsWindow, ButtonsAndClosing) {

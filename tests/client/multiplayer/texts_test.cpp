@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "client/multiplayer/battle_chooser.hpp"
+#include "client/drawings/map_preview.hpp"
 #include "client/multiplayer/chat_ui.hpp"
 #include "client/multiplayer/design_pick.hpp"
 #include "client/multiplayer/menu.hpp"

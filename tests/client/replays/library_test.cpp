@@ -171,5 +171,32 @@ TEST(Library, Texts) {
   EXPECT_EQ(replays::match_time(59), "0:00");
 }
 
+// A recording's length reads its whole seconds gone, as its playback's
+// clock reads them; a decided match says when it was decided beside it.
+TEST(Library, LengthsOfARecording) {
+  struct Case {
+    std::optional<std::uint64_t> decided;
+    std::uint64_t last;
+    const char* recorded;
+    std::optional<std::string> decided_text;
+    const char* sentence;
+  };
+  const Case cases[] = {
+      {std::nullopt, 0, "0:00", std::nullopt, "Recorded to 0:00"},
+      {std::nullopt, 3552, "0:59", std::nullopt, "Recorded to 0:59"},  // 59.2 s
+      {std::nullopt, 3660, "1:01", std::nullopt, "Recorded to 1:01"},
+      // Decided by the time limit at 2:30, closed 3 s (180 ticks) later.
+      {9000, 9180, "2:33", "2:30", "Decided at 2:30, recorded to 2:33"},
+      {14796, 14976, "4:09", "4:06", "Decided at 4:06, recorded to 4:09"},  // 246.6 s
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.last);
+    const replays::Lengths l = replays::lengths(c.decided, c.last);
+    EXPECT_EQ(l.recorded, c.recorded);
+    EXPECT_EQ(l.decided, c.decided_text);
+    EXPECT_EQ(l.sentence(), c.sentence);
+  }
+}
+
 }  // namespace library_test
 }  // namespace client

@@ -246,10 +246,6 @@ TEST(ReplaysUi, ListTexts) {
   EXPECT_EQ(replays::players_text(rejoined), "Player, Joiner");
   EXPECT_EQ(replays::players_tip(rejoined), "Player\nJoiner");
   EXPECT_EQ(replays::players_tip({P{1, "Ann", 0, false}, P{2, "B", 1, true}}), "Ann\nB (bot)");
-  EXPECT_EQ(replays::length_text(59.2), "1:00");
-  EXPECT_EQ(replays::length_text(0.0), "0:00");
-  EXPECT_EQ(replays::length_text(61.0), "1:01");
-  EXPECT_EQ(replays::length_text(-3.0), "0:00");
   net::MatchSettings s;
   s.map = "proving ground";
   s.fog = true;

@@ -83,7 +83,8 @@ TEST(HudLayout, FormsKeepOutOfTheMiddleAndHideWhenNothingFits) {
 
 // A corner piece moves along its stack past a unit kept clear, as it does
 // past a more important centre piece, and the pieces under it follow; room
-// kept for what is drawn anyway stays, and the centre pieces do not move.
+// kept for what is drawn anyway stays. The banner over the third unit has
+// no room beside it in its zone and no smaller form: it gives way.
 TEST(HudLayout, CornerPiecesMovePastTheUnitsKeptClear) {
   const std::vector<Want> wants{want("a", Anchor::TopLeft, 50, {{Form::Full, {200, 100}}}),
                                 want("b", Anchor::TopLeft, 50, {{Form::Full, {200, 40}}}),
@@ -96,8 +97,8 @@ TEST(HudLayout, CornerPiecesMovePastTheUnitsKeptClear) {
   EXPECT_EQ(placed[0].rect, (Rect{8, 156, 208, 256}));  // under the first unit, 6 points off
   EXPECT_EQ(placed[1].rect.top, 262);                    // the next one under it
   EXPECT_EQ(placed[2].rect, (Rect{8, 594, 208, 694}));  // above the second, from the bottom
-  EXPECT_EQ(placed[3].rect.top, 8);                      // the banner stays where it stands
-  for (const Placed& p : placed) EXPECT_NE(p.form, Form::Hidden) << p.name;
+  EXPECT_EQ(placed[3].form, Form::Hidden);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_NE(placed[i].form, Form::Hidden) << placed[i].name;
   const auto kept = layout(screen, fixed, clear);
   EXPECT_EQ(kept[0].rect.top, 8);
   EXPECT_EQ(layout(screen, wants)[0].rect.top, 8);  // nothing to keep clear
@@ -105,6 +106,55 @@ TEST(HudLayout, CornerPiecesMovePastTheUnitsKeptClear) {
   const std::vector<Want> tall{want("t", Anchor::TopLeft, 50, {{Form::Full, {200, 300}}, {Form::Small, {200, 30}}})};
   const std::vector<Rect> low{{0, 20, 300, 700}};
   EXPECT_EQ(layout(screen, tall, low)[0].form, Form::Small);
+}
+
+// A piece of a centred stack keeps its row and moves aside off a unit kept
+// clear, the shorter way that stays in its zone (the top column's runs from
+// 150 to 850 on this screen, the bottom's from 200 to 800), left on a tie;
+// with no such room it shrinks, and without a smaller form it gives way. A
+// room kept for what is drawn anyway never moves. The figures are worked
+// out by hand from the unit's edges and the 6-point gap.
+TEST(HudLayout, CentredPiecesMoveAsideOffTheUnitsKeptClear) {
+  struct Case {
+    const char* what;
+    Want piece;
+    std::vector<Rect> clear;
+    Form form;
+    Rect rect;
+  };
+  const Size banner{300, 40};
+  const auto top = [&](std::vector<std::pair<Form, Size>> options) { return want("top", Anchor::Top, 85, options); };
+  Want room = want("room", Anchor::Bottom, 99, {{Form::Full, {200, 50}}});
+  room.fixed = true;
+  const Case cases[] = {
+      {"right of a unit left of the middle", top({{Form::Full, banner}}), {{420, 20, 520, 60}}, Form::Full,
+       {526, 8, 826, 48}},
+      {"left of a unit right of the middle", top({{Form::Full, banner}}), {{480, 20, 600, 60}}, Form::Full,
+       {174, 8, 474, 48}},
+      {"no room either side: the small form, beside it", top({{Form::Full, banner}, {Form::Small, {100, 20}}}),
+       {{400, 0, 600, 60}}, Form::Small, {294, 8, 394, 28}},
+      {"no room either side and nothing smaller", top({{Form::Full, banner}}), {{400, 0, 600, 60}}, Form::Hidden,
+       empty_rect()},
+      {"a gap between two units too narrow", top({{Form::Full, banner}}), {{330, 20, 420, 60}, {580, 20, 680, 60}},
+       Form::Hidden, empty_rect()},
+      {"a unit below its row leaves it be", top({{Form::Full, banner}}), {{400, 60, 600, 100}}, Form::Full,
+       {350, 8, 650, 48}},
+      {"at the bottom, left on a tie", want("bottom", Anchor::Bottom, 50, {{Form::Full, {200, 50}}}),
+       {{450, 700, 550, 760}}, Form::Full, {244, 742, 444, 792}},
+      {"over the middle, still off the unit", want("centre", Anchor::Centre, 95, {{Form::Full, {300, 400}}}),
+       {{480, 380, 520, 420}}, Form::Full, {174, 8, 474, 408}},
+      {"a room stays", room, {{450, 700, 550, 760}}, Form::Full, {400, 742, 600, 792}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<Want> wants{c.piece};
+    const auto placed = layout(screen, wants, c.clear);
+    EXPECT_EQ(placed[0].form, c.form) << c.what;
+    EXPECT_EQ(placed[0].rect, c.rect) << c.what;
+  }
+  // The column under a piece moved aside stacks on below it as before.
+  const std::vector<Want> column{top({{Form::Full, banner}}), want("next", Anchor::Top, 80, {{Form::Full, {200, 30}}})};
+  const auto stacked = layout(screen, column, std::vector<Rect>{{420, 20, 520, 60}});
+  EXPECT_EQ(stacked[1].rect, (Rect{526, 54, 726, 84}));
 }
 
 TEST(HudLayout, OfferReplacesAnOptionOfTheSameForm) {

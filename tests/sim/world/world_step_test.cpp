@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numbers>
+#include <vector>
 
 #include "sim/core/checksum.hpp"
 #include "tests/sim/world/world_fixtures.hpp"
@@ -227,6 +229,113 @@ TEST(WorldStep, UnderFogAThreatCountsWhileSeenOrRememberedForTenSeconds) {
   w.vision->teams[0].last_seen[0].time = 40.0 - 0.001;
   w.update_threat_flags();
   EXPECT_EQ(w.units[0].threat_flags[0], 0);
+}
+
+// A player's aim on an enemy the team sees, or remembers where it saw it,
+// wants every mount that bears on it however far it stands; only on it:
+// within 5 m of its hull's box, taken here from the design's outline.
+TEST(WorldStep, APlayersAimOnASeenEnemyIsAThreatBeyondTheReach) {
+  const Vec2 enemy{500, 0};  // beyond the 37 mm turret's 420 m
+  const Vec2 front = test::light_tank().outline[2];  // the hull's greatest corner, in its frame
+  struct Case {
+    const char* what;
+    Vec2 aim;
+    Brain brain;
+    bool fog, seen;          // under fog: whether the team sees the enemy now
+    double remembered_ago;   // s since it was last seen where it stood (fog, not seen)
+    bool stuck;              // the enemy can no longer drive
+    std::uint8_t flag;
+  };
+  const Case cases[] = {
+      {"on its centre", enemy, Brain{Brain::Player{}}, false, true, 0, false, 1},
+      {"4.9 m ahead of its bow", enemy + Vec2{front.x + 4.9, 0}, Brain{Brain::Player{}}, false, true, 0, false, 1},
+      {"5.1 m ahead of its bow", enemy + Vec2{front.x + 5.1, 0}, Brain{Brain::Player{}}, false, true, 0, false, 0},
+      {"4.9 m off its side", enemy + Vec2{0, front.y + 4.9}, Brain{Brain::Player{}}, false, true, 0, false, 1},
+      {"a computer's aim", enemy, Brain{Brain::Dummy{}}, false, true, 0, false, 0},
+      {"seen under fog", enemy, Brain{Brain::Player{}}, true, true, 0, false, 1},
+      {"remembered 9 s", enemy, Brain{Brain::Player{}}, true, false, 9, false, 1},
+      {"forgotten after 11 s", enemy, Brain{Brain::Player{}}, true, false, 11, false, 0},
+      {"stuck for good, still shooting", enemy, Brain{Brain::Player{}}, false, true, 0, true, 1},
+  };
+  for (const Case& c : cases) {
+    World w = threat_pair(enemy);
+    w.half_size = 600.0;
+    w.time = 50.0;
+    w.units[0].brain = c.brain;
+    w.units[0].controls.aim = c.aim;
+    if (c.fog) {
+      w.vision = Vision{};
+      TeamVision team{0, {}, {}};
+      if (c.seen) team.seen.push_back(1);
+      else team.last_seen.push_back(Sighting{1, Pose{enemy, 0.0}, w.time - c.remembered_ago});
+      w.vision->teams.push_back(team);
+      // Unseen, it has driven on since: the aim counts where it was seen.
+      if (!c.seen) w.units[1].pose.pos = enemy + Vec2{0, 60};
+    }
+    if (c.stuck) {
+      for (Component& e : w.units[1].engines) e = {0.0, true};
+      w.units[1].set_scrap(30.0);  // less than the 60 kg a wrecked engine needs
+      ASSERT_TRUE(w.units[1].stuck_for_good()) << c.what;
+      ASSERT_FALSE(w.units[1].is_knocked_out()) << c.what;
+    }
+    w.update_threat_flags();
+    ASSERT_EQ(w.units[0].threat_flags.size(), 1u) << c.what;
+    EXPECT_EQ(w.units[0].threat_flags[0], c.flag) << c.what;
+  }
+  // A mount that does not bear on it is not wanted: the casemate's gun
+  // aimed at an enemy 140 m behind it.
+  World behind = test::square();
+  behind.add_unit(Unit("us", 0, Brain{Brain::Player{}}, test::casemate(), Pose{}));
+  behind.add_unit(Unit("them", 1, Brain{Brain::Player{}}, test::light_tank(), Pose{{-140, 0}, 0.0}));
+  behind.units[0].controls.aim = Vec2{-140, 0};
+  behind.update_threat_flags();
+  ASSERT_FALSE(behind.units[0].threat_flags.empty());
+  std::size_t limited = 0;
+  for (std::size_t m = 0; m < behind.units[0].vehicle.mounts.size(); ++m)
+    if (!behind.units[0].vehicle.mounts[m].traverse.full_circle) {
+      ++limited;
+      EXPECT_EQ(behind.units[0].threat_flags[m], 0) << m;
+    }
+  EXPECT_GT(limited, 0u);
+  // Aimed ahead of it, 500 m off, the same gun is wanted.
+  behind.half_size = 600.0;
+  behind.units[1].pose.pos = {500, 0};
+  behind.units[0].controls.aim = Vec2{500, 0};
+  behind.update_threat_flags();
+  EXPECT_EQ(behind.units[0].threat_flags[0], 1);
+}
+
+// The player's gun, stepped headless: aimed at an enemy 500 m off, beyond
+// the reach the crew count threats in, the gun is never parked and its
+// gunner stays on it; aimed 40 m beside it, the gun parks after 3 s with
+// the trigger up and the Gunner job reads why.
+TEST(WorldStep, APlayersGunAimedAtASeenEnemyKeepsItsGunner) {
+  for (const bool on_it : {true, false}) {
+    World w = threat_pair({500, 0});
+    w.half_size = 600.0;
+    w.units[1].brain = Brain{Brain::Dummy{}};
+    Unit& u = w.units[0];
+    u.controls.aim = on_it ? Vec2{500, 0} : Vec2{500, 40};
+    int parked_at = -1;
+    for (int t = 1; t <= 10 * 60; ++t) {
+      w.step();
+      if (parked_at < 0 && !u.gun_idle.empty() && u.gun_idle[0].away) parked_at = t;
+    }
+    if (on_it) {
+      EXPECT_EQ(parked_at, -1);
+      EXPECT_TRUE(std::any_of(u.crew_members.begin(), u.crew_members.end(),
+                              [](const CrewMember& m) { return m.task == Task{Task::Lay{0}}; }));
+      for (const priorities::Demotion& d : u.job_demotions()) EXPECT_NE(d.job, priorities::Job::Gun) << d.reason;
+    } else {
+      EXPECT_EQ(parked_at, 180);  // 180 ticks without a use, counted from the first step
+      ASSERT_TRUE(u.gun_idle[0].away);
+      EXPECT_EQ(*u.gun_idle[0].away, priorities::Idle::NoTarget);
+      const std::vector<priorities::Demotion> demotions = u.job_demotions();
+      EXPECT_TRUE(std::any_of(demotions.begin(), demotions.end(), [](const priorities::Demotion& d) {
+        return d.job == priorities::Job::Gun && d.reason == "no target in arc";
+      }));
+    }
+  }
 }
 
 // ---- Owners ----

@@ -1,0 +1,74 @@
+#pragma once
+// What the player must find that lies off the world view: the zone of a
+// battle with rules, a boss battle's boss and the enemies the viewing team
+// sees. The world view points at each from its edge with its distance from
+// the shown unit, and the objective plate words the zone's way the same:
+// one account (`off_view`) for both.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/drive/world_view.hpp"
+#include "client/platform/labels.hpp"
+#include "sim/geom/geom.hpp"
+
+namespace client {
+class DriveState;
+}
+
+namespace client::drive_ui {
+
+struct Target {
+  enum class Kind : std::uint8_t { Zone, Boss, Enemy };
+  Kind kind = Kind::Enemy;
+  sim::Vec2 at;              // the world point pointed at: the zone's centre, a unit's body centre
+  double metres = 0.0;       // from the shown unit's body centre (the view's centre without one)
+  std::string_view compass;  // the way from there on the map, north up: "north-east"
+  std::string distance;      // the metres as read: "216 m"
+  std::string text;          // what the pointer reads: "zone 216 m", "boss 320 m", "180 m"
+  painter::Rgba colour;
+};
+
+// The compass point nearest a way on the map (y north): "north",
+// "north-east", "east", ...
+std::string_view compass_point(sim::Vec2 way);
+
+// What lies off the view to be pointed at, the most important first: the
+// zone while the shown unit is outside it (the rules make it known to
+// everyone), then the boss, then the enemies nearest first, both only while
+// the viewing team sees them and they fight. A point off the view lies
+// outside its rectangle.
+std::vector<Target> off_view(const DriveState& drive, const ScreenRect& rect, const WorldToScreen& view);
+// The zone's entry of `off_view`, or none.
+std::optional<Target> zone_off_view(const DriveState& drive, const ScreenRect& rect, const WorldToScreen& view);
+
+// One pointer as it stands: an arrow whose tip points the way, its label
+// beside it on the inside, and the box of both.
+struct PointerPlace {
+  std::array<painter::Point, 3> arrow;  // the tip first
+  labels::Box label;                    // the label's plate
+  labels::Box box;
+};
+
+// Where each target's pointer stands, in the targets' order: its tip at the
+// view's edge (8 points in) on the line from the view's centre toward the
+// target, moved in along that line until the pointer lies on no box of
+// `keep_off` (the display's plates, the windows over the view, the units on
+// it) and on no pointer before it, and never into the middle of the view
+// the display keeps clear; none where that finds no room, and none for an
+// enemy whose tip would stand within 28 points of a nearer enemy's (that
+// one points the way for both).
+std::vector<std::optional<PointerPlace>> place_pointers(painter::Painter& painter, const ScreenRect& rect,
+                                                        const WorldToScreen& view, std::span<const Target> targets,
+                                                        std::span<const labels::Box> keep_off);
+
+// The text size of a pointer's label.
+inline constexpr float pointer_text_size = 12.0f;
+
+}  // namespace client::drive_ui

@@ -1,0 +1,254 @@
+// What lies off the world view is pointed at from its edge: the second
+// career mission's zone from its spawn, only the enemies the team sees, the
+// boss first; each pointer stands off the plates, the units and the
+// pointers before it, and the objective plate words the zone's way as its
+// pointer does.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "client/drive/drive_state.hpp"
+#include "client/drive/pointers.hpp"
+#include "client/drive/world_view.hpp"
+#include "client/hud/hud_frame.hpp"
+#include "client/platform/labels.hpp"
+#include "client/platform/recording_painter.hpp"
+#include "sim/design/samples.hpp"
+#include "sim/maps/builtin.hpp"
+#include "sim/rules/scenario.hpp"
+#include "sim/world/world.hpp"
+
+namespace client {
+namespace pointers_test {
+
+using drive_ui::Target;
+using painter::RecordingPainter;
+
+const sim::Vehicle& casemate() {
+  static const sim::Vehicle v = sim::samples::casemate_tank().compile_vehicle();
+  return v;
+}
+
+bool has_text(const std::vector<std::string>& texts, const std::string& text) {
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// The view of a 1024 x 640 match panel centred on the followed vehicle.
+drive_ui::WorldToScreen centred_on(const DriveState& drive, const drive_ui::ScreenRect& rect, double scale) {
+  const sim::Vec2 c = drive.shown()->com();
+  return {{(rect.left + rect.right) / 2 - scale * c.x, (rect.top + rect.bottom) / 2 + scale * c.y}, scale};
+}
+
+// The second career mission: a casemate at the first blue spawn of Rihour,
+// the square's zone to take.
+DriveState mission_two(sim::Vec2 at) {
+  const std::optional<sim::Map> map = sim::maps::by_name("Rihour");
+  EXPECT_TRUE(map);
+  sim::World w = sim::World::from_map(*map, 3);
+  w.add_unit(sim::Unit("You", 0, sim::Brain{sim::Brain::Player{}}, casemate(), sim::Pose{at, 0.6674}));
+  sim::Scenario sc;
+  sim::AttackDefence rules;
+  rules.settings.attackers = 0;
+  rules.settings.time_limit = 480;
+  sc.rules.value = sim::Rules::AttackDefence{rules};
+  sc.zone.pos = map->objectives.front().centre;
+  sc.zone.radius = map->objectives.front().radius;
+  w.scenario = sc;
+  w.step();
+  return DriveState::remote(std::move(w), 0);
+}
+
+const drive_ui::ScreenRect panel{0, 0, 1024, 640};
+
+// From the spawn at (-149.875, -139.875) the zone's centre (20, -6) lies
+// 169.875 m east and 133.875 m north: 216.3 m, at 38 degrees, north-east.
+TEST(Pointers, TheSecondMissionsZoneIsPointedAtFromItsSpawn) {
+  const DriveState drive = mission_two({-149.875, -139.875});
+  const drive_ui::WorldToScreen view = centred_on(drive, panel, 22.0);
+  const std::vector<Target> targets = drive_ui::off_view(drive, panel, view);
+  ASSERT_EQ(targets.size(), 1u);
+  EXPECT_EQ(targets[0].kind, Target::Kind::Zone);
+  EXPECT_NEAR(targets[0].metres, 216.3, 1.0);  // the hull's body centre lies near its origin
+  EXPECT_EQ(targets[0].compass, "north-east");
+  EXPECT_EQ(targets[0].text, "zone " + targets[0].distance);
+
+  // The world view draws it, and the objective plate says the same.
+  RecordingPainter world;
+  drive_ui::draw_world(world, panel, view, drive);
+  EXPECT_TRUE(has_text(world.texts(), targets[0].text));
+  const auto plate_lines = [&](const drive_ui::WorldToScreen& v) {
+    RecordingPainter p;
+    std::vector<hud::Piece> pieces = hud::objective_pieces(p, drive, panel, &v);
+    const hud_layout::Size full = *pieces.at(0).want.option(hud_layout::Form::Full);
+    pieces[0].paint(p, {0, 0, full.w, full.h}, hud_layout::Form::Full);
+    return p.texts();
+  };
+  const std::vector<std::string> lines = plate_lines(view);
+  EXPECT_TRUE(has_text(lines, "Zone " + targets[0].distance + " north-east"));
+  EXPECT_EQ(lines.back(), "Zone " + targets[0].distance + " north-east");  // under the zone's own line
+
+  // Zoomed out until the zone is on the view: nothing to point at, nothing said.
+  const drive_ui::WorldToScreen far = centred_on(drive, panel, 2.0);
+  EXPECT_TRUE(drive_ui::off_view(drive, panel, far).empty());
+  for (const std::string& l : plate_lines(far)) EXPECT_EQ(l.find(" m "), std::string::npos) << l;
+
+  // Inside the zone, 20 m south of its centre, which is off the view at this
+  // zoom (440 points below the vehicle): the player is where it asks.
+  const DriveState inside = mission_two({20, -26});
+  EXPECT_TRUE(drive_ui::off_view(inside, panel, centred_on(inside, panel, 22.0)).empty());
+}
+
+TEST(Pointers, CompassPoints) {
+  struct Case {
+    sim::Vec2 way;
+    std::string_view point;
+  };
+  for (const Case& c : {Case{{1, 0}, "east"}, Case{{1, 1}, "north-east"}, Case{{0, 1}, "north"},
+                        Case{{-1, 1}, "north-west"}, Case{{-1, 0}, "west"}, Case{{-1, -1}, "south-west"},
+                        Case{{0, -1}, "south"}, Case{{1, -1}, "south-east"},
+                        // tan 22.5 degrees = 0.4142: the sectors' edge
+                        Case{{1, 0.41}, "east"}, Case{{1, 0.42}, "north-east"}, Case{{-1, -0.41}, "west"}})
+    EXPECT_EQ(drive_ui::compass_point(c.way), c.point) << c.way.x << ", " << c.way.y;
+}
+
+// The proving ground's player at (0, 0) in the middle of a 1000 x 700 view
+// at 8 points a metre (62.5 m to each side): its hulk at (45, -14) on the
+// view, the casemate at (120, 18) past its right edge, and more enemies and
+// a friend placed off it.
+TEST(Pointers, OnlyTheEnemiesTheTeamSeesArePointedAtNearestFirst) {
+  DriveState drive = DriveState::test_drive(casemate(), std::nullopt);
+  sim::World& w = *drive.world;
+  const auto add = [&](std::string name, std::uint8_t team, sim::Vec2 at) {
+    w.units.emplace_back(std::move(name), team, sim::Brain{sim::Brain::Dummy{}}, casemate(), sim::Pose{at, 0.0});
+    return w.units.size() - 1;
+  };
+  const std::size_t west = add("West", 1, {-100, 0});
+  const std::size_t north = add("North", 1, {0, 200});
+  add("Mate", 0, {-90, 10});
+  const std::size_t wreck = add("Wreck", 1, {0, -150});
+  w.units[wreck].stores.burnt_out = true;
+  const drive_ui::ScreenRect screen{0, 0, 1000, 700};
+  const drive_ui::WorldToScreen view{{500, 350}, 8.0};
+  const auto pointed = [&] {
+    std::vector<std::size_t> out;
+    for (const Target& t : drive_ui::off_view(drive, screen, view)) {
+      EXPECT_EQ(t.kind, Target::Kind::Enemy);
+      for (std::size_t i = 0; i < w.units.size(); ++i)
+        if (t.at == w.units[i].com()) out.push_back(i);
+    }
+    return out;
+  };
+  // Everyone seen (no fog): the west one (100 m), the casemate (121 m), the
+  // north one (200 m); not the hulk on the view, the friend or the wreck.
+  EXPECT_EQ(pointed(), (std::vector<std::size_t>{west, 2, north}));
+  // The team sees the casemate and the west one only.
+  w.vision = sim::Vision{};
+  w.vision->teams.push_back(sim::TeamVision{0, {2, static_cast<std::uint32_t>(west)}, {}});
+  EXPECT_EQ(pointed(), (std::vector<std::size_t>{west, 2}));
+  // Seen from the other side (a replay as Team 2 saw it), nothing of team 1.
+  drive.viewer = Viewer{Viewer::Team{std::uint8_t{1}, 2}};
+  w.vision->teams.push_back(sim::TeamVision{1, {0}, {}});
+  EXPECT_TRUE(pointed().empty());  // its one enemy in sight, the player, is on the view
+
+  // A boss battle's boss is pointed at first, as the boss.
+  drive.viewer = Viewer{Viewer::Own{}};
+  w.vision.reset();
+  sim::BossBattle boss;
+  boss.settings.name = "North";
+  boss.phase.value = sim::BossPhase::Fight{0.0};
+  boss.boss = north;
+  sim::Scenario sc;
+  sc.rules.value = sim::Rules::BossBattle{boss};
+  sc.zone.pos = {10, 0};  // on the view
+  sc.zone.radius = 20;
+  w.scenario = sc;
+  const std::vector<Target> targets = drive_ui::off_view(drive, screen, view);
+  ASSERT_EQ(targets.size(), 3u);
+  EXPECT_EQ(targets[0].kind, Target::Kind::Boss);
+  EXPECT_EQ(targets[0].text, "boss " + targets[0].distance);
+  EXPECT_NEAR(targets[0].metres, 200.0, 1.0);
+  EXPECT_EQ(targets[0].compass, "north");
+}
+
+// Pointers on a 1000 x 800 view (centre (500, 400); the middle kept clear
+// runs from 370 to 630 across and 296 to 504 down). A label of "180 m" is
+// 36 x 12 points in the recording painter, 42 x 18 with its plate; the
+// arrow is 14 points long and 10 wide, the label 3 points inside its base.
+TEST(Pointers, PointersStandOffThePlatesTheUnitsAndEachOther) {
+  const drive_ui::ScreenRect screen{0, 0, 1000, 800};
+  const drive_ui::WorldToScreen view{{500, 400}, 1.0};  // a world point (x, y) at (500 + x, 400 - y)
+  const auto enemy = [](sim::Vec2 at) {
+    Target t;
+    t.at = at;
+    t.text = "180 m";
+    return t;
+  };
+  RecordingPainter p;
+  struct Case {
+    const char* what;
+    std::vector<sim::Vec2> at;
+    std::vector<labels::Box> keep_off;
+    std::vector<std::optional<labels::Box>> boxes;
+  };
+  const Case cases[] = {
+      {"east, at the edge", {{1500, 0}}, {}, {labels::Box{933, 391, 992, 409}}},
+      {"east, in past a plate at the edge", {{1500, 0}}, {{900, 350, 1000, 450}}, {labels::Box{841, 391, 900, 409}}},
+      {"east, no room short of the middle", {{1500, 0}}, {{600, 0, 1000, 800}}, {std::nullopt}},
+      // 20 points apart across the view, 6.6 at its edge: one points for both.
+      {"two close together", {{1500, 0}, {1500, -20}}, {}, {labels::Box{933, 391, 992, 409}, std::nullopt}},
+      // 200 points apart across the view, 66 at its edge, where the second's
+      // line runs 7.6 degrees down: its tip at (992, 465.6), its label's
+      // centre 25 points in from the arrow's base, at (955.3, 460.4).
+      {"two apart", {{1500, 0}, {1500, -200}}, {}, {labels::Box{933, 391, 992, 409}, labels::Box{932.3f, 451.4f, 992, 469.4f}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Target> targets;
+    for (const sim::Vec2& a : c.at) targets.push_back(enemy(a));
+    const auto placed = drive_ui::place_pointers(p, screen, view, targets, c.keep_off);
+    ASSERT_EQ(placed.size(), c.boxes.size()) << c.what;
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+      ASSERT_EQ(placed[i].has_value(), c.boxes[i].has_value()) << c.what << " " << i;
+      if (!placed[i]) continue;
+      EXPECT_NEAR(placed[i]->box.x0, c.boxes[i]->x0, 0.1) << c.what;
+      EXPECT_NEAR(placed[i]->box.y0, c.boxes[i]->y0, 0.1) << c.what;
+      EXPECT_NEAR(placed[i]->box.x1, c.boxes[i]->x1, 0.1) << c.what;
+      EXPECT_NEAR(placed[i]->box.y1, c.boxes[i]->y1, 0.1) << c.what;
+    }
+  }
+
+  // Drawn over the world, the zone's pointer keeps off a plate that covers
+  // the view's right edge where it would stand, and off the vehicle.
+  const DriveState drive = mission_two({-149.875, -139.875});
+  const drive_ui::WorldToScreen mission_view = centred_on(drive, panel, 22.0);
+  const drive_ui::Target zone = drive_ui::off_view(drive, panel, mission_view).at(0);
+  const auto pointer_box = [&](std::optional<labels::Box> plate) {
+    RecordingPainter q;
+    labels::Board board({panel.left, panel.top, panel.right, panel.bottom});
+    if (plate) board.cover(*plate);
+    q.set_board(&board);
+    drive_ui::draw_world(q, panel, mission_view, drive);
+    q.set_board(nullptr);
+    std::optional<labels::Box> out;
+    for (const auto* t : q.of(painter::Shape::Text))
+      if (t->text == zone.text) out = labels::box_at(t->points[0], t->anchor, q.text_size(t->size, t->text));
+    return out;
+  };
+  const std::optional<labels::Box> free = pointer_box(std::nullopt);
+  ASSERT_TRUE(free);
+  const labels::Box plate{free->x0 - 40, free->y0 - 40, 1024, free->y1 + 40};
+  const std::optional<labels::Box> moved = pointer_box(plate);
+  ASSERT_TRUE(moved);
+  EXPECT_FALSE(moved->overlaps(plate));
+  const drive_ui::ScreenRect own = drive_ui::unit_screen_box(*drive.shown(), mission_view);
+  EXPECT_FALSE(moved->overlaps({own.left, own.top, own.right, own.bottom}));
+  // Moved in along the line from the zone toward the middle: down and left.
+  EXPECT_LT(moved->x1, free->x0);
+  EXPECT_GT(moved->y0, free->y0);
+}
+
+}  // namespace pointers_test
+}  // namespace client
