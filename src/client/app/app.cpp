@@ -262,8 +262,14 @@ void TavroselApp::carry_out(windows::Context& c) {
 
 void TavroselApp::follow_design_change() {
   follow_design_shown();
-  if (editor.revision == seen_revision) return;
+  if (editor.revision == seen_revision) {
+    said_selection = workplace::selection_status(editor);
+    return;
+  }
   seen_revision = editor.revision;
+  const std::string selection = workplace::selection_status(editor);
+  if (status == said_selection) status = selection;
+  said_selection = selection;
   range.clear();
   range.wounds.clear();
   range.armour.clear();

@@ -220,8 +220,11 @@ class TavroselApp {
   bool scene_holds_drag = false;
   std::uint64_t seen_revision = 0;       // the design revision the frame last reacted to
   // A design changed since `seen_revision` drops the range's shots, its kept
-  // damage and the after-hit world, which belong to the design before.
+  // damage and the after-hit world, which belong to the design before; a
+  // status line that said what was selected says it again of the design
+  // as it is now (a renamed arm by its new name).
   void follow_design_change();
+  std::string said_selection;  // what the selection's status line read of the design at `seen_revision`
   std::uint64_t seen_lineage = 0;  // the editor's `lineage` the designer's kept layouts belong to
   // Another design shown (a replacement, or the undo or redo of one) drops
   // the crew and automation layouts kept of the one before and its crew floor.

@@ -396,14 +396,22 @@ bool TavroselApp::crew_floor_shown() const {
 }
 
 void TavroselApp::refresh_floor_view(Shell& shell) {
-  if (!crew_floor_shown()) return;
+  if (mode == Mode::Drive) return;
+  // The mounts as they stand: turned on the range and under the Traverse
+  // tool, at rest otherwise.
   std::vector<double> angles;
   for (const sim::MountState& s : editor.mount_states) angles.push_back(s.angle);
-  if (tool != Tool::Traverse)
+  if (mode != Mode::Range && tool != Tool::Traverse)
     angles = editor.compiled.vehicle.rest_angles();
   if (floor_view && floor_view->revision == editor.revision && floor_view->angles == angles) return;
   if (editor.drag_start) {
     shell.request_repaint();  // the drag's end builds it
+    return;
+  }
+  // A floor nobody looks at waits for the layouts thread rather than have
+  // this frame build the walking grid itself.
+  if (!crew_floor_shown() && !editor.compiled.vehicle.crew_layout_cache->ready()) {
+    shell.request_repaint();
     return;
   }
   floor_view = crew_draw::FloorView::build_at(editor.compiled.vehicle, editor.revision, angles);

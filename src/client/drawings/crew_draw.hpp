@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -60,6 +61,27 @@ struct LoaderWay {
   bool chosen = false;  // the way to the breech, and to the rack the gun's loading fetches from
 };
 
+// A piece of the hull's floor the crew cannot walk to from theirs.
+struct CutOff {
+  std::optional<std::size_t> doorway;  // the door the piece is the doorway of, all of it
+  double area = 0.0;                   // m²
+  std::vector<std::string> by;         // the fittings beside both it and the crew's floor; none: the armour
+};
+
+// What the hull's walking floor comes to, in the figures the Crew window
+// reads: its area, each piece cut off from the crew's with what stands
+// between, and the compartments the doors join. A compartment is a room
+// with a quarter of a square metre of floor outside its doorways, room for
+// someone to stand: the walking grid's rooms count every cell of a doorway
+// nothing reaches, and every corner a door pinches off, as a room of its own.
+struct FloorFacts {
+  double area = 0.0;                 // m²
+  std::uint32_t pieces = 0;
+  std::vector<CutOff> cut_off;       // every piece but the crew's, in the grid's order
+  std::size_t compartments = 0;      // those a door joins to another
+};
+FloorFacts floor_facts(const sim::Vehicle& vehicle, const sim::CrewLayout& layout);
+
 struct FloorView {
   std::vector<std::pair<Rect, bool>> floor;  // runs of floor cells of one piece; true for the crew's piece
   std::vector<Rect> doorways;
@@ -71,6 +93,7 @@ struct FloorView {
   std::vector<double> angles;  // the turret angles it was built for, by mount
   std::vector<TurretView> turrets;
   std::shared_ptr<const sim::CrewLayout> layout;
+  FloorFacts facts;  // of the hull's floor with every turret at rest
   std::uint64_t revision = 0;
 
   // The view of the vehicle with mount i's turret at angles[i] (at rest past

@@ -150,7 +150,8 @@ std::string_view role_letter(std::size_t role) { return role_letters[std::min(ro
 
 FloorView FloorView::build_at(const sim::Vehicle& vehicle, std::uint64_t revision, std::span<const double> angles) {
   FloorView view;
-  view.layout = std::make_shared<const sim::CrewLayout>(sim::crew::layout(vehicle));
+  // The vehicle's own layout, shared with its cache rather than copied.
+  view.layout = std::shared_ptr<const sim::CrewLayout>(vehicle.crew_layout_cache, &sim::crew::layout(vehicle));
   const sim::CrewLayout& layout = *view.layout;
   const std::vector<sim::PosedFloor> posed = sim::nav::turret_poses(layout.floors, vehicle, angles);
   std::optional<sim::NavGrid> masked;
@@ -207,6 +208,7 @@ FloorView FloorView::build_at(const sim::Vehicle& vehicle, std::uint64_t revisio
     t.recoil = std::move(tl.recoil);
     view.turrets.push_back(std::move(t));
   }
+  view.facts = floor_facts(vehicle, layout);
   view.angles.assign(angles.begin(), angles.end());
   view.revision = revision;
   return view;

@@ -8,6 +8,7 @@
 
 #include "client/drawings/crew_ui.hpp"
 #include "client/drive/drive_state.hpp"
+#include "client/drawings/moving_off.hpp"
 #include "client/editor/compiled.hpp"
 #include "sim/fittings/drivetrain.hpp"
 #include "sim/world/unit_status.hpp"
@@ -267,12 +268,9 @@ std::vector<PartStatus> DriveState::part_bars() const {
 }
 
 std::vector<std::string> DriveState::warnings() const {
-  std::vector<std::string> out;
   const sim::Unit* u = shown();
-  if (!u) return out;
-  if (u->vehicle.engines.empty()) out.emplace_back("cannot move: no engine");
-  if (u->vehicle.tracks.empty() && u->vehicle.wheels.empty()) out.emplace_back("cannot move: no tracks");
-  return out;
+  if (!u) return {};
+  return moving_off::reasons(u->vehicle);
 }
 
 std::optional<MendReport> DriveState::mend_report() const {

@@ -3,6 +3,7 @@
 #include "client/editor/snap.hpp"
 #include "sim/design/design.hpp"
 #include "sim/fittings/drivetrain.hpp"
+#include "sim/vehicle/running.hpp"
 
 namespace client {
 
@@ -67,7 +68,9 @@ Compiled Compiled::build(const sim::Blueprint& design) {
   for (const sim::Engine& e : v.engines) power += e.power;
   c.power_kw = power / 1000.0;
   if (c.mass > 0.0) c.power_per_tonne = (power / 1000.0) / (c.mass / 1000.0);
-  c.top_speed_kmh = v.rated_top_speed() * 3.6;
+  // A vehicle its engines cannot roll off goes nowhere, whatever speed its
+  // power would hold once rolling.
+  c.top_speed_kmh = sim::running::standing_start(v).stalls() ? 0.0 : v.rated_top_speed() * 3.6;
   if (!v.tracks.empty() || !v.wheels.empty()) c.ground_pressure = v.ground_pressure() / 1000.0;
   c.line_count = design.lines.size();
   c.arc_count = design.arcs.size();

@@ -3,7 +3,8 @@
 // after every change: the compiled vehicle with its design problems, the
 // painted faces ready to draw, the shapes of the turret designs, the snap
 // points of every scope and the figures the windows show. Nothing in it is
-// changed in place; the editor replaces it whole.
+// changed in place but the vehicle's name, which a rename sets (a rename is
+// no change of the design); the editor replaces it whole.
 
 #include <cstddef>
 #include <optional>

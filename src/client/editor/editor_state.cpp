@@ -129,7 +129,10 @@ void EditorState::load_sample(Sample sample) {
   replace(blueprint(sample));
 }
 
-void EditorState::set_name(std::string name) { design.name = std::move(name); }
+void EditorState::set_name(std::string name) {
+  compiled.vehicle.name = name;
+  design.name = std::move(name);
+}
 
 bool EditorState::edit_turret(std::size_t index, const std::function<void(sim::Turret&)>& change) {
   if (index >= design.turrets.size()) return false;

@@ -210,7 +210,9 @@ class EditorState {
   bool redo();
   void new_design();
   void load_sample(Sample sample);
-  // Renames in place: no normalising, no step, no rebuild.
+  // Renames in place: no normalising, no step, no rebuild. The compiled
+  // vehicle takes the name too, so that what is made of it (a drive) is
+  // named as the design is now.
   void set_name(std::string name);
   // Applies the change to turret `index` of a copy and passes it to apply_edit.
   bool edit_turret(std::size_t index, const std::function<void(sim::Turret&)>& change);

@@ -12,6 +12,7 @@
 
 #include "client/ui/perf.hpp"
 #include "client/drawings/crew_ui.hpp"
+#include "client/drawings/moving_off.hpp"
 #include "client/drawings/stores_ui.hpp"
 #include "client/drawings/turret_modes.hpp"
 #include "client/drawings/wheels_ui.hpp"
@@ -163,6 +164,11 @@ Piece vehicle_plate(Painter& painter, const DriveState& drive, const sim::Unit& 
   Rows medium{text_row(fmt::format("{}   {}", u.name, speed), light)};
   Rows small = medium;
   if (P <= 0 && !u.vehicle.engines.empty()) medium.push_back(text_row("No power: the engines have stopped", red));
+  // Why it stands with the throttle open, where the power would not say.
+  if (const std::optional<std::string> stuck = moving_off::stuck_line(u)) {
+    full.push_back(text_row(*stuck, red));
+    medium.push_back(text_row(*stuck, red));
+  }
   const float wm = hud_plate::rows_width(painter, medium, 150), ws = hud_plate::rows_width(painter, small, 150);
   return Piece::plate("vehicle", Anchor::TopLeft, 55, 0, std::pair{std::move(full), 290.0f},
                       std::pair{std::move(medium), wm}, std::pair{std::move(small), ws});

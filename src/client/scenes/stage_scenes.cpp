@@ -1,6 +1,8 @@
 // The prepared scenes the application stages itself, each from the
 // start-up state (the casemate tank, the Select tool): what the row of the
 // scene changes, and the status line it leaves.
+#include <numbers>
+
 #include "client/app/app.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/scenes/families.hpp"
@@ -10,10 +12,24 @@
 #include "client/windows/machine_scenes.hpp"
 #include "client/windows/sketch_scenes.hpp"
 #include "client/windows/window_scenes.hpp"
+#include "sim/fittings/door.hpp"
+#include "sim/fittings/drivetrain.hpp"
 
 namespace client::scenes {
 
 using sim::Vec2;
+
+namespace {
+
+// The casemate tank on an engine too weak to roll it off from a standstill.
+sim::Blueprint too_heavy_casemate() {
+  sim::Blueprint d = blueprint(Sample::CasemateTank);
+  d.name = "underpowered casemate";
+  if (!d.engines.empty()) d.engines[0].power = 12000.0;
+  return d;
+}
+
+}  // namespace
 
 void stage_design_scene(TavroselApp& app, const Scene& scene) {
   // The windows' scenes stage through the designer's context, which is made
@@ -89,6 +105,31 @@ void stage_design_scene(TavroselApp& app, const Scene& scene) {
       if (!changed.mounts.empty()) changed.mounts.pop_back();
       (void)app.editor.commit(std::move(changed));
       app.new_design();
+      return;
+    }
+    case TopScene::TooHeavy:
+      app.replace_design(too_heavy_casemate());
+      app.status = "The casemate tank on a 12 kW engine: W would move it nowhere";
+      return;
+    case TopScene::TooHeavyDrive:
+      // W held for two seconds: the plate says why nothing moves.
+      app.replace_design(too_heavy_casemate());
+      app.enter_drive();
+      if (app.drive) {
+        app.drive->run_script(2.0);
+        app.drive->paused = true;
+      }
+      return;
+    case TopScene::FloorCutOff: {
+      // A door in the rear wall, behind the engine: the engine cuts its
+      // doorway off from the crew's floor.
+      sim::Blueprint d = blueprint(Sample::RailCasemate);
+      d.add_door(sim::Door("rear door", {-2.975, 0.0}, std::numbers::pi / 2, 0.65));
+      app.replace_design(std::move(d));
+      app.designer.view_aids.crew_floor = true;
+      app.designer.open_crew_window = true;
+      app.designer.windows.scroll = windows::DesignerWindows::Scroll{"crew", 400.0f, 8};
+      app.status = "The rear door's doorway, behind the engine, is cut off from the crew's floor";
       return;
     }
     case TopScene::DriveEnded:

@@ -86,7 +86,10 @@ constexpr std::array<std::string_view, 83> texts{
     "Time of flight to 500 m, seconds: what leading a moving target takes.",
     "What half a calibre more gunpowder would give, with the breech lengthened to hold it.",
     "The complete round as stowed: its length, case included, and mass with gunpowder and brass.",
-    "Seconds to load it by hand, from its calibre and mass (Drilled loaders research makes it quicker in a career).",
+    "Seconds to load it by hand, from its calibre and mass (Drilled loaders research makes it quicker in a career). "
+    "This is the round's own time: in a design a loader serving from racks handles it in 0.9 of it at the breech "
+    "and walks to the rack and back, which the Crew window times for each gun, and a gun the machines feed goes at "
+    "their pace (the Automation window).",
     "How many of this round each of the design's racks would hold if it held nothing else (red: it does not fit).",
     "The price of one complete round, credits, line by line below.",
     "One line of the round's price: a material by its mass, or a part.",

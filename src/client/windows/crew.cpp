@@ -9,6 +9,7 @@
 
 #include "client/windows/context.hpp"
 #include "client/drawings/crew_draw.hpp"
+#include "client/drawings/doors_ui.hpp"
 #include "client/editor/crew.hpp"
 #include "client/editor/crew_roles.hpp"
 #include "client/editor/editor_state.hpp"
@@ -16,7 +17,9 @@
 #include "client/workplace/tools.hpp"
 #include "sim/core/format.hpp"
 #include "sim/crew/layout.hpp"
+#include "sim/automation/automation.hpp"
 #include "sim/crew/turret_seats.hpp"
+#include "sim/fittings/door.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace client::windows::crew {
@@ -84,23 +87,28 @@ std::vector<LegendEntry> floor_legend(const crew_draw::FloorView* view, const si
   return out;
 }
 
-std::vector<std::string> floor_figures(const sim::CrewLayout& layout) {
-  const sim::NavGrid& g = layout.hull;
-  std::size_t cells = 0;
-  for (const std::uint32_t piece : g.piece)
-    if (piece != std::numeric_limits<std::uint32_t>::max()) ++cells;
+std::vector<std::string> floor_figures(const crew_draw::FloorFacts& facts, const sim::Vehicle& v) {
   std::vector<std::string> out;
-  out.push_back(fmt::format("{} m² of floor{}", sim::fixed(static_cast<double>(cells) * g.cell * g.cell, 1),
-                            g.piece_count >= 2 ? fmt::format(" in {} separate pieces", g.piece_count) : ""));
-  const bool doors = std::ranges::any_of(g.door, [](std::uint16_t d) { return d != 0xFFFF; });
-  if (doors && g.room_count > 1)
+  out.push_back(fmt::format("{} m² of floor{}", sim::fixed(facts.area, 1),
+                            facts.pieces >= 2 ? fmt::format(" in {} separate pieces", facts.pieces) : ""));
+  for (const crew_draw::CutOff& cut : facts.cut_off) {
+    std::string piece = fmt::format("{} m² of floor", sim::fixed(cut.area, 1));
+    if (cut.doorway && *cut.doorway < v.doors.size())
+      piece = fmt::format("the doorway of {} '{}'", v.doors[*cut.doorway].crew_fit ? "door" : "hatch",
+                          v.doors[*cut.doorway].name);
+    const std::string by = cut.by.empty() ? std::string("the armour") : doors_ui::join(cut.by);
+    out.push_back(doors_panel::capital(fmt::format("{} {} {} off from the crew's floor", by,
+                                                   cut.by.size() > 1 ? "cut" : "cuts", piece)));
+  }
+  if (facts.compartments >= 2)
     out.push_back(fmt::format("{} compartments joined by doors: the crew walk through them (a shut door costs its "
                               "opening time)",
-                              g.room_count));
+                              facts.compartments));
   return out;
 }
 
-std::vector<LoadingLine> loading_lines(const sim::CrewLayout& layout, const sim::Vehicle& v) {
+std::vector<LoadingLine> loading_lines(const sim::CrewLayout& layout, const sim::AutomationLayout* machines,
+                                       const sim::Vehicle& v) {
   std::vector<LoadingLine> out;
   for (std::size_t g = 0; g < layout.estimates.size() && g < v.guns.size(); ++g) {
     const auto& est = layout.estimates[g];
@@ -116,7 +124,16 @@ std::vector<LoadingLine> loading_lines(const sim::CrewLayout& layout, const sim:
     else
       timing = fmt::format("about {} s: {} s handling + {} s fetching through a tight gap", sim::fixed(est->total, 1),
                            sim::fixed(est->handling, 1), sim::fixed(est->fetching, 1));
-    out.push_back({fmt::format("{}: {}", v.gun_name(g), timing), crew_panel::walk_words(*est, v.racks)});
+    // A gun the machines feed is loaded at their pace: the loader's time is
+    // what it would take him, as the Automation window's "by hand" says.
+    const auto& fed = machines && g < machines->estimates.size() ? machines->estimates[g] : std::nullopt;
+    std::string text = fmt::format("{}: {}", v.gun_name(g), timing);
+    if (fed && fed->chain) {
+      const bool clip = std::holds_alternative<sim::Feed::Clip>(v.guns[g].gun.feed.value);
+      text = fmt::format("{}: loaded by machine, about {} s {}; by hand {}", v.gun_name(g), sim::fixed(fed->cycle, 1),
+                         clip ? "a clip" : "a round", timing);
+    }
+    out.push_back({std::move(text), crew_panel::walk_words(*est, v.racks)});
   }
   return out;
 }

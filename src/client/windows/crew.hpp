@@ -17,6 +17,7 @@
 #include "sim/geom/geom.hpp"
 
 namespace sim {
+struct AutomationLayout;
 struct Blueprint;
 struct CrewLayout;
 struct Vehicle;
@@ -25,6 +26,7 @@ namespace client {
 class EditorState;
 }
 namespace client::crew_draw {
+struct FloorFacts;
 struct FloorView;
 }
 namespace client::workplace {
@@ -56,14 +58,18 @@ struct LegendEntry {
   bool operator==(const LegendEntry&) const = default;
 };
 std::vector<LegendEntry> floor_legend(const crew_draw::FloorView* view, const sim::Vehicle& vehicle);
-// "{} m² of floor{}" and, with doors between rooms, the compartments' line.
-std::vector<std::string> floor_figures(const sim::CrewLayout& layout);
-// "{}: about ..." per hand-loaded gun, with its hover text.
+// "{} m² of floor{}"; for each piece cut off from the crew's, what cuts it
+// off; and, with compartments doors join, the compartments' line.
+std::vector<std::string> floor_figures(const crew_draw::FloorFacts& facts, const sim::Vehicle& vehicle);
+// "{}: about ..." per gun the crew's layout times, with its hover text.
 struct LoadingLine {
   std::string text;
   std::string hover;
 };
-std::vector<LoadingLine> loading_lines(const sim::CrewLayout& layout, const sim::Vehicle& vehicle);
+// One line a gun the crew's layout times: for a gun the machines feed (its
+// supply estimate in `machines` takes a chain), their time first.
+std::vector<LoadingLine> loading_lines(const sim::CrewLayout& layout, const sim::AutomationLayout* machines,
+                                       const sim::Vehicle& vehicle);
 
 // ---- The station tool ------------------------------------------------------------------
 

@@ -20,6 +20,7 @@
 #include "client/windows/problems_window.hpp"
 #include "client/windows/shared.hpp"
 #include "sim/core/format.hpp"
+#include "sim/automation/automation.hpp"
 #include "sim/crew/layout.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
@@ -188,6 +189,15 @@ void station_fields(Context& c, std::size_t i) {
   crew_panel::carried_line(c.editor.design, crew_panel::Carried::Station, i);
 }
 
+// The automation layout of the design as it is now: built, or the copy
+// the Automation window keeps when it is of this revision.
+const sim::AutomationLayout* machines_now(const Context& c) {
+  const EditorState& e = c.editor;
+  if (const sim::AutomationLayout* built = e.compiled.vehicle.automation_cache->ready()) return built;
+  const AutomationPanel& ap = c.own.automation_panel;
+  return ap.layout && ap.layout_revision == e.revision ? ap.layout.get() : nullptr;
+}
+
 void floor_section(Context& c) {
   const crew_draw::FloorView* view = c.floor_view ? &*c.floor_view : nullptr;
   const sim::Vehicle& v = c.editor.compiled.vehicle;
@@ -213,8 +223,8 @@ void floor_section(Context& c) {
     }
   }
   if (view && view->layout) {
-    for (const std::string& line : floor_figures(*view->layout)) widgets::weak_text(line);
-    for (const LoadingLine& line : loading_lines(*view->layout, v)) {
+    for (const std::string& line : floor_figures(view->facts, v)) widgets::weak_text(line);
+    for (const LoadingLine& line : loading_lines(*view->layout, machines_now(c), v)) {
       widgets::wrapped_text(line.text);
       widgets::tooltip(line.hover);
     }

@@ -35,7 +35,7 @@ using std::numbers::pi;
 // steered wheel (39), wheels short of the vehicle's weight (41), steered
 // wheels under differential steering (42), tyres that grip too well to
 // turn on the spot (43). A wheel near its limit (40) names its wheel.
-constexpr std::uint8_t running_gear_kinds[] = {37, 38, 39, 41, 42, 43};
+constexpr std::uint8_t running_gear_kinds[] = {37, 38, 39, 41, 42, 43, 44};
 
 template <class S>
 bool names(const sim::Issue& issue, std::size_t i) {
@@ -197,10 +197,15 @@ RunningView running_view(const sim::RunningReport& r) {
   for (const sim::WheelReport& w : r.wheel_reports)
     if (!std::isnan(w.ground_pressure)) pressure = std::max(pressure, w.ground_pressure);
   v.pressure_line = fmt::format("Ground pressure up to {} kPa", sim::fixed(pressure / 1000.0, 0));
-  v.speed_line = fmt::format("Top speed {} km/h, {} m/s² off the line, {}", sim::fixed(r.top_speed * 3.6, 0),
-                             sim::fixed(r.launch, 1),
-                             r.time_to_30 ? fmt::format("0 to 30 km/h in {} s", sim::fixed(*r.time_to_30, 1))
-                                          : std::string("never reaches 30 km/h"));
+  // A vehicle that does not move off has no speed to speak of, whatever its
+  // power would hold once rolling: the running gear's notes say why.
+  if (r.top_speed > 0.0 && !(r.launch > 0.0))
+    v.speed_line = "Top speed -: it cannot move off from a standstill";
+  else
+    v.speed_line = fmt::format("Top speed {} km/h, {} m/s² off the line, {}", sim::fixed(r.top_speed * 3.6, 0),
+                               sim::fixed(r.launch, 1),
+                               r.time_to_30 ? fmt::format("0 to 30 km/h in {} s", sim::fixed(*r.time_to_30, 1))
+                                            : std::string("never reaches 30 km/h"));
   std::string turning;
   const sim::Turning& t = r.turning;
   if (t.steering == sim::SteeringKind::Differential) {

@@ -134,17 +134,6 @@ void problem_row(Context& c, const sim::Issue& issue, std::size_t i, const std::
 
 }  // namespace
 
-Tally tally(const Context& c) {
-  const EditorState& e = c.editor;
-  const sim::Vehicle& vehicle = e.compiled.vehicle;
-  Tally t;
-  t.problems = vehicle.issues.size() + (server_refusal(c) ? 1 : 0) + career_lock_list(c).size();
-  t.notes = vehicle.warnings.size() + e.doubled_role_notes().size();
-  if (c.floor_view && c.floor_view->layout) t.notes += c.floor_view->layout->warnings.size();
-  if (c.own.automation_panel.layout) t.notes += c.own.automation_panel.layout->warnings.size();
-  return t;
-}
-
 TallyText tally_text(const Tally& t) {
   const auto words = [](std::size_t n, std::string_view one, std::string_view many) {
     return fmt::format("{} {}", n, n == 1 ? one : many);
@@ -314,7 +303,26 @@ bool valid_arm(const sim::LoaderArm& a) {
          a.reach >= 0.4 && a.reach <= 3.0 && a.arc > 0.0 && a.arc <= sim::widest_arc;
 }
 
+// The notes "Worth knowing" lists but the design file's load notes: the
+// compiler's, the crew layout's and the automation layout's (those it lists
+// them from), and the stations that double a role.
+std::size_t listed_notes(const Context& c) {
+  const EditorState& e = c.editor;
+  std::size_t n = e.compiled.vehicle.warnings.size() + e.doubled_role_notes().size();
+  if (const sim::CrewLayout* crew = crew_layout_listed(c)) n += crew->warnings.size();
+  if (const sim::AutomationLayout* automation = automation_listed(c)) n += automation->warnings.size();
+  return n;
+}
+
 }  // namespace
+
+Tally tally(const Context& c) {
+  const sim::Vehicle& vehicle = c.editor.compiled.vehicle;
+  Tally t;
+  t.problems = vehicle.issues.size() + (server_refusal(c) ? 1 : 0) + career_lock_list(c).size();
+  t.notes = listed_notes(c);
+  return t;
+}
 
 std::vector<sim::Issue> automation_warnings(std::span<const sim::Issue> warnings, const sim::Blueprint& design) {
   std::vector<sim::Issue> out(warnings.begin(), warnings.end());
@@ -398,9 +406,7 @@ void warnings_list(Context& c) {
   const std::vector<sim::Issue> machines =
       automation ? automation_warnings(automation->warnings, e.design) : std::vector<sim::Issue>{};
   const std::vector<std::string> doubled = e.doubled_role_notes();
-  const bool any = !e.compiled.vehicle.warnings.empty() || !e.design.load_notes.empty() ||
-                   (crew && !crew->warnings.empty()) || !machines.empty() || !doubled.empty();
-  if (!any) return;
+  if (listed_notes(c) == 0 && e.design.load_notes.empty()) return;
 
   ImGui::Dummy(ImVec2(0.0f, 2.0f));
   ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(w::amber.r, w::amber.g, w::amber.b, 255));

@@ -316,36 +316,69 @@ std::optional<StorePlace> store_place(const sim::Blueprint& d, StoreKind kind, s
   return std::nullopt;
 }
 
-bool edit_store(EditorState& e, StoreKind kind, std::size_t i, const StorePlace& place) {
-  const auto before = store_place(e.design, kind, i);
-  if (!before || *before == place) return false;
-  if (!e.drag_start) e.drag_start = e.design;
-  sim::Blueprint copy = e.design;
+namespace {
+
+Picked::Kind picked_kind(StoreKind kind) {
+  switch (kind) {
+    case StoreKind::Tank: return Picked::Kind::Tank;
+    case StoreKind::Rack: return Picked::Kind::Rack;
+    case StoreKind::MedBay: return Picked::Kind::MedBay;
+    case StoreKind::ScrapBin: return Picked::Kind::ScrapBin;
+  }
+  return Picked::Kind::Tank;
+}
+
+// Store i of the copy set to the place; a rack or bin placed where it now
+// stands (the content moved). The name only when `named`.
+std::optional<sim::Content> write_store(sim::Blueprint& copy, StoreKind kind, std::size_t i, const StorePlace& place,
+                                        bool named) {
   const double angle = place.degrees * stores_radians;
   const auto set = [&](auto& s) {
-    s.name = place.name;
+    if (named) s.name = place.name;
     s.pos = place.pos;
     s.angle = angle;
     s.length = place.length;
     s.width = place.width;
   };
-  std::optional<sim::Content> content;
   switch (kind) {
-    case StoreKind::Tank: set(copy.tanks[i]); break;
-    case StoreKind::MedBay: set(copy.medbays[i]); break;
-    case StoreKind::Rack:
+    case StoreKind::Tank: set(copy.tanks[i]); return std::nullopt;
+    case StoreKind::MedBay: set(copy.medbays[i]); return std::nullopt;
+    case StoreKind::Rack: {
       set(copy.racks[i]);
-      content = sim::Content::rack(i);
-      copy.place_in(*content, copy.racks[i].mount, sim::Pose{place.pos, angle});
-      break;
-    case StoreKind::ScrapBin:
+      const sim::Content content = sim::Content::rack(i);
+      copy.place_in(content, copy.racks[i].mount, sim::Pose{place.pos, angle});
+      return content;
+    }
+    case StoreKind::ScrapBin: {
       set(copy.scrap_bins[i]);
-      content = sim::Content::scrap_bin(i);
-      copy.place_in(*content, copy.scrap_bins[i].mount, sim::Pose{place.pos, angle});
-      break;
+      const sim::Content content = sim::Content::scrap_bin(i);
+      copy.place_in(content, copy.scrap_bins[i].mount, sim::Pose{place.pos, angle});
+      return content;
+    }
   }
-  if (content) {
-    const sim::Content moved[] = {*content};
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool edit_store(EditorState& e, StoreKind kind, std::size_t i, const StorePlace& place) {
+  const auto before = store_place(e.design, kind, i);
+  if (!before || *before == place) return false;
+  // The mirror twin as the canvas's drags find it, looked for before the
+  // edit moves the store away from it. It keeps its own name.
+  const std::optional<Picked> twin = e.find_twin(Picked::of(picked_kind(kind), i));
+  StorePlace unnamed = place;
+  unnamed.name = before->name;
+  const bool placed = unnamed != *before;
+  if (!e.drag_start) e.drag_start = e.design;
+  sim::Blueprint copy = e.design;
+  std::vector<sim::Content> moved;
+  if (const auto content = write_store(copy, kind, i, place, true)) moved.push_back(*content);
+  if (twin && placed) {
+    const StorePlace mirror{place.name, {place.pos.x, -place.pos.y}, -place.degrees, place.length, place.width};
+    if (const auto content = write_store(copy, kind, twin->index, mirror, false)) moved.push_back(*content);
+  }
+  if (!moved.empty()) {
     // A store left straddling a turret's edge stays with its carrier: the
     // problem list says so and offers the fix, and the field the player is
     // dragging follows the pointer rather than sticking at the edge.

@@ -143,8 +143,9 @@ std::optional<StorePlace> store_place(const sim::Blueprint& design, StoreKind ki
 // A field change, inside an interaction opened when none is; the name goes
 // in as typed. A rack or bin moved is handed to the turret that now holds
 // it, or to the hull; one that would straddle a turret's edge stays with its
-// carrier. The notes on who carries it go to the editor's note. Whether the
-// design changed.
+// carrier. With symmetry on, its mirror twin takes the mirrored place in
+// the same step and keeps its own name. The notes on who carries it go to
+// the editor's note. Whether the design changed.
 bool edit_store(EditorState& editor, StoreKind kind, std::size_t index, const StorePlace& place);
 // "Scrap aboard": held within 0 to 2000 kg, 0 for a number that is not finite.
 bool set_scrap(EditorState& editor, double kg);

@@ -12,6 +12,7 @@
 #include "client/editor/costing.hpp"
 #include "client/editor/editor_state.hpp"
 #include "client/editor/units.hpp"
+#include "client/drawings/moving_off.hpp"
 #include "client/windows/cost.hpp"
 #include "sim/vehicle/price.hpp"
 #include "sim/core/format.hpp"
@@ -68,8 +69,7 @@ SummaryView summary_view(const EditorState& editor, std::optional<double> price,
                        c.centre ? fmt::format("{}, {} m", sim::fixed(c.centre->x, 2),
                                               sim::fixed(c.centre->y, 2)) : std::string("-")});
 
-  if (editor.design.engines.empty()) view.cannot_move.emplace_back("cannot move: no engine");
-  if (v.tracks.empty() && v.wheels.empty()) view.cannot_move.emplace_back("cannot move: no tracks");
+  view.cannot_move = moving_off::reasons(v);
 
   for (const sim::ScrapBin& bin : editor.design.scrap_bins)
     view.scrap_capacity += bin.scrap_capacity();

@@ -80,6 +80,25 @@ double farthest_corner(Vec2 from, const std::array<Vec2, 4>& corners) {
   return best;
 }
 
+// The drive leaves a vehicle its engines cannot roll off from a standstill
+// standing with the throttle open, whatever top speed its power would hold
+// once it rolled: a note that says so, and what it would take.
+void moving_off_note(Vehicle& v) {
+  if (v.engines.empty() || (v.tracks.empty() && v.wheels.empty()) || !(v.full_mass.mass > 0.0)) return;
+  const StandingStart start = running::standing_start(v);
+  if (!start.stalls()) return;
+  std::string text;
+  if (const std::optional<double> needed = start.power_needed()) {
+    text = "too heavy for its engines to move off: rolling it from a standstill takes " +
+           fixed(std::ceil(*needed / 1000.0), 0) + " kW and they give " + fixed(start.power / 1000.0, 0) +
+           " kW; make it lighter, add power or spread its weight over more track or tyre";
+  } else {
+    text = "its tracks and driven wheels cannot grip hard enough to roll it from a standstill, whatever its power: "
+           "make it lighter, spread its weight over more track or tyre, or drive more wheels";
+  }
+  v.warnings.push_back(Issue{std::move(text), Subject{}, std::nullopt, 44});
+}
+
 }  // namespace
 
 void wheels_finish(Work& w) {
@@ -154,6 +173,7 @@ void wheels_finish(Work& w) {
     if (v.steering == SteeringKind::Steered && !v.tracks.empty())
       v.issues.push_back(Issue{"steering drive needs steered wheels; this design has none (choose differential drive)",
                                Subject{}, std::nullopt, 39});
+    moving_off_note(v);
     return;
   }
   const std::vector<WheelState> fresh(v.wheels.size());
@@ -207,6 +227,7 @@ void wheels_finish(Work& w) {
                                  "the wheels closer together along the hull, add a middle axle or use steering drive",
                                  Subject{}, std::nullopt, 43});
   }
+  moving_off_note(v);
   issue::sort(v.issues);
   issue::sort(v.warnings);
 }

@@ -207,6 +207,48 @@ double resistance(std::span<const GearTerm> terms, double v) {
   return r;
 }
 
+namespace {
+
+// The terms' standing start. The drive pushes every driven track and wheel
+// with one common force, so the one that grips least holds them all back:
+// all of them together pass as much as that one does times their number.
+StandingStart start_of(const Vehicle& vehicle, std::span<const GearTerm> terms, std::span<const WheelState> wheels,
+                       double power) {
+  StandingStart s;
+  s.power = power;
+  std::size_t driven = 0;
+  double least = 0.0;
+  const std::size_t tracks = vehicle.tracks.size();
+  for (std::size_t j = 0; j < terms.size(); ++j) {
+    if (j >= tracks) {
+      const std::size_t i = j - tracks;
+      if (i >= vehicle.wheels.size() || !vehicle.wheels[i].driven || (i < wheels.size() && wheels[i].part.broken))
+        continue;
+    }
+    least = driven == 0 ? terms[j].traction : geom::min_num(least, terms[j].traction);
+    ++driven;
+  }
+  s.grip = least * static_cast<double>(driven);
+  // min_num passes the power term through when the grip is not a number.
+  s.push = geom::min_num(power / slowest_push, s.grip);
+  s.resistance = resistance(terms, 0.0);
+  return s;
+}
+
+}  // namespace
+
+StandingStart standing_start(const Vehicle& vehicle, const MassRecord& mass, std::span<const WheelState> wheels,
+                             double power) {
+  return start_of(vehicle, gear_terms(vehicle, mass, wheels), wheels, power);
+}
+
+StandingStart standing_start(const Vehicle& vehicle) {
+  double power = 0.0;
+  for (const Engine& e : vehicle.engines) power += e.power;
+  const std::vector<WheelState> fresh(vehicle.wheels.size());
+  return standing_start(vehicle, vehicle.full_mass, fresh, power);
+}
+
 double top_speed_with(const Vehicle& vehicle, const MassRecord& mass, std::span<const WheelState> wheels,
                       double power) {
   const std::vector<GearTerm> terms = gear_terms(vehicle, mass, wheels);
@@ -298,6 +340,11 @@ std::vector<WheelStatus> wheel_statuses(const Vehicle& vehicle, std::span<const 
 
 }  // namespace running
 
+std::optional<double> StandingStart::power_needed() const {
+  if (!(grip > resistance)) return std::nullopt;
+  return resistance * running::slowest_push;
+}
+
 RunningReport Vehicle::running_report() const {
   RunningReport r;
   const std::vector<WheelState> fresh(wheels.size());
@@ -338,8 +385,8 @@ RunningReport Vehicle::running_report() const {
   const double m = full_mass.mass;
   const double big_m = geom::max_num(m, 1.0);
   const std::vector<GearTerm> terms = running::gear_terms(*this, full_mass, fresh);
-  double traction = 0.0;
-  for (const GearTerm& t : terms) traction += t.traction;
+  const StandingStart start = running::start_of(*this, terms, fresh, power);
+  const double traction = start.grip;
 
   if (!wheels.empty()) {
     r.top_speed = top_speed;
@@ -350,8 +397,8 @@ RunningReport Vehicle::running_report() const {
     r.top_speed = power / (f * running::g);
   }
   // min_num passes the power term through when the traction is not a number.
-  const auto drive = [&](double v) { return geom::min_num(power / geom::max_num(v, 1.0), traction); };
-  r.launch = geom::max_num((drive(0.0) - running::resistance(terms, 0.0)) / big_m, 0.0);
+  const auto drive = [&](double v) { return geom::min_num(power / geom::max_num(v, running::slowest_push), traction); };
+  r.launch = geom::max_num((start.push - start.resistance) / big_m, 0.0);
 
   r.time_to_half = inf;
   double v = 0.0;

@@ -104,9 +104,31 @@ struct WheelStatusInputs {
   std::span<const std::uint32_t> workers;
 };
 
+// Rolling a vehicle off from a standstill. Below 1 m/s the drive pushes
+// with the power as though at 1 m/s, never harder than the contacts grip,
+// against the rolling resistance at rest: a vehicle whose resistance that
+// push does not beat stands with the throttle open, however high the speed
+// its power would hold once rolling.
+struct StandingStart {
+  double power = 0.0;       // W the drive has
+  double push = 0.0;        // N the drive gives at rest
+  double resistance = 0.0;  // N of rolling resistance at rest
+  double grip = 0.0;        // N the driven contacts pass to the ground together
+
+  bool moves() const { return push > resistance; }
+  // It stands though something grips to drive it (with nothing driven the
+  // design has a problem of its own).
+  bool stalls() const { return !moves() && grip > 0.0; }
+  // The power (W) whose push would beat the resistance; none when even the
+  // contacts' grip does not.
+  std::optional<double> power_needed() const;
+};
+
 namespace running {
 
 inline constexpr double g = 9.81;
+// m/s: below it the drive pushes with the power as though at it.
+inline constexpr double slowest_push = 1.0;
 
 // The weight (mass × g) shared among the tracks and wheels, each contact a
 // spring under a rigid body; contacts that would have to pull lift off one at
@@ -116,6 +138,11 @@ RunningLoads running_loads(const Vehicle& vehicle, const MassRecord& mass, std::
 std::vector<GearTerm> gear_terms(const Vehicle& vehicle, const MassRecord& mass, std::span<const WheelState> wheels);
 // Sum of the terms' resistance at v, N.
 double resistance(std::span<const GearTerm> terms, double v);
+// The standing start with this mass, these wheel states and this power (W).
+StandingStart standing_start(const Vehicle& vehicle, const MassRecord& mass, std::span<const WheelState> wheels,
+                             double power);
+// A new vehicle's: its full mass on fresh wheels with all its engines' power.
+StandingStart standing_start(const Vehicle& vehicle);
 // The speed (m/s, at most 200) at which the power (W) is spent on rolling resistance.
 double top_speed_with(const Vehicle& vehicle, const MassRecord& mass, std::span<const WheelState> wheels, double power);
 // Each wheel's load in kilograms for this mass and these wheel states.

@@ -158,7 +158,7 @@ double distribute(GearLists& lists, double p, double f_want, double m_want, doub
     const GroundContact& c = cs[j];
     if (!c.driven) continue;
     const double s = speeds[j];
-    double drive = min_num((p / n) / max_num(std::abs(s), 1.0), c.grip_drive * c.load) * c.efficiency;
+    double drive = min_num((p / n) / max_num(std::abs(s), running::slowest_push), c.grip_drive * c.load) * c.efficiency;
     double brake = c.grip_brake * c.load;
     if (freewheel) {
       drive = min_num(drive, 0.15 * c.load);

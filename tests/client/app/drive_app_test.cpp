@@ -5,6 +5,7 @@
 // status line of a design that cannot drive, or cannot move.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <imgui_internal.h>
 
 #include "client/app/app.hpp"
+#include "client/app/summaries.hpp"
 #include "client/app/canvas.hpp"
 #include "client/drawings/crew_priorities_ui.hpp"
 #include "client/drawings/turret_modes.hpp"
@@ -25,9 +27,11 @@
 #include "client/platform/recording_painter.hpp"
 #include "client/platform/spots.hpp"
 #include "client/ui/perf.hpp"
+#include "client/windows/summary.hpp"
 #include "client/recordings/auto_replay.hpp"
 #include "net/replay/replay.hpp"
 #include "sim/design/samples.hpp"
+#include "sim/fittings/drivetrain.hpp"
 #include "sim/world/world.hpp"
 #include "tests/client/app/app_fixtures.hpp"
 #include "tests/client/app/drive_steps.hpp"
@@ -350,6 +354,70 @@ TEST(DriveApp, ADriveWithoutAnEngineSaysItCannotMove) {
   ASSERT_EQ(a.mode, Mode::Drive);
   EXPECT_EQ(a.status.rfind("Driving, but ", 0), 0u) << a.status;
   EXPECT_NE(a.status.find("move"), std::string::npos) << a.status;
+}
+
+// The name the drive goes by is the design's as it stands: typed into the
+// Name field (no change of the design, so nothing is compiled again), then
+// driven, the drive ends under that name; renamed and driven again, under
+// the new one.
+TEST(DriveApp, ADriveEndsUnderTheNameTheDesignHasNow) {
+  spots::record(true);
+  AppFrames f;
+  TavroselApp& a = *f.app;
+  f.frame();
+  for (const std::string_view name : {"wheeler c", "wheeler d"}) {
+    f.click("Name field");
+    f.run(fmt::format("0 mods ctrl\n0 down A ctrl\n1 up A ctrl\n1 mods\n2 text {}\n3 down Enter\n4 up Enter\n5 mods\n",
+                      name));
+    ASSERT_EQ(a.editor.design.name, name);
+    steps::click_top_bar(f, "Drive");
+    ASSERT_EQ(a.mode, Mode::Drive) << a.status;
+    steps::click_top_bar(f, "Design");
+    EXPECT_EQ(a.status.rfind(fmt::format("Test drive of '{}' ended after ", name), 0), 0u) << a.status;
+  }
+  spots::record(false);
+}
+
+// The casemate tank on a 9 kW engine: its rolling resistance at rest,
+// worked out by hand from its weight on its tracks, is more than 9 kW
+// pushes at 1 m/s, so W moves it nowhere. The designer says so (no top
+// speed, the power it needs, a note the top bar counts) and so does the
+// drive (its status line, and the vehicle plate while it stands).
+TEST(DriveApp, ATankTooHeavyForItsEngineIsToldSoInTheDesignerAndTheDrive) {
+  AppFrames f;
+  TavroselApp& a = *f.app;
+  sim::Blueprint b = sim::samples::casemate_tank();
+  b.engines[0].power = 9000.0;
+  a.replace_design(std::move(b));
+  f.frame();
+  const sim::Vehicle& v = a.editor.compiled.vehicle;
+  ASSERT_TRUE(v.issues.empty()) << v.issues[0].text;
+  double area = 0.0;
+  for (const sim::Track& t : v.tracks) area += t.width * sim::geom::length(t.b - t.a);
+  const double weight = v.full_mass.mass * 9.81;
+  const double needed = std::ceil(weight * 0.04 * (1.0 + weight / area / 80000.0) / 1000.0);
+  ASSERT_GT(needed, 9.0);
+
+  const windows::SummaryView view = windows::summary_view(a.editor, std::nullopt, std::nullopt);
+  const auto top = std::ranges::find_if(view.tail, [](const windows::SummaryRow& r) { return r.label == "Top speed"; });
+  ASSERT_NE(top, view.tail.end());
+  EXPECT_EQ(top->value, "-");
+  const std::string reason =
+      fmt::format("cannot move: too heavy for its 9 kW (needs {} kW to move off)", needed);
+  EXPECT_EQ(view.cannot_move, std::vector<std::string>{reason});
+  const auto note = std::ranges::find_if(v.warnings, [](const sim::Issue& i) { return i.kind == 44; });
+  ASSERT_NE(note, v.warnings.end());
+  EXPECT_EQ(a.problems_summary().text.rfind("No problems, ", 0), 0u) << a.problems_summary().text;
+
+  steps::click_top_bar(f, "Drive");
+  ASSERT_EQ(a.mode, Mode::Drive);
+  EXPECT_EQ(a.status, "Driving, but " + reason);
+  steps::drive_ahead(f);
+  EXPECT_LT(std::abs(a.drive->world->units[0].forward_speed()), 0.05);
+  f.frame();
+  const std::string line = fmt::format("Too heavy to move off: needs {} kW", needed);
+  const auto runs = drawn_text::runs();
+  EXPECT_TRUE(std::ranges::any_of(runs, [&](const drawn_text::Run& r) { return r.text == line; })) << line;
 }
 
 }  // namespace client::drive_app_test

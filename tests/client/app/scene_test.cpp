@@ -79,8 +79,11 @@ const std::vector<std::string> all_names = {
     "fog", "pve-waves", "pve-attack", "pve-victory", "fog-rihour", "fog-rihour-close", "pve-take", "pve-take-fog",
     "pve-under", "sketch",
     "sketch-changed", "sketch-params", "sketch-circle", "sketch-dimension",
-    // the status line after Drive's refusals, a replacement and a drive
-    "drive-refused", "drive-empty", "new-unsaved", "drive-ended"};
+    // the status line after Drive's refusals, a replacement and a drive; a
+    // tank too heavy to move off, in the designer and the drive; a floor
+    // cut off
+    "drive-refused", "drive-empty", "new-unsaved", "drive-ended", "too-heavy", "too-heavy-drive",
+    "floor-cut-off"};
 
 }  // namespace
 

@@ -62,21 +62,28 @@ TEST(Compiled, ThePlateIsOneSteelFace) {
   EXPECT_EQ(c.hull_snaps.size(), 4u);
 }
 
+// The speed at which the power is spent on the track's rolling resistance;
+// none for a vehicle whose power, pushing as though at 1 m/s from a
+// standstill, does not beat that resistance: it never starts to roll.
 TEST(Compiled, TopSpeedFromTheTracksRollingResistance) {
-  Blueprint d = test::square();
-  d.engines.push_back({"engine 1", {0.0, 0.0}, 0.0, 100000.0});
-  d.tracks.push_back({{-0.8, 0.8}, {0.8, 0.8}, 0.3});
-  const Compiled c = Compiled::build(d);
-  ASSERT_GT(c.mass, 0.0);
-  const double m = c.mass, area = 1.6 * 0.3;
-  const double resistance = m * 9.81 * 0.04 * (1.0 + 9.81 * m / area / 80000.0);
-  EXPECT_NEAR(c.top_speed_kmh, 100000.0 / resistance * 3.6, 1e-6);
-  EXPECT_NEAR(c.power_kw, 100.0, 1e-12);
-  ASSERT_TRUE(c.power_per_tonne);
-  EXPECT_NEAR(*c.power_per_tonne, 100.0 / (c.mass / 1000.0), 1e-9);
-  EXPECT_TRUE(c.ground_pressure);
-  EXPECT_EQ(c.track_count, 1u);
-  EXPECT_EQ(c.engine_count, 1u);
+  for (const double watts : {1.0e6, 1.0e5}) {
+    Blueprint d = test::square();
+    d.engines.push_back({"engine 1", {0.0, 0.0}, 0.0, watts});
+    d.tracks.push_back({{-0.8, 0.8}, {0.8, 0.8}, 0.3});
+    const Compiled c = Compiled::build(d);
+    ASSERT_GT(c.mass, 0.0);
+    const double m = c.mass, area = 1.6 * 0.3;
+    const double resistance = m * 9.81 * 0.04 * (1.0 + 9.81 * m / area / 80000.0);
+    const double rolling = watts / resistance;
+    ASSERT_EQ(rolling > 1.0, watts == 1.0e6) << "the two cases stand either side of 1 m/s";
+    EXPECT_NEAR(c.top_speed_kmh, rolling > 1.0 ? rolling * 3.6 : 0.0, 1e-6) << watts;
+    EXPECT_NEAR(c.power_kw, watts / 1000.0, 1e-9);
+    ASSERT_TRUE(c.power_per_tonne);
+    EXPECT_NEAR(*c.power_per_tonne, watts / 1000.0 / (c.mass / 1000.0), 1e-9);
+    EXPECT_TRUE(c.ground_pressure);
+    EXPECT_EQ(c.track_count, 1u);
+    EXPECT_EQ(c.engine_count, 1u);
+  }
 }
 
 TEST(Compiled, TurretShapesPerDesignAndFillsPerMount) {

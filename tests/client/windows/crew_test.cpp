@@ -3,10 +3,21 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <numbers>
+#include <regex>
+
+#include "client/drawings/crew_draw.hpp"
 #include "client/editor/editor_state.hpp"
+#include "client/editor/samples.hpp"
 #include "client/windows/crew.hpp"
+#include "sim/automation/automation.hpp"
+#include "sim/automation/build.hpp"
+#include "sim/core/format.hpp"
 #include "sim/crew/layout.hpp"
 #include "sim/design/samples.hpp"
+#include "sim/fittings/door.hpp"
+#include "sim/world/world.hpp"
 
 namespace crew_window_test {
 
@@ -106,6 +117,78 @@ TEST(CrewWindow, StationsOwnOrAutomaticEachOneStep) {
   e.end_interaction();
   EXPECT_EQ(e.design.crew, 40u);
   EXPECT_EQ(e.undo_stack.size(), before + 1);
+}
+
+// The Crew window's floor figures say what a player sees on the floor.
+// The rail-fed casemate with a door in its rear wall behind the engine:
+// the engine leaves the doorway no way to the crew, a piece of its own,
+// and the cut-off line names it; no door joins two compartments, so no
+// compartments' line (the walking grid makes a room of each of the
+// doorway's cells). The same door a little aside opens on the crew's floor
+// and pinches a corner off by the engine: still one compartment. The
+// compartmented casemate's bulkhead and its two doors: two compartments.
+TEST(CrewWindow, TheFloorFiguresCountTheCompartmentsAPlayerSees) {
+  using client::Sample;
+  const auto figures = [](const sim::Blueprint& d) {
+    const sim::Vehicle v = d.compile_vehicle();
+    return crew::floor_figures(client::crew_draw::floor_facts(v, sim::crew::layout(v)), v);
+  };
+  const auto with_rear_door = [](double y) {
+    sim::Blueprint d = sim::samples::rail_casemate();
+    d.add_door(sim::Door("rear door", {-2.975, y}, std::numbers::pi / 2, 0.65));
+    return d;
+  };
+  const sim::Blueprint behind = with_rear_door(0.0);
+  const sim::Vehicle v = behind.compile_vehicle();
+  ASSERT_EQ(sim::crew::layout(v).hull.piece_count, 2u);
+  ASSERT_GT(sim::crew::layout(v).hull.room_count, 10u);
+  const std::vector<std::string> cut = figures(behind);
+  ASSERT_EQ(cut.size(), 2u);
+  EXPECT_TRUE(cut[0].ends_with(" m² of floor in 2 separate pieces")) << cut[0];
+  EXPECT_EQ(cut[1], "Engine 'diesel' cuts the doorway of door 'rear door' off from the crew's floor");
+
+  const std::vector<std::string> aside = figures(with_rear_door(0.9));
+  ASSERT_EQ(aside.size(), 1u) << aside.back();
+  EXPECT_TRUE(aside[0].ends_with(" m² of floor")) << aside[0];
+
+  const std::vector<std::string> two = figures(client::blueprint(Sample::CompartmentedCasemate));
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_EQ(two[1], "2 compartments joined by doors: the crew walk through them (a shut door costs its opening time)");
+}
+
+// One gun, its loading times in three windows, each saying what it
+// measures. The rail-fed casemate's gun, which its machines feed: the Crew
+// window says so, with the machines' time and the loader's by hand, the
+// same two figures the Automation window's verdict reads. The casemate
+// tank's, loaded by hand from its racks: the loader handles the round in
+// 0.9 of the round's own time, the ammunition window's "Loading by hand".
+TEST(CrewWindow, TheLoadingLinesSayWhatTheyTime) {
+  const sim::Vehicle fed = sim::samples::rail_casemate().compile_vehicle();
+  const sim::AutomationLayout& machines = sim::automation::layout(fed);
+  ASSERT_TRUE(machines.estimates[0] && machines.estimates[0]->chain);
+  const std::string verdict = machines.estimates[0]->text;
+  const std::vector<crew::LoadingLine> lines = crew::loading_lines(sim::crew::layout(fed), &machines, fed);
+  ASSERT_EQ(lines.size(), 1u);
+  std::smatch crew_said, automation_said;
+  ASSERT_TRUE(std::regex_match(lines[0].text, crew_said,
+                               std::regex(R"(.+: loaded by machine, about (\d+\.\d) s a round; by hand about (\d+\.\d) s: .*)")))
+      << lines[0].text;
+  ASSERT_TRUE(std::regex_search(verdict, automation_said, std::regex(R"(about (\d+\.\d) s a round \(by hand (\d+\.\d) s\))")))
+      << verdict;
+  EXPECT_EQ(crew_said[1].str(), automation_said[1].str());
+  EXPECT_EQ(crew_said[2].str(), automation_said[2].str());
+
+  const sim::Vehicle by_hand = sim::samples::casemate_tank().compile_vehicle();
+  const std::vector<crew::LoadingLine> hand = crew::loading_lines(sim::crew::layout(by_hand), nullptr, by_hand);
+  ASSERT_EQ(hand.size(), 1u);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(hand[0].text, m, std::regex(R"(.+: about \d+\.\d s: (\d+\.\d) s handling \+ .*)")))
+      << hand[0].text;
+  const sim::LoadingEstimate& est = *sim::crew::layout(by_hand).estimates[0];
+  const std::vector<sim::Shell> rounds = sim::world::ammunition_for(by_hand, by_hand.guns[0].gun);
+  const auto round = std::ranges::find_if(rounds, [&](const sim::Shell& r) { return r.name == est.round; });
+  ASSERT_NE(round, rounds.end());
+  EXPECT_EQ(m[1].str(), sim::fixed(0.9 * round->round.stowed.hand_loading_time, 1));
 }
 
 }  // namespace crew_window_test

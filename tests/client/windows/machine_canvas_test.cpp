@@ -196,4 +196,41 @@ TEST(MachineCanvas, FromTheBoxHullADoorAndALoaderArmThroughTheWindowsAndTools) {
   EXPECT_TRUE(e.compiled.vehicle.issues.empty()) << e.compiled.vehicle.issues.front().text;
 }
 
+// The arm-loaded casemate's rammer clicked on the canvas: the status line
+// says it is selected. Renamed in the Automation window's Name field, the
+// line says so of it by its new name, not the one it had.
+TEST(MachineCanvas, TheSelectionsStatusLineFollowsARename) {
+  app_test::AppFrames f;
+  app::TavroselApp& a = *f.app;
+  a.load_sample(Sample::ArmLoadedCasemate);
+  f.frame();
+  zoom_to(f, {1.0, -1.2}, {2.1, -0.1});
+  f.run("0 at 1.55 -0.65\n1 press\n2 release\n");
+  ASSERT_EQ(a.editor.part, (std::pair{FittingKind::Arm, std::size_t{0}}));
+  const auto selected = [](std::string_view name) {
+    return fmt::format("Loader arm '{}' selected: drag it, drag the blue knob for its reach, the amber one for its arc",
+                       name);
+  };
+  EXPECT_EQ(a.status, selected("rammer"));
+  a.designer.windows.show("automation");
+  f.frame();
+  f.frame();
+  ImGuiWindow* body = app_test::designer_body("automation");
+  ASSERT_NE(body, nullptr);
+  // The field stands in the arm's table of fields, whose own id it is under.
+  const ImGuiID field = ImHashStr("##arm_name", 0, body->GetID("##arm_fields"));
+  bool clicked = false;
+  for (float y = body->Pos.y + 2.0f; y < body->Pos.y + body->Size.y && !clicked; y += 3.0f) {
+    f.frame({PointerMove{body->Pos.x + 120.0f, y}});
+    if (ImGui::GetCurrentContext()->HoveredId != field) continue;
+    f.frame({ButtonEvent{Button::Primary, true, {}}});
+    f.frame({ButtonEvent{Button::Primary, false, {}}});
+    clicked = true;
+  }
+  ASSERT_TRUE(clicked) << "no Name field in the Automation window";
+  f.run("0 mods ctrl\n0 down A ctrl\n1 up A ctrl\n1 mods\n2 text lift\n3 down Enter\n4 up Enter\n5 mods\n");
+  ASSERT_EQ(a.editor.design.arms[0].name, "lift");
+  EXPECT_EQ(a.status, selected("lift"));
+}
+
 }  // namespace machine_canvas_test

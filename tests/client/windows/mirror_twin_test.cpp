@@ -11,6 +11,8 @@
 
 #include "client/app/app.hpp"
 #include "client/editor/wheels.hpp"
+#include "client/windows/stores.hpp"
+#include "sim/design/samples.hpp"
 #include "tests/client/app/app_fixtures.hpp"
 
 using namespace client;
@@ -140,6 +142,71 @@ TEST(MirrorTwins, AWheelAndATrackTypedIntoTheirFieldsChangeTheirTwins) {
   a.editor.undo();
   EXPECT_DOUBLE_EQ(a.editor.design.tracks[left].a.y, 1.3);
   EXPECT_DOUBLE_EQ(a.editor.design.tracks[1 - left].a.y, -1.3);
+}
+
+// A field of a fuel tank, a rack, a scrap bin or a med bay typed in the
+// Fuel and ammunition window is its mirror twin's too, mirrored, in the
+// same undo step; the twin keeps its own name.
+TEST(MirrorTwins, AStoreTypedIntoItsFieldsChangesItsTwin) {
+  struct Case {
+    const char* what;
+    StoreKind kind;
+    Picked::Kind pick;
+    const char* field;
+    const char* typed;
+  };
+  const Case cases[] = {
+      {"fuel tank", StoreKind::Tank, Picked::Kind::Tank, "##store_x", "-1.8"},
+      {"rack", StoreKind::Rack, Picked::Kind::Rack, "##store_length", "0.8"},
+      {"scrap bin", StoreKind::ScrapBin, Picked::Kind::ScrapBin, "##store_y", "1.0"},
+      {"med bay", StoreKind::MedBay, Picked::Kind::MedBay, "##store_angle", "10"},
+  };
+  for (const Case& c : cases) {
+    app_test::AppFrames f;
+    TavroselApp& a = *f.app;
+    a.load_sample(Sample::CasemateTank);
+    a.editor.symmetry = true;
+    if (c.kind == StoreKind::MedBay) a.editor.add_medbay({-0.8, 0.75});
+    a.designer.windows.show("stores");
+    const std::optional<Picked> twin = a.editor.find_twin(Picked::of(c.pick, 0));
+    ASSERT_TRUE(twin) << c.what;
+    const auto before = windows::stores::store_place(a.editor.design, c.kind, 0);
+    const auto twin_before = windows::stores::store_place(a.editor.design, c.kind, twin->index);
+    ASSERT_TRUE(before && twin_before) << c.what;
+    a.editor.select_picked(Picked::of(c.pick, 0));
+    for (int i = 0; i < 4; ++i) f.frame();
+    const std::string grid = fmt::format("##store_fields{}", static_cast<int>(c.kind));
+    ASSERT_TRUE(type_into(f, "stores", grid.c_str(), c.field, c.typed)) << c.what;
+    const auto after = windows::stores::store_place(a.editor.design, c.kind, 0);
+    const auto mirror = windows::stores::store_place(a.editor.design, c.kind, twin->index);
+    ASSERT_TRUE(after && mirror) << c.what;
+    EXPECT_NE(*after, *before) << c.what;
+    EXPECT_NEAR(mirror->pos.x, after->pos.x, 1e-9) << c.what;
+    EXPECT_NEAR(mirror->pos.y, -after->pos.y, 1e-9) << c.what;
+    EXPECT_NEAR(mirror->degrees, -after->degrees, 1e-9) << c.what;
+    EXPECT_NEAR(mirror->length, after->length, 1e-9) << c.what;
+    EXPECT_NEAR(mirror->width, after->width, 1e-9) << c.what;
+    EXPECT_EQ(mirror->name, twin_before->name) << c.what;
+    // One undo step takes both back.
+    a.editor.undo();
+    EXPECT_EQ(windows::stores::store_place(a.editor.design, c.kind, 0), before) << c.what;
+    EXPECT_EQ(windows::stores::store_place(a.editor.design, c.kind, twin->index), twin_before) << c.what;
+  }
+}
+
+// A store renamed in its fields keeps its twin's name as it was: two
+// stores of one name would be one to every list that names them.
+TEST(MirrorTwins, ARenamedStoresTwinKeepsItsName) {
+  EditorState e(sim::samples::casemate_tank());
+  e.symmetry = true;
+  auto place = windows::stores::store_place(e.design, StoreKind::Tank, 0);
+  ASSERT_TRUE(place);
+  const std::string other = e.design.tanks[1].name;
+  place->name = "front tank";
+  ASSERT_TRUE(windows::stores::edit_store(e, StoreKind::Tank, 0, *place));
+  EXPECT_EQ(e.design.tanks[0].name, "front tank");
+  EXPECT_EQ(e.design.tanks[1].name, other);
+  EXPECT_EQ(e.design.tanks[1].pos, (Vec2{place->pos.x, -place->pos.y}));
 }
 
 }  // namespace mirror_twin_test

@@ -33,16 +33,19 @@ struct Pin {
 // four, their later mounts are measured only as far as that goes. The
 // warnings of the mounts whose turning room could not be measured in full
 // read "limited to 0 and 0 degrees" where they read "+0 and +-0": a zero
-// now has no sign, and no other figure moved.
+// now has no sign, and no other figure moved. The designs of thousands of
+// tonnes and more (all but the two pedestal designs) have one warning more,
+// and nothing else: their tracks cannot grip hard enough to roll them from
+// a standstill.
 constexpr Pin pins[] = {
-    {"barrels_crowded.json", "the design has 43 problems: at its rest angle the mount overlaps hull ", 0xceb39a009687d992ULL},
+    {"barrels_crowded.json", "the design has 43 problems: at its rest angle the mount overlaps hull ", 0xf5d5c75513489eeeULL},
     {"pedestal_creep.json", "the design has 8 problems: rack 'r0' belongs to turret 'm0' but is not", 0x7d4dd9e88d6001e9ULL},
     {"pedestal_crowd.json", "the design has 10 problems: rack 'r0' belongs to turret 'm0' but is no", 0x4201a025e8381ab6ULL},
-    {"sweep_slow_1.json", "the design has 1 problem: there is no shell called '75 mm ARHE' (neith", 0xf6770cc7a7033034ULL},
-    {"sweep_slow_2.json", "accepted", 0x718b12dd98846214ULL},
-    {"sweep_slow_3.json", "accepted", 0xc5629106281917c5ULL},
-    {"sweep_slow_4.json", "accepted", 0xbfb59028bf28dc61ULL},
-    {"sweep_slow_5.json", "the design has 1 problem: there is no shell called '75 ml AP' (neither", 0xe088c398073c1688ULL},
+    {"sweep_slow_1.json", "the design has 1 problem: there is no shell called '75 mm ARHE' (neith", 0x92f2e9875717fdd8ULL},
+    {"sweep_slow_2.json", "accepted", 0xb4c08b9d14ab173cULL},
+    {"sweep_slow_3.json", "accepted", 0x3bba0da5d7f2f41dULL},
+    {"sweep_slow_4.json", "accepted", 0xf90610ab48a06239ULL},
+    {"sweep_slow_5.json", "the design has 1 problem: there is no shell called '75 ml AP' (neither", 0x97bf8d9a7dc331e4ULL},
 };
 
 TEST(SlowDesigns, AdmittedOrRefusedAndCompiledAsBefore) {

@@ -6,6 +6,8 @@
 #include <numbers>
 #include <regex>
 
+#include <fmt/format.h>
+
 #include "sim/design/samples.hpp"
 #include "sim/fittings/door.hpp"
 #include "sim/fittings/drivetrain.hpp"
@@ -287,6 +289,28 @@ TEST(CompilerWheelsFinish, AmplyRatedWheelsRaiseNothing) {
   EXPECT_EQ(test::count_kind(v.warnings, 41), 0u);
   EXPECT_GT(v.top_speed, 0.0);
   EXPECT_EQ(v.wheel_labels.size(), 4u);
+}
+
+// The casemate tank on engines too weak to roll it off from a standstill:
+// a note with the power it takes, its rolling resistance at rest over
+// 1 m/s (worked out by hand from its weight on its tracks) rounded up to
+// the kilowatt, and the power it has. On its own engine, none.
+TEST(CompilerWheelsFinish, ATankTooHeavyForItsEnginesToMoveOffHasANote) {
+  EXPECT_EQ(test::count_kind(samples::casemate_tank().compile_vehicle().warnings, 44), 0u);
+  Blueprint d = samples::casemate_tank();
+  d.engines[0].power = 9000.0;
+  const Vehicle v = d.compile_vehicle();
+  double area = 0.0;
+  for (const Track& t : v.tracks) area += t.width * geom::length(t.b - t.a);
+  const double weight = v.full_mass.mass * 9.81;
+  const double resistance = weight * 0.04 * (1.0 + weight / area / 80000.0);
+  ASSERT_GT(resistance, 9000.0);
+  EXPECT_EQ(texts(v.warnings, 44),
+            (std::vector<std::string>{fmt::format("too heavy for its engines to move off: rolling it from a standstill "
+                                                  "takes {} kW and they give 9 kW; make it lighter, add power or "
+                                                  "spread its weight over more track or tyre",
+                                                  std::ceil(resistance / 1000.0))}));
+  EXPECT_EQ(test::find_kind(v.warnings, 44)->subject, Subject{});
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/vehicle/running.hpp"
 #include "tests/sim/world/world_fixtures.hpp"
 
 namespace sim {
@@ -288,6 +290,84 @@ TEST(Motion, AUnitsStepIsTheSameWhateverUnitRanBefore) {
     EXPECT_EQ(bits(mine.pose.pos.y), bits(alone.pose.pos.y)) << c.why;
     EXPECT_EQ(bits(mine.pose.angle), bits(alone.pose.angle)) << c.why;
   }
+}
+
+// ---- Moving off --------------------------------------------------------------------------
+
+// The engines' power set to `watts` in all, shared as they share it now.
+Vehicle with_power(Vehicle v, double watts) {
+  double total = 0.0;
+  for (const Engine& e : v.engines) total += e.power;
+  for (Engine& e : v.engines) e.power *= watts / total;
+  return v;
+}
+
+// Whether the drive rolls it off, found the world's way: from a standstill
+// at full throttle, it goes faster after four seconds than after two by
+// half again. (One that stands creeps at a steady few millimetres a
+// second: the rolling resistance's impulses take most, not all, of the
+// speed each step gave.)
+bool rolls(const Vehicle& v) {
+  Unit u = driven(v);
+  u.controls.throttle = 1.0;
+  run(u, 120);
+  const double after_two = u.forward_speed();
+  run(u, 120);
+  return u.forward_speed() > 1.5 * after_two && u.forward_speed() > 0.0;
+}
+
+// A tracked vehicle stands, throttle open, while its rolling resistance at
+// rest, worked out by hand from its weight on its tracks, is more than
+// its power over 1 m/s: though its top speed is above 0 m/s, the drive
+// pushes no harder than that from a standstill. A tenth either side of
+// that power, the drive and the standing start agree.
+TEST(MovingOff, ATrackedVehicleRollsOffOnlyWithMorePowerThanItsResistanceAtRest) {
+  const Vehicle& tank = light_tank();
+  double area = 0.0;
+  for (const Track& t : tank.tracks) area += std::max(t.width, 0.0) * geom::length(t.b - t.a);
+  const double weight = tank.full_mass.mass * 9.81;
+  const double resistance = weight * 0.04 * (1.0 + weight / area / 80000.0);
+  const StandingStart start = running::standing_start(tank);
+  ASSERT_TRUE(start.power_needed());
+  EXPECT_NEAR(*start.power_needed() / resistance, 1.0, 1e-12);
+  for (const double share : {0.9, 1.1}) {
+    const Vehicle v = with_power(tank, resistance * share);
+    EXPECT_GT(v.rated_top_speed(), 0.5) << share;
+    EXPECT_EQ(running::standing_start(v).moves(), share > 1.0) << share;
+    EXPECT_EQ(rolls(v), share > 1.0) << share;
+  }
+}
+
+// Wheels as the drive has them: one force for every driven wheel, held to
+// what the least loaded of them grips. The armoured car with its power a
+// tenth either side of what the standing start says it needs, and with
+// ever narrower tyres (overloaded, they drag), its first wheel alone
+// driven (the grip runs out before the power) or all of them (between the
+// least loaded wheel's grip times four and the four wheels' grip summed
+// it stands): at every step the standing start and the drive agree.
+TEST(MovingOff, TheStandingStartOfWheelsSaysWhatTheDriveDoes) {
+  const Vehicle& car = armoured_car();
+  const std::optional<double> needed = running::standing_start(car).power_needed();
+  ASSERT_TRUE(needed);
+  for (const double share : {0.9, 1.1}) {
+    const Vehicle v = with_power(car, *needed * share);
+    EXPECT_EQ(running::standing_start(v).moves(), share > 1.0) << share;
+    EXPECT_EQ(rolls(v), share > 1.0) << share;
+  }
+  bool grip_short = false;
+  for (const bool all_driven : {false, true})
+    for (const double narrow : {1.0, 0.3, 0.2, 0.19, 0.18, 0.17, 0.16, 0.15, 0.1, 0.05}) {
+      Vehicle v = with_power(car, 2e6);
+      for (std::size_t i = 0; i < v.wheels.size(); ++i) {
+        v.wheels[i].width *= narrow;
+        v.wheels[i].driven = all_driven || i == 0;
+      }
+      const StandingStart start = running::standing_start(v);
+      grip_short = grip_short || (!start.moves() && !start.power_needed());
+      EXPECT_EQ(start.moves(), rolls(v))
+          << "tyres " << narrow << " as wide, " << (all_driven ? "all" : "one") << " driven";
+    }
+  EXPECT_TRUE(grip_short) << "no case ran out of grip";
 }
 
 }  // namespace
