@@ -25,6 +25,7 @@
 #include "client/multiplayer/battle_chooser.hpp"
 #include "client/platform/controls.hpp"
 #include "client/tutorial/tutorial_ui.hpp"
+#include "net/protocol/match_clock.hpp"
 #include "sim/core/format.hpp"
 #include "sim/core/utf8.hpp"
 #include "sim/world/world.hpp"
@@ -81,7 +82,9 @@ void drive_lines(TavroselApp& app) {
 
 std::string TavroselApp::drive_ended_line(const DriveState& d) {
   const std::string& name = d.vehicle->name;
-  const std::string lasted = drive::clock_text(d.world->time);
+  // A length rounds down, as the replay list reads the drive's recording.
+  const auto gone = net::match_clock::elapsed_seconds(d.world->time);
+  const std::string lasted = drive::clock_text(static_cast<double>(gone));
   std::string line = sim::utf8::trim(name).empty() ? fmt::format("Test drive ended after {}", lasted)
                                                    : fmt::format("Test drive of '{}' ended after {}", name, lasted);
   if (d.tape && d.tape->recording())

@@ -28,7 +28,9 @@ struct Frames : app_test::AppFrames {
   ~Frames() { spots::record(false); }
 
   // A test drive long enough (over three seconds) for its recording to be
-  // kept; the recording's file.
+  // kept, and nearer four seconds than three, so that a length rounded to
+  // the nearest second reads apart from the replay list's; the recording's
+  // file.
   fs::path drive() {
     drive_steps::click_top_bar(*this, "Drive");
     EXPECT_EQ(app->mode, Mode::Drive);
@@ -36,7 +38,7 @@ struct Frames : app_test::AppFrames {
       ADD_FAILURE() << "no recorded drive";
       return {};
     }
-    for (int i = 0; i < 200; ++i) app->drive->tick();
+    for (int i = 0; i < 230; ++i) app->drive->tick();
     return app->drive->tape->path();
   }
 };
@@ -79,6 +81,11 @@ TEST(LeaveDriveApp, EveryWayOutEndsTheRecordingTheSameWay) {
     EXPECT_FALSE(a.drive);
     // The status line no longer says the drive goes on: it says how it ended.
     EXPECT_EQ(a.status, "Test drive of 'casemate tank' ended after 3 s; Replays keeps its recording");
+    // The replay list gives the recording the same length.
+    const auto summary = replays::summarise(recording);
+    const auto* s = std::get_if<replays::Summary>(&summary);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(replays::lengths(s->decided, s->last_tick).recorded, "0:03");
   }
 
   // A drive too short to keep says so.
