@@ -20,8 +20,10 @@ double scale_bar_length(double ppm) {
 
 std::string scale_bar_label(double length) {
   if (length < 0.9995) return fmt::format("{} mm", std::llround(1000.0 * length));
-  if (length < 100.0) return fmt::format("{} m", sim::fixed(length, 3));
-  return fmt::format("{} m", std::llround(length));
+  // The bar's length is always 1, 2 or 5 times a power of ten, so its
+  // decimals past the point are only zeros: "5 m", not "5.000 m", which
+  // reads as five thousand.
+  return fmt::format("{} m", sim::up_to(length, 3));
 }
 
 void scale_bar(ImDrawList& draw, float left, float bottom, double ppm, labels::Board* board) {
