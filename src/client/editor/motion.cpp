@@ -180,9 +180,14 @@ Cut clear_path(const sim::Blueprint& d, const sim::clear_path::SweptHulls& swept
   Cut out{d, {}, 0.0};
   sim::Blueprint& copy = out.design;
   // Along the rim only: the cut adds no line inside the opening, so there
-  // is nothing to tidy after it.
+  // is nothing to tidy after it. The shapes stand the chord allowance and
+  // the margin beyond the hulls the turning parts sweep: armour an earlier
+  // cut left no deeper inside them than that stays (the compiler clears a
+  // turning part that far off armour), so that a wider range cuts only what
+  // it adds.
   if (!kept.empty())
-    out.carved = sim::blueprint::carve(copy.lines, copy.arcs, copy.paints, kept, uncut, sim::blueprint::CutAlong::Rim);
+    out.carved = sim::blueprint::carve(copy.lines, copy.arcs, copy.paints, kept, uncut, sim::blueprint::CutAlong::Rim,
+                                       swept.chord + cut_margin);
   // Uncarved, the copy is the design and its shape the one compiled above.
   std::optional<sim::Hull> recut;
   if (out.carved) recut = shape_of(copy);

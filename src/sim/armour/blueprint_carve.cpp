@@ -12,8 +12,17 @@
 #include <vector>
 
 #include "sim/armour/blueprint.hpp"
+#include "sim/armour/outline_fit.hpp"
 
 namespace sim::blueprint {
+
+namespace {
+
+// The sine of the angle between two edges below which their corner is not
+// found as the crossing of their moved lines.
+constexpr double near_parallel = 1e-3;
+
+}  // namespace
 
 std::vector<Vec2> grown_by(std::span<const Vec2> polygon, double distance) {
   const std::size_t n = polygon.size();
@@ -40,6 +49,19 @@ std::vector<Vec2> grown_by(std::span<const Vec2> polygon, double distance) {
     const double c = uj.x * ui.y - uj.y * ui.x;
     if (std::fabs(c) < 1e-12) {
       out.push_back(moved[i]);
+      continue;
+    }
+    // Two edges nearly in line: their moved lines meet where rounding of
+    // the crossing below (the error over the sine of the angle between
+    // them) moved the corner along the edges by more than a short edge is
+    // long, so that a convex polygon came out with a corner turned back,
+    // which the next grow made a spike kilometres long. The same corner
+    // from the two moved starts' offsets and the cosine of the angle is
+    // exact to the rounding of its coordinates.
+    if (std::fabs(c) < near_parallel && geom::dot(uj, ui) > 0.0) {
+      const double cosine = geom::dot(uj, ui);
+      const Vec2 off_j = moved[j] - polygon[j], off_i = moved[i] - polygon[i];
+      out.push_back(polygon[i] + (off_j + off_i) * (1.0 / (1.0 + cosine)));
       continue;
     }
     // Where the two moved edges meet.
@@ -153,8 +175,34 @@ std::optional<FaceSample> face_sample(const Arrangement& arr, FaceId face) {
 
 // How deep inside another opening a stretch of an edge's must lie to be
 // held by it, not part of the rim: a stretch running along another
-// opening's edge is not held, so the rim has it.
+// opening's edge is not held, so the rim has it (from the first of the two
+// openings only, see shared_stretches).
 constexpr double held_depth = 1e-9;
+
+// The stretches (t0, t1) of the segment p + (q - p) t, 0 <= t <= 1, that
+// run along an edge of the polygon (its ends within held_depth of the
+// segment's line) with the polygon's inside on the same side as the inside
+// of the opening the segment bounds (`side`, as `winding` gives it; `turn`
+// is the polygon's). Two openings whose edges lie along each other (the
+// trapezoids of one chord of a circle, grown alike) give that stretch of
+// rim twice, from ends a grid point apart, which came out as a zigzag of
+// loops a tenth of a millimetre wide: only the first opening keeps it.
+void shared_stretches(Vec2 p, Vec2 q, double side, const std::vector<Vec2>& poly, double turn,
+                      std::vector<std::pair<double, double>>& out) {
+  const Vec2 d = q - p;
+  const double len2 = geom::dot(d, d);
+  if (!(len2 > 1e-24)) return;
+  const double len = std::sqrt(len2);
+  for (std::size_t k = 0; k < poly.size(); ++k) {
+    const Vec2 u = poly[k], v = poly[(k + 1) % poly.size()];
+    if (!(side * turn * geom::dot(d, v - u) > 0.0)) continue;
+    if (!(std::fabs(geom::cross(d, u - p)) / len <= held_depth && std::fabs(geom::cross(d, v - p)) / len <= held_depth))
+      continue;
+    const double tu = geom::dot(u - p, d) / len2, tv = geom::dot(v - p, d) / len2;
+    const double lo = std::max(std::min(tu, tv), 0.0), hi = std::min(std::max(tu, tv), 1.0);
+    if (lo < hi) out.emplace_back(lo, hi);
+  }
+}
 
 // +1 for a convex polygon wound counter-clockwise, -1 for one wound
 // clockwise, 0 for one that is not convex (or has no area).
@@ -172,20 +220,35 @@ double convex_turn(const std::vector<Vec2>& poly) {
   return sign;
 }
 
-// The stretch (t0, t1) of the segment p + (q - p) t, 0 <= t <= 1, that
-// lies at least `depth` inside the convex polygon wound as `turn` says:
-// the segment clipped by each edge's line pushed inward by the depth.
-std::optional<std::pair<double, double>> deep_stretch(Vec2 p, Vec2 q, const std::vector<Vec2>& poly, double turn,
-                                                      double depth) {
-  const Vec2 d = q - p;
-  double lo = 0.0, hi = 1.0;
+// A convex polygon's edges as the lines that bound it: a corner of each
+// edge and its inward unit normal (edges shorter than 1e-12 m left out),
+// worked out once for the thousands of edges asked against it.
+struct Bounds {
+  std::vector<Vec2> corner, inward;
+};
+
+Bounds bounds_of(const std::vector<Vec2>& poly, double turn) {
+  Bounds out;
   for (std::size_t k = 0; k < poly.size(); ++k) {
     const Vec2 u = poly[k];
     const Vec2 e = poly[(k + 1) % poly.size()] - u;
     const double len = geom::length(e);
     if (!(len > 1e-12)) continue;
-    const Vec2 n{-e.y * turn / len, e.x * turn / len};  // inward
-    const double at = geom::dot(n, p - u) - depth;      // how far p lies inside the pushed line
+    out.corner.push_back(u);
+    out.inward.push_back({-e.y * turn / len, e.x * turn / len});
+  }
+  return out;
+}
+
+// The stretch (t0, t1) of the segment p + (q - p) t, 0 <= t <= 1, that
+// lies at least `depth` inside the convex polygon: the segment clipped by
+// each edge's line pushed inward by the depth.
+std::optional<std::pair<double, double>> deep_stretch(Vec2 p, Vec2 q, const Bounds& bounds, double depth) {
+  const Vec2 d = q - p;
+  double lo = 0.0, hi = 1.0;
+  for (std::size_t k = 0; k < bounds.corner.size(); ++k) {
+    const Vec2 n = bounds.inward[k];
+    const double at = geom::dot(n, p - bounds.corner[k]) - depth;  // how far p lies inside the pushed line
     const double rate = geom::dot(n, d);
     if (rate > 0.0) lo = std::max(lo, -at / rate);
     else if (rate < 0.0) hi = std::min(hi, -at / rate);
@@ -452,35 +515,26 @@ class PointIds {
   std::vector<Vec2> points_;
 };
 
-// How far a cut's drawn line may stray from the edges it stands for. The
-// arrangement's corners stand on a grid of 0.1 mm, so half of that is what
-// it cannot tell apart; the swept shapes of a turn meet one another at tens
-// of thousands of such corners along an arc.
-constexpr double cut_tolerance = 0.00005;
+// How far a cut's drawn lines and arcs may stray from the rim they stand
+// for. The rim's corners stand on the arrangement's grid of 0.1 mm (up to
+// 0.07 mm off the true rim), and the rim of a turn's swept shapes is
+// scalloped by the sweep's chord error of up to 0.3 mm: 0.2 mm holds both,
+// where 0.05 mm broke a circle's rim into a line for every few corners, and
+// what the cut keeps stays clear of the parts the openings were grown from.
+constexpr double cut_tolerance = 0.0002;
+// How far a cut reaches past the drawing's lines where it meets them, so
+// that the new faces close however the crossing is rounded.
+constexpr double cut_overlap = 3.0 * 0.0001;
 
-// The corners of a chain kept when it is drawn within cut_tolerance of
-// itself: its ends, and between two kept corners the one farthest from the
-// line joining them while that is farther than the tolerance.
-void simplify(std::span<const Vec2> chain, std::size_t from, std::size_t to, std::vector<std::size_t>& kept) {
-  double worst = 0.0;
-  std::size_t at = from;
-  for (std::size_t k = from + 1; k < to; ++k)
-    if (const double d = geom::point_segment_distance(chain[k], chain[from], chain[to]); d > worst) {
-      worst = d;
-      at = k;
-    }
-  if (!(worst > cut_tolerance)) return;
-  simplify(chain, from, at, kept);
-  kept.push_back(at);
-  simplify(chain, at, to, kept);
-}
-
-// The cut drawn as lines: the pieces joined into chains that run between
-// the corners where the drawing's own lines and arcs meet the cut or where
-// the cut branches (closed loops where it meets neither), each chain drawn
-// as few lines as keep within cut_tolerance of it.
-std::vector<StructLine> cut_lines(std::span<const std::pair<Vec2, Vec2>> pieces, const std::vector<bool>& fixed_corner,
-                                  const PointIds& ids) {
+// The cut drawn: the pieces joined into chains that run between the corners
+// where the drawing's own lines and arcs meet the cut or where the cut
+// branches (closed loops where it meets neither), each chain drawn as few
+// lines and arcs as keep within cut_tolerance of it. Inside a chain the
+// pieces share its corners, which stand on the arrangement's grid, so they
+// meet exactly; where a chain meets the drawing's lines it reaches
+// cut_overlap past them.
+outline_fit::Drawn cut_drawing(std::span<const std::pair<Vec2, Vec2>> pieces, const std::vector<bool>& fixed_corner,
+                               const PointIds& ids) {
   std::vector<std::vector<std::size_t>> at(ids.size());
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     at[ids.id(pieces[i].first)].push_back(i);
@@ -488,9 +542,8 @@ std::vector<StructLine> cut_lines(std::span<const std::pair<Vec2, Vec2>> pieces,
   }
   const auto stop = [&](std::size_t v) { return fixed_corner[v] || at[v].size() != 2; };
   std::vector<bool> used(pieces.size(), false);
-  std::vector<StructLine> out;
+  outline_fit::Drawn out;
   std::vector<Vec2> chain;
-  std::vector<std::size_t> kept;
   const auto other_end = [&](std::size_t piece, std::size_t v) {
     const std::size_t a = ids.id(pieces[piece].first);
     return a == v ? ids.id(pieces[piece].second) : a;
@@ -509,33 +562,12 @@ std::vector<StructLine> cut_lines(std::span<const std::pair<Vec2, Vec2>> pieces,
       if (used[next]) break;
       piece = next;
     }
-    kept.assign({0});
-    const bool closed = chain.size() > 2 && corner == v;
-    if (closed) {
-      // A loop is split at its corner farthest from where it starts.
-      std::size_t far = 1;
-      for (std::size_t k = 1; k + 1 < chain.size(); ++k)
-        if (geom::length(chain[k] - chain[0]) > geom::length(chain[far] - chain[0])) far = k;
-      simplify(chain, 0, far, kept);
-      kept.push_back(far);
-      simplify(chain, far, chain.size() - 1, kept);
+    if (chain.size() > 2 && corner == v) {
+      chain.pop_back();
+      outline_fit::draw_chain(chain, true, 0.0, 0.0, cut_tolerance, out);
     } else {
-      simplify(chain, 0, chain.size() - 1, kept);
-    }
-    kept.push_back(chain.size() - 1);
-    // Inside a chain the lines share their corners, which stand on the
-    // arrangement's grid, so they meet exactly. Where a chain meets the
-    // drawing's own lines it is 0.3 mm longer, so the new faces close
-    // however the crossing is rounded.
-    const bool longer_first = !closed && fixed_corner[v], longer_last = !closed && fixed_corner[corner];
-    for (std::size_t k = 0; k + 1 < kept.size(); ++k) {
-      Vec2 a = chain[kept[k]], b = chain[kept[k + 1]];
-      const Vec2 v2 = b - a;
-      const double len = geom::length(v2);
-      const Vec2 d = len < 1e-12 ? Vec2{} : Vec2{v2.x / len, v2.y / len} * (3.0 * 0.0001);
-      if (k == 0 && longer_first) a = a - d;
-      if (k + 2 == kept.size() && longer_last) b = b + d;
-      out.push_back({a, b, 0});
+      outline_fit::draw_chain(chain, false, fixed_corner[v] ? cut_overlap : 0.0, fixed_corner[corner] ? cut_overlap : 0.0,
+                              cut_tolerance, out);
     }
   };
   for (std::size_t v = 0; v < ids.size(); ++v)
@@ -544,6 +576,24 @@ std::vector<StructLine> cut_lines(std::span<const std::pair<Vec2, Vec2>> pieces,
         if (!used[i]) walk(v, i);
   for (std::size_t i = 0; i < pieces.size(); ++i)
     if (!used[i]) walk(ids.id(pieces[i].first), i);
+  // Two paths between the same corners that keep to one line within the
+  // tolerance are drawn once.
+  std::vector<std::size_t> order(out.lines.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  const auto key = [&](std::size_t i) {
+    const StructLine& l = out.lines[i];
+    const bool swap = l.b.x < l.a.x || (l.b.x == l.a.x && l.b.y < l.a.y);
+    const Vec2 lo = swap ? l.b : l.a, hi = swap ? l.a : l.b;
+    return std::array<double, 4>{lo.x, lo.y, hi.x, hi.y};
+  };
+  std::ranges::stable_sort(order, [&](std::size_t l, std::size_t r) { return key(l) < key(r); });
+  std::vector<bool> again(out.lines.size(), false);
+  for (std::size_t k = 1; k < order.size(); ++k)
+    if (key(order[k]) == key(order[k - 1])) again[order[k]] = true;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < out.lines.size(); ++i)
+    if (!again[i]) out.lines[kept++] = out.lines[i];
+  out.lines.resize(kept);
   return out;
 }
 
@@ -590,6 +640,38 @@ bool strictly_inside(Vec2 p, const std::vector<Vec2>& poly) {
   return true;
 }
 
+// +1 for a polygon wound counter-clockwise, -1 for one wound clockwise, 0
+// for one without area: which side of its edges its inside lies.
+double winding(const std::vector<Vec2>& poly) {
+  double twice = 0.0;
+  for (std::size_t k = 0; k < poly.size(); ++k) twice += geom::cross(poly[k], poly[(k + 1) % poly.size()]);
+  return twice > 0.0 ? 1.0 : twice < 0.0 ? -1.0 : 0.0;
+}
+
+// How long a stretch of the rim is, at most, where the carve asks how deep
+// the armour inside it goes, and how much shallower than the reuse depth
+// it asks, so that where the armour's end slants towards the rim it still
+// ends within the reuse depth between one question and the next.
+constexpr double probe_step = 0.001;
+constexpr double probe_slack = 0.00005;
+// How far past a drawn segment the carve looks for the armour's end: the
+// faces' boundaries stand on the grid, up to 0.07 mm off the segment.
+constexpr double past_boundary = 0.00015;
+
+// A corner of the rim where a stretch was left to the drawing (a stretch
+// along one of its lines, or over armour that a boundary already drawn ends
+// within the reuse depth), and the drawn segment the cut is joined to there
+// when no piece of the cut carries on from the corner.
+struct Bridge {
+  Vec2 corner;
+  Vec2 a, b;
+};
+
+struct RimCut {
+  outline_fit::Drawn drawn;
+  bool reused = false;  // some stretch over armour was left to a boundary already drawn inside the openings
+};
+
 // The cut along the rim of the openings together, worked out on the
 // openings themselves rather than on an arrangement of them: each edge of
 // each grown opening is cut where the others' edges and the drawing's own
@@ -600,8 +682,15 @@ bool strictly_inside(Vec2 p, const std::vector<Vec2>& poly) {
 // 0.1 mm grid: two sides of neighbouring openings that run a degree or two
 // apart then cross a millimetre or more from where they do, or not at all,
 // and the armour outside leaked into the opening.)
-std::vector<StructLine> rim_cut(std::span<const StructLine> lines, std::span<const StructArc> arcs,
-                                const std::vector<std::vector<Vec2>>& grown, const Hull& old) {
+//
+// Where the armour inside a stretch ends within `reuse` of it (millimetre
+// by millimetre along the stretch, looking straight into the opening), a
+// boundary already drawn bounds what must go: the stretch is left out and
+// the sliver stays, and where the cut stops beside it, it is joined to the
+// nearest drawn segment. A second cut of a turret ring for a wider range
+// otherwise drew the whole ring again 1.5 mm outside the first.
+RimCut rim_cut(std::span<const StructLine> lines, std::span<const StructArc> arcs,
+               const std::vector<std::vector<Vec2>>& grown, const Hull& old, double reuse) {
   const NearArmour armour(old);
   const BoxIndex openings(boxes_of(grown));
   const std::vector<StructLine> drawn = drawn_segments(lines, arcs);
@@ -613,15 +702,56 @@ std::vector<StructLine> rim_cut(std::span<const StructLine> lines, std::span<con
   }
   const BoxIndex drawing(std::move(drawn_boxes));
   const NearLines near_existing(lines);
+  // The drawn segment nearest a corner within the reach a bridge may span
+  // (the first of equals in the drawing's order).
+  const double bridge_reach = reuse + probe_step;
+  const auto nearest_drawn = [&](Vec2 corner) -> std::optional<std::size_t> {
+    std::optional<std::size_t> best;
+    double best_d = bridge_reach;
+    drawing.any(Box{corner - Vec2{bridge_reach, bridge_reach}, corner + Vec2{bridge_reach, bridge_reach}},
+                [&](std::size_t i) {
+                  const double d = geom::point_segment_distance(corner, drawn[i].a, drawn[i].b);
+                  if (d < best_d || (d == best_d && best && i < *best)) {
+                    best_d = d;
+                    best = i;
+                  }
+                  return false;
+                });
+    return best;
+  };
 
-  std::vector<double> turns(grown.size(), 0.0);
-  for (std::size_t b = 0; b < grown.size(); ++b) turns[b] = convex_turn(grown[b]);
+  // Whether the armour at `at` ends within the reuse depth inside the
+  // openings: some drawn segment lies that near (less the slack), and just
+  // past the point of it nearest `at` lies an opening with no armour. The
+  // nearest way out, not straight across the rim: the short edges where a
+  // sweep's shapes meet face every way.
+  const double within = reuse - probe_slack;
+  const auto opened = [&](Vec2 x) {
+    return openings.any(Box{x, x}, [&](std::size_t b) { return grown[b].size() >= 3 && inside(x, grown[b]); });
+  };
+  const auto ends_within = [&](Vec2 at) {
+    return drawing.any(Box{at - Vec2{within, within}, at + Vec2{within, within}}, [&](std::size_t i) {
+      const Vec2 foot = geom::closest_on_segment(at, drawn[i].a, drawn[i].b);
+      const Vec2 out = foot - at;
+      const double far = geom::length(out);
+      if (!(far <= within) || !(far > 0.0)) return false;
+      const Vec2 past = foot + out * (past_boundary / far);
+      return old.material_at(past).value == 0 && opened(past);
+    });
+  };
 
+  std::vector<double> turns(grown.size(), 0.0), sides(grown.size(), 0.0);
+  std::vector<Bounds> bounds(grown.size());
+  for (std::size_t b = 0; b < grown.size(); ++b) {
+    turns[b] = convex_turn(grown[b]);
+    sides[b] = winding(grown[b]);
+    if (turns[b] != 0.0) bounds[b] = bounds_of(grown[b], turns[b]);
+  }
+
+  RimCut out;
   std::vector<std::pair<Vec2, Vec2>> pieces;
   std::vector<Vec2> met;  // where the cut crosses the drawing, on the grid
-  // The ends of stretches left out because they run along one of the
-  // drawing's lines, with that line.
-  std::vector<std::pair<Vec2, std::size_t>> bridges;
+  std::vector<Bridge> bridges;
   struct Cut {
     double t;
     bool drawing;
@@ -630,6 +760,7 @@ std::vector<StructLine> rim_cut(std::span<const StructLine> lines, std::span<con
   std::vector<std::size_t> others;                // the openings whose boxes meet the edge's
   std::vector<std::pair<double, double>> spans;   // the stretches the convex ones hold
   std::vector<std::size_t> bent;                  // the others that are not convex
+  std::vector<bool> thin;                         // per part of a stretch: the armour inside it ends within `reuse`
   // The openings that last held an edge whole, tried first for the next:
   // the shapes of a sweep come in order of the step and the part swept.
   std::array<std::size_t, 8> recent;
@@ -650,7 +781,7 @@ std::vector<StructLine> rim_cut(std::span<const StructLine> lines, std::span<con
       // of them is rim.
       const auto holds_whole = [&](std::size_t b) {
         if (b >= grown.size() || b == a || turns[b] == 0.0) return false;
-        const auto span = deep_stretch(p, q, grown[b], turns[b], held_depth);
+        const auto span = deep_stretch(p, q, bounds[b], held_depth);
         return span && *span == std::pair{0.0, 1.0};
       };
       if (holds_whole(a - 1) || holds_whole(a + 1) || std::ranges::any_of(recent, holds_whole)) continue;
@@ -661,7 +792,8 @@ std::vector<StructLine> rim_cut(std::span<const StructLine> lines, std::span<con
           bent.push_back(b);
           return false;
         }
-        const auto span = deep_stretch(p, q, grown[b], turns[b], held_depth);
+        if (b < a) shared_stretches(p, q, sides[a], grown[b], turns[b], spans);
+        const auto span = deep_stretch(p, q, bounds[b], held_depth);
         if (!span) return false;
         spans.push_back(*span);
         if (!(*span == std::pair{0.0, 1.0})) return false;
@@ -669,21 +801,6 @@ std::vector<StructLine> rim_cut(std::span<const StructLine> lines, std::span<con
         return true;
       });
       if (whole) continue;
-      cuts.assign({{0.0, false}, {1.0, false}});
-      for (const std::size_t b : others) {
-        const std::vector<Vec2>& other = grown[b];
-        for (std::size_t j = 0; j < other.size(); ++j) {
-          if (const auto t = crossing_at(p, q, other[j], other[(j + 1) % other.size()])) cuts.push_back({*t, false});
-          if (const auto t = corner_at(p, q, other[j])) cuts.push_back({*t, false});
-        }
-      }
-      drawing.any(edge, [&](std::size_t i) {
-        if (const auto t = crossing_at(p, q, drawn[i].a, drawn[i].b)) cuts.push_back({*t, true});
-        for (const Vec2 end : {drawn[i].a, drawn[i].b})
-          if (const auto t = corner_at(p, q, end)) cuts.push_back({*t, true});
-        return false;
-      });
-      std::sort(cuts.begin(), cuts.end(), [](const Cut& l, const Cut& r) { return l.t != r.t ? l.t < r.t : l.drawing < r.drawing; });
       // The held stretches merged, in order along the edge.
       std::sort(spans.begin(), spans.end());
       std::size_t merged = 0;
@@ -693,8 +810,50 @@ std::vector<StructLine> rim_cut(std::span<const StructLine> lines, std::span<con
         else spans[merged++] = span;
       }
       spans.resize(merged);
+      // Where the edge crosses the others and the drawing matters only
+      // outside the stretches the convex openings hold (a stretch inside one
+      // is held however it is cut), so only what meets the box of the rest
+      // of the edge is tried: most of an edge of a sweep lies in the shapes
+      // beside it.
+      Box open{Vec2{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()},
+               Vec2{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}};
+      const auto open_from_to = [&](double t0, double t1) {
+        if (!(t1 > t0)) return;
+        const Vec2 ends[] = {p + (q - p) * t0, p + (q - p) * t1};
+        const Box b = box_of(ends);
+        open = {{std::min(open.lo.x, b.lo.x), std::min(open.lo.y, b.lo.y)}, {std::max(open.hi.x, b.hi.x), std::max(open.hi.y, b.hi.y)}};
+      };
+      double from = 0.0;
+      for (const auto& span : spans) {
+        open_from_to(from, span.first);
+        from = std::max(from, span.second);
+      }
+      open_from_to(from, 1.0);
+      if (!(open.lo.x <= open.hi.x) && tame(p) && tame(q)) continue;
+      if (!tame(p) || !tame(q)) open = edge;
+      constexpr double grace = 1e-6;  // the crossings at the held stretches' ends, computed apart from them
+      open = {open.lo - Vec2{grace, grace}, open.hi + Vec2{grace, grace}};
+      cuts.assign({{0.0, false}, {1.0, false}});
+      for (const std::size_t b : others) {
+        const std::vector<Vec2>& other = grown[b];
+        for (std::size_t j = 0; j < other.size(); ++j) {
+          const Vec2 ends[] = {other[j], other[(j + 1) % other.size()]};
+          if (apart(box_of(ends), open)) continue;
+          if (const auto t = crossing_at(p, q, other[j], other[(j + 1) % other.size()])) cuts.push_back({*t, false});
+          if (const auto t = corner_at(p, q, other[j])) cuts.push_back({*t, false});
+        }
+      }
+      drawing.any(open, [&](std::size_t i) {
+        if (const auto t = crossing_at(p, q, drawn[i].a, drawn[i].b)) cuts.push_back({*t, true});
+        for (const Vec2 end : {drawn[i].a, drawn[i].b})
+          if (const auto t = corner_at(p, q, end)) cuts.push_back({*t, true});
+        return false;
+      });
+      std::sort(cuts.begin(), cuts.end(), [](const Cut& l, const Cut& r) { return l.t != r.t ? l.t < r.t : l.drawing < r.drawing; });
       std::size_t next_span = 0;
       const Vec2 d = q - p;
+      const double edge_length = geom::length(d);
+      const bool probes = reuse > probe_slack && std::isfinite(edge_length);
       for (std::size_t c = 0; c + 1 < cuts.size(); ++c) {
         const double t0 = cuts[c].t, t1 = cuts[c + 1].t;
         if (!(t1 > t0)) continue;
@@ -704,16 +863,39 @@ std::vector<StructLine> rim_cut(std::span<const StructLine> lines, std::span<con
         const bool held = (next_span < spans.size() && spans[next_span].first <= t) ||
                           std::ranges::any_of(bent, [&](std::size_t b) { return strictly_inside(mid, grown[b]); });
         if (held || old.material_at(mid).value == 0) continue;
-        const Vec2 from = Arrangement::grid_point(p + d * t0), to = Arrangement::grid_point(p + d * t1);
-        if (from == to) continue;
-        if (const auto along = near_existing.along_which(from, to)) {
-          bridges.push_back({from, *along});
-          bridges.push_back({to, *along});
-          continue;
+        // The stretch in parts of probe_step at most, each asked whether the
+        // armour inside it ends within the reuse depth; a run of parts
+        // alike is left to the drawing or cut as one.
+        const std::size_t parts =
+            probes ? static_cast<std::size_t>(std::clamp(std::ceil(edge_length * (t1 - t0) / probe_step), 1.0, 1e6)) : 1;
+        thin.assign(parts, false);
+        if (probes)
+          for (std::size_t k = 0; k < parts; ++k)
+            thin[k] = ends_within(p + d * (t0 + (t1 - t0) * ((static_cast<double>(k) + 0.5) / static_cast<double>(parts))));
+        for (std::size_t k = 0; k < parts;) {
+          std::size_t e = k + 1;
+          while (e < parts && thin[e] == thin[k]) ++e;
+          const double ta = k == 0 ? t0 : t0 + (t1 - t0) * (static_cast<double>(k) / static_cast<double>(parts));
+          const double tb = e == parts ? t1 : t0 + (t1 - t0) * (static_cast<double>(e) / static_cast<double>(parts));
+          const bool left = thin[k], meets_from = k == 0 && cuts[c].drawing, meets_to = e == parts && cuts[c + 1].drawing;
+          k = e;
+          const Vec2 from = Arrangement::grid_point(p + d * ta), to = Arrangement::grid_point(p + d * tb);
+          if (from == to) continue;
+          if (left) {
+            out.reused = true;
+            for (const Vec2 corner : {from, to})
+              if (const auto i = nearest_drawn(corner)) bridges.push_back({corner, drawn[*i].a, drawn[*i].b});
+            continue;
+          }
+          if (const auto along = near_existing.along_which(from, to)) {
+            bridges.push_back({from, lines[*along].a, lines[*along].b});
+            bridges.push_back({to, lines[*along].a, lines[*along].b});
+            continue;
+          }
+          pieces.emplace_back(from, to);
+          if (meets_from) met.push_back(from);
+          if (meets_to) met.push_back(to);
         }
-        pieces.emplace_back(from, to);
-        if (cuts[c].drawing) met.push_back(from);
-        if (cuts[c + 1].drawing) met.push_back(to);
       }
     }
   }
@@ -734,37 +916,71 @@ std::vector<StructLine> rim_cut(std::span<const StructLine> lines, std::span<con
   std::vector<bool> fixed_corner(ids.size(), false);
   for (const Vec2 m : met)
     if (ids.has(m)) fixed_corner[ids.id(m)] = true;
-  std::vector<StructLine> out = cut_lines(pieces, fixed_corner, ids);
-  // A stretch along a line of the drawing is that line's, but the cut that
-  // stops where it starts ends up to 0.2 mm short of the line: a corner
-  // with one piece there is joined to the line by a short bridge that
-  // crosses it by 0.3 mm, so the faces close.
+  out.drawn = cut_drawing(pieces, fixed_corner, ids);
+  // A stretch left to the drawing is the drawing's, but the cut that stops
+  // where it starts ends short of the drawn segment (up to 0.2 mm beside a
+  // line, up to the reuse depth across a sliver): a corner with one piece
+  // there, or a corner of the grid next to it (the two edges meeting there
+  // may round their crossing to neighbouring points), is joined to the
+  // segment by a bridge that crosses it by cut_overlap, so the faces close.
   std::vector<std::size_t> degree(ids.size(), 0);
   for (const auto& [a, b] : pieces) {
     ++degree[ids.id(a)];
     ++degree[ids.id(b)];
   }
-  for (const auto& [corner, line] : bridges) {
-    if (!ids.has(corner)) continue;
-    std::size_t& n = degree[ids.id(corner)];
-    if (n != 1) continue;
-    n = 0;  // bridged once
-    const StructLine& l = lines[line];
-    const Vec2 along = l.b - l.a;
+  const auto loose_end = [&](Vec2 corner) -> std::optional<std::size_t> {
+    constexpr double step = 0.0001;
+    for (const Vec2 off : {Vec2{0, 0}, Vec2{-step, 0}, Vec2{step, 0}, Vec2{0, -step}, Vec2{0, step}, Vec2{-step, -step},
+                           Vec2{step, -step}, Vec2{-step, step}, Vec2{step, step}}) {
+      const Vec2 near = Arrangement::grid_point(corner + off);
+      if (ids.has(near) && degree[ids.id(near)] == 1) return ids.id(near);
+    }
+    return std::nullopt;
+  };
+  for (const Bridge& bridge : bridges) {
+    const auto end = loose_end(bridge.corner);
+    if (!end) continue;
+    degree[*end] = 0;  // bridged once
+    const Vec2 corner = ids.at(*end);
+    const Vec2 along = bridge.b - bridge.a;
     const double length2 = along.x * along.x + along.y * along.y;
-    const double t = length2 < 1e-18 ? 0.0 : std::clamp(((corner - l.a).x * along.x + (corner - l.a).y * along.y) / length2, 0.0, 1.0);
-    const Vec2 foot = l.a + along * t;
+    const double t = length2 < 1e-18 ? 0.0 : std::clamp(((corner - bridge.a).x * along.x + (corner - bridge.a).y * along.y) / length2, 0.0, 1.0);
+    const Vec2 foot = bridge.a + along * t;
     const Vec2 across = foot - corner;
     const double reach = geom::length(across);
     if (reach >= 1e-9) {
-      out.push_back({corner, foot + across * (3.0 * 0.0001 / reach), 0});
+      out.drawn.lines.push_back({corner, foot + across * (cut_overlap / reach), 0});
     } else if (length2 >= 1e-18) {
-      // On the line already: a short cross through it.
-      const Vec2 normal = Vec2{-along.y, along.x} * (3.0 * 0.0001 / std::sqrt(length2));
-      out.push_back({corner - normal, corner + normal, 0});
+      // On the segment already: a short cross through it.
+      const Vec2 normal = Vec2{-along.y, along.x} * (cut_overlap / std::sqrt(length2));
+      out.drawn.lines.push_back({corner - normal, corner + normal, 0});
     }
   }
   return out;
+}
+
+// The part of a convex opening deeper inside it than `depth`: the opening
+// clipped by each edge's line moved that far in (empty when it is thinner).
+std::vector<Vec2> core_of(const std::vector<Vec2>& poly, double turn, double depth) {
+  std::vector<Vec2> core = poly, kept;
+  for (std::size_t k = 0; k < poly.size() && core.size() >= 3; ++k) {
+    const Vec2 u = poly[k];
+    const Vec2 e = poly[(k + 1) % poly.size()] - u;
+    const double len = geom::length(e);
+    if (!(len > 1e-12)) continue;
+    const Vec2 n{-e.y * turn / len, e.x * turn / len};
+    const auto level = [&](Vec2 x) { return geom::dot(n, x - u) - depth; };
+    kept.clear();
+    for (std::size_t i = 0; i < core.size(); ++i) {
+      const Vec2 a = core[i], b = core[(i + 1) % core.size()];
+      const double la = level(a), lb = level(b);
+      if (la >= 0.0) kept.push_back(a);
+      if ((la < 0.0) != (lb < 0.0)) kept.push_back(a + (b - a) * (la / (la - lb)));
+    }
+    std::swap(core, kept);
+  }
+  if (core.size() < 3) core.clear();
+  return core;
 }
 
 // The cut along every edge of every opening that borders armour.
@@ -812,44 +1028,107 @@ std::vector<Vec2> without_repeats(std::span<const Vec2> polygon) {
   return out;
 }
 
-}  // namespace
+// The drawing with a cut drawn in, its faces read for what they were: the
+// marks of the armoured faces outside every opening, and the area of those
+// inside one.
+struct Carved {
+  std::vector<StructLine> lines;
+  std::vector<StructArc> arcs;
+  std::vector<PaintMark> marks;
+  double removed = 0.0;
+  Arrangement arrangement;
+  std::vector<FaceId> kept;  // the armoured faces outside every opening
+};
 
-bool carve(std::vector<StructLine>& lines, std::span<const StructArc> arcs, std::vector<PaintMark>& paints,
-           std::span<const std::vector<Vec2>> holes, const MaterialTable& materials, CutAlong along) {
-  if (std::ranges::none_of(holes, [](const std::vector<Vec2>& h) { return h.size() >= 3; })) return false;
-  return carve(lines, arcs, paints, holes, compile_shape(lines, arcs, paints, materials.materials), along);
+Carved with_cut(std::span<const StructLine> lines, std::span<const StructArc> arcs, outline_fit::Drawn cut,
+                const Hull& old, const Openings& openings) {
+  Carved out;
+  out.lines.assign(lines.begin(), lines.end());
+  out.lines.insert(out.lines.end(), cut.lines.begin(), cut.lines.end());
+  out.arcs.assign(arcs.begin(), arcs.end());
+  out.arcs.insert(out.arcs.end(), cut.arcs.begin(), cut.arcs.end());
+  out.arrangement = build_arrangement(out.lines, out.arcs);
+  for (FaceId f = 1; f < out.arrangement.faces.size(); ++f) {
+    const auto p = face_sample(out.arrangement, f);
+    if (!p) continue;
+    const std::uint16_t material = old.material_at(p->judged).value;
+    if (material == 0) continue;
+    if (openings.hold(p->judged)) {
+      out.removed += out.arrangement.faces[f].net_area;
+    } else {
+      out.marks.push_back({p->mark, MaterialId{material}});
+      out.kept.push_back(f);
+    }
+  }
+  return out;
 }
 
-bool carve(std::vector<StructLine>& lines, std::span<const StructArc> arcs, std::vector<PaintMark>& paints,
-           std::span<const std::vector<Vec2>> holes, const Hull& old, CutAlong along) {
+// Whether no armour the cut keeps lies deeper than `depth` inside a convex
+// opening. A sliver left to a boundary already drawn is judged from the
+// stretch of rim beside it; a piece of armour that runs along the rim
+// within that depth and then on into the opening would stay whole, and this
+// finds it.
+// How far armour kept may reach into an opening's core: where the end of
+// the armour slants across the rim, it ends a little deeper between two of
+// the probes a millimetre apart.
+constexpr double core_slack = 0.0001;
+
+bool kept_out_of_cores(const Carved& carved, const std::vector<std::vector<Vec2>>& grown, double depth) {
+  std::vector<std::vector<Vec2>> cores;
+  cores.reserve(grown.size());
+  for (const std::vector<Vec2>& g : grown) {
+    const double turn = convex_turn(g);
+    cores.push_back(turn == 0.0 ? std::vector<Vec2>{} : core_of(g, turn, depth));
+  }
+  const BoxIndex index(boxes_of(cores));
+  for (const FaceId f : carved.kept)
+    for (const Quad& q : carved.arrangement.fill_quads(f)) {
+      const bool meets = index.any(box_of(q), [&](std::size_t i) {
+        const double sep = geom::convex_separation(q, cores[i]);
+        return std::isfinite(sep) && sep < -core_slack;
+      });
+      if (meets) return false;
+    }
+  return true;
+}
+
+}  // namespace
+
+bool carve(std::vector<StructLine>& lines, std::vector<StructArc>& arcs, std::vector<PaintMark>& paints,
+           std::span<const std::vector<Vec2>> holes, const MaterialTable& materials, CutAlong along, double room) {
+  if (std::ranges::none_of(holes, [](const std::vector<Vec2>& h) { return h.size() >= 3; })) return false;
+  return carve(lines, arcs, paints, holes, compile_shape(lines, arcs, paints, materials.materials), along, room);
+}
+
+bool carve(std::vector<StructLine>& lines, std::vector<StructArc>& arcs, std::vector<PaintMark>& paints,
+           std::span<const std::vector<Vec2>> holes, const Hull& old, CutAlong along, double room) {
   std::vector<std::vector<Vec2>> grown;
   for (const std::vector<Vec2>& h : holes)
     if (h.size() >= 3) grown.push_back(inflated(without_repeats(h)));
   if (grown.empty()) return false;
 
   const Openings openings(grown);
-  const std::vector<StructLine> cuts =
-      along == CutAlong::Rim ? rim_cut(lines, arcs, grown, old) : every_edge_cut(lines, arcs, grown, old);
-
-  std::vector<StructLine> result = lines;
-  result.insert(result.end(), cuts.begin(), cuts.end());
-  const Arrangement second = build_arrangement(result, arcs);
-  std::vector<PaintMark> marks;
-  double removed = 0.0;
-  for (FaceId f = 1; f < second.faces.size(); ++f) {
-    const auto p = face_sample(second, f);
-    if (!p) continue;
-    const std::uint16_t material = old.material_at(p->judged).value;
-    if (material == 0) continue;
-    if (openings.hold(p->judged)) {
-      removed += second.faces[f].net_area;
-    } else {
-      marks.push_back({p->mark, MaterialId{material}});
-    }
+  Carved carved;
+  if (along == CutAlong::Rim) {
+    // Armour may stay where it lies no deeper inside an opening than the
+    // room the holes were given and the half millimetre grown here.
+    const double reuse = std::max(room, 0.0) + 0.0005;
+    RimCut cut = rim_cut(lines, arcs, grown, old, reuse);
+    const bool reused = cut.reused;
+    carved = with_cut(lines, arcs, std::move(cut.drawn), old, openings);
+    // A sliver that turns out to reach deeper is cut along the rim as the
+    // rest is, with nothing left to the drawing.
+    if (reused && !kept_out_of_cores(carved, grown, reuse))
+      carved = with_cut(lines, arcs, rim_cut(lines, arcs, grown, old, 0.0).drawn, old, openings);
+  } else {
+    outline_fit::Drawn cut;
+    cut.lines = every_edge_cut(lines, arcs, grown, old);
+    carved = with_cut(lines, arcs, std::move(cut), old, openings);
   }
-  if (!(removed >= 1e-9)) return false;
-  lines = std::move(result);
-  paints = std::move(marks);
+  if (!(carved.removed >= 1e-9)) return false;
+  lines = std::move(carved.lines);
+  arcs = std::move(carved.arcs);
+  paints = std::move(carved.marks);
   return true;
 }
 

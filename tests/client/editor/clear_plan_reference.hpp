@@ -113,7 +113,9 @@ inline std::vector<Polygon> stacked(const std::vector<sim::Quad>& quads) {
   return out;
 }
 
-inline std::vector<Polygon> sweep_shapes(const sim::Blueprint& design, std::size_t m, double a, double b, double margin) {
+// The shapes, and the chord allowance they were grown by beside the margin.
+inline std::vector<Polygon> sweep_shapes(const sim::Blueprint& design, std::size_t m, double a, double b, double margin,
+                                         double* chord_of = nullptr) {
   if (m >= design.mounts.size()) return {};
   const sim::Mount& mount = design.mounts[m];
   // The turret's armour stacked face by face, then the rest of what turns
@@ -161,6 +163,7 @@ inline std::vector<Polygon> sweep_shapes(const sim::Blueprint& design, std::size
   const std::uint64_t n = steps_for(reach, 0.0003);
   const double chord = reach * (1.0 - sim::maths::cos(span / (2.0 * static_cast<double>(n))));
   const double grow_by = chord + margin;
+  if (chord_of) *chord_of = chord;
 
   std::vector<Polygon> out;
   for (const Polygon& poly : rotor) {
@@ -249,7 +252,8 @@ inline bool within(std::span<const Polygon> shapes, Vec2 p, double radius) {
 }
 
 inline motion::Cut clear_path(const sim::Blueprint& d, std::size_t m, MotionRange range) {
-  const std::vector<Polygon> shapes = sweep_shapes(d, m, range.cw, range.ccw, cut_margin);
+  double chord = 0.0;
+  const std::vector<Polygon> shapes = sweep_shapes(d, m, range.cw, range.ccw, cut_margin, &chord);
   const sim::Hull uncut = shape_of(d);
   std::vector<std::array<Vec2, 4>> armour;
   for (const auto& [quad, material] : sim::solid_quads(uncut)) armour.push_back(quad);
@@ -259,7 +263,7 @@ inline motion::Cut clear_path(const sim::Blueprint& d, std::size_t m, MotionRang
   sim::Blueprint& copy = out.design;
   if (!kept.empty())
     out.carved = sim::carve_reference::carve(copy.lines, copy.arcs, copy.paints, kept, copy.materials,
-                                             sim::blueprint::CutAlong::Rim);
+                                             sim::blueprint::CutAlong::Rim, chord + cut_margin);
   const sim::Hull after = shape_of(copy);
   for (sim::FaceId f = 1; f < after.arrangement.faces.size(); ++f) {
     if (f < after.face_material.size() && after.face_material[f].value != 0) continue;

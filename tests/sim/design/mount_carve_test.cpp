@@ -37,26 +37,29 @@ TEST(Inflated, GrowsHalfAMillimetreOutwardInEitherWinding) {
 
 TEST(Carve, NothingToCutChangesNothing) {
   const MaterialTable table = MaterialTable::standard();
+  std::vector<StructArc> no_arcs;
   std::vector<StructLine> lines = rect(0, 0, 4, 2);
   std::vector<PaintMark> paints{{{1, 1}, MaterialId{1}}};
   const auto before_lines = lines;
   const auto before_paints = paints;
   const std::vector<std::vector<Vec2>> none;
-  EXPECT_FALSE(blueprint::carve(lines, {}, paints, none, table));
+  EXPECT_FALSE(blueprint::carve(lines, no_arcs, paints, none, table));
   const std::vector<std::vector<Vec2>> short_holes{{{1, 1}, {2, 1}}};
-  EXPECT_FALSE(blueprint::carve(lines, {}, paints, short_holes, table));
+  EXPECT_FALSE(blueprint::carve(lines, no_arcs, paints, short_holes, table));
   const std::vector<std::vector<Vec2>> outside{square_corners(10, 10, 11, 11)};
-  EXPECT_FALSE(blueprint::carve(lines, {}, paints, outside, table));
+  EXPECT_FALSE(blueprint::carve(lines, no_arcs, paints, outside, table));
   EXPECT_EQ(lines, before_lines);
   EXPECT_EQ(paints, before_paints);
+  EXPECT_TRUE(no_arcs.empty());
 }
 
 TEST(Carve, AnOpeningInsideOneFaceAddsFourLongerLines) {
   const MaterialTable table = MaterialTable::standard();
+  std::vector<StructArc> no_arcs;
   std::vector<StructLine> lines = rect(0, 0, 4, 2);
   std::vector<PaintMark> paints{{{0.5, 0.5}, MaterialId{1}}};
   const std::vector<std::vector<Vec2>> hole{square_corners(1, 0.5, 2, 1.5)};
-  ASSERT_TRUE(blueprint::carve(lines, {}, paints, hole, table));
+  ASSERT_TRUE(blueprint::carve(lines, no_arcs, paints, hole, table));
   ASSERT_EQ(lines.size(), 8u);
   for (std::size_t i = 4; i < 8; ++i) {
     EXPECT_EQ(lines[i].id, 0u);
@@ -97,19 +100,24 @@ TEST(Carve, AlongTheRimLeavesArmourWhereNoOpeningReachesAndNoLineInTheCut) {
     }
   const Hull shape = blueprint::compile_shape(walls, {}, marks, table.materials);
   std::vector<StructLine> every_lines = walls, rim_lines = walls;
+  std::vector<StructArc> every_arcs, rim_arcs;
   std::vector<PaintMark> every_marks = marks, rim_marks = marks;
-  ASSERT_TRUE(blueprint::carve(every_lines, {}, every_marks, fan, shape));
-  ASSERT_TRUE(blueprint::carve(rim_lines, {}, rim_marks, fan, shape, blueprint::CutAlong::Rim));
+  ASSERT_TRUE(blueprint::carve(every_lines, every_arcs, every_marks, fan, shape));
+  ASSERT_TRUE(blueprint::carve(rim_lines, rim_arcs, rim_marks, fan, shape, blueprint::CutAlong::Rim));
   EXPECT_LT(rim_lines.size(), every_lines.size());
-  const Hull rim = blueprint::compile_shape(rim_lines, {}, rim_marks, table.materials);
-  // Away from the lines (the rim is drawn within 0.05 mm of the openings'
+  EXPECT_TRUE(every_arcs.empty());
+  const Hull rim = blueprint::compile_shape(rim_lines, rim_arcs, rim_marks, table.materials);
+  // Away from the lines (the rim is drawn within 0.2 mm of the openings'
   // outline, on a 0.1 mm grid): armour where it was and no opening grown by
   // half a millimetre holds the point, none elsewhere.
   std::vector<std::vector<Vec2>> grown;
   for (const std::vector<Vec2>& f : fan) grown.push_back(blueprint::inflated(f));
+  std::vector<StructLine> drawn = rim_lines;
+  for (const StructArc& a : rim_arcs)
+    for (const auto& [from, to] : a.segments()) drawn.push_back({from, to, 0});
   const auto clear_of_lines = [&](Vec2 p) {
-    for (const StructLine& l : rim_lines)
-      if (geom::point_segment_distance(p, l.a, l.b) < 0.0003) return false;
+    for (const StructLine& l : drawn)
+      if (geom::point_segment_distance(p, l.a, l.b) < 0.0005) return false;
     return true;
   };
   int cut = 0;
@@ -124,8 +132,8 @@ TEST(Carve, AlongTheRimLeavesArmourWhereNoOpeningReachesAndNoLineInTheCut) {
     }
   EXPECT_GT(cut, 50);  // the fan reaches the walls over a quarter of a turn
   // Every line the rim adds has armour on one side and the cut on the other.
-  for (std::size_t k = walls.size(); k < rim_lines.size(); ++k) {
-    const StructLine& l = rim_lines[k];
+  for (std::size_t k = walls.size(); k < drawn.size(); ++k) {
+    const StructLine& l = drawn[k];
     const Vec2 along = l.b - l.a;
     if (geom::length(along) < 0.002) continue;
     const Vec2 n = Vec2{-along.y, along.x} * (0.0005 / geom::length(along));
@@ -146,11 +154,13 @@ TEST(Carve, AlongTheRimASideOnALineOfTheDrawingIsJoinedToIt) {
   const std::vector<PaintMark> marks{{{0.9, 0.9}, MaterialId{1}}};
   const std::vector<std::vector<Vec2>> holes{square_corners(-0.3, -0.3, 0.3, 0.0)};
   std::vector<StructLine> rim = lines, plain = lines, every = lines;
+  std::vector<StructArc> rim_arcs, plain_arcs, every_arcs;
   std::vector<PaintMark> rim_marks = marks, plain_marks = marks, every_marks = marks;
-  ASSERT_TRUE(blueprint::carve(rim, {}, rim_marks, holes, table, blueprint::CutAlong::Rim));
-  ASSERT_TRUE(carve_reference::carve(plain, {}, plain_marks, holes, table, blueprint::CutAlong::Rim));
-  ASSERT_TRUE(blueprint::carve(every, {}, every_marks, holes, table));
+  ASSERT_TRUE(blueprint::carve(rim, rim_arcs, rim_marks, holes, table, blueprint::CutAlong::Rim));
+  ASSERT_TRUE(carve_reference::carve(plain, plain_arcs, plain_marks, holes, table, blueprint::CutAlong::Rim));
+  ASSERT_TRUE(blueprint::carve(every, every_arcs, every_marks, holes, table));
   EXPECT_EQ(rim, plain);
+  EXPECT_EQ(rim_arcs, plain_arcs);
   EXPECT_EQ(rim_marks, plain_marks);
   const Hull cut = blueprint::compile_shape(rim, {}, rim_marks, table.materials);
   const Hull every_cut = blueprint::compile_shape(every, {}, every_marks, table.materials);
@@ -277,13 +287,15 @@ TEST(Carve, ARingsTrapezoidsComeOutOfAPlateAsOneClearOpening) {
   ASSERT_GT(holes.size(), 500u);
 
   std::vector<StructLine> lines = plate, plain_lines = plate;
+  std::vector<StructArc> arcs, plain_arcs;
   std::vector<PaintMark> paints = marks, plain_paints = marks;
-  ASSERT_TRUE(blueprint::carve(lines, {}, paints, holes, table, blueprint::CutAlong::Rim));
-  ASSERT_TRUE(carve_reference::carve(plain_lines, {}, plain_paints, holes, table, blueprint::CutAlong::Rim));
+  ASSERT_TRUE(blueprint::carve(lines, arcs, paints, holes, table, blueprint::CutAlong::Rim));
+  ASSERT_TRUE(carve_reference::carve(plain_lines, plain_arcs, plain_paints, holes, table, blueprint::CutAlong::Rim));
   EXPECT_EQ(lines, plain_lines);
+  EXPECT_EQ(arcs, plain_arcs);
   EXPECT_EQ(paints, plain_paints);
 
-  const Hull after = blueprint::compile_shape(lines, {}, paints, table.materials);
+  const Hull after = blueprint::compile_shape(lines, arcs, paints, table.materials);
   for (int k = 0; k < 720; ++k) {
     const Vec2 u{std::cos(k * 3.141592653589793 / 360.0), std::sin(k * 3.141592653589793 / 360.0)};
     for (const double r : {0.7998, 0.81, 0.85, 0.89, 0.9002}) EXPECT_EQ(after.material_at(u * r).value, 0) << k << " " << r;
@@ -298,12 +310,14 @@ TEST(Carve, ARingsTrapezoidsComeOutOfAPlateAsOneClearOpening) {
     else EXPECT_LE(std::max(face.max.x - face.min.x, face.max.y - face.min.y), 0.0015) << f;
   }
   EXPECT_EQ(regions, 3u);
-  for (std::size_t k = plate.size(); k < lines.size(); ++k) {
-    const StructLine& l = lines[k];
-    const Vec2 along = l.b - l.a;
-    const Vec2 n = Vec2{-along.y, along.x} * (0.0004 / geom::length(along));
-    const Vec2 mid = (l.a + l.b) * 0.5;
-    EXPECT_NE(after.material_at(mid + n).value == 0, after.material_at(mid - n).value == 0) << k;
+  // Each circle of the ring comes out as one arc round the pivot, a line
+  // for each of hundreds of corners as it was drawn before.
+  EXPECT_EQ(lines.size(), plate.size());
+  ASSERT_EQ(arcs.size(), 2u);
+  for (const StructArc& a : arcs) {
+    EXPECT_TRUE(a.is_full_circle());
+    EXPECT_LT(geom::length(a.center), 0.0001);
+    EXPECT_TRUE(std::fabs(a.radius - 0.7995) < 0.0002 || std::fabs(a.radius - 0.9005) < 0.0002) << a.radius;
   }
 }
 
