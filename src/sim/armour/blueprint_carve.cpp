@@ -648,317 +648,6 @@ double winding(const std::vector<Vec2>& poly) {
   return twice > 0.0 ? 1.0 : twice < 0.0 ? -1.0 : 0.0;
 }
 
-// How long a stretch of the rim is, at most, where the carve asks how deep
-// the armour inside it goes, and how much shallower than the reuse depth
-// it asks, so that where the armour's end slants towards the rim it still
-// ends within the reuse depth between one question and the next.
-constexpr double probe_step = 0.001;
-constexpr double probe_slack = 0.00005;
-// How far past a drawn segment the carve looks for the armour's end: the
-// faces' boundaries stand on the grid, up to 0.07 mm off the segment.
-constexpr double past_boundary = 0.00015;
-
-// A corner of the rim where a stretch was left to the drawing (a stretch
-// along one of its lines, or over armour that a boundary already drawn ends
-// within the reuse depth), and the drawn segment the cut is joined to there
-// when no piece of the cut carries on from the corner.
-struct Bridge {
-  Vec2 corner;
-  Vec2 a, b;
-};
-
-struct RimCut {
-  outline_fit::Drawn drawn;
-  bool reused = false;  // some stretch over armour was left to a boundary already drawn inside the openings
-};
-
-// The cut along the rim of the openings together, worked out on the
-// openings themselves rather than on an arrangement of them: each edge of
-// each grown opening is cut where the others' edges and the drawing's own
-// lines and arcs cross it, and a stretch is part of the cut when no other
-// opening holds its middle and armour lies there. The ends are then put on
-// the arrangement's grid, where the stretches that meet share a corner
-// exactly. (An arrangement of all the openings rounds each crossing to its
-// 0.1 mm grid: two sides of neighbouring openings that run a degree or two
-// apart then cross a millimetre or more from where they do, or not at all,
-// and the armour outside leaked into the opening.)
-//
-// Where the armour inside a stretch ends within `reuse` of it (millimetre
-// by millimetre along the stretch, looking straight into the opening), a
-// boundary already drawn bounds what must go: the stretch is left out and
-// the sliver stays, and where the cut stops beside it, it is joined to the
-// nearest drawn segment. A second cut of a turret ring for a wider range
-// otherwise drew the whole ring again 1.5 mm outside the first.
-RimCut rim_cut(std::span<const StructLine> lines, std::span<const StructArc> arcs,
-               const std::vector<std::vector<Vec2>>& grown, const Hull& old, double reuse) {
-  const NearArmour armour(old);
-  const BoxIndex openings(boxes_of(grown));
-  const std::vector<StructLine> drawn = drawn_segments(lines, arcs);
-  std::vector<Box> drawn_boxes;
-  drawn_boxes.reserve(drawn.size());
-  for (const StructLine& l : drawn) {
-    const Vec2 ends[] = {l.a, l.b};
-    drawn_boxes.push_back(box_of(ends));
-  }
-  const BoxIndex drawing(std::move(drawn_boxes));
-  const NearLines near_existing(lines);
-  // The drawn segment nearest a corner within the reach a bridge may span
-  // (the first of equals in the drawing's order).
-  const double bridge_reach = reuse + probe_step;
-  const auto nearest_drawn = [&](Vec2 corner) -> std::optional<std::size_t> {
-    std::optional<std::size_t> best;
-    double best_d = bridge_reach;
-    drawing.any(Box{corner - Vec2{bridge_reach, bridge_reach}, corner + Vec2{bridge_reach, bridge_reach}},
-                [&](std::size_t i) {
-                  const double d = geom::point_segment_distance(corner, drawn[i].a, drawn[i].b);
-                  if (d < best_d || (d == best_d && best && i < *best)) {
-                    best_d = d;
-                    best = i;
-                  }
-                  return false;
-                });
-    return best;
-  };
-
-  // Whether the armour at `at` ends within the reuse depth inside the
-  // openings: some drawn segment lies that near (less the slack), and just
-  // past the point of it nearest `at` lies an opening with no armour. The
-  // nearest way out, not straight across the rim: the short edges where a
-  // sweep's shapes meet face every way.
-  const double within = reuse - probe_slack;
-  const auto opened = [&](Vec2 x) {
-    return openings.any(Box{x, x}, [&](std::size_t b) { return grown[b].size() >= 3 && inside(x, grown[b]); });
-  };
-  const auto ends_within = [&](Vec2 at) {
-    return drawing.any(Box{at - Vec2{within, within}, at + Vec2{within, within}}, [&](std::size_t i) {
-      const Vec2 foot = geom::closest_on_segment(at, drawn[i].a, drawn[i].b);
-      const Vec2 out = foot - at;
-      const double far = geom::length(out);
-      if (!(far <= within) || !(far > 0.0)) return false;
-      const Vec2 past = foot + out * (past_boundary / far);
-      return old.material_at(past).value == 0 && opened(past);
-    });
-  };
-
-  std::vector<double> turns(grown.size(), 0.0), sides(grown.size(), 0.0);
-  std::vector<Bounds> bounds(grown.size());
-  for (std::size_t b = 0; b < grown.size(); ++b) {
-    turns[b] = convex_turn(grown[b]);
-    sides[b] = winding(grown[b]);
-    if (turns[b] != 0.0) bounds[b] = bounds_of(grown[b], turns[b]);
-  }
-
-  RimCut out;
-  std::vector<std::pair<Vec2, Vec2>> pieces;
-  std::vector<Vec2> met;  // where the cut crosses the drawing, on the grid
-  std::vector<Bridge> bridges;
-  struct Cut {
-    double t;
-    bool drawing;
-  };
-  std::vector<Cut> cuts;
-  std::vector<std::size_t> others;                // the openings whose boxes meet the edge's
-  std::vector<std::pair<double, double>> spans;   // the stretches the convex ones hold
-  std::vector<std::size_t> bent;                  // the others that are not convex
-  std::vector<bool> thin;                         // per part of a stretch: the armour inside it ends within `reuse`
-  // The openings that last held an edge whole, tried first for the next:
-  // the shapes of a sweep come in order of the step and the part swept.
-  std::array<std::size_t, 8> recent;
-  recent.fill(grown.size());
-  std::size_t next_recent = 0;
-  for (std::size_t a = 0; a < grown.size(); ++a) {
-    const std::vector<Vec2>& poly = grown[a];
-    for (std::size_t k = 0; k < poly.size(); ++k) {
-      const Vec2 p = poly[k], q = poly[(k + 1) % poly.size()];
-      if (!armour.near(p, q)) continue;
-      const Vec2 ends[] = {p, q};
-      const Box edge = box_of(ends);
-      others.clear();
-      spans.clear();
-      bent.clear();
-      // In a sweep most edges lie wholly inside the shape of the step
-      // before or after (the openings next in the list): then no stretch
-      // of them is rim.
-      const auto holds_whole = [&](std::size_t b) {
-        if (b >= grown.size() || b == a || turns[b] == 0.0) return false;
-        const auto span = deep_stretch(p, q, bounds[b], held_depth);
-        return span && *span == std::pair{0.0, 1.0};
-      };
-      if (holds_whole(a - 1) || holds_whole(a + 1) || std::ranges::any_of(recent, holds_whole)) continue;
-      const bool whole = openings.any(edge, [&](std::size_t b) {
-        if (b == a) return false;
-        others.push_back(b);
-        if (turns[b] == 0.0) {
-          bent.push_back(b);
-          return false;
-        }
-        if (b < a) shared_stretches(p, q, sides[a], grown[b], turns[b], spans);
-        const auto span = deep_stretch(p, q, bounds[b], held_depth);
-        if (!span) return false;
-        spans.push_back(*span);
-        if (!(*span == std::pair{0.0, 1.0})) return false;
-        recent[next_recent++ % recent.size()] = b;
-        return true;
-      });
-      if (whole) continue;
-      // The held stretches merged, in order along the edge.
-      std::sort(spans.begin(), spans.end());
-      std::size_t merged = 0;
-      for (const auto& span : spans) {
-        if (merged > 0 && span.first <= spans[merged - 1].second)
-          spans[merged - 1].second = std::max(spans[merged - 1].second, span.second);
-        else spans[merged++] = span;
-      }
-      spans.resize(merged);
-      // Where the edge crosses the others and the drawing matters only
-      // outside the stretches the convex openings hold (a stretch inside one
-      // is held however it is cut), so only what meets the box of the rest
-      // of the edge is tried: most of an edge of a sweep lies in the shapes
-      // beside it.
-      Box open{Vec2{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()},
-               Vec2{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}};
-      const auto open_from_to = [&](double t0, double t1) {
-        if (!(t1 > t0)) return;
-        const Vec2 ends[] = {p + (q - p) * t0, p + (q - p) * t1};
-        const Box b = box_of(ends);
-        open = {{std::min(open.lo.x, b.lo.x), std::min(open.lo.y, b.lo.y)}, {std::max(open.hi.x, b.hi.x), std::max(open.hi.y, b.hi.y)}};
-      };
-      double from = 0.0;
-      for (const auto& span : spans) {
-        open_from_to(from, span.first);
-        from = std::max(from, span.second);
-      }
-      open_from_to(from, 1.0);
-      if (!(open.lo.x <= open.hi.x) && tame(p) && tame(q)) continue;
-      if (!tame(p) || !tame(q)) open = edge;
-      constexpr double grace = 1e-6;  // the crossings at the held stretches' ends, computed apart from them
-      open = {open.lo - Vec2{grace, grace}, open.hi + Vec2{grace, grace}};
-      cuts.assign({{0.0, false}, {1.0, false}});
-      for (const std::size_t b : others) {
-        const std::vector<Vec2>& other = grown[b];
-        for (std::size_t j = 0; j < other.size(); ++j) {
-          const Vec2 ends[] = {other[j], other[(j + 1) % other.size()]};
-          if (apart(box_of(ends), open)) continue;
-          if (const auto t = crossing_at(p, q, other[j], other[(j + 1) % other.size()])) cuts.push_back({*t, false});
-          if (const auto t = corner_at(p, q, other[j])) cuts.push_back({*t, false});
-        }
-      }
-      drawing.any(open, [&](std::size_t i) {
-        if (const auto t = crossing_at(p, q, drawn[i].a, drawn[i].b)) cuts.push_back({*t, true});
-        for (const Vec2 end : {drawn[i].a, drawn[i].b})
-          if (const auto t = corner_at(p, q, end)) cuts.push_back({*t, true});
-        return false;
-      });
-      std::sort(cuts.begin(), cuts.end(), [](const Cut& l, const Cut& r) { return l.t != r.t ? l.t < r.t : l.drawing < r.drawing; });
-      std::size_t next_span = 0;
-      const Vec2 d = q - p;
-      const double edge_length = geom::length(d);
-      const bool probes = reuse > probe_slack && std::isfinite(edge_length);
-      for (std::size_t c = 0; c + 1 < cuts.size(); ++c) {
-        const double t0 = cuts[c].t, t1 = cuts[c + 1].t;
-        if (!(t1 > t0)) continue;
-        const double t = (t0 + t1) * 0.5;
-        const Vec2 mid = p + d * t;
-        while (next_span < spans.size() && spans[next_span].second < t) ++next_span;
-        const bool held = (next_span < spans.size() && spans[next_span].first <= t) ||
-                          std::ranges::any_of(bent, [&](std::size_t b) { return strictly_inside(mid, grown[b]); });
-        if (held || old.material_at(mid).value == 0) continue;
-        // The stretch in parts of probe_step at most, each asked whether the
-        // armour inside it ends within the reuse depth; a run of parts
-        // alike is left to the drawing or cut as one.
-        const std::size_t parts =
-            probes ? static_cast<std::size_t>(std::clamp(std::ceil(edge_length * (t1 - t0) / probe_step), 1.0, 1e6)) : 1;
-        thin.assign(parts, false);
-        if (probes)
-          for (std::size_t k = 0; k < parts; ++k)
-            thin[k] = ends_within(p + d * (t0 + (t1 - t0) * ((static_cast<double>(k) + 0.5) / static_cast<double>(parts))));
-        for (std::size_t k = 0; k < parts;) {
-          std::size_t e = k + 1;
-          while (e < parts && thin[e] == thin[k]) ++e;
-          const double ta = k == 0 ? t0 : t0 + (t1 - t0) * (static_cast<double>(k) / static_cast<double>(parts));
-          const double tb = e == parts ? t1 : t0 + (t1 - t0) * (static_cast<double>(e) / static_cast<double>(parts));
-          const bool left = thin[k], meets_from = k == 0 && cuts[c].drawing, meets_to = e == parts && cuts[c + 1].drawing;
-          k = e;
-          const Vec2 from = Arrangement::grid_point(p + d * ta), to = Arrangement::grid_point(p + d * tb);
-          if (from == to) continue;
-          if (left) {
-            out.reused = true;
-            for (const Vec2 corner : {from, to})
-              if (const auto i = nearest_drawn(corner)) bridges.push_back({corner, drawn[*i].a, drawn[*i].b});
-            continue;
-          }
-          if (const auto along = near_existing.along_which(from, to)) {
-            bridges.push_back({from, lines[*along].a, lines[*along].b});
-            bridges.push_back({to, lines[*along].a, lines[*along].b});
-            continue;
-          }
-          pieces.emplace_back(from, to);
-          if (meets_from) met.push_back(from);
-          if (meets_to) met.push_back(to);
-        }
-      }
-    }
-  }
-  // Openings that share an edge give it twice.
-  for (auto& piece : pieces)
-    if (piece.second.x < piece.first.x || (piece.second.x == piece.first.x && piece.second.y < piece.first.y))
-      std::swap(piece.first, piece.second);
-  const auto before = [](const std::pair<Vec2, Vec2>& l, const std::pair<Vec2, Vec2>& r) {
-    if (l.first.x != r.first.x) return l.first.x < r.first.x;
-    if (l.first.y != r.first.y) return l.first.y < r.first.y;
-    if (l.second.x != r.second.x) return l.second.x < r.second.x;
-    return l.second.y < r.second.y;
-  };
-  std::sort(pieces.begin(), pieces.end(), before);
-  pieces.erase(std::unique(pieces.begin(), pieces.end()), pieces.end());
-
-  const PointIds ids(pieces);
-  std::vector<bool> fixed_corner(ids.size(), false);
-  for (const Vec2 m : met)
-    if (ids.has(m)) fixed_corner[ids.id(m)] = true;
-  out.drawn = cut_drawing(pieces, fixed_corner, ids);
-  // A stretch left to the drawing is the drawing's, but the cut that stops
-  // where it starts ends short of the drawn segment (up to 0.2 mm beside a
-  // line, up to the reuse depth across a sliver): a corner with one piece
-  // there, or a corner of the grid next to it (the two edges meeting there
-  // may round their crossing to neighbouring points), is joined to the
-  // segment by a bridge that crosses it by cut_overlap, so the faces close.
-  std::vector<std::size_t> degree(ids.size(), 0);
-  for (const auto& [a, b] : pieces) {
-    ++degree[ids.id(a)];
-    ++degree[ids.id(b)];
-  }
-  const auto loose_end = [&](Vec2 corner) -> std::optional<std::size_t> {
-    constexpr double step = 0.0001;
-    for (const Vec2 off : {Vec2{0, 0}, Vec2{-step, 0}, Vec2{step, 0}, Vec2{0, -step}, Vec2{0, step}, Vec2{-step, -step},
-                           Vec2{step, -step}, Vec2{-step, step}, Vec2{step, step}}) {
-      const Vec2 near = Arrangement::grid_point(corner + off);
-      if (ids.has(near) && degree[ids.id(near)] == 1) return ids.id(near);
-    }
-    return std::nullopt;
-  };
-  for (const Bridge& bridge : bridges) {
-    const auto end = loose_end(bridge.corner);
-    if (!end) continue;
-    degree[*end] = 0;  // bridged once
-    const Vec2 corner = ids.at(*end);
-    const Vec2 along = bridge.b - bridge.a;
-    const double length2 = along.x * along.x + along.y * along.y;
-    const double t = length2 < 1e-18 ? 0.0 : std::clamp(((corner - bridge.a).x * along.x + (corner - bridge.a).y * along.y) / length2, 0.0, 1.0);
-    const Vec2 foot = bridge.a + along * t;
-    const Vec2 across = foot - corner;
-    const double reach = geom::length(across);
-    if (reach >= 1e-9) {
-      out.drawn.lines.push_back({corner, foot + across * (cut_overlap / reach), 0});
-    } else if (length2 >= 1e-18) {
-      // On the segment already: a short cross through it.
-      const Vec2 normal = Vec2{-along.y, along.x} * (cut_overlap / std::sqrt(length2));
-      out.drawn.lines.push_back({corner - normal, corner + normal, 0});
-    }
-  }
-  return out;
-}
-
 // The part of a convex opening deeper inside it than `depth`: the opening
 // clipped by each edge's line moved that far in (empty when it is thinner).
 std::vector<Vec2> core_of(const std::vector<Vec2>& poly, double turn, double depth) {
@@ -982,6 +671,428 @@ std::vector<Vec2> core_of(const std::vector<Vec2>& poly, double turn, double dep
   if (core.size() < 3) core.clear();
   return core;
 }
+
+// How far armour left to a boundary already drawn stays clear of what the
+// holes must clear, at the least.
+constexpr double keep_clear = 0.00005;
+
+// How far armour kept may reach into an opening's core: the carve asks
+// about the armour at points a millimetre apart along the rim, and a
+// sweep's shapes meet at corners a few hundredths of a millimetre off.
+constexpr double core_slack = 0.0001;
+
+// What the holes stand for, for a rim cut that may leave armour to a
+// boundary already drawn: the part of each convex opening deeper than the
+// reuse depth (the holes' room and the half millimetre grown here), which
+// must be left with no armour: for the clear path, the hulls of the turning
+// parts at neighbouring steps.
+class Cores {
+ public:
+  Cores(const std::vector<std::vector<Vec2>>& grown, double depth) : cores_(cores_of(grown, depth)), index_(boxes_of(cores_)) {}
+
+  // Whether p lies in a core.
+  bool hold(Vec2 p) const {
+    return index_.any(Box{p, p}, [&](std::size_t i) { return !cores_[i].empty() && inside(p, cores_[i]); });
+  }
+  // Whether a convex piece overlaps a core by more than core_slack.
+  bool meet(std::span<const Vec2> piece) const {
+    return index_.any(box_of(piece), [&](std::size_t i) {
+      const double sep = geom::convex_separation(piece, cores_[i]);
+      return std::isfinite(sep) && sep < -core_slack;
+    });
+  }
+
+ private:
+  static std::vector<std::vector<Vec2>> cores_of(const std::vector<std::vector<Vec2>>& grown, double depth) {
+    std::vector<std::vector<Vec2>> out;
+    out.reserve(grown.size());
+    for (const std::vector<Vec2>& g : grown) {
+      const double turn = convex_turn(g);
+      out.push_back(turn == 0.0 ? std::vector<Vec2>{} : core_of(g, turn, depth));
+    }
+    return out;
+  }
+
+  std::vector<std::vector<Vec2>> cores_;
+  BoxIndex index_;
+};
+
+// How long a stretch of the rim is, at most, where the carve asks whether
+// the armour inside it was bounded already.
+constexpr double probe_step = 0.001;
+// How far past a drawn segment the carve looks for the armour's end: the
+// faces' boundaries stand on the grid, up to 0.07 mm off the segment.
+constexpr double past_boundary = 0.00015;
+
+// The cut along the rim of the openings together, worked out on the
+// openings themselves rather than on an arrangement of them: each edge of
+// each grown opening is cut where the others' edges and the drawing's own
+// lines and arcs cross it, and a stretch is part of the cut when no other
+// opening holds its middle and armour lies there. The ends are then put on
+// the arrangement's grid, where the stretches that meet share a corner
+// exactly. (An arrangement of all the openings rounds each crossing to its
+// 0.1 mm grid: two sides of neighbouring openings that run a degree or two
+// apart then cross a millimetre or more from where they do, or not at all,
+// and the armour outside leaked into the opening.)
+//
+// Given cores, a stretch over armour that a boundary already drawn bounds
+// outside them (the nearest drawn segment, with no armour past it, its
+// point nearest the stretch in no core) is left to that boundary, millimetre
+// by millimetre along the stretch, and the sliver stays; where the cut
+// stops beside it, it is joined to the nearest drawn segment. A second cut
+// of a turret ring for a wider range otherwise drew the whole ring again
+// 1.5 mm outside the first.
+class RimCutter {
+ public:
+  RimCutter(std::span<const StructLine> lines, std::span<const StructArc> arcs, const std::vector<std::vector<Vec2>>& grown,
+            const Hull& old, const Cores* cores, double reach)
+      : lines_(lines), grown_(grown), old_(old), cores_(cores), reach_(reach), armour_(old), openings_(boxes_of(grown)),
+        drawn_(drawn_segments(lines, arcs)), drawing_(segment_boxes(drawn_)), near_existing_(lines),
+        turns_(grown.size()), sides_(grown.size()), bounds_(grown.size()) {
+    for (std::size_t b = 0; b < grown.size(); ++b) {
+      turns_[b] = convex_turn(grown[b]);
+      sides_[b] = winding(grown[b]);
+      if (turns_[b] != 0.0) bounds_[b] = bounds_of(grown[b], turns_[b]);
+    }
+    recent_.fill(grown.size());
+  }
+
+  struct Result {
+    outline_fit::Drawn drawn;
+    bool reused = false;  // some stretch over armour was left to a boundary already drawn
+  };
+
+  Result cut() {
+    for (std::size_t a = 0; a < grown_.size(); ++a)
+      for (std::size_t k = 0; k < grown_[a].size(); ++k) edge(a, grown_[a][k], grown_[a][(k + 1) % grown_[a].size()]);
+    return drawing();
+  }
+
+ private:
+  // ---- One edge: the stretches other openings hold, where it is cut, and
+  // the stretches it gives the cut.
+  void edge(std::size_t a, Vec2 p, Vec2 q) {
+    if (!armour_.near(p, q)) return;
+    if (held_whole(a, p, q)) return;
+    const std::optional<Box> open = open_box(p, q);
+    if (!open) return;
+    cut_points(p, q, *open);
+    take_stretches(p, q);
+  }
+
+  // In a sweep most edges lie wholly inside the shape of the step before
+  // or after (the openings next in the list), or of one that held the last
+  // edge: then no stretch of them is rim. Else the others whose boxes meet
+  // the edge's are gathered, with the stretches the convex ones hold
+  // (merged, in order along the edge), and those that are not convex.
+  bool held_whole(std::size_t a, Vec2 p, Vec2 q) {
+    const auto holds_whole = [&](std::size_t b) {
+      if (b >= grown_.size() || b == a || turns_[b] == 0.0) return false;
+      const auto span = deep_stretch(p, q, bounds_[b], held_depth);
+      return span && *span == std::pair{0.0, 1.0};
+    };
+    if (holds_whole(a - 1) || holds_whole(a + 1) || std::ranges::any_of(recent_, holds_whole)) return true;
+    others_.clear();
+    spans_.clear();
+    bent_.clear();
+    const Vec2 ends[] = {p, q};
+    const bool whole = openings_.any(box_of(ends), [&](std::size_t b) {
+      if (b == a) return false;
+      others_.push_back(b);
+      if (turns_[b] == 0.0) {
+        bent_.push_back(b);
+        return false;
+      }
+      if (b < a) shared_stretches(p, q, sides_[a], grown_[b], turns_[b], spans_);
+      const auto span = deep_stretch(p, q, bounds_[b], held_depth);
+      if (!span) return false;
+      spans_.push_back(*span);
+      if (!(*span == std::pair{0.0, 1.0})) return false;
+      recent_[next_recent_++ % recent_.size()] = b;
+      return true;
+    });
+    if (whole) return true;
+    std::sort(spans_.begin(), spans_.end());
+    std::size_t merged = 0;
+    for (const auto& span : spans_) {
+      if (merged > 0 && span.first <= spans_[merged - 1].second)
+        spans_[merged - 1].second = std::max(spans_[merged - 1].second, span.second);
+      else spans_[merged++] = span;
+    }
+    spans_.resize(merged);
+    return false;
+  }
+
+  // The box of the edge outside the stretches the convex openings hold,
+  // none when they hold it all: where it crosses the others and the
+  // drawing matters only there (a stretch inside one is held however it is
+  // cut), and most of an edge of a sweep lies in the shapes beside it.
+  std::optional<Box> open_box(Vec2 p, Vec2 q) const {
+    const Vec2 ends[] = {p, q};
+    if (!tame(p) || !tame(q)) return box_of(ends);
+    std::optional<Box> open;
+    const auto add = [&](double t0, double t1) {
+      if (!(t1 > t0)) return;
+      const Vec2 part[] = {p + (q - p) * t0, p + (q - p) * t1};
+      const Box b = box_of(part);
+      open = open ? Box{{std::min(open->lo.x, b.lo.x), std::min(open->lo.y, b.lo.y)},
+                        {std::max(open->hi.x, b.hi.x), std::max(open->hi.y, b.hi.y)}}
+                  : b;
+    };
+    double from = 0.0;
+    for (const auto& span : spans_) {
+      add(from, span.first);
+      from = std::max(from, span.second);
+    }
+    add(from, 1.0);
+    // Room for the crossings at the held stretches' ends, found apart from them.
+    constexpr double grace = 1e-6;
+    if (open) *open = {open->lo - Vec2{grace, grace}, open->hi + Vec2{grace, grace}};
+    return open;
+  }
+
+  // Where the others' edges and corners and the drawing's segments and
+  // their ends cut the edge, in order along it.
+  void cut_points(Vec2 p, Vec2 q, const Box& open) {
+    cuts_.assign({{0.0, false}, {1.0, false}});
+    for (const std::size_t b : others_) {
+      const std::vector<Vec2>& other = grown_[b];
+      for (std::size_t j = 0; j < other.size(); ++j) {
+        const Vec2 ends[] = {other[j], other[(j + 1) % other.size()]};
+        if (apart(box_of(ends), open)) continue;
+        if (const auto t = crossing_at(p, q, ends[0], ends[1])) cuts_.push_back({*t, false});
+        if (const auto t = corner_at(p, q, other[j])) cuts_.push_back({*t, false});
+      }
+    }
+    drawing_.any(open, [&](std::size_t i) {
+      if (const auto t = crossing_at(p, q, drawn_[i].a, drawn_[i].b)) cuts_.push_back({*t, true});
+      for (const Vec2 end : {drawn_[i].a, drawn_[i].b})
+        if (const auto t = corner_at(p, q, end)) cuts_.push_back({*t, true});
+      return false;
+    });
+    std::sort(cuts_.begin(), cuts_.end(), [](const Cut& l, const Cut& r) { return l.t != r.t ? l.t < r.t : l.drawing < r.drawing; });
+  }
+
+  // Each stretch between two cuts that no other opening holds at its
+  // middle and that lies over armour: left to the drawing where it runs
+  // along a line of it or (in parts of probe_step at most, a run of parts
+  // alike taken as one) where a boundary drawn already bounds its armour,
+  // else a piece of the cut.
+  void take_stretches(Vec2 p, Vec2 q) {
+    std::size_t next_span = 0;
+    const Vec2 d = q - p;
+    const double edge_length = geom::length(d);
+    const bool probes = cores_ && std::isfinite(edge_length);
+    for (std::size_t c = 0; c + 1 < cuts_.size(); ++c) {
+      const double t0 = cuts_[c].t, t1 = cuts_[c + 1].t;
+      if (!(t1 > t0)) continue;
+      const double t = (t0 + t1) * 0.5;
+      const Vec2 mid = p + d * t;
+      while (next_span < spans_.size() && spans_[next_span].second < t) ++next_span;
+      const bool held = (next_span < spans_.size() && spans_[next_span].first <= t) ||
+                        std::ranges::any_of(bent_, [&](std::size_t b) { return strictly_inside(mid, grown_[b]); });
+      if (held || old_.material_at(mid).value == 0) continue;
+      const std::size_t parts =
+          probes ? static_cast<std::size_t>(std::clamp(std::ceil(edge_length * (t1 - t0) / probe_step), 1.0, 1e6)) : 1;
+      bounded_.assign(parts, false);
+      if (probes) {
+        for (std::size_t k = 0; k < parts; ++k)
+          bounded_[k] = bounded(p + d * (t0 + (t1 - t0) * ((static_cast<double>(k) + 0.5) / static_cast<double>(parts))));
+        // Where the cut begins beside a sliver, the sliver is left to the
+        // drawing only up to the middle of its last part but one, so that
+        // what stays ends between two parts asked about, not half a part
+        // past the last.
+        std::vector<bool> kept = bounded_;
+        for (std::size_t k = 0; k < parts; ++k)
+          if (bounded_[k] && ((k > 0 && !bounded_[k - 1]) || (k + 1 < parts && !bounded_[k + 1]))) kept[k] = false;
+        bounded_ = std::move(kept);
+      }
+      for (std::size_t k = 0; k < parts;) {
+        std::size_t e = k + 1;
+        while (e < parts && bounded_[e] == bounded_[k]) ++e;
+        const double ta = k == 0 ? t0 : t0 + (t1 - t0) * (static_cast<double>(k) / static_cast<double>(parts));
+        const double tb = e == parts ? t1 : t0 + (t1 - t0) * (static_cast<double>(e) / static_cast<double>(parts));
+        take(Arrangement::grid_point(p + d * ta), Arrangement::grid_point(p + d * tb), bounded_[k],
+             k == 0 && cuts_[c].drawing, e == parts && cuts_[c + 1].drawing);
+        k = e;
+      }
+    }
+  }
+
+  void take(Vec2 from, Vec2 to, bool left, bool meets_from, bool meets_to) {
+    if (from == to) return;
+    if (left) {
+      reused_ = true;
+      for (const Vec2 corner : {from, to})
+        if (const auto i = nearest_drawn(corner)) bridges_.push_back({corner, drawn_[*i].a, drawn_[*i].b});
+      return;
+    }
+    if (const auto along = near_existing_.along_which(from, to)) {
+      bridges_.push_back({from, lines_[*along].a, lines_[*along].b});
+      bridges_.push_back({to, lines_[*along].a, lines_[*along].b});
+      return;
+    }
+    pieces_.emplace_back(from, to);
+    if (meets_from) met_.push_back(from);
+    if (meets_to) met_.push_back(to);
+  }
+
+  // Whether the armour at a point of the rim is bounded already: a drawn
+  // segment lies within the reach, no armour but an opening lies just past
+  // the point of it nearest the rim, and that point is in no core. The
+  // nearest way out, not straight across the rim: the short edges where a
+  // sweep's shapes meet face every way.
+  bool bounded(Vec2 at) const {
+    return drawing_.any(Box{at - Vec2{reach_, reach_}, at + Vec2{reach_, reach_}}, [&](std::size_t i) {
+      const Vec2 foot = geom::closest_on_segment(at, drawn_[i].a, drawn_[i].b);
+      const Vec2 out = foot - at;
+      const double far = geom::length(out);
+      if (!(far <= reach_) || !(far > 0.0)) return false;
+      const Vec2 past = foot + out * (past_boundary / far);
+      if (old_.material_at(past).value != 0 || !opened(past)) return false;
+      return !cores_->hold(foot - out * (std::min(core_slack, far) / far));
+    });
+  }
+
+  bool opened(Vec2 x) const {
+    return openings_.any(Box{x, x}, [&](std::size_t b) { return grown_[b].size() >= 3 && inside(x, grown_[b]); });
+  }
+
+  // The drawn segment nearest a corner within the reach and a probe's step
+  // (the first of equals in the drawing's order).
+  std::optional<std::size_t> nearest_drawn(Vec2 corner) const {
+    const double bridge = reach_ + probe_step;
+    std::optional<std::size_t> best;
+    double best_d = bridge;
+    drawing_.any(Box{corner - Vec2{bridge, bridge}, corner + Vec2{bridge, bridge}}, [&](std::size_t i) {
+      const double d = geom::point_segment_distance(corner, drawn_[i].a, drawn_[i].b);
+      if (d < best_d || (d == best_d && best && i < *best)) {
+        best_d = d;
+        best = i;
+      }
+      return false;
+    });
+    return best;
+  }
+
+  // ---- The pieces drawn, and the bridges to what was left to the drawing.
+  Result drawing() {
+    // Openings that share an edge give it twice.
+    for (auto& piece : pieces_)
+      if (piece.second.x < piece.first.x || (piece.second.x == piece.first.x && piece.second.y < piece.first.y))
+        std::swap(piece.first, piece.second);
+    const auto before = [](const std::pair<Vec2, Vec2>& l, const std::pair<Vec2, Vec2>& r) {
+      if (l.first.x != r.first.x) return l.first.x < r.first.x;
+      if (l.first.y != r.first.y) return l.first.y < r.first.y;
+      if (l.second.x != r.second.x) return l.second.x < r.second.x;
+      return l.second.y < r.second.y;
+    };
+    std::sort(pieces_.begin(), pieces_.end(), before);
+    pieces_.erase(std::unique(pieces_.begin(), pieces_.end()), pieces_.end());
+
+    const PointIds ids(pieces_);
+    std::vector<bool> fixed_corner(ids.size(), false);
+    for (const Vec2 m : met_)
+      if (ids.has(m)) fixed_corner[ids.id(m)] = true;
+    Result out{cut_drawing(pieces_, fixed_corner, ids), reused_};
+    add_bridges(ids, out.drawn.lines);
+    return out;
+  }
+
+  // A stretch left to the drawing is the drawing's, but the cut that stops
+  // where it starts ends short of the drawn segment (up to 0.2 mm beside a
+  // line, up to the reach across a sliver): a corner with one piece there,
+  // or a corner of the grid next to it (the two edges meeting there may
+  // round their crossing to neighbouring points), is joined to the segment
+  // by a bridge that crosses it by cut_overlap, so the faces close.
+  void add_bridges(const PointIds& ids, std::vector<StructLine>& out) const {
+    std::vector<std::size_t> degree(ids.size(), 0);
+    for (const auto& [a, b] : pieces_) {
+      ++degree[ids.id(a)];
+      ++degree[ids.id(b)];
+    }
+    const auto loose_end = [&](Vec2 corner) -> std::optional<std::size_t> {
+      constexpr double step = 0.0001;
+      for (const Vec2 off : {Vec2{0, 0}, Vec2{-step, 0}, Vec2{step, 0}, Vec2{0, -step}, Vec2{0, step}, Vec2{-step, -step},
+                             Vec2{step, -step}, Vec2{-step, step}, Vec2{step, step}}) {
+        const Vec2 near = Arrangement::grid_point(corner + off);
+        if (ids.has(near) && degree[ids.id(near)] == 1) return ids.id(near);
+      }
+      return std::nullopt;
+    };
+    for (const Bridge& bridge : bridges_) {
+      const auto end = loose_end(bridge.corner);
+      if (!end) continue;
+      degree[*end] = 0;  // bridged once
+      const Vec2 corner = ids.at(*end);
+      const Vec2 along = bridge.b - bridge.a;
+      const double length2 = along.x * along.x + along.y * along.y;
+      const double t =
+          length2 < 1e-18 ? 0.0 : std::clamp(((corner - bridge.a).x * along.x + (corner - bridge.a).y * along.y) / length2, 0.0, 1.0);
+      const Vec2 foot = bridge.a + along * t;
+      const Vec2 across = foot - corner;
+      const double reach = geom::length(across);
+      if (reach >= 1e-9) {
+        out.push_back({corner, foot + across * (cut_overlap / reach), 0});
+      } else if (length2 >= 1e-18) {
+        // On the segment already: a short cross through it.
+        const Vec2 normal = Vec2{-along.y, along.x} * (cut_overlap / std::sqrt(length2));
+        out.push_back({corner - normal, corner + normal, 0});
+      }
+    }
+  }
+
+  static std::vector<Box> segment_boxes(std::span<const StructLine> segments) {
+    std::vector<Box> out;
+    out.reserve(segments.size());
+    for (const StructLine& l : segments) {
+      const Vec2 ends[] = {l.a, l.b};
+      out.push_back(box_of(ends));
+    }
+    return out;
+  }
+
+  // A corner of the rim where a stretch was left to the drawing, and the
+  // drawn segment the cut is joined to there when no piece carries on from it.
+  struct Bridge {
+    Vec2 corner;
+    Vec2 a, b;
+  };
+  struct Cut {
+    double t;
+    bool drawing;  // a segment of the drawing crosses or ends there
+  };
+
+  std::span<const StructLine> lines_;
+  const std::vector<std::vector<Vec2>>& grown_;
+  const Hull& old_;
+  const Cores* cores_;  // none: nothing is left to the drawing but stretches along its lines
+  double reach_;        // how far from the rim a boundary that bounds its armour may lie
+  NearArmour armour_;
+  BoxIndex openings_;
+  std::vector<StructLine> drawn_;  // the drawing's lines and its arcs' chords
+  BoxIndex drawing_;
+  NearLines near_existing_;
+  std::vector<double> turns_, sides_;  // per opening: convex_turn, winding
+  std::vector<Bounds> bounds_;         // per convex opening
+  // The openings that last held an edge whole, tried first for the next:
+  // the shapes of a sweep come in order of the step and the part swept.
+  std::array<std::size_t, 8> recent_;
+  std::size_t next_recent_ = 0;
+
+  // Of the edge being cut.
+  std::vector<std::size_t> others_;               // the openings whose boxes meet it
+  std::vector<std::pair<double, double>> spans_;  // the stretches the convex ones hold
+  std::vector<std::size_t> bent_;                 // the others that are not convex
+  std::vector<Cut> cuts_;
+  std::vector<bool> bounded_;  // per part of a stretch
+
+  // The cut so far.
+  std::vector<std::pair<Vec2, Vec2>> pieces_;
+  std::vector<Vec2> met_;  // where the cut crosses the drawing, on the grid
+  std::vector<Bridge> bridges_;
+  bool reused_ = false;
+};
 
 // The cut along every edge of every opening that borders armour.
 std::vector<StructLine> every_edge_cut(std::span<const StructLine> lines, std::span<const StructArc> arcs,
@@ -1063,45 +1174,29 @@ Carved with_cut(std::span<const StructLine> lines, std::span<const StructArc> ar
   return out;
 }
 
-// Whether no armour the cut keeps lies deeper than `depth` inside a convex
-// opening. A sliver left to a boundary already drawn is judged from the
-// stretch of rim beside it; a piece of armour that runs along the rim
-// within that depth and then on into the opening would stay whole, and this
-// finds it.
-// How far armour kept may reach into an opening's core: where the end of
-// the armour slants across the rim, it ends a little deeper between two of
-// the probes a millimetre apart.
-constexpr double core_slack = 0.0001;
-
-bool kept_out_of_cores(const Carved& carved, const std::vector<std::vector<Vec2>>& grown, double depth) {
-  std::vector<std::vector<Vec2>> cores;
-  cores.reserve(grown.size());
-  for (const std::vector<Vec2>& g : grown) {
-    const double turn = convex_turn(g);
-    cores.push_back(turn == 0.0 ? std::vector<Vec2>{} : core_of(g, turn, depth));
-  }
-  const BoxIndex index(boxes_of(cores));
+// Whether no armour the cut keeps meets a core. A sliver left to a
+// boundary already drawn is judged from the rim beside it; where a piece of
+// armour bounded along the rim runs on into the opening, or where the cut
+// stops beside a sliver that thickens, what stays would reach into the
+// core, and this finds it.
+bool kept_out_of(const Carved& carved, const Cores& cores) {
   for (const FaceId f : carved.kept)
-    for (const Quad& q : carved.arrangement.fill_quads(f)) {
-      const bool meets = index.any(box_of(q), [&](std::size_t i) {
-        const double sep = geom::convex_separation(q, cores[i]);
-        return std::isfinite(sep) && sep < -core_slack;
-      });
-      if (meets) return false;
-    }
+    for (const Quad& q : carved.arrangement.fill_quads(f))
+      if (cores.meet(q)) return false;
   return true;
 }
 
 }  // namespace
 
 bool carve(std::vector<StructLine>& lines, std::vector<StructArc>& arcs, std::vector<PaintMark>& paints,
-           std::span<const std::vector<Vec2>> holes, const MaterialTable& materials, CutAlong along, double room) {
+           std::span<const std::vector<Vec2>> holes, const MaterialTable& materials, CutAlong along,
+           std::optional<double> room) {
   if (std::ranges::none_of(holes, [](const std::vector<Vec2>& h) { return h.size() >= 3; })) return false;
   return carve(lines, arcs, paints, holes, compile_shape(lines, arcs, paints, materials.materials), along, room);
 }
 
 bool carve(std::vector<StructLine>& lines, std::vector<StructArc>& arcs, std::vector<PaintMark>& paints,
-           std::span<const std::vector<Vec2>> holes, const Hull& old, CutAlong along, double room) {
+           std::span<const std::vector<Vec2>> holes, const Hull& old, CutAlong along, std::optional<double> room) {
   std::vector<std::vector<Vec2>> grown;
   for (const std::vector<Vec2>& h : holes)
     if (h.size() >= 3) grown.push_back(inflated(without_repeats(h)));
@@ -1109,17 +1204,21 @@ bool carve(std::vector<StructLine>& lines, std::vector<StructArc>& arcs, std::ve
 
   const Openings openings(grown);
   Carved carved;
-  if (along == CutAlong::Rim) {
+  if (along == CutAlong::Rim && !room) {
+    carved = with_cut(lines, arcs, RimCutter(lines, arcs, grown, old, nullptr, 0.0).cut().drawn, old, openings);
+  } else if (along == CutAlong::Rim) {
     // Armour may stay where it lies no deeper inside an opening than the
-    // room the holes were given and the half millimetre grown here.
-    const double reuse = std::max(room, 0.0) + 0.0005;
-    RimCut cut = rim_cut(lines, arcs, grown, old, reuse);
+    // room the holes were given and the half millimetre grown here, less
+    // what it keeps clear.
+    const double reuse = std::max(*room, 0.0) + 0.0005;
+    const Cores cores(grown, reuse - keep_clear);
+    RimCutter::Result cut = RimCutter(lines, arcs, grown, old, &cores, reuse).cut();
     const bool reused = cut.reused;
     carved = with_cut(lines, arcs, std::move(cut.drawn), old, openings);
-    // A sliver that turns out to reach deeper is cut along the rim as the
+    // A sliver that turns out to reach a core is cut along the rim as the
     // rest is, with nothing left to the drawing.
-    if (reused && !kept_out_of_cores(carved, grown, reuse))
-      carved = with_cut(lines, arcs, rim_cut(lines, arcs, grown, old, 0.0).drawn, old, openings);
+    if (reused && !kept_out_of(carved, cores))
+      carved = with_cut(lines, arcs, RimCutter(lines, arcs, grown, old, nullptr, 0.0).cut().drawn, old, openings);
   } else {
     outline_fit::Drawn cut;
     cut.lines = every_edge_cut(lines, arcs, grown, old);

@@ -251,7 +251,7 @@ inline bool within(std::span<const Polygon> shapes, Vec2 p, double radius) {
   return false;
 }
 
-inline motion::Cut clear_path(const sim::Blueprint& d, std::size_t m, MotionRange range) {
+inline motion::Cut clear_path(const sim::Blueprint& d, std::size_t m, MotionRange range, bool reuse) {
   double chord = 0.0;
   const std::vector<Polygon> shapes = sweep_shapes(d, m, range.cw, range.ccw, cut_margin, &chord);
   const sim::Hull uncut = shape_of(d);
@@ -263,7 +263,8 @@ inline motion::Cut clear_path(const sim::Blueprint& d, std::size_t m, MotionRang
   sim::Blueprint& copy = out.design;
   if (!kept.empty())
     out.carved = sim::carve_reference::carve(copy.lines, copy.arcs, copy.paints, kept, copy.materials,
-                                             sim::blueprint::CutAlong::Rim, chord + cut_margin);
+                                             sim::blueprint::CutAlong::Rim,
+                                             reuse ? std::optional(chord + cut_margin) : std::nullopt);
   const sim::Hull after = shape_of(copy);
   for (sim::FaceId f = 1; f < after.arrangement.faces.size(); ++f) {
     if (f < after.face_material.size() && after.face_material[f].value != 0) continue;
@@ -331,33 +332,41 @@ inline std::shared_ptr<const ClearPlan> plan(const EditorState& e, std::size_t m
   constexpr double whole_turn_less = sim::whole_circle_from;
   const auto range = e.motion_range(mount);
   if (!range || mount >= e.design.mounts.size()) return nullptr;
-  motion::Cut cut = clear_path(e.design, mount, *range);
   auto out = std::make_shared<ClearPlan>();
   out->blocking = blocking_parts(e.design, e.compiled.vehicle, mount, *range);
-  const sim::Vehicle after = cut.design.compile_vehicle();
-  if (mount < after.mounts.size()) {
-    out->traverse = after.mounts[mount].traverse;
-  } else {
-    out->traverse = sim::Traverse{};
-    out->traverse.room_neg = pi;
-    out->traverse.room_pos = pi;
-    out->traverse.full_circle = true;
-  }
-  if (cut.carved) {
-    const auto total = [](const sim::Vehicle& v) {
-      double sum = 0.0;
-      for (const sim::cost::PriceItem& i : v.price().items) sum += i.price;
-      return sum;
-    };
-    out->mass_saved = e.compiled.vehicle.full_mass.mass - after.full_mass.mass;
-    out->price_saved = total(e.compiled.vehicle) - total(after);
-  }
-  out->design = std::move(cut.design);
-  out->cut = std::move(cut.pieces);
-  out->cut_area = cut.area;
-  const sim::Traverse& t = out->traverse;
-  out->clears = t.full_circle || (range->cw + range->ccw < whole_turn_less && t.room_neg >= range->cw - 0.0001 &&
-                                  t.room_pos >= range->ccw - 0.0001);
+  // Cut, with an earlier cut's slivers left where they lie outside the
+  // hulls, and compiled; when that does not clear and no part is in the
+  // way, cut again with nothing left.
+  const auto cut_for = [&](bool reuse) {
+    motion::Cut cut = clear_path(e.design, mount, *range, reuse);
+    const sim::Vehicle after = cut.design.compile_vehicle();
+    if (mount < after.mounts.size()) {
+      out->traverse = after.mounts[mount].traverse;
+    } else {
+      out->traverse = sim::Traverse{};
+      out->traverse.room_neg = pi;
+      out->traverse.room_pos = pi;
+      out->traverse.full_circle = true;
+    }
+    out->mass_saved = out->price_saved = 0.0;
+    if (cut.carved) {
+      const auto total = [](const sim::Vehicle& v) {
+        double sum = 0.0;
+        for (const sim::cost::PriceItem& i : v.price().items) sum += i.price;
+        return sum;
+      };
+      out->mass_saved = e.compiled.vehicle.full_mass.mass - after.full_mass.mass;
+      out->price_saved = total(e.compiled.vehicle) - total(after);
+    }
+    out->design = std::move(cut.design);
+    out->cut = std::move(cut.pieces);
+    out->cut_area = cut.area;
+    const sim::Traverse& t = out->traverse;
+    out->clears = t.full_circle || (range->cw + range->ccw < whole_turn_less && t.room_neg >= range->cw - 0.0001 &&
+                                    t.room_pos >= range->ccw - 0.0001);
+    return cut.carved;
+  };
+  if (cut_for(true) && !out->clears && out->blocking.empty()) cut_for(false);
   return out;
 }
 

@@ -239,11 +239,14 @@ inline outline_fit::Drawn rim_drawing(const std::vector<std::pair<Vec2, Vec2>>& 
   return out;
 }
 
-// The cut along the rim, with armour whose end lies within `reuse` inside
-// the openings left to the drawing (none when `reuse` is 0).
+// The cut along the rim. Given cores, a stretch over armour whose nearest
+// drawn segment within `reach`, with an opening and no armour 0.15 mm past
+// it, lies (0.1 mm nearer) in no core is left to the drawing, in parts a
+// millimetre long at most, the last part of such a run beside the cut
+// taken as cut.
 inline outline_fit::Drawn rim_cut(const std::vector<StructLine>& lines, std::span<const StructArc> arcs,
-                                  const std::vector<std::vector<Vec2>>& grown, const Hull& old, double reuse,
-                                  bool& reused) {
+                                  const std::vector<std::vector<Vec2>>& grown, const Hull& old,
+                                  const std::vector<std::vector<Vec2>>* cores, double reach, bool& reused) {
   std::vector<StructLine> drawn = lines;
   for (const StructArc& arc : arcs)
     for (const auto& [a, b] : arc.segments()) drawn.push_back({a, b, 0});
@@ -262,24 +265,26 @@ inline outline_fit::Drawn rim_cut(const std::vector<StructLine>& lines, std::spa
     const double t = geom::dot(c - p, d) / len2;
     if (t > 0.0 && t < 1.0) at.emplace_back(t, drawing);
   };
-  // Whether the armour at `at` ends within the reuse depth (less 0.05 mm)
-  // inside the openings: a drawn segment that near with no armour, inside
-  // an opening, 0.15 mm past its point nearest `at`.
-  const double within = reuse - 0.00005;
-  const auto ends_within = [&](Vec2 at) {
+  const auto in_core = [&](Vec2 p) {
+    for (const std::vector<Vec2>& c : *cores)
+      if (!c.empty() && inside(p, c)) return true;
+    return false;
+  };
+  const auto bounded = [&](Vec2 at) {
     for (const StructLine& s : drawn) {
       const Vec2 foot = geom::closest_on_segment(at, s.a, s.b);
       const double far = geom::length(foot - at);
-      if (!(far <= within) || !(far > 0.0)) continue;
+      if (!(far <= reach) || !(far > 0.0)) continue;
       const Vec2 past = foot + (foot - at) * (0.00015 / far);
-      if (old.material_at(past).value == 0 && in_any(past, grown)) return true;
+      if (old.material_at(past).value != 0 || !in_any(past, grown)) continue;
+      if (!in_core(foot - (foot - at) * (std::min(0.0001, far) / far))) return true;
     }
     return false;
   };
-  // The drawn segment nearest a corner, short of the reuse depth and a millimetre.
+  // The drawn segment nearest a corner, short of the reach and a millimetre.
   const auto nearest = [&](Vec2 c) -> std::optional<std::size_t> {
     std::optional<std::size_t> best;
-    double best_d = reuse + 0.001;
+    double best_d = reach + 0.001;
     for (std::size_t i = 0; i < drawn.size(); ++i) {
       const double d = geom::point_segment_distance(c, drawn[i].a, drawn[i].b);
       if (d < best_d) {
@@ -332,13 +337,15 @@ inline outline_fit::Drawn rim_cut(const std::vector<StructLine>& lines, std::spa
         }
         if (held || old.material_at(mid).value == 0) continue;
         // In parts a millimetre long at most, runs of parts alike.
-        const bool probes = reuse > 0.00005 && std::isfinite(edge_length);
+        const bool probes = cores && std::isfinite(edge_length);
         const std::size_t parts =
             probes ? static_cast<std::size_t>(std::clamp(std::ceil(edge_length * (t1 - t0) / 0.001), 1.0, 1e6)) : 1;
-        std::vector<bool> thin(parts, false);
+        std::vector<bool> asked(parts, false), thin(parts, false);
         if (probes)
           for (std::size_t i = 0; i < parts; ++i)
-            thin[i] = ends_within(p + (q - p) * (t0 + (t1 - t0) * ((static_cast<double>(i) + 0.5) / static_cast<double>(parts))));
+            asked[i] = bounded(p + (q - p) * (t0 + (t1 - t0) * ((static_cast<double>(i) + 0.5) / static_cast<double>(parts))));
+        for (std::size_t i = 0; i < parts; ++i)
+          thin[i] = asked[i] && !(i > 0 && !asked[i - 1]) && !(i + 1 < parts && !asked[i + 1]);
         for (std::size_t i = 0; i < parts;) {
           std::size_t e = i + 1;
           while (e < parts && thin[e] == thin[i]) ++e;
@@ -418,7 +425,7 @@ inline outline_fit::Drawn rim_cut(const std::vector<StructLine>& lines, std::spa
 
 inline bool carve(std::vector<StructLine>& lines, std::vector<StructArc>& arcs, std::vector<PaintMark>& paints,
                   std::span<const std::vector<Vec2>> holes, const MaterialTable& materials,
-                  blueprint::CutAlong along = blueprint::CutAlong::EveryEdge, double room = 0.0) {
+                  blueprint::CutAlong along = blueprint::CutAlong::EveryEdge, std::optional<double> room = 0.0) {
   std::vector<std::vector<Vec2>> grown;
   for (const std::vector<Vec2>& h : holes)
     if (h.size() >= 3) {
@@ -467,25 +474,32 @@ inline bool carve(std::vector<StructLine>& lines, std::vector<StructArc>& arcs, 
 
   Carved carved;
   if (along == blueprint::CutAlong::Rim) {
-    const double reuse = std::max(room, 0.0) + 0.0005;
     bool reused = false;
-    carved = with_cut(rim_cut(lines, arcs, grown, old, reuse, reused));
-    // Every trapezoid kept against the part of every convex opening deeper
-    // than the reuse depth (0.1 mm of slack): the rim cut whole if one meets it.
-    bool clear = true;
-    if (reused) {
+    if (room) {
+      // The part of every convex opening deeper than the room, the half
+      // millimetre and less 0.05 mm; every trapezoid kept against every
+      // core (0.1 mm of slack): the rim cut whole if one meets it.
+      const double reuse = std::max(*room, 0.0) + 0.0005;
       std::vector<std::vector<Vec2>> cores;
-      for (const std::vector<Vec2>& g : grown)
-        if (const double turn = turn_of(g); turn != 0.0) cores.push_back(core_of(g, turn, reuse));
-      for (const FaceId f : carved.kept)
-        for (const Quad& q : carved.arrangement.fill_quads(f))
-          for (const std::vector<Vec2>& core : cores)
-            if (!core.empty()) {
-              const double sep = geom::convex_separation(q, core);
-              clear = clear && !(std::isfinite(sep) && sep < -0.0001);
-            }
+      for (const std::vector<Vec2>& g : grown) {
+        const double turn = turn_of(g);
+        cores.push_back(turn == 0.0 ? std::vector<Vec2>{} : core_of(g, turn, reuse - 0.00005));
+      }
+      carved = with_cut(rim_cut(lines, arcs, grown, old, &cores, reuse, reused));
+      bool clear = true;
+      if (reused)
+        for (const FaceId f : carved.kept)
+          for (const Quad& q : carved.arrangement.fill_quads(f))
+            for (const std::vector<Vec2>& core : cores)
+              if (!core.empty()) {
+                const double sep = geom::convex_separation(q, core);
+                clear = clear && !(std::isfinite(sep) && sep < -0.0001);
+              }
+      if (!clear) reused = false;
+      if (!clear) carved = with_cut(rim_cut(lines, arcs, grown, old, nullptr, 0.0, reused));
+    } else {
+      carved = with_cut(rim_cut(lines, arcs, grown, old, nullptr, 0.0, reused));
     }
-    if (!clear) carved = with_cut(rim_cut(lines, arcs, grown, old, 0.0, reused));
   } else {
     std::vector<StructLine> hole_lines;
     for (const std::vector<Vec2>& g : grown)
