@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <vector>
@@ -93,17 +94,68 @@ std::optional<Circle> best_circle(std::span<const Vec2> run, Vec2 p, Vec2 q, std
   return bulging(p, q, (lo + hi) * 0.5);
 }
 
-// The circle a run of corners keeps to: every corner within the tolerance
-// of it, every stretch between two corners no deeper inside it than that,
-// and the corners going round it one way, by less than a whole turn (a
-// whole turn exactly, back to the first corner, for `whole`). None when
-// the run is not such an arc.
-std::optional<Circle> circle_of(std::span<const Vec2> run, bool whole, double tolerance) {
+// The circle a run of corners keeps to when no point of it is fixed: its
+// centre the least-squares fit of the corners (taken about their mean), its
+// radius halfway between the nearest corner and the farthest; none unless
+// every corner lies within the tolerance of it, no stretch between two
+// corners dips deeper inside, and the corners go round it one way (a step
+// back no longer than the tolerance let by), once for a closed run (back to
+// its first corner), less than once for an open one.
+std::optional<Circle> free_circle(std::span<const Vec2> run, bool closed, double tolerance) {
   const std::size_t n = run.size();
   if (n < 3) return std::nullopt;
-  const Vec2 p = run.front(), q = whole ? run[n / 2] : run.back();
+  Vec2 mean;
+  for (const Vec2 c : run) mean = mean + c;
+  mean = mean * (1.0 / static_cast<double>(n));
+  double suu = 0.0, suv = 0.0, svv = 0.0, su3 = 0.0, sv3 = 0.0, suvv = 0.0, svuu = 0.0;
+  for (const Vec2 c : run) {
+    const double u = c.x - mean.x, v = c.y - mean.y;
+    suu += u * u;
+    suv += u * v;
+    svv += v * v;
+    su3 += u * u * u;
+    sv3 += v * v * v;
+    suvv += u * v * v;
+    svuu += v * u * u;
+  }
+  const double det = suu * svv - suv * suv;
+  if (!(std::fabs(det) > 1e-30) || !std::isfinite(det)) return std::nullopt;
+  const double ru = 0.5 * (su3 + suvv), rv = 0.5 * (sv3 + svuu);
+  const Vec2 o{mean.x + (ru * svv - rv * suv) / det, mean.y + (rv * suu - ru * suv) / det};
+  double lo = std::numeric_limits<double>::infinity(), hi = 0.0;
+  for (const Vec2 c : run) {
+    const double r = geom::length(c - o);
+    lo = std::min(lo, r);
+    hi = std::max(hi, r);
+  }
+  const double radius = 0.5 * (lo + hi);
+  if (!(hi - lo <= 2.0 * tolerance) || !(radius > 1e-6) || !std::isfinite(radius)) return std::nullopt;
+  double turned = 0.0;
+  const std::size_t steps = closed ? n : n - 1;
+  std::vector<double> step_turns(steps);
+  for (std::size_t k = 0; k < steps; ++k) {
+    const Vec2 a = run[k], b = run[(k + 1) % n];
+    if (!(geom::point_segment_distance(o, a, b) >= radius - tolerance)) return std::nullopt;
+    step_turns[k] = maths::atan2(geom::cross(a - o, b - o), geom::dot(a - o, b - o));
+    turned += step_turns[k];
+  }
+  const double turn = turned > 0.0 ? 1.0 : -1.0;
+  for (const double step : step_turns)
+    if (!(step * turn >= -tolerance / radius)) return std::nullopt;
+  if (closed ? !(std::fabs(turned * turn - whole_turn) < 1e-6) : !(turned * turn < whole_turn - 1e-6)) return std::nullopt;
+  return Circle{o, radius, turn};
+}
+
+// The circle a run of corners keeps to: every corner within the tolerance
+// of it, every stretch between two corners no deeper inside it than that,
+// and the corners going round it one way, by less than a whole turn. None when
+// the run is not such an arc.
+std::optional<Circle> circle_of(std::span<const Vec2> run, double tolerance) {
+  const std::size_t n = run.size();
+  if (n < 3) return std::nullopt;
+  const Vec2 p = run.front(), q = run.back();
   if (!(geom::length(q - p) > 1e-9)) return std::nullopt;
-  const std::optional<Circle> best = best_circle(run, p, q, whole ? n / 2 : n - 1, tolerance);
+  const std::optional<Circle> best = best_circle(run, p, q, n - 1, tolerance);
   if (!best) return std::nullopt;
   Circle out = *best;
   const Vec2 o = out.centre;
@@ -116,10 +168,10 @@ std::optional<Circle> circle_of(std::span<const Vec2> run, bool whole, double to
   // The corners on the grid may step back a little where several of them
   // crowd together: a step back no longer than the tolerance is let by.
   double turned = 0.0;
-  const std::size_t steps = whole ? n : n - 1;
+  const std::size_t steps = n - 1;
   std::vector<double> step_turns(steps);
   for (std::size_t k = 0; k < steps; ++k) {
-    const Vec2 a = run[k], b = run[(k + 1) % n];
+    const Vec2 a = run[k], b = run[k + 1];
     if (!(geom::point_segment_distance(o, a, b) >= out.radius - tolerance)) return std::nullopt;
     step_turns[k] = maths::atan2(geom::cross(a - o, b - o), geom::dot(a - o, b - o));
     turned += step_turns[k];
@@ -128,8 +180,7 @@ std::optional<Circle> circle_of(std::span<const Vec2> run, bool whole, double to
   const double back = tolerance / out.radius;
   for (const double step : step_turns)
     if (!(step * out.turn >= -back)) return std::nullopt;
-  const double whole_of = turned * out.turn;
-  if (whole ? !(std::fabs(whole_of - whole_turn) < 1e-6) : !(whole_of < whole_turn - 1e-6)) return std::nullopt;
+  if (!(turned * out.turn < whole_turn - 1e-6)) return std::nullopt;
   return out;
 }
 
@@ -171,6 +222,33 @@ std::size_t farthest(std::size_t i, std::size_t last, std::size_t good, Fits&& f
   return good;
 }
 
+// Where an arc from corner i that keeps to `free` as far as `reach` ends,
+// and the circle it is drawn on: it passes through its ends, so it ends at
+// the chain's end when it can, else at the last corner, of the last few,
+// that lies within half the tolerance of that circle, or the nearest of
+// them (the corners of a sweep's rim stray in and out by the chord
+// allowance, and the next arc starts there), going back while the arc
+// through the two ends does not keep to the run. None when no arc past
+// the line's reach keeps to it.
+std::optional<std::pair<std::size_t, Circle>> arc_end(std::span<const Vec2> c, std::size_t i, std::size_t reach,
+                                                      std::size_t by_line, const Circle& free, double tolerance) {
+  const auto off = [&](std::size_t k) { return std::fabs(geom::length(c[k] - free.centre) - free.radius); };
+  // The chain's own end ends it whenever the arc through it keeps to the run.
+  if (reach + 1 == c.size())
+    if (const auto circle = circle_of(c.subspan(i, reach - i + 1), tolerance)) return std::pair{reach, *circle};
+  std::size_t end = reach;
+  for (std::size_t k = reach; k > by_line && k + 8 > reach; --k) {
+    if (off(k) <= 0.5 * tolerance) {
+      end = k;
+      break;
+    }
+    if (off(k) < off(end)) end = k;
+  }
+  for (std::size_t tries = 0; end > by_line && tries < 16; ++tries, --end)
+    if (const auto circle = circle_of(c.subspan(i, end - i + 1), tolerance)) return std::pair{end, *circle};
+  return std::nullopt;
+}
+
 void draw_open(std::span<const Vec2> c, double extend_first, double extend_last, double tolerance, Drawn& out) {
   const std::size_t last = c.size() - 1;
   for (std::size_t i = 0; i < last;) {
@@ -178,12 +256,18 @@ void draw_open(std::span<const Vec2> c, double extend_first, double extend_last,
     // Past the line's reach, a run that bends is drawn as an arc: the run
     // is lengthened while it keeps to a line or an arc, which it does for
     // a while past the line's end before it bends enough to be an arc.
-    const auto arc_to = [&](std::size_t j) { return circle_of(c.subspan(i, j - i + 1), false, tolerance); };
+    const auto run = [&](std::size_t j) { return c.subspan(i, j - i + 1); };
     std::size_t j = by_line;
     std::optional<Circle> circle;
     if (by_line < last) {
-      const std::size_t reach = farthest(i, last, by_line, [&](std::size_t k) { return line_fits(c, i, k, tolerance) || arc_to(k); });
-      if (reach > by_line && (circle = arc_to(reach))) j = reach;
+      const std::size_t reach = farthest(i, last, by_line, [&](std::size_t k) {
+        return line_fits(c, i, k, tolerance) || free_circle(run(k), false, tolerance).has_value();
+      });
+      if (const auto free = reach > by_line ? free_circle(run(reach), false, tolerance) : std::nullopt)
+        if (const auto end = arc_end(c, i, reach, by_line, *free, tolerance)) {
+          j = end->first;
+          circle = end->second;
+        }
     }
     const double before = i == 0 ? extend_first : 0.0, after = j == last ? extend_last : 0.0;
     if (circle) {
@@ -226,7 +310,7 @@ void draw_chain(std::span<const Vec2> chain, bool closed, double extend_first, d
     draw_open(chain, extend_first, extend_last, tolerance, out);
     return;
   }
-  if (const auto circle = circle_of(chain, true, tolerance)) {
+  if (const auto circle = free_circle(chain, true, tolerance)) {
     out.arcs.push_back(StructArc{circle->centre, circle->radius, 0.0, whole_turn, 0});
     return;
   }
