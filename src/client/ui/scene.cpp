@@ -100,12 +100,12 @@ struct DesignRow {
   std::variant<std::monostate, DesignScene::Preset, DesignScene::Motion, DesignScene::Resize> choice;
 };
 
-const std::array<DesignRow, 24>& design_rows() {
+const std::array<DesignRow, 25>& design_rows() {
   using K = DesignScene::Kind;
   using P = DesignScene::Preset;
   using M = DesignScene::Motion;
   using R = DesignScene::Resize;
-  static const std::array<DesignRow, 24> rows{{
+  static const std::array<DesignRow, 25> rows{{
       {"windows-menu", K::WindowsMenu, {}},
       {"layout-drawing", K::Layout, P::Drawing},
       {"layout-fitting", K::Layout, P::FittingOut},
@@ -113,6 +113,7 @@ const std::array<DesignRow, 24>& design_rows() {
       {"rect-typed", K::RectTyped, {}},
       {"scale-aids", K::ScaleAids, {}},
       {"too-big", K::TooBig, {}},
+      {"big-file", K::BigFile, {}},
       {"scale-drag", K::ScaleDrag, {}},
       {"scale-circle", K::ScaleCircle, {}},
       {"crew-doubles", K::CrewDoubles, {}},

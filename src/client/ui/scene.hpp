@@ -57,7 +57,7 @@ enum class PartScene : std::uint8_t {
 struct DesignScene {
   enum class Kind : std::uint8_t {
     Window, WindowsMenu, Layout, RectDrag, RectTyped, ScaleAids, TooBig, ScaleDrag, CrewDoubles,
-    BossDesigner, Motion, Resize, ScaleCircle,
+    BossDesigner, Motion, Resize, ScaleCircle, BigFile,
   };
   enum class Preset : std::uint8_t { Drawing, FittingOut };
   enum class Motion : std::uint8_t { Arc, Preview, Cleared };
