@@ -57,8 +57,9 @@ struct Cut {
   bool carved = false;  // the copy's lines or marks differ from the design's
 };
 Cut clear_path(const sim::Blueprint& design, std::size_t mount, MotionRange range);
-// The same from the hulls the mount's path sweeps (sim::clear_path::sweep_hulls).
-Cut clear_path(const sim::Blueprint& design, const sim::clear_path::SweptHulls& swept);
+// The same from the hulls the mount's path sweeps (sim::clear_path::sweep_hulls);
+// with `reuse`, armour an earlier cut left outside them stays.
+Cut clear_path(const sim::Blueprint& design, const sim::clear_path::SweptHulls& swept, bool reuse);
 // The parts of the design that stand in mount m's path through the range;
 // `compiled` is the design compiled as it stands (for its doors' armour).
 std::vector<Blocking> blocking_parts(const sim::Blueprint& design, const sim::Vehicle& compiled, std::size_t mount,

@@ -170,7 +170,7 @@ Vec2 mean_of(std::span<const Vec2> points) {
 
 // The cut and the parts in the way grow the same swept hulls by their own
 // margins: the hulls, most of a plan's work, are built once for both.
-Cut clear_path(const sim::Blueprint& d, const sim::clear_path::SweptHulls& swept) {
+Cut clear_path(const sim::Blueprint& d, const sim::clear_path::SweptHulls& swept, bool reuse) {
   const SweptShapes shapes(sim::clear_path::grown(swept, cut_margin));
   const sim::Hull uncut = shape_of(d);
   std::vector<std::array<Vec2, 4>> armour;
@@ -180,9 +180,13 @@ Cut clear_path(const sim::Blueprint& d, const sim::clear_path::SweptHulls& swept
   Cut out{d, {}, 0.0};
   sim::Blueprint& copy = out.design;
   // Along the rim only: the cut adds no line inside the opening, so there
-  // is nothing to tidy after it.
+  // is nothing to tidy after it. The shapes stand the chord allowance and
+  // the margin beyond the hulls the turning parts sweep: armour an earlier
+  // cut left outside those hulls stays, so that a wider range cuts only
+  // what it adds.
   if (!kept.empty())
-    out.carved = sim::blueprint::carve(copy.lines, copy.arcs, copy.paints, kept, uncut, sim::blueprint::CutAlong::Rim);
+    out.carved = sim::blueprint::carve(copy.lines, copy.arcs, copy.paints, kept, uncut, sim::blueprint::CutAlong::Rim,
+                                       reuse ? std::optional(swept.chord + cut_margin) : std::nullopt);
   // Uncarved, the copy is the design and its shape the one compiled above.
   std::optional<sim::Hull> recut;
   if (out.carved) recut = shape_of(copy);
@@ -201,7 +205,7 @@ Cut clear_path(const sim::Blueprint& d, const sim::clear_path::SweptHulls& swept
 }
 
 Cut clear_path(const sim::Blueprint& d, std::size_t m, MotionRange range) {
-  return clear_path(d, sim::clear_path::sweep_hulls(d, m, range.cw, range.ccw));
+  return clear_path(d, sim::clear_path::sweep_hulls(d, m, range.cw, range.ccw), true);
 }
 
 std::vector<Blocking> blocking_parts(const sim::Blueprint& d, const sim::Vehicle& v, std::size_t m,
@@ -313,31 +317,40 @@ std::shared_ptr<const ClearPlan> EditorState::clear_path_plan(std::size_t mount)
   if (!range || mount >= design.mounts.size()) return nullptr;
   if (auto known = known_clear_plan(mount)) return known;
   const sim::clear_path::SweptHulls swept = sim::clear_path::sweep_hulls(design, mount, range->cw, range->ccw);
-  motion::Cut cut = motion::clear_path(design, swept);
   auto plan = std::make_shared<ClearPlan>();
   plan->blocking = motion::blocking_parts(design, compiled.vehicle, mount, swept);
-  // Nothing carved, the copy is the design, compiled already for this revision.
-  std::optional<sim::Vehicle> recompiled;
-  if (cut.carved) recompiled = cut.design.compile_vehicle();
-  const sim::Vehicle& after = recompiled ? *recompiled : compiled.vehicle;
-  if (mount < after.mounts.size()) {
-    plan->traverse = after.mounts[mount].traverse;
-  } else {
-    plan->traverse = sim::Traverse{};
-    plan->traverse.room_neg = pi;
-    plan->traverse.room_pos = pi;
-    plan->traverse.full_circle = true;
-  }
-  if (recompiled) {
-    plan->mass_saved = compiled.vehicle.full_mass.mass - recompiled->full_mass.mass;
-    plan->price_saved = motion::price_total(compiled.vehicle) - motion::price_total(*recompiled);
-  }
-  plan->design = std::move(cut.design);
-  plan->cut = std::move(cut.pieces);
-  plan->cut_area = cut.area;
-  const sim::Traverse& t = plan->traverse;
-  plan->clears = t.full_circle || (range->cw + range->ccw < whole_turn_less && t.room_neg >= range->cw - 0.0001 &&
-                                   t.room_pos >= range->ccw - 0.0001);
+  // The cut copy compiled for how far the mount turns then: an earlier
+  // cut's slivers left in the path may still stop it a little short (they
+  // lie outside what the turning parts sweep between two steps, not always
+  // outside the chord allowance), and then the rim is cut whole.
+  const auto cut_for = [&](bool reuse) {
+    motion::Cut cut = motion::clear_path(design, swept, reuse);
+    // Nothing carved, the copy is the design, compiled already for this revision.
+    std::optional<sim::Vehicle> recompiled;
+    if (cut.carved) recompiled = cut.design.compile_vehicle();
+    const sim::Vehicle& after = recompiled ? *recompiled : compiled.vehicle;
+    if (mount < after.mounts.size()) {
+      plan->traverse = after.mounts[mount].traverse;
+    } else {
+      plan->traverse = sim::Traverse{};
+      plan->traverse.room_neg = pi;
+      plan->traverse.room_pos = pi;
+      plan->traverse.full_circle = true;
+    }
+    plan->mass_saved = plan->price_saved = 0.0;
+    if (recompiled) {
+      plan->mass_saved = compiled.vehicle.full_mass.mass - recompiled->full_mass.mass;
+      plan->price_saved = motion::price_total(compiled.vehicle) - motion::price_total(*recompiled);
+    }
+    plan->design = std::move(cut.design);
+    plan->cut = std::move(cut.pieces);
+    plan->cut_area = cut.area;
+    const sim::Traverse& t = plan->traverse;
+    plan->clears = t.full_circle || (range->cw + range->ccw < whole_turn_less && t.room_neg >= range->cw - 0.0001 &&
+                                     t.room_pos >= range->ccw - 0.0001);
+    return cut.carved;
+  };
+  if (cut_for(true) && !plan->clears && plan->blocking.empty()) cut_for(false);
   plan_cache = {plan, revision, mount, *range};
   return plan_cache.plan;
 }

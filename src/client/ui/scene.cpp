@@ -115,6 +115,7 @@ const std::array<DesignRow, 25>& design_rows() {
       {"rect-typed", K::RectTyped, {}},
       {"scale-aids", K::ScaleAids, {}},
       {"too-big", K::TooBig, {}},
+      {"big-file", K::BigFile, {}},
       {"scale-drag", K::ScaleDrag, {}},
       {"scale-circle", K::ScaleCircle, {}},
       {"sketch-follow", K::SketchFollow, {}},

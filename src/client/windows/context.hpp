@@ -43,10 +43,12 @@ struct Subject;
 namespace client::windows {
 
 // The match server's design check of the design at an editor revision: its
-// refusal, if any. Worked out once per revision while no drag lasts.
+// refusal, if any, and the size of the file a server would be sent. Worked
+// out once per revision while no drag lasts.
 struct ServerCheck {
   std::uint64_t revision = 0;
-  std::optional<std::string> refusal;
+  std::optional<std::string> refusal;  // worked out for a design without problems that is not too big
+  std::size_t bytes = 0;               // the design file's text
 };
 
 // What the designer windows keep between frames. The application owns it

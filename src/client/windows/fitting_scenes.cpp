@@ -11,6 +11,7 @@
 #include "client/windows/canvas_scenes.hpp"
 #include "client/windows/motion.hpp"
 #include "sim/core/angles.hpp"
+#include "sim/core/maths.hpp"
 
 namespace client::windows {
 
@@ -92,6 +93,21 @@ bool stage_design(Staging& st, const scenes::DesignScene& scene) {
       fit_view(st, {-14, -11}, {14, 11});
       st.c.own.windows.show("problems");
       st.c.status = "Scaled up 3.4 times: longer than a multiplayer server accepts";
+      return true;
+    }
+    case SceneKind::BigFile: {
+      // A circle drawn in the armour as 2400 short lines, as a turret
+      // ring's cut once came out.
+      sim::Blueprint d = e.design;
+      constexpr int n = 2400;
+      for (int k = 0; k < n; ++k) {
+        const double a = sim::two_pi * k / n, b = sim::two_pi * (k + 1) / n;
+        d.lines.push_back({{-1.0 + 0.3 * sim::maths::cos(a), 0.3 * sim::maths::sin(a)},
+                           {-1.0 + 0.3 * sim::maths::cos(b), 0.3 * sim::maths::sin(b)}, 0});
+      }
+      replace_design(st, std::move(d));
+      st.c.own.windows.show("problems");
+      st.c.status = "A circle drawn as 2400 lines: the design file is more than a server admits";
       return true;
     }
     case SceneKind::Motion: {
@@ -263,7 +279,8 @@ bool stages_fitting_scene(const scenes::Scene& scene) {
   if (stages_canvas_scene(scene)) return true;
   if (const auto* d = std::get_if<scenes::DesignScene>(&scene.value)) {
     switch (d->kind) {
-      case SceneKind::Layout: case SceneKind::ScaleAids: case SceneKind::TooBig: case SceneKind::Motion: return true;
+      case SceneKind::Layout: case SceneKind::ScaleAids: case SceneKind::TooBig: case SceneKind::Motion:
+      case SceneKind::BigFile: return true;
       case SceneKind::Resize: {
         const SceneResize r = std::get<SceneResize>(d->choice);
         return r == SceneResize::Wheel || r == SceneResize::Engine || r == SceneResize::Track;

@@ -15,6 +15,7 @@
 #include "sim/core/angles.hpp"
 #include "sim/core/format.hpp"
 #include "sim/design/design.hpp"
+#include "sim/intake/design_file.hpp"
 #include "sim/intake/design_fixes.hpp"
 #include "sim/vehicle/price.hpp"
 #include "sim/shell/shell_fix.hpp"
@@ -413,6 +414,13 @@ std::optional<std::string> mend_round(EditorState& editor, const std::string& na
     changes += change.sentence;
   }
   return fmt::format("'{}' fixed: {}", name, changes);
+}
+
+std::optional<std::string> too_big_to_send(std::size_t bytes) {
+  using sim::design_file::kilobytes;
+  if (bytes <= sim::design_file::max_text_bytes) return std::nullopt;
+  return fmt::format("too big to send to a server: {} kB of {} kB", kilobytes(bytes),
+                     kilobytes(sim::design_file::max_text_bytes));
 }
 
 std::vector<std::string> budget_notes(const EditorState& editor, const std::vector<sim::cost::PriceItem>& items,

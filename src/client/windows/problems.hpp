@@ -116,6 +116,10 @@ std::optional<std::string> round_to_mend(const sim::Blueprint& design, const sim
 // {}", or none when nothing was mended.
 std::optional<std::string> mend_round(EditorState& editor, const std::string& name);
 
+// When a design file of `bytes` (its text as a server is sent it) is more
+// than a server admits: "too big to send to a server: {} kB of {} kB".
+std::optional<std::string> too_big_to_send(std::size_t bytes);
+
 // The notes the player's own budget gives a design without problems: each
 // "- Budget {}: a match with this budget would refuse it: {}".
 std::vector<std::string> budget_notes(const EditorState& editor, const std::vector<sim::cost::PriceItem>& items,

@@ -147,12 +147,25 @@ TallyText tally_text(const Tally& t) {
 
 void refresh_server_check(Context& c) {
   const EditorState& e = c.editor;
-  if (e.drag_start || !e.compiled.vehicle.issues.empty()) return;
+  if (e.drag_start) return;
   if (c.own.server_check && c.own.server_check->revision == e.revision) return;
-  ServerCheck check{e.revision, std::nullopt};
-  const sim::Result<net::AcceptedDesign> accepted = net::check_design(e.design.to_json());
-  if (!accepted) check.refusal = accepted.error();
+  // The text's size every revision (a couple of milliseconds for a file of
+  // half a megabyte), the server's whole check only for a design without
+  // problems that is not too big to send.
+  const std::string text = e.design.to_json();
+  ServerCheck check{e.revision, std::nullopt, text.size()};
+  if (e.compiled.vehicle.issues.empty() && !too_big_to_send(text.size())) {
+    const sim::Result<net::AcceptedDesign> accepted = net::check_design(text);
+    if (!accepted) check.refusal = accepted.error();
+  }
   c.own.server_check = std::move(check);
+}
+
+std::optional<std::string> size_problem(const Context& c) {
+  // While a drag lasts, the size of the revision checked last.
+  if (!c.own.server_check || (c.own.server_check->revision != c.editor.revision && !c.editor.drag_start))
+    return std::nullopt;
+  return too_big_to_send(c.own.server_check->bytes);
 }
 
 std::optional<std::string> server_refusal(const Context& c) {
@@ -206,6 +219,11 @@ void problems_body(Context& c) {
   const bool fixing = c.own.fix_search.fixing(c.editor);
   ProblemsAsked asked;
 
+  if (const std::optional<std::string> big = size_problem(c)) {
+    w::coloured_text(fmt::format("{}: {}", subject_name(c.editor.design, sim::Subject{}), *big), w::red);
+    w::tooltip("The size of the design file against what a multiplayer server admits. The design can still be "
+               "driven here and in the firing range.");
+  }
   if (const std::optional<std::string> refusal = server_refusal(c)) {
     w::coloured_text(fmt::format("Multiplayer servers would refuse it: {}", *refusal), w::red);
     w::tooltip("The server's own check. The design can still be driven here and in the firing range.");
@@ -218,7 +236,7 @@ void problems_body(Context& c) {
 
   if (problems.empty()) {
     // The top bar's words: never a green "No problems" above notes.
-    if (!server_refusal(c) && !career_shown) {
+    if (!size_problem(c) && !server_refusal(c) && !career_shown) {
       const TallyText heading = tally_text(tally(c));
       w::coloured_text(heading.text, {heading.r, heading.g, heading.b});
     }
@@ -319,7 +337,7 @@ std::size_t listed_notes(const Context& c) {
 Tally tally(const Context& c) {
   const sim::Vehicle& vehicle = c.editor.compiled.vehicle;
   Tally t;
-  t.problems = vehicle.issues.size() + (server_refusal(c) ? 1 : 0) + career_lock_list(c).size();
+  t.problems = vehicle.issues.size() + (size_problem(c) ? 1 : 0) + (server_refusal(c) ? 1 : 0) + career_lock_list(c).size();
   t.notes = listed_notes(c);
   return t;
 }

@@ -59,8 +59,12 @@ struct TallyText {
 TallyText tally_text(const Tally& tally);
 
 // The match server's design check of the design, once per editor revision
-// and never during a drag, while the design has no problem of its own.
+// and never during a drag: the size of its file always, the whole check
+// while the design has no problem of its own and is not too big to send.
 void refresh_server_check(Context& c);
+// "too big to send to a server: {} kB of {} kB" when the design file is
+// bigger than a server admits, whatever else is wrong with it.
+std::optional<std::string> size_problem(const Context& c);
 // The sentence a multiplayer server would refuse the design with, if any.
 std::optional<std::string> server_refusal(const Context& c);
 // What the career the designer checks against does not allow, each with the

@@ -5,6 +5,7 @@
 // obstacles and test plates are all compiled the same way.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <tuple>
@@ -142,30 +143,42 @@ std::vector<Vec2> inflated(std::span<const Vec2> polygon);
 //   armour, so that lines wholly inside the cut stay in the drawing (each
 //   opening of a gun slot keeps its own outline in the turret's drawing).
 // - Rim: only where armour is cut on one side and kept on the other: the
-//   outline of the openings together, as few lines as stay within 0.05 mm
-//   of it (half the arrangement's grid), broken where the drawing's own
-//   lines and arcs meet it. The armour left is the same and no line is left
-//   inside the cut. Openings that overlap by the hundred (the quads of a
-//   turret ring at rest, the shapes a turn sweeps) otherwise leave hundreds
-//   of lines and regions in the hole, 1 mm apart and crossing at their
-//   0.3 mm ends, which the player can neither see nor edit. Edges one
-//   opening has wholly inside the others, and edges farther than a
-//   millimetre from all armour, are never tried.
+//   outline of the openings together, drawn as few lines and arcs as stay
+//   within 0.2 mm of it, broken where the drawing's own lines and arcs meet
+//   it. No line is left inside the cut. Openings that overlap by the
+//   hundred (the quads of a turret ring at rest, the shapes a turn sweeps)
+//   otherwise leave hundreds of lines and regions in the hole, 1 mm apart
+//   and crossing at their 0.3 mm ends, which the player can neither see nor
+//   edit. Edges one opening has wholly inside the others, and edges farther
+//   than a millimetre from all armour, are never tried. Where the armour
+//   inside a stretch of the rim is bounded already by a line or arc drawn
+//   outside what the holes must clear (as an earlier cut of the same parts
+//   left it), the stretch is left to that boundary and the sliver stays: a
+//   cut for a wider range adds only what the wider range takes. Where a
+//   sliver so left would still reach what must be cleared, the rim is cut
+//   whole instead.
 enum class CutAlong { EveryEdge, Rim };
 
 // Cuts openings out of a drawing's armour: each polygon of three or more
-// corners, grown by 0.5 mm, gets the cut lines that `along` says (id 0,
-// after the existing lines, each 0.3 mm longer at both ends) and the paint
-// marks are rebuilt, one per armoured face outside every opening. Changes
-// the lines and marks and returns true only when at least 1e-9 m² of armour
-// was removed; the arcs are never changed.
-bool carve(std::vector<StructLine>& lines, std::span<const StructArc> arcs, std::vector<PaintMark>& paints,
+// corners, grown by 0.5 mm, gets the cut that `along` says (lines and, along
+// the rim, arcs, all id 0, after the existing ones; a cut meeting the
+// drawing's lines reaches 0.3 mm past them) and the paint marks are
+// rebuilt, one per armoured face outside every opening. Along the rim,
+// `room` is how far the holes stand beyond what they must clear (the hulls
+// a sweep was grown from by its chord allowance and margin; 0 for holes
+// that are the parts themselves): armour a boundary already drawn bounds
+// outside what they must clear, 0.05 mm clear of it, is left to that
+// boundary. None: all of it is cut. Changes the lines, arcs and marks and
+// returns true only when at least 1e-9 m² of armour was removed; existing
+// lines and arcs are never changed.
+bool carve(std::vector<StructLine>& lines, std::vector<StructArc>& arcs, std::vector<PaintMark>& paints,
            std::span<const std::vector<Vec2>> holes, const MaterialTable& materials,
-           CutAlong along = CutAlong::EveryEdge);
+           CutAlong along = CutAlong::EveryEdge, std::optional<double> room = 0.0);
 // The same, for lines, arcs and marks already compiled to `shape` (as
 // compile_shape makes it with the design's materials).
-bool carve(std::vector<StructLine>& lines, std::span<const StructArc> arcs, std::vector<PaintMark>& paints,
-           std::span<const std::vector<Vec2>> holes, const Hull& shape, CutAlong along = CutAlong::EveryEdge);
+bool carve(std::vector<StructLine>& lines, std::vector<StructArc>& arcs, std::vector<PaintMark>& paints,
+           std::span<const std::vector<Vec2>> holes, const Hull& shape, CutAlong along = CutAlong::EveryEdge,
+           std::optional<double> room = 0.0);
 
 // Paints the face holding `at`: every mark in that face is removed and, unless
 // the material is 0 (empty), one mark {at, material} appended. False, with

@@ -309,7 +309,7 @@ Result<Blueprint> upgrade(BlueprintFile file) { return upgrade_design(std::move(
 Result<void> check_size(std::string_view text) {
   if (text.size() <= max_text_bytes) return {};
   return std::unexpected(fmt::format("the design file is too big ({} KB; the limit is {} KB)",
-                                     (text.size() + 1023) / 1024, max_text_bytes / 1024));
+                                     kilobytes(text.size()), kilobytes(max_text_bytes)));
 }
 
 Result<void> check_counts(const Blueprint& design) {

@@ -131,6 +131,8 @@ inline constexpr std::size_t max_nesting = 128;
 
 // "the design file is too big ({} KB; the limit is {} KB)" when over max_text_bytes.
 Result<void> check_size(std::string_view text);
+// A size in kilobytes of 1024 bytes, rounded up, as the size check words it.
+constexpr std::size_t kilobytes(std::size_t bytes) { return bytes / 1024 + (bytes % 1024 != 0 ? 1 : 0); }
 // The first count over its limit, text too long or holding a control
 // character, or outline whose lines cross too often, as a sentence naming it.
 Result<void> check_counts(const Blueprint& design);

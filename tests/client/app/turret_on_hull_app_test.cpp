@@ -27,6 +27,7 @@
 #include "client/windows/problems_window.hpp"
 #include "client/workplace/overlays.hpp"
 #include "sim/armour/blueprint.hpp"
+#include "sim/intake/design_file.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "tests/client/app/app_fixtures.hpp"
 #include "tests/client/platform/drawn_text.hpp"
@@ -90,18 +91,27 @@ bool click_in_row(app_test::AppFrames& f, std::string_view window, std::optional
   return false;
 }
 
-// Whether every line from `from` on has armour on one side and none on the
-// other (a line inside an opening has none on either side).
-bool lines_only_on_the_rim(const sim::Blueprint& d, std::size_t from) {
+// Whether every line from `from` on, and every arc from `from_arc` on, has
+// armour on one side and none on the other (a line inside an opening has
+// none on either side).
+bool lines_only_on_the_rim(const sim::Blueprint& d, std::size_t from, std::size_t from_arc = 0) {
   const sim::Hull hull = sim::blueprint::compile_shape(d.lines, d.arcs, d.paints, d.materials.materials);
+  const auto one_side = [&](Vec2 mid, Vec2 n) {
+    return (hull.material_at(mid + n).value == 0) != (hull.material_at(mid - n).value == 0);
+  };
   for (std::size_t k = from; k < d.lines.size(); ++k) {
     const sim::StructLine& l = d.lines[k];
     const Vec2 along = l.b - l.a;
     const double length = sim::geom::length(along);
     if (length < 0.0008) continue;  // a line of the grid's crumbs: its probes would leave it
-    const Vec2 n = Vec2{-along.y, along.x} * (0.0003 / length);
-    const Vec2 mid = (l.a + l.b) * 0.5;
-    if ((hull.material_at(mid + n).value == 0) == (hull.material_at(mid - n).value == 0)) return false;
+    if (!one_side((l.a + l.b) * 0.5, Vec2{-along.y, along.x} * (0.0003 / length))) return false;
+  }
+  for (std::size_t k = from_arc; k < d.arcs.size(); ++k) {
+    const sim::StructArc& arc = d.arcs[k];
+    const double t = arc.start + arc.sweep / 2.0;
+    const Vec2 out{std::cos(t), std::sin(t)};
+    // The arc's chords stand up to 0.1 mm inside its circle.
+    if (!one_side(arc.center + out * (arc.radius - 0.00005), out * 0.0003)) return false;
   }
   return true;
 }
@@ -123,7 +133,7 @@ struct Turret : app_test::AppFrames {
 
   // New, a 6 x 3.95 m rectangle typed in and painted, a mount in the
   // middle, a ring of two circles painted round its pivot and the first gun.
-  void draw() {
+  void draw(double outer = 0.9, double inner = 0.8) {
     a.new_design();
     frame();
     run("0 tool Rectangle\n");
@@ -138,14 +148,73 @@ struct Turret : app_test::AppFrames {
     // pivot, and the ring between them painted.
     const Vec2 pivot = e.design.mounts[0].pivot;
     run("0 tool Circle\n");
-    for (const double r : {0.9, 0.8})
+    for (const double r : {outer, inner})
       run(fmt::format("0 {}\n1 press\n2 {}\n3 release\n4 mods\n", at(pivot), at(pivot + Vec2{r, 0.0})));
-    run(fmt::format("0 tool Paint\n0 {}\n1 press\n1 release\n2 mods\n", at(pivot + Vec2{0.0, 0.85})));
+    run(fmt::format("0 tool Paint\n0 {}\n1 press\n1 release\n2 mods\n", at(pivot + Vec2{0.0, (outer + inner) / 2})));
     a.designer.windows.layout.windows["mounts"].rect = {{1000, 40, 360, 770}};
     a.designer.windows.show("mounts");
     frame();
     ASSERT_TRUE(click_in_row(*this, "mounts", std::nullopt, {"Add gun"}));
     frame();
+  }
+
+  std::optional<int> row_of(std::uint8_t kind) {
+    const auto& issues = e.compiled.vehicle.issues;
+    for (std::size_t i = 0; i < issues.size(); ++i)
+      if (issues[i].kind == kind) return static_cast<int>(i);
+    return std::nullopt;
+  }
+
+  // The Problems window's Fix of the gun's slot in the ring, then of the
+  // mount where it rests.
+  void fix_at_rest() {
+    ASSERT_TRUE(row_of(1) && row_of(windows::issue_kind::mount_at_rest));
+    a.designer.windows.layout.windows["problems"].rect = {{380, 40, 600, 400}};
+    a.designer.windows.show("problems");
+    frame();
+    ASSERT_TRUE(click_in_row(*this, "problems", row_of(1), {"cut_fix", "##button"}));
+    EXPECT_EQ(a.status, "Fixed: the armour in the way was cut away");
+    ASSERT_TRUE(row_of(windows::issue_kind::mount_at_rest));
+    ASSERT_TRUE(click_in_row(*this, "problems", row_of(windows::issue_kind::mount_at_rest), {"cut_fix", "##button"}));
+    frame();
+  }
+
+  // The range dragged out with the Traverse tool (the mount selected and
+  // the Problems window put away), its ends `degrees` either way, then its
+  // path cleared from the Mounts and guns window, as far as was asked by
+  // the compiler's measure, and said so.
+  void clear(double degrees) {
+    a.designer.windows.close("problems");
+    ASSERT_TRUE(e.select_picked(Picked::of(Picked::Kind::Mount, 0)));
+    run("0 tool Traverse\n");
+    const sim::Mount& m = e.design.mounts[0];
+    const double r = sim::geom::length((*motion_draw::handles(e, 0, *e.motion_range(0)))[1] - m.pivot);
+    for (const int end : {1, 0}) {
+      const Vec2 from = (*motion_draw::handles(e, 0, *e.motion_range(0)))[end];
+      const double t = m.rest_angle + (end == 1 ? degrees : -degrees) * degree;
+      run(fmt::format("0 {}\n1 press\n2 {}\n3 release\n4 mods\n", at(from), at(m.pivot + Vec2{std::cos(t), std::sin(t)} * r)));
+    }
+    ASSERT_EQ(*e.motion_range(0), (MotionRange{degrees * degree, degrees * degree})) << a.status;
+    const std::size_t before = e.design.lines.size(), arcs_before = e.design.arcs.size();
+    ASSERT_TRUE(click_in_row(*this, "mounts", std::nullopt, {"Clear the path for this range…"}));
+    // Worked out off the frame: the window says so until the cut is shown.
+    scroll_to_foot(*this, "mounts");
+    EXPECT_TRUE(drew("Working out the cut for this range") || drew("Cuts away "));
+    ASSERT_TRUE(waiting::wait_until([&] { frame(); return e.known_clear_plan(0) != nullptr; }, std::chrono::minutes(2)));
+    scroll_to_foot(*this, "mounts");
+    EXPECT_TRUE(drew("Cuts away ")) << "no preview of the cut";
+    const auto plan = e.known_clear_plan(0);
+    ASSERT_TRUE(plan);
+    EXPECT_TRUE(plan->blocking.empty());
+    EXPECT_TRUE(plan->clears);
+    ASSERT_TRUE(click_in_row(*this, "mounts", std::nullopt, {"Apply"}));
+    const sim::Traverse& turn = e.compiled.vehicle.mounts[0].traverse;
+    EXPECT_FALSE(turn.blocked);
+    EXPECT_GE(turn.room_neg, degrees * degree - 1e-4);
+    EXPECT_GE(turn.room_pos, degrees * degree - 1e-4);
+    EXPECT_EQ(a.status, fmt::format("Path cleared: {} m² of armour cut away, it now turns {} (Undo puts it back)",
+                                    sim::fixed(plan->cut_area, 2), editor::describe_traverse(turn)));
+    EXPECT_TRUE(lines_only_on_the_rim(e.design, before, arcs_before));
   }
 };
 
@@ -157,24 +226,10 @@ TEST(TurretOnHull, TheFixesFreeItAtRestAndTheClearedPathTurnsItAsFarAsAsked) {
   ASSERT_EQ(e.design.turrets.size(), 1u);
   ASSERT_EQ(e.design.turrets[0].arcs.size(), 2u);
   ASSERT_EQ(e.design.turrets[0].guns.size(), 1u);
-  const auto row_of = [&](std::uint8_t kind) -> std::optional<int> {
-    const auto& issues = e.compiled.vehicle.issues;
-    for (std::size_t i = 0; i < issues.size(); ++i)
-      if (issues[i].kind == kind) return static_cast<int>(i);
-    return std::nullopt;
-  };
   // The ring and the gun stand on armour: the barrel runs through the
   // ring's armour, and the whole turret overlaps the hull where it rests.
-  ASSERT_TRUE(row_of(1) && row_of(windows::issue_kind::mount_at_rest));
-  a.designer.windows.layout.windows["problems"].rect = {{380, 40, 600, 400}};
-  a.designer.windows.show("problems");
-  f.frame();
-  ASSERT_TRUE(click_in_row(f, "problems", row_of(1), {"cut_fix", "##button"}));
-  EXPECT_EQ(a.status, "Fixed: the armour in the way was cut away");
+  f.fix_at_rest();
   const std::size_t drawn = e.design.lines.size();
-  ASSERT_TRUE(row_of(windows::issue_kind::mount_at_rest));
-  ASSERT_TRUE(click_in_row(f, "problems", row_of(windows::issue_kind::mount_at_rest), {"cut_fix", "##button"}));
-  f.frame();
 
   // Free where it rests, as the compiler measures it, and held by the hull
   // round it: the status says how far it turns and what cuts the hull away.
@@ -201,52 +256,61 @@ TEST(TurretOnHull, TheFixesFreeItAtRestAndTheClearedPathTurnsItAsFarAsAsked) {
   EXPECT_NE(fixed.warnings.front().text.find("a turret turns only where the hull is cut away round it"),
             std::string::npos) << fixed.warnings.front().text;
 
-  // The Problems window put away, the range dragged out with the Traverse
-  // tool, its ends a degree either way, then its path cleared from the
-  // Mounts and guns window; then a quarter turn either way, after the first
-  // cut (its rim runs along the lines the first cut drew).
-  a.designer.windows.close("problems");
-  ASSERT_TRUE(e.select_picked(Picked::of(Picked::Kind::Mount, 0)));
-  f.run("0 tool Traverse\n");
-  const auto clear = [&](double degrees) {
-    const sim::Mount& m = e.design.mounts[0];
-    const double r = sim::geom::length((*motion_draw::handles(e, 0, *e.motion_range(0)))[1] - m.pivot);
-    for (const int end : {1, 0}) {
-      const Vec2 from = (*motion_draw::handles(e, 0, *e.motion_range(0)))[end];
-      const double t = m.rest_angle + (end == 1 ? degrees : -degrees) * degree;
-      f.run(fmt::format("0 {}\n1 press\n2 {}\n3 release\n4 mods\n", at(from), at(m.pivot + Vec2{std::cos(t), std::sin(t)} * r)));
-    }
-    ASSERT_EQ(*e.motion_range(0), (MotionRange{degrees * degree, degrees * degree})) << a.status;
-    const std::size_t before = e.design.lines.size();
-    ASSERT_TRUE(click_in_row(f, "mounts", std::nullopt, {"Clear the path for this range…"}));
-    // Worked out off the frame: the window says so until the cut is shown.
-    scroll_to_foot(f, "mounts");
-    EXPECT_TRUE(drew("Working out the cut for this range") || drew("Cuts away "));
-    ASSERT_TRUE(waiting::wait_until([&] { f.frame(); return e.known_clear_plan(0) != nullptr; }, std::chrono::minutes(2)));
-    scroll_to_foot(f, "mounts");
-    EXPECT_TRUE(drew("Cuts away ")) << "no preview of the cut";
-    const auto plan = e.known_clear_plan(0);
-    ASSERT_TRUE(plan);
-    EXPECT_TRUE(plan->blocking.empty());
-    EXPECT_TRUE(plan->clears);
-    ASSERT_TRUE(click_in_row(f, "mounts", std::nullopt, {"Apply"}));
-    // As far as was asked, by the compiler's measure, and said so.
-    const sim::Traverse& t = e.compiled.vehicle.mounts[0].traverse;
-    EXPECT_FALSE(t.blocked);
-    EXPECT_GE(t.room_neg, degrees * degree - 1e-4);
-    EXPECT_GE(t.room_pos, degrees * degree - 1e-4);
-    EXPECT_EQ(a.status, fmt::format("Path cleared: {} m² of armour cut away, it now turns {} (Undo puts it back)",
-                                    sim::fixed(plan->cut_area, 2), editor::describe_traverse(t)));
-    EXPECT_TRUE(lines_only_on_the_rim(e.design, before));
-  };
-  clear(1.0);
-  clear(90.0);
+  // The range dragged out a degree either way and its path cleared; then a
+  // quarter turn either way, after the first cut (its rim runs along the
+  // lines the first cut drew).
+  f.clear(1.0);
+  f.clear(90.0);
   // The barrel, 3.6 m long, swept the whole front half of the hull.
   const sim::Hull hull = sim::blueprint::compile_shape(e.design.lines, e.design.arcs, e.design.paints,
                                                        e.design.materials.materials);
   EXPECT_EQ(hull.material_at({2.0, 1.0}).value, 0u);
   EXPECT_EQ(hull.material_at({1.0, -1.5}).value, 0u);
   EXPECT_NE(hull.material_at({-2.0, 1.0}).value, 0u);
+}
+
+// The turret of the issue a player met this with: its ring drawn as circles
+// of 0.8 m and 0.7 m, so that the gun's recoil run reaches into it. The
+// fixes the game offers, in the order it offers them (the rest fix, then
+// the path cleared for a degree either way and for a quarter turn on the
+// result), leave tens of lines and arcs, no line where nothing swept, a
+// file a server reads, and the Problems window says nothing of its size.
+// Drawn round the whole ring at each cut, a hair outside the last, with
+// lines a fraction of a millimetre apart, they left 2,700 lines and a file
+// of 440 kB, which no server admits.
+TEST(TurretOnHull, TheFixesAndTwoClearedPathsLeaveADesignAServerReads) {
+  Turret f;
+  f.draw(0.8, 0.7);
+  EditorState& e = f.e;
+  const Vec2 pivot = e.design.mounts[0].pivot;
+  const auto elements = [&] { return e.design.lines.size() + e.design.arcs.size(); };
+  const auto file_bytes = [&] { return e.design.save_text()->size(); };
+  ASSERT_EQ(e.design.lines.size(), 4u);
+  f.fix_at_rest();
+  ASSERT_TRUE(e.compiled.vehicle.issues.empty());
+  // Each circle of the ring an arc or two, the gun's slot a few lines.
+  EXPECT_LE(elements(), 24u);
+  f.clear(1.0);
+  EXPECT_LE(elements(), 60u);
+  const std::size_t lines_before = e.design.lines.size();
+  f.clear(90.0);
+  EXPECT_LE(elements(), 80u);
+  // Nothing drawn where a quarter turn each way sweeps nothing: every line
+  // the quarter turn added stands within the ring and the room its cut
+  // keeps, or in front of the pivot but for the barrel's width (the two
+  // lines across armour behind the ring, 3 m long, that a cut drew there).
+  for (std::size_t k = lines_before; k < e.design.lines.size(); ++k)
+    for (const Vec2 p : {e.design.lines[k].a, e.design.lines[k].b})
+      EXPECT_TRUE(sim::geom::length(p - pivot) < 0.805 || p.x - pivot.x > -0.07) << k << ": " << p.x << ", " << p.y;
+  // Read as a server reads a peer's design: its size, its counts and what
+  // its outlines would cost to build.
+  EXPECT_LT(file_bytes(), sim::design_file::max_text_bytes / 8);
+  const auto admitted = sim::design_file::from_peer(*e.design.save_text());
+  EXPECT_TRUE(admitted.has_value()) << admitted.error();
+  const sim::Traverse& turn = e.compiled.vehicle.mounts[0].traverse;
+  EXPECT_GE(std::min(turn.room_neg, turn.room_pos), 90.0 * degree - 1e-4);
+  f.frame();
+  EXPECT_FALSE(drew("too big to send to a server"));
 }
 
 }  // namespace turret_on_hull_test

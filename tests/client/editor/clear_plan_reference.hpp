@@ -113,7 +113,9 @@ inline std::vector<Polygon> stacked(const std::vector<sim::Quad>& quads) {
   return out;
 }
 
-inline std::vector<Polygon> sweep_shapes(const sim::Blueprint& design, std::size_t m, double a, double b, double margin) {
+// The shapes, and the chord allowance they were grown by beside the margin.
+inline std::vector<Polygon> sweep_shapes(const sim::Blueprint& design, std::size_t m, double a, double b, double margin,
+                                         double* chord_of = nullptr) {
   if (m >= design.mounts.size()) return {};
   const sim::Mount& mount = design.mounts[m];
   // The turret's armour stacked face by face, then the rest of what turns
@@ -161,6 +163,7 @@ inline std::vector<Polygon> sweep_shapes(const sim::Blueprint& design, std::size
   const std::uint64_t n = steps_for(reach, 0.0003);
   const double chord = reach * (1.0 - sim::maths::cos(span / (2.0 * static_cast<double>(n))));
   const double grow_by = chord + margin;
+  if (chord_of) *chord_of = chord;
 
   std::vector<Polygon> out;
   for (const Polygon& poly : rotor) {
@@ -248,8 +251,9 @@ inline bool within(std::span<const Polygon> shapes, Vec2 p, double radius) {
   return false;
 }
 
-inline motion::Cut clear_path(const sim::Blueprint& d, std::size_t m, MotionRange range) {
-  const std::vector<Polygon> shapes = sweep_shapes(d, m, range.cw, range.ccw, cut_margin);
+inline motion::Cut clear_path(const sim::Blueprint& d, std::size_t m, MotionRange range, bool reuse) {
+  double chord = 0.0;
+  const std::vector<Polygon> shapes = sweep_shapes(d, m, range.cw, range.ccw, cut_margin, &chord);
   const sim::Hull uncut = shape_of(d);
   std::vector<std::array<Vec2, 4>> armour;
   for (const auto& [quad, material] : sim::solid_quads(uncut)) armour.push_back(quad);
@@ -259,7 +263,8 @@ inline motion::Cut clear_path(const sim::Blueprint& d, std::size_t m, MotionRang
   sim::Blueprint& copy = out.design;
   if (!kept.empty())
     out.carved = sim::carve_reference::carve(copy.lines, copy.arcs, copy.paints, kept, copy.materials,
-                                             sim::blueprint::CutAlong::Rim);
+                                             sim::blueprint::CutAlong::Rim,
+                                             reuse ? std::optional(chord + cut_margin) : std::nullopt);
   const sim::Hull after = shape_of(copy);
   for (sim::FaceId f = 1; f < after.arrangement.faces.size(); ++f) {
     if (f < after.face_material.size() && after.face_material[f].value != 0) continue;
@@ -327,33 +332,41 @@ inline std::shared_ptr<const ClearPlan> plan(const EditorState& e, std::size_t m
   constexpr double whole_turn_less = sim::whole_circle_from;
   const auto range = e.motion_range(mount);
   if (!range || mount >= e.design.mounts.size()) return nullptr;
-  motion::Cut cut = clear_path(e.design, mount, *range);
   auto out = std::make_shared<ClearPlan>();
   out->blocking = blocking_parts(e.design, e.compiled.vehicle, mount, *range);
-  const sim::Vehicle after = cut.design.compile_vehicle();
-  if (mount < after.mounts.size()) {
-    out->traverse = after.mounts[mount].traverse;
-  } else {
-    out->traverse = sim::Traverse{};
-    out->traverse.room_neg = pi;
-    out->traverse.room_pos = pi;
-    out->traverse.full_circle = true;
-  }
-  if (cut.carved) {
-    const auto total = [](const sim::Vehicle& v) {
-      double sum = 0.0;
-      for (const sim::cost::PriceItem& i : v.price().items) sum += i.price;
-      return sum;
-    };
-    out->mass_saved = e.compiled.vehicle.full_mass.mass - after.full_mass.mass;
-    out->price_saved = total(e.compiled.vehicle) - total(after);
-  }
-  out->design = std::move(cut.design);
-  out->cut = std::move(cut.pieces);
-  out->cut_area = cut.area;
-  const sim::Traverse& t = out->traverse;
-  out->clears = t.full_circle || (range->cw + range->ccw < whole_turn_less && t.room_neg >= range->cw - 0.0001 &&
-                                  t.room_pos >= range->ccw - 0.0001);
+  // Cut, with an earlier cut's slivers left where they lie outside the
+  // hulls, and compiled; when that does not clear and no part is in the
+  // way, cut again with nothing left.
+  const auto cut_for = [&](bool reuse) {
+    motion::Cut cut = clear_path(e.design, mount, *range, reuse);
+    const sim::Vehicle after = cut.design.compile_vehicle();
+    if (mount < after.mounts.size()) {
+      out->traverse = after.mounts[mount].traverse;
+    } else {
+      out->traverse = sim::Traverse{};
+      out->traverse.room_neg = pi;
+      out->traverse.room_pos = pi;
+      out->traverse.full_circle = true;
+    }
+    out->mass_saved = out->price_saved = 0.0;
+    if (cut.carved) {
+      const auto total = [](const sim::Vehicle& v) {
+        double sum = 0.0;
+        for (const sim::cost::PriceItem& i : v.price().items) sum += i.price;
+        return sum;
+      };
+      out->mass_saved = e.compiled.vehicle.full_mass.mass - after.full_mass.mass;
+      out->price_saved = total(e.compiled.vehicle) - total(after);
+    }
+    out->design = std::move(cut.design);
+    out->cut = std::move(cut.pieces);
+    out->cut_area = cut.area;
+    const sim::Traverse& t = out->traverse;
+    out->clears = t.full_circle || (range->cw + range->ccw < whole_turn_less && t.room_neg >= range->cw - 0.0001 &&
+                                    t.room_pos >= range->ccw - 0.0001);
+    return cut.carved;
+  };
+  if (cut_for(true) && !out->clears && out->blocking.empty()) cut_for(false);
   return out;
 }
 

@@ -162,11 +162,15 @@ struct Pin {
 };
 
 // A turret ring drawn as two circles on a hull painted solid, a gun across
-// the front wall, the rest fixes applied. The plan's cut copy is armoured
-// exactly where the design was and no swept shape that meets armour,
-// grown by the carving's half millimetre, holds the point (away from the
-// lines and the shapes' edges, which the cut follows within a tenth of a
-// millimetre), and it turns as far as asked.
+// the front wall, the rest fixes applied. The plan's cut copy has no armour
+// where the turning parts pass (the swept shapes grown by their chord
+// allowance alone, before the margin the cut keeps), is armoured exactly
+// where the design was outside every swept shape that meets armour, grown
+// by the margin and the carving's half millimetre (away from the lines and
+// the shapes' edges, which the cut follows within a few tenths of a
+// millimetre); between the two an earlier cut's boundary may stand. It
+// turns as far as asked, and a wider range adds only what it takes: the
+// ring drawn by the rest fix is not drawn again beside it.
 TEST(ClearPlan, CutsWhatTheSweptShapesHoldAndNothingElse) {
   sim::Blueprint d("slab");
   d.add_rect(-3.0, -1.975, 3.0, 1.975);
@@ -184,9 +188,6 @@ TEST(ClearPlan, CutsWhatTheSweptShapesHoldAndNothingElse) {
   }
   ASSERT_TRUE(d.compile_vehicle().issues.empty());
   constexpr double degree = std::numbers::pi / 180.0;
-  const sim::Hull uncut = plan_reference::shape_of(d);
-  std::vector<std::array<Vec2, 4>> armour;
-  for (const auto& [quad, material] : sim::solid_quads(uncut)) armour.push_back(quad);
   for (const double degrees : {1.0, 6.0}) {
     const MotionRange range{degrees * degree, degrees * degree};
     EditorState e(d);
@@ -196,10 +197,22 @@ TEST(ClearPlan, CutsWhatTheSweptShapesHoldAndNothingElse) {
     EXPECT_TRUE(plan->clears) << degrees;
     EXPECT_GE(plan->traverse.room_neg, range.cw - 1e-4);
     EXPECT_GE(plan->traverse.room_pos, range.ccw - 1e-4);
-    std::vector<std::vector<Vec2>> openings;
+    // Tens of lines and arcs. For a degree the ring is the rest fix's:
+    // the cut adds lines along the barrel's and the recoil run's edges and
+    // where they meet what was drawn, no arc and no line along the ring.
+    // Wider, the hulls of a piece of the ring at two steps reach past the
+    // rest fix's inner circle, and the ring is cut again, as a few arcs.
+    if (degrees == 1.0) EXPECT_EQ(plan->design.arcs.size(), d.arcs.size());
+    EXPECT_LT(plan->design.arcs.size(), d.arcs.size() + 12) << degrees;
+    EXPECT_LT(plan->design.lines.size(), d.lines.size() + 70) << degrees;
+    const sim::Hull uncut = plan_reference::shape_of(d);
+    std::vector<std::array<Vec2, 4>> armour;
+    for (const auto& [quad, material] : sim::solid_quads(uncut)) armour.push_back(quad);
+    std::vector<std::vector<Vec2>> openings, passes;
     for (const auto& shape : plan_reference::cutting(
              plan_reference::sweep_shapes(d, 0, range.cw, range.ccw, plan_reference::cut_margin), armour))
       openings.push_back(sim::blueprint::inflated(shape));
+    for (const auto& shape : plan_reference::sweep_shapes(d, 0, range.cw, range.ccw, 0.0)) passes.push_back(shape);
     const sim::Hull cut = plan_reference::shape_of(plan->design);
     // Each segment with its box grown by the distance, to pass most by.
     struct Near {
@@ -212,26 +225,34 @@ TEST(ClearPlan, CutsWhatTheSweptShapesHoldAndNothingElse) {
                           Vec2{std::max(a.x, b.x) + reach, std::max(a.y, b.y) + reach}, reach});
     };
     for (const sim::StructLine& l : plan->design.lines) keep(l.a, l.b, 0.0005);
+    for (const sim::StructArc& a : plan->design.arcs)
+      for (const auto& [from, to] : a.segments()) keep(from, to, 0.0005);
     for (const auto& o : openings)
-      for (std::size_t k = 0; k < o.size(); ++k) keep(o[k], o[(k + 1) % o.size()], 0.0003);
+      for (std::size_t k = 0; k < o.size(); ++k) keep(o[k], o[(k + 1) % o.size()], 0.0005);
     const auto near_a_line = [&](Vec2 p) {
       return std::ranges::any_of(segments, [&](const Near& s) {
         return p.x >= s.lo.x && p.x <= s.hi.x && p.y >= s.lo.y && p.y <= s.hi.y &&
                sim::geom::point_segment_distance(p, s.a, s.b) < s.reach;
       });
     };
+    const auto in = [](Vec2 p, const std::vector<std::vector<Vec2>>& shapes) {
+      return std::ranges::any_of(shapes, [&](const auto& o) { return sim::carve_reference::inside(p, o); });
+    };
     int compared = 0, opened = 0;
     for (double x = -1.0; x < 3.0; x += 0.01)
       for (double y = -0.4; y < 0.4; y += 0.01) {
         const Vec2 p{x, y};
-        if (near_a_line(p)) continue;
-        ++compared;
-        const bool held = std::ranges::any_of(openings, [&](const auto& o) { return sim::carve_reference::inside(p, o); });
         const std::uint16_t was = uncut.material_at(p).value;
-        EXPECT_EQ(cut.material_at(p).value, held ? 0 : was) << degrees << ": " << x << ", " << y;
-        opened += held && was != 0;
+        if (in(p, passes)) {
+          EXPECT_EQ(cut.material_at(p).value, 0) << degrees << ": " << x << ", " << y;
+          opened += was != 0;
+          continue;
+        }
+        if (near_a_line(p) || in(p, openings)) continue;
+        ++compared;
+        EXPECT_EQ(cut.material_at(p).value, was) << degrees << ": " << x << ", " << y;
       }
-    EXPECT_GT(compared, 25000);
+    EXPECT_GT(compared, 12000);
     EXPECT_GT(opened, 50) << degrees;
   }
 }

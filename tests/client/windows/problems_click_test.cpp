@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <thread>
 
@@ -216,6 +217,58 @@ TEST(ProblemsWindow, AReplacedDesignsCrewAndAutomationRowsGoWithIt) {
     ASSERT_EQ(a.editor.compiled.vehicle.crew_layout_cache->ready(), nullptr);
     for (const std::string& row : rows) EXPECT_FALSE(listed(row)) << row;
   }
+}
+
+}  // namespace problems_click_test
+
+namespace problems_click_test {
+
+// The casemate with a circle drawn in its armour as 2400 short lines, as a
+// turret ring's cut once came out: a file more than a server admits.
+sim::Blueprint many_lines() {
+  sim::Blueprint d = sim::samples::casemate_tank();
+  d.name = "many lines";
+  constexpr int n = 2400;
+  for (int k = 0; k < n; ++k) {
+    const double a = 2.0 * 3.141592653589793 * k / n, b = 2.0 * 3.141592653589793 * (k + 1) / n;
+    d.lines.push_back({{-1.0 + 0.3 * std::cos(a), 0.3 * std::sin(a)}, {-1.0 + 0.3 * std::cos(b), 0.3 * std::sin(b)}, 0});
+  }
+  return d;
+}
+
+// The size of the design file against what a server admits, in the
+// Problems window, counted in the top bar's tally whatever else is wrong,
+// and worded with the file's size rounded up to the kilobyte.
+TEST(ProblemsWindow, AFileTooBigToSendToAServerIsAProblem) {
+  app_test::AppFrames f;
+  client::app::TavroselApp& a = *f.app;
+  client::windows::Asked asked;
+  const client::windows::Context c = a.designer_context(asked);
+  a.designer.windows.show("problems");
+  a.replace_design(sim::samples::casemate_tank());
+  f.frame();
+  EXPECT_EQ(client::windows::size_problem(c), std::nullopt);
+  const std::size_t fine = client::windows::tally(c).problems;
+  f.frame();
+  EXPECT_FALSE(drawn_text::find_glyphs(drawn_text::frame_glyphs(), "too big to send").has_value());
+
+  a.replace_design(many_lines());
+  f.frame();
+  const std::size_t bytes = a.editor.design.to_json().size();
+  ASSERT_GT(bytes, std::size_t{256} * 1024);
+  const std::string said = fmt::format("too big to send to a server: {} kB of 256 kB", (bytes + 1023) / 1024);
+  EXPECT_EQ(client::windows::size_problem(c), said);
+  EXPECT_EQ(client::windows::tally(c).problems, a.editor.compiled.vehicle.issues.size() + 1);
+  EXPECT_EQ(client::windows::server_refusal(c), std::nullopt);  // said once, by the row of its own
+  f.frame();
+  EXPECT_TRUE(drawn_text::find_glyphs(drawn_text::frame_glyphs(), said).has_value());
+
+  // The lines gone again, the row goes.
+  a.replace_design(sim::samples::casemate_tank());
+  f.frame();
+  f.frame();
+  EXPECT_EQ(client::windows::size_problem(c), std::nullopt);
+  EXPECT_EQ(client::windows::tally(c).problems, fine);
 }
 
 }  // namespace problems_click_test

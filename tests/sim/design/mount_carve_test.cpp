@@ -37,26 +37,29 @@ TEST(Inflated, GrowsHalfAMillimetreOutwardInEitherWinding) {
 
 TEST(Carve, NothingToCutChangesNothing) {
   const MaterialTable table = MaterialTable::standard();
+  std::vector<StructArc> no_arcs;
   std::vector<StructLine> lines = rect(0, 0, 4, 2);
   std::vector<PaintMark> paints{{{1, 1}, MaterialId{1}}};
   const auto before_lines = lines;
   const auto before_paints = paints;
   const std::vector<std::vector<Vec2>> none;
-  EXPECT_FALSE(blueprint::carve(lines, {}, paints, none, table));
+  EXPECT_FALSE(blueprint::carve(lines, no_arcs, paints, none, table));
   const std::vector<std::vector<Vec2>> short_holes{{{1, 1}, {2, 1}}};
-  EXPECT_FALSE(blueprint::carve(lines, {}, paints, short_holes, table));
+  EXPECT_FALSE(blueprint::carve(lines, no_arcs, paints, short_holes, table));
   const std::vector<std::vector<Vec2>> outside{square_corners(10, 10, 11, 11)};
-  EXPECT_FALSE(blueprint::carve(lines, {}, paints, outside, table));
+  EXPECT_FALSE(blueprint::carve(lines, no_arcs, paints, outside, table));
   EXPECT_EQ(lines, before_lines);
   EXPECT_EQ(paints, before_paints);
+  EXPECT_TRUE(no_arcs.empty());
 }
 
 TEST(Carve, AnOpeningInsideOneFaceAddsFourLongerLines) {
   const MaterialTable table = MaterialTable::standard();
+  std::vector<StructArc> no_arcs;
   std::vector<StructLine> lines = rect(0, 0, 4, 2);
   std::vector<PaintMark> paints{{{0.5, 0.5}, MaterialId{1}}};
   const std::vector<std::vector<Vec2>> hole{square_corners(1, 0.5, 2, 1.5)};
-  ASSERT_TRUE(blueprint::carve(lines, {}, paints, hole, table));
+  ASSERT_TRUE(blueprint::carve(lines, no_arcs, paints, hole, table));
   ASSERT_EQ(lines.size(), 8u);
   for (std::size_t i = 4; i < 8; ++i) {
     EXPECT_EQ(lines[i].id, 0u);
@@ -97,19 +100,24 @@ TEST(Carve, AlongTheRimLeavesArmourWhereNoOpeningReachesAndNoLineInTheCut) {
     }
   const Hull shape = blueprint::compile_shape(walls, {}, marks, table.materials);
   std::vector<StructLine> every_lines = walls, rim_lines = walls;
+  std::vector<StructArc> every_arcs, rim_arcs;
   std::vector<PaintMark> every_marks = marks, rim_marks = marks;
-  ASSERT_TRUE(blueprint::carve(every_lines, {}, every_marks, fan, shape));
-  ASSERT_TRUE(blueprint::carve(rim_lines, {}, rim_marks, fan, shape, blueprint::CutAlong::Rim));
+  ASSERT_TRUE(blueprint::carve(every_lines, every_arcs, every_marks, fan, shape));
+  ASSERT_TRUE(blueprint::carve(rim_lines, rim_arcs, rim_marks, fan, shape, blueprint::CutAlong::Rim));
   EXPECT_LT(rim_lines.size(), every_lines.size());
-  const Hull rim = blueprint::compile_shape(rim_lines, {}, rim_marks, table.materials);
-  // Away from the lines (the rim is drawn within 0.05 mm of the openings'
+  EXPECT_TRUE(every_arcs.empty());
+  const Hull rim = blueprint::compile_shape(rim_lines, rim_arcs, rim_marks, table.materials);
+  // Away from the lines (the rim is drawn within 0.2 mm of the openings'
   // outline, on a 0.1 mm grid): armour where it was and no opening grown by
   // half a millimetre holds the point, none elsewhere.
   std::vector<std::vector<Vec2>> grown;
   for (const std::vector<Vec2>& f : fan) grown.push_back(blueprint::inflated(f));
+  std::vector<StructLine> drawn = rim_lines;
+  for (const StructArc& a : rim_arcs)
+    for (const auto& [from, to] : a.segments()) drawn.push_back({from, to, 0});
   const auto clear_of_lines = [&](Vec2 p) {
-    for (const StructLine& l : rim_lines)
-      if (geom::point_segment_distance(p, l.a, l.b) < 0.0003) return false;
+    for (const StructLine& l : drawn)
+      if (geom::point_segment_distance(p, l.a, l.b) < 0.0005) return false;
     return true;
   };
   int cut = 0;
@@ -124,8 +132,8 @@ TEST(Carve, AlongTheRimLeavesArmourWhereNoOpeningReachesAndNoLineInTheCut) {
     }
   EXPECT_GT(cut, 50);  // the fan reaches the walls over a quarter of a turn
   // Every line the rim adds has armour on one side and the cut on the other.
-  for (std::size_t k = walls.size(); k < rim_lines.size(); ++k) {
-    const StructLine& l = rim_lines[k];
+  for (std::size_t k = walls.size(); k < drawn.size(); ++k) {
+    const StructLine& l = drawn[k];
     const Vec2 along = l.b - l.a;
     if (geom::length(along) < 0.002) continue;
     const Vec2 n = Vec2{-along.y, along.x} * (0.0005 / geom::length(along));
@@ -146,11 +154,13 @@ TEST(Carve, AlongTheRimASideOnALineOfTheDrawingIsJoinedToIt) {
   const std::vector<PaintMark> marks{{{0.9, 0.9}, MaterialId{1}}};
   const std::vector<std::vector<Vec2>> holes{square_corners(-0.3, -0.3, 0.3, 0.0)};
   std::vector<StructLine> rim = lines, plain = lines, every = lines;
+  std::vector<StructArc> rim_arcs, plain_arcs, every_arcs;
   std::vector<PaintMark> rim_marks = marks, plain_marks = marks, every_marks = marks;
-  ASSERT_TRUE(blueprint::carve(rim, {}, rim_marks, holes, table, blueprint::CutAlong::Rim));
-  ASSERT_TRUE(carve_reference::carve(plain, {}, plain_marks, holes, table, blueprint::CutAlong::Rim));
-  ASSERT_TRUE(blueprint::carve(every, {}, every_marks, holes, table));
+  ASSERT_TRUE(blueprint::carve(rim, rim_arcs, rim_marks, holes, table, blueprint::CutAlong::Rim));
+  ASSERT_TRUE(carve_reference::carve(plain, plain_arcs, plain_marks, holes, table, blueprint::CutAlong::Rim));
+  ASSERT_TRUE(blueprint::carve(every, every_arcs, every_marks, holes, table));
   EXPECT_EQ(rim, plain);
+  EXPECT_EQ(rim_arcs, plain_arcs);
   EXPECT_EQ(rim_marks, plain_marks);
   const Hull cut = blueprint::compile_shape(rim, {}, rim_marks, table.materials);
   const Hull every_cut = blueprint::compile_shape(every, {}, every_marks, table.materials);
@@ -251,6 +261,33 @@ TEST(GrownBy, HoldsTheDistanceRoundEveryCornerAndCutsSharpCornersSquare) {
   EXPECT_EQ(blueprint::grown_by(square_corners(0, 0, 1, 1), d).size(), 4u);
 }
 
+// The hull of a gun's recoil run at two steps of a quarter turn, as the
+// clear path sweeps it: two of its edges lie in line to a millionth of a
+// radian, with a short one between. Grown by the sweep's margin and then by
+// the carve's half millimetre, it stays the hull grown by the two: each
+// corner moved less than the mitre limit allows, and still convex. The
+// crossing of the two edges' moved lines, rounded, once stepped a corner
+// back 0.12 mm; the next grow made that a spike 2.6e8 m long, and the cut
+// drew two lines 3 m long across armour nothing swept.
+TEST(GrownBy, EdgesNearlyInLineKeepTheirCorners) {
+  const std::vector<Vec2> hull{{1.4569677081207659, 4.7574803081959116}, {1.4628611314823738, 4.6487825102110927},
+                               {1.5191999999999999, 4.6229856459330145}, {1.5191999999999999, 4.7334500000000004},
+                               {1.5076000000000001, 4.7385000000000002}, {1.4975999999999998, 4.742457446808511},
+                               {1.4790236831993042, 4.7496554720095716}, {1.4786148421962342, 4.7498076989888949},
+                               {1.4671672941102747, 4.7540700544099295}};
+  const double first = 0.0015 + 0.00029843304384507597, total = first + 0.0005;
+  const std::vector<Vec2> grown = blueprint::inflated(blueprint::grown_by(hull, first));
+  ASSERT_EQ(grown.size(), hull.size());
+  for (std::size_t i = 0; i < grown.size(); ++i) {
+    double nearest = 1e9;
+    for (std::size_t k = 0; k < hull.size(); ++k)
+      nearest = std::min(nearest, geom::point_segment_distance(grown[i], hull[k], hull[(k + 1) % hull.size()]));
+    EXPECT_LE(nearest, blueprint::mitre_limit * total) << i;
+    const Vec2 a = grown[i], b = grown[(i + 1) % grown.size()], c = grown[(i + 2) % grown.size()];
+    EXPECT_GE(geom::cross(b - a, c - b), -1e-12) << i;  // counter-clockwise, as the hull
+  }
+}
+
 }  // namespace
 }  // namespace sim
 
@@ -277,13 +314,15 @@ TEST(Carve, ARingsTrapezoidsComeOutOfAPlateAsOneClearOpening) {
   ASSERT_GT(holes.size(), 500u);
 
   std::vector<StructLine> lines = plate, plain_lines = plate;
+  std::vector<StructArc> arcs, plain_arcs;
   std::vector<PaintMark> paints = marks, plain_paints = marks;
-  ASSERT_TRUE(blueprint::carve(lines, {}, paints, holes, table, blueprint::CutAlong::Rim));
-  ASSERT_TRUE(carve_reference::carve(plain_lines, {}, plain_paints, holes, table, blueprint::CutAlong::Rim));
+  ASSERT_TRUE(blueprint::carve(lines, arcs, paints, holes, table, blueprint::CutAlong::Rim));
+  ASSERT_TRUE(carve_reference::carve(plain_lines, plain_arcs, plain_paints, holes, table, blueprint::CutAlong::Rim));
   EXPECT_EQ(lines, plain_lines);
+  EXPECT_EQ(arcs, plain_arcs);
   EXPECT_EQ(paints, plain_paints);
 
-  const Hull after = blueprint::compile_shape(lines, {}, paints, table.materials);
+  const Hull after = blueprint::compile_shape(lines, arcs, paints, table.materials);
   for (int k = 0; k < 720; ++k) {
     const Vec2 u{std::cos(k * 3.141592653589793 / 360.0), std::sin(k * 3.141592653589793 / 360.0)};
     for (const double r : {0.7998, 0.81, 0.85, 0.89, 0.9002}) EXPECT_EQ(after.material_at(u * r).value, 0) << k << " " << r;
@@ -298,13 +337,98 @@ TEST(Carve, ARingsTrapezoidsComeOutOfAPlateAsOneClearOpening) {
     else EXPECT_LE(std::max(face.max.x - face.min.x, face.max.y - face.min.y), 0.0015) << f;
   }
   EXPECT_EQ(regions, 3u);
-  for (std::size_t k = plate.size(); k < lines.size(); ++k) {
-    const StructLine& l = lines[k];
-    const Vec2 along = l.b - l.a;
-    const Vec2 n = Vec2{-along.y, along.x} * (0.0004 / geom::length(along));
-    const Vec2 mid = (l.a + l.b) * 0.5;
-    EXPECT_NE(after.material_at(mid + n).value == 0, after.material_at(mid - n).value == 0) << k;
+  // Each circle of the ring comes out as one arc round the pivot, a line
+  // for each of hundreds of corners as it was drawn before.
+  EXPECT_EQ(lines.size(), plate.size());
+  ASSERT_EQ(arcs.size(), 2u);
+  for (const StructArc& a : arcs) {
+    EXPECT_TRUE(a.is_full_circle());
+    EXPECT_LT(geom::length(a.center), 0.0001);
+    EXPECT_TRUE(std::fabs(a.radius - 0.7995) < 0.0002 || std::fabs(a.radius - 0.9005) < 0.0002) << a.radius;
   }
+}
+
+}  // namespace
+}  // namespace sim
+
+namespace sim {
+namespace {
+
+// The ring's trapezoids, as the rest fix of a mount gives them.
+std::vector<std::vector<Vec2>> ring_quads(const MaterialTable& table) {
+  std::vector<StructArc> ring;
+  for (const double r : {0.8, 0.9}) ring.push_back({{0.0, 0.0}, r, 0.0, 2.0 * 3.141592653589793, 0});
+  const Hull turret = blueprint::compile_shape({}, ring, std::vector<PaintMark>{{{0.85, 0.0}, MaterialId{1}}},
+                                               table.materials);
+  std::vector<std::vector<Vec2>> out;
+  for (const auto& [quad, material] : solid_quads(turret)) out.emplace_back(quad.begin(), quad.end());
+  return out;
+}
+
+// The ring cut out of a plate, then cut again from holes standing 1.5 mm
+// farther out, as a clear path's shapes stand beyond the parts they sweep:
+// the first cut's circles bound the armour between, outside the parts, so
+// the second cuts nothing and draws no circle beside the first. Told to
+// leave nothing to the drawing, it draws the ring again 1.5 mm out.
+TEST(Carve, ASecondCutOfARingWithMoreRoomDrawsNothingBesideTheFirst) {
+  const MaterialTable table = MaterialTable::standard();
+  const std::vector<std::vector<Vec2>> quads = ring_quads(table);
+  std::vector<StructLine> lines = rect(-3, -2, 3, 2);
+  std::vector<StructArc> arcs;
+  std::vector<PaintMark> paints{{{-2.9, 0.0}, MaterialId{1}}};
+  ASSERT_TRUE(blueprint::carve(lines, arcs, paints, quads, table, blueprint::CutAlong::Rim));
+  std::vector<std::vector<Vec2>> wider;
+  for (const std::vector<Vec2>& q : quads) wider.push_back(blueprint::grown_by(q, 0.0015));
+  const auto lines_before = lines;
+  const auto arcs_before = arcs;
+  const auto paints_before = paints;
+  EXPECT_FALSE(blueprint::carve(lines, arcs, paints, wider, table, blueprint::CutAlong::Rim, 0.0015));
+  EXPECT_EQ(lines, lines_before);
+  EXPECT_EQ(arcs, arcs_before);
+  EXPECT_EQ(paints, paints_before);
+  // The sliver between the circles and the wider holes stays armour, the ring itself stays empty.
+  const Hull after = blueprint::compile_shape(lines, arcs, paints, table.materials);
+  for (int k = 0; k < 360; ++k) {
+    const Vec2 u{std::cos(k * 3.141592653589793 / 180.0), std::sin(k * 3.141592653589793 / 180.0)};
+    EXPECT_EQ(after.material_at(u * 0.9012).value, 1) << k;
+    EXPECT_EQ(after.material_at(u * 0.7988).value, 1) << k;
+    EXPECT_EQ(after.material_at(u * 0.85).value, 0) << k;
+  }
+  std::vector<StructLine> anew = lines;
+  std::vector<StructArc> anew_arcs = arcs;
+  std::vector<PaintMark> anew_paints = paints;
+  ASSERT_TRUE(blueprint::carve(anew, anew_arcs, anew_paints, wider, table, blueprint::CutAlong::Rim, std::nullopt));
+  EXPECT_GT(anew_arcs.size(), arcs.size());
+}
+
+// A hole already cut in a plate, and a strip of the plate a millimetre
+// wide that runs from the hole's wall 70 cm into it; an opening covers the
+// strip and stands 0.8 mm beyond the wall, with 1.2 mm of room. Along the rim the armour ends at the wall
+// within the room, the strip's root too: left to the drawing, the strip
+// would stay, so it is cut with the rest of the rim, as the plain carving
+// cuts it.
+TEST(Carve, ArmourBoundedAtTheRimThatRunsOnIntoTheOpeningIsCut) {
+  const MaterialTable table = MaterialTable::standard();
+  std::vector<StructLine> lines = rect(-1, -1, 1, 1);
+  const std::vector<Vec2> hole{{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5},
+                               {-0.5, 0.0005}, {0.2, 0.0005}, {0.2, -0.0005}, {-0.5, -0.0005}};
+  for (std::size_t k = 0; k < hole.size(); ++k) lines.push_back({hole[k], hole[(k + 1) % hole.size()], 0});
+  const std::vector<PaintMark> marks{{{-0.9, 0.0}, MaterialId{1}}};
+  const std::vector<std::vector<Vec2>> opening{square_corners(-0.5008, -0.3, 0.3, 0.3)};
+  std::vector<StructLine> cut = lines, plain = lines;
+  std::vector<StructArc> cut_arcs, plain_arcs;
+  std::vector<PaintMark> cut_marks = marks, plain_marks = marks;
+  ASSERT_TRUE(blueprint::carve(cut, cut_arcs, cut_marks, opening, table, blueprint::CutAlong::Rim, 0.0012));
+  ASSERT_TRUE(carve_reference::carve(plain, plain_arcs, plain_marks, opening, table, blueprint::CutAlong::Rim, 0.0012));
+  EXPECT_EQ(cut, plain);
+  EXPECT_EQ(cut_arcs, plain_arcs);
+  EXPECT_EQ(cut_marks, plain_marks);
+  const Hull after = blueprint::compile_shape(cut, cut_arcs, cut_marks, table.materials);
+  for (const double x : {-0.49, -0.3, 0.0, 0.19}) EXPECT_EQ(after.material_at({x, 0.0}).value, 0) << x;
+  EXPECT_EQ(after.material_at({-0.9, 0.0}).value, 1);
+  EXPECT_EQ(after.material_at({-0.6, 0.2}).value, 1);
+  EXPECT_EQ(after.material_at({0.4, 0.0}).value, 0);
+  EXPECT_EQ(after.material_at({0.1, 0.0}).value, 0);
 }
 
 }  // namespace
