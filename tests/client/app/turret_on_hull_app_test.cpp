@@ -166,6 +166,10 @@ TEST(TurretOnHull, TheFixesFreeItAtRestAndTheClearedPathTurnsItAsFarAsAsked) {
   // The ring and the gun stand on armour: the barrel runs through the
   // ring's armour, and the whole turret overlaps the hull where it rests.
   ASSERT_TRUE(row_of(1) && row_of(windows::issue_kind::mount_at_rest));
+  // Put by the player where it has room for every row and note: closed
+  // first, as an open window stays where it stands.
+  a.designer.windows.close("problems");
+  f.frame();
   a.designer.windows.layout.windows["problems"].rect = {{380, 40, 600, 400}};
   a.designer.windows.show("problems");
   f.frame();
