@@ -82,14 +82,16 @@ bool TavroselApp::windows_pass(bool button_held) {
   // for a window opening first or again, for the edit or from the menu, and
   // for a layout's). One drawn at the last pass stays where it stood; on a
   // canvas of another size or place (the display, the top bar's rows) the
-  // game's windows are laid out again, once no pointer button is held: a
-  // window the player is pressing never moves under the pointer.
+  // game's windows are laid out again, once no pointer button is held nor
+  // let go this frame: a window the player presses never moves under the
+  // pointer before the release is taken.
   const windows::Bars bars{ImGui::GetFrameHeight() + 4.0f,
                            ImGui::GetFrameHeight() + 2.0f * ImGui::GetStyle().WindowPadding.y};
   const float frame = bars.frame;
   std::erase_if(windows.standing, [&](const auto& s) { return !windows.is_open(s.first); });
   std::vector<std::string> given;  // placed anew this frame: the toolkit is told outright
-  if (windows.canvas.proper() && windows.canvas != windows.laid && !button_held) given = windows.lay_out_again(bars);
+  if (windows.canvas.proper() && windows.canvas != windows.laid && !ui::pressing(ImGui::GetIO()))
+    given = windows.lay_out_again(bars);
   bool settling = false;
   for (const windows::Row& row : windows::table()) {
     if (!row.body || !windows.is_open(row.id) || windows.standing.contains(row.id)) continue;
