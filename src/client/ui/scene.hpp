@@ -51,7 +51,7 @@ enum class AutoScene : std::uint8_t { Design, Rail, Draw, Gap, Drive, Cart, Hud,
 enum class PartScene : std::uint8_t {
   DoorTool, DoorFloor, DoorArm, DoorRangeShut, DoorRangeOpen, DoorDrive, WheelCar, WheelPlace, WheelFlat,
   HalfTrack, Perf, MedbayDesign, MedbayTool, MedbayCarry, MedbayDrive, CrewZoomFar, CrewZoomMid,
-  CrewZoomNear, RecoilFloor, WheelRows, RackFull, WheelOverloaded,
+  CrewZoomNear, RecoilFloor, WheelRows, RackFull, WheelOverloaded, WheelTurret,
 };
 
 struct DesignScene {
