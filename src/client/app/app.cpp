@@ -288,6 +288,7 @@ void TavroselApp::ui(Shell& shell) {
   // Before any window is drawn: a display that shrank or grew since the
   // frame before moves the windows in, or back to their own places.
   on_display.keep();
+  bar_foot = 0.0f;
   // The display's plates are this frame's, once it lays them out.
   hud::LAID_OUT.clear();
 
@@ -385,6 +386,7 @@ void TavroselApp::ui(Shell& shell) {
   const Panels panels = layout_panels(top_bar_rows());
   if (begin_panel("##top_bar", panels.top)) top_bar();
   ImGui::End();
+  bar_foot = panels.top.pos.y + panels.top.size.y;
   // Leaving the Drive workplace ends the drive; a return starts a new one.
   if (shown_mode == Mode::Drive && mode != Mode::Drive) {
     leave_drive();
@@ -426,17 +428,12 @@ void TavroselApp::ui(Shell& shell) {
   }
   if (mode == Mode::Range) {
     follow_career_in_ammo();
-    const float bar_foot = panels.top.pos.y + panels.top.size.y;
     ammo::ammo_window(ammo, range, editor, status, faces, bar_foot);
-    // Kept below the bar when the display shrinks, as it opened.
-    if (ImGuiWindow* w = ImGui::FindWindowByName("Ammunition"); w && ammo.open) {
-      const ImGuiViewport* display = ImGui::GetMainViewport();
-      on_display.within(*w, {display->Pos.x, bar_foot},
-                        {display->Pos.x + display->Size.x, display->Pos.y + display->Size.y});
-    }
+    keep_below_bar("Ammunition", ammo.open);
     if (ammo.open_research) open_research_page(*std::exchange(ammo.open_research, std::nullopt));
   }
   bench_windows(shell);
+  keep_below_bar("Benchmark", bench->window_open);
 
   options_frame(shell);
   // A drag whose button was let go outside the canvas still ends as one step.
@@ -444,6 +441,13 @@ void TavroselApp::ui(Shell& shell) {
   if ((editor.drag_start || editor.dragging()) && !ImGui::GetIO().WantTextInput && !button_held && !scene_holds_drag)
     editor.end_move();
   run_screenshot(shell);
+}
+
+void TavroselApp::keep_below_bar(const char* window, bool shown) {
+  ImGuiWindow* w = ImGui::FindWindowByName(window);
+  if (!w || !shown || bar_foot <= 0.0f) return;
+  const ImGuiViewport* display = ImGui::GetMainViewport();
+  on_display.within(*w, {display->Pos.x, bar_foot}, {display->Pos.x + display->Size.x, display->Pos.y + display->Size.y});
 }
 
 void TavroselApp::multiplayer_frame(Shell& shell) {

@@ -213,6 +213,12 @@ class TavroselApp {
   View view;
   Rect canvas_rect;                      // where the canvas was drawn last frame
   ui::OnDisplay on_display;              // keeps the windows inside the display
+  // Where the workplace's top bar ends this frame, in points; 0 on the
+  // screens without it. The windows the game places over a workplace stand
+  // below it, and the keeper holds them there (`keep_below_bar`), so no
+  // window covers the bar's controls.
+  float bar_foot = 0.0f;
+  void keep_below_bar(const char* window, bool shown);
   std::optional<sim::Vec2> pointer;      // the world point under the pointer, while over the canvas
   // Set by prepared scenes: a world point standing in for the real pointer,
   // and a drag held open as if the button were down.

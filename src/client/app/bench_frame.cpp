@@ -77,7 +77,7 @@ void TavroselApp::bench_windows(Shell& shell) {
   if (bench->poll()) shell.request_repaint_after(std::chrono::duration<double>(0.1));
   const std::uint64_t noted = shown_run(*bench);
   const std::optional<bench::ShotKey> pinned = bench->previews.pinned;
-  const bench::report::WindowRequest request = bench::report::window(*bench, designs_dir, shell);
+  const bench::report::WindowRequest request = bench::report::window(*bench, designs_dir, shell, bar_foot);
   const bool pinned_now = bench->previews.pinned && bench->previews.pinned != pinned;
   bench::report::shot_window(*bench, shell, pinned_now);
   if (request.set_auto) {

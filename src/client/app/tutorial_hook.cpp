@@ -74,9 +74,10 @@ tutorial::Snapshot TavroselApp::tutorial_snapshot() const {
 namespace {
 
 // The windows the Help window keeps clear of: every window shown this
-// frame or the last, the top bar's controls among them, but the canvas and
-// itself (child windows, pop-ups and hover texts go with their own).
-std::vector<tutorial_ui::Box> windows_around_help() {
+// frame or the last, but the canvas and itself (child windows, pop-ups and
+// hover texts go with their own); the top bar's controls apart (`bar`),
+// which it never covers where it can help it.
+std::vector<tutorial_ui::Box> windows_around_help(std::vector<tutorial_ui::Box>& bar) {
   std::vector<tutorial_ui::Box> out;
   for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
     if (!(w->Active || w->WasActive) || w->Size.x <= 0 || w->Size.y <= 0) continue;
@@ -84,7 +85,7 @@ std::vector<tutorial_ui::Box> windows_around_help() {
     const std::string_view name = w->Name;
     if (name == "Help" || name == "##canvas" || name.starts_with("Debug##"))
       continue;
-    out.push_back({w->Pos.x, w->Pos.y, w->Pos.x + w->Size.x, w->Pos.y + w->Size.y});
+    (name == "##top_bar" ? bar : out).push_back({w->Pos.x, w->Pos.y, w->Pos.x + w->Size.x, w->Pos.y + w->Size.y});
   }
   return out;
 }
@@ -108,15 +109,22 @@ std::optional<tutorial_ui::Box> own_vehicle_on_screen(const TavroselApp& app) {
                                           {{app.view.ox, app.view.oy}, app.view.ppm}));
 }
 
-// The edited design's box on the designer's canvas; none elsewhere.
+// The edited design's box on the designer's canvas; on the firing range's,
+// the box of the design and the gun that fires at it; none elsewhere.
 std::optional<tutorial_ui::Box> design_on_canvas(const TavroselApp& app) {
-  if (app.mode != Mode::Design || app.replays_ui->open || app.career.open || app.multiplayer_shown())
+  if (app.mode == Mode::Drive || app.replays_ui->open || app.career.open || app.multiplayer_shown())
     return std::nullopt;
   const auto bounds = app.editor.bounds();
   if (!bounds) return std::nullopt;
   const sim::Vec2 a = workplace::to_screen(app.view, bounds->first), b = workplace::to_screen(app.view, bounds->second);
-  return tutorial_ui::Box{static_cast<float>(std::min(a.x, b.x)), static_cast<float>(std::min(a.y, b.y)),
-                          static_cast<float>(std::max(a.x, b.x)), static_cast<float>(std::max(a.y, b.y))};
+  tutorial_ui::Box box{static_cast<float>(std::min(a.x, b.x)), static_cast<float>(std::min(a.y, b.y)),
+                       static_cast<float>(std::max(a.x, b.x)), static_cast<float>(std::max(a.y, b.y))};
+  if (app.mode == Mode::Range) {
+    const sim::Vec2 gun = workplace::to_screen(app.view, app.range.gun_at);
+    box = {std::min(box.x0, static_cast<float>(gun.x)), std::min(box.y0, static_cast<float>(gun.y)),
+           std::max(box.x1, static_cast<float>(gun.x)), std::max(box.y1, static_cast<float>(gun.y))};
+  }
+  return box;
 }
 
 }  // namespace
@@ -140,6 +148,10 @@ void TavroselApp::place_help() {
   const std::array<float, 4> own = on_display.own(*help);
   if (help_place && (own[0] != help_place->at.x || own[1] != help_place->at.y)) help_place->by_hand = true;
   if (help_place && help_place->by_hand) return;
+  // Placed again only at rest: never under a press (its Next, its close
+  // box) before the release is taken, nor while a drag pans the view or
+  // moves a window under it.
+  if (help_place && ui::pressing(ImGui::GetIO())) return;
   const tutorial_ui::Box room{screen->WorkPos.x, screen->WorkPos.y, screen->WorkPos.x + screen->WorkSize.x,
                               screen->WorkPos.y + screen->WorkSize.y};
   // Its own place, 16 points from the right and 44 below the top, unless it
@@ -147,16 +159,20 @@ void TavroselApp::place_help() {
   // whole points as the toolkit puts it.
   const tutorial_ui::Spot here{help->Pos.x, help->Pos.y};
   const tutorial_ui::Spot own_place{room.x1 - 16.0f - help->Size.x, room.y0 + 44.0f};
-  // In a battle the player's own vehicle before all of them: the view
-  // leans toward the pointer and can carry it under the window's own place.
-  std::vector<tutorial_ui::Box> vehicle;
-  if (const auto box = own_vehicle_on_screen(*this)) vehicle.push_back(*box);
+  // The top bar's controls and, in a battle, the player's own vehicle
+  // before all of them: the view leans toward the pointer and can carry it
+  // under the window's own place.
+  std::vector<tutorial_ui::Box> first;
+  std::vector<tutorial_ui::Box> around = windows_around_help(first);
+  if (const auto box = own_vehicle_on_screen(*this)) first.push_back(*box);
   // Over a battle the heads-up display's plates as well; in the designer the
   // tank on the canvas, which a place over a panel's controls does not beat.
-  std::vector<tutorial_ui::Box> around = windows_around_help();
+  // On the firing range the panels come first (the steps point at them),
+  // then the tank and the gun between them.
   for (const hud_layout::Rect& plate : hud::LAID_OUT) around.push_back(box_of(plate));
-  if (const auto design = design_on_canvas(*this)) around.push_back(*design);
-  tutorial_ui::Spot at = tutorial_ui::clear_spot(room, help->Size.x, help->Size.y, around, own_place, vehicle);
+  std::vector<tutorial_ui::Box> later;
+  if (const auto design = design_on_canvas(*this)) (mode == Mode::Range ? later : around).push_back(*design);
+  tutorial_ui::Spot at = tutorial_ui::clear_spot(room, help->Size.x, help->Size.y, around, own_place, first, later);
   at = {std::floor(at.x), std::floor(at.y)};
   if (at.x != here.x || at.y != here.y) ImGui::SetWindowPos(ImVec2(at.x, at.y));
   help_place = HelpPlace{step, at, display, false};
@@ -179,6 +195,7 @@ void TavroselApp::tutorial_frame() {
       tutorial_ui::show(tutorial, faces);
     }
     ImGui::End();
+    keep_below_bar("Help", true);
     if (!shown) tutorial.dismiss();
   }
   if (!std::exchange(tutorial.save_pending, false) || screenshot) return;

@@ -1,7 +1,5 @@
 // The designer windows' pass of the Design workplace and the Windows menu.
 #include <algorithm>
-#include <cmath>
-#include <map>
 #include <memory>
 #include <utility>
 
@@ -51,9 +49,6 @@ bool TavroselApp::windows_pass(bool button_held) {
   client::windows::Context handed = designer_context(asked);
   client::windows::refresh_server_check(handed);
 
-  // A canvas of another size or place (the display, the top bar's rows)
-  // takes the windows standing where the pass put them along.
-  const bool canvas_moved = windows.canvas.proper() && windows.canvas != windows.previous_canvas;
   // A layout chosen while the window is being resized waits until the
   // canvas keeps its size for a frame.
   if (windows.canvas.proper()) {
@@ -83,90 +78,62 @@ bool TavroselApp::windows_pass(bool button_held) {
     windows.context = context ? std::optional<std::string>(*context) : std::nullopt;
   }
 
-  // Where each open window stands. One drawn at the last pass stays where
-  // it stood (at the place the pass gave it, that place on a changed
-  // canvas). One that opens now, first or again, opens at its remembered
-  // place, else its default one, and steps down and in while an open window
-  // stands there (several windows share one place in the table, and a
-  // window closed and opened again may find another at its place), so that
-  // the window under it still shows its title.
-  const float step = ImGui::GetFrameHeight() + 4.0f;
+  // Where each open window stands (`DesignerWindows::open_window`, one rule
+  // for a window opening first or again, for the edit or from the menu, and
+  // for a layout's). One drawn at the last pass stays where it stood; on a
+  // canvas of another size or place (the display, the top bar's rows) the
+  // game's windows are laid out again, once no pointer button is held nor
+  // let go this frame: a window the player presses never moves under the
+  // pointer before the release is taken.
+  const windows::Bars bars{ImGui::GetFrameHeight() + 4.0f,
+                           ImGui::GetFrameHeight() + 2.0f * ImGui::GetStyle().WindowPadding.y};
+  const float frame = bars.frame;
   std::erase_if(windows.standing, [&](const auto& s) { return !windows.is_open(s.first); });
-  std::map<std::string_view, std::array<float, 4>> placed;
-  std::vector<std::string_view> given;  // placed anew this frame: the toolkit is told outright
-  std::vector<std::array<float, 4>> taken;
-  for (const windows::Row& row : windows::table()) {
-    if (!row.body || !windows.is_open(row.id)) continue;
-    const auto was = windows.standing.find(row.id);
-    if (was == windows.standing.end()) continue;
-    DesignerWindows::Standing& s = was->second;
-    if (canvas_moved && s.steps) {
-      s.place = windows::stepped_place(windows.canvas, row, *s.steps, step);
-      given.push_back(row.id);
-    }
-    placed.emplace(row.id, s.place);
-    taken.push_back(s.place);
-  }
-  for (const windows::Row& row : windows::table()) {
-    if (!row.body || !windows.is_open(row.id) || placed.contains(row.id)) continue;
-    const auto memory = windows.layout.windows.find(row.id);
-    const std::optional<std::array<float, 4>> remembered =
-        memory == windows.layout.windows.end() ? std::nullopt : memory->second.rect;
-    const windows::Opening o = windows::opening_place(windows.canvas, row, remembered, taken, step);
-    windows.standing[std::string(row.id)] = {o.place, remembered ? std::nullopt : std::optional<int>(o.steps)};
-    placed.emplace(row.id, o.place);
-    taken.push_back(o.place);
-    given.push_back(row.id);
-  }
-  const auto place_of = [&](const windows::Row& row) {
-    const auto at = placed.find(row.id);
-    if (at != placed.end()) return at->second;
-    return windows::default_geometry(windows.canvas, row.top, row.bottom, row.right);
-  };
-  // The open windows that stand where they open first (within 2 points):
-  // in the table's columns, one under another. A window the player put
-  // elsewhere stands where they want it, over whatever lies there.
-  const auto at_first_place = [&](const windows::Row& row, const std::array<float, 4>& place) {
-    const auto first = windows::default_geometry(windows.canvas, row.top, row.bottom, row.right);
-    return std::abs(place[0] - first[0]) <= 2.0f && std::abs(place[1] - first[1]) <= 2.0f;
-  };
-  std::vector<std::pair<std::string_view, std::array<float, 4>>> standing;
-  for (const windows::Row& row : windows::table())
-    if (row.body && windows.is_open(row.id) && at_first_place(row, place_of(row)))
-      standing.emplace_back(row.id, place_of(row));
-
+  std::vector<std::string> given;  // placed anew this frame: the toolkit is told outright
+  if (windows.canvas.proper() && windows.canvas != windows.laid && !ui::pressing(ImGui::GetIO()))
+    given = windows.lay_out_again(bars);
   bool settling = false;
+  for (const windows::Row& row : windows::table()) {
+    if (!row.body || !windows.is_open(row.id) || windows.standing.contains(row.id)) continue;
+    if (windows.waits(row)) {
+      settling = true;
+      continue;
+    }
+    windows.open_window(row, bars);
+    given.emplace_back(row.id);
+  }
+  if (!windows.laid.proper()) windows.laid = windows.canvas;
+
   std::vector<std::array<float, 4>> others;
   for (const windows::Row& row : windows::table()) {
-    if (!row.body || !windows.is_open(row.id)) continue;
+    if (!row.body || !windows.is_open(row.id) || !windows.standing.contains(row.id)) continue;
     const auto memory = windows.layout.windows.find(row.id);
     const window_layout::WinMemory* m = memory == windows.layout.windows.end() ? nullptr : &memory->second;
-    const std::array<float, 4> place = place_of(row);
-    // A preset's window keeps the height the preset gave it, and one the
-    // pass places at its own place opens at that place's height. Then a
-    // window reaches down to the canvas's foot (what stands under it in its
-    // column stops it below), at least 160 points tall; one opened low in a
-    // cascade keeps the shorter height it opened with, or the keeper would
-    // lift it over the title of the window above it.
+    const DesignerWindows::Standing& stands = windows.standing.find(row.id)->second;
+    const std::array<float, 4> place = stands.place;
+    // A layout's window keeps the height the layout gave it, and one the
+    // game places opens at its place's height. Then a window reaches down
+    // to the canvas's foot (what stands under it stops a window the game
+    // placed), at least 160 points tall, or as tall as the place it was
+    // given where that is shorter.
     const bool given_now = std::ranges::find(given, row.id) != given.end();
     float body = std::max(windows.canvas.y1 - place[1] - 6.0f, std::min(160.0f, place[3]));
     if (m && m->cap) body = *m->cap;
     else if (given_now && !(m && m->rect)) body = place[3];
     others.clear();
-    if (at_first_place(row, place))
-      for (const auto& [id, rect] : standing)
-        if (id != row.id) others.push_back(rect);
+    if (stands.slot)
+      for (const auto& [id, s] : windows.standing)
+        if (id != row.id) others.push_back(s.place);
     // The window is as tall as its body's scroll area (the player sets its
-    // width); standing where it opens first, it stops short of the window
-    // under it in its column.
-    const float frame = ImGui::GetFrameHeight() + 2.0f * ImGui::GetStyle().WindowPadding.y;
+    // width); standing where the game put it, it stops short of the window
+    // under it.
     const std::optional<float> room = windows::room_below(place, others);
     // Never taller than the canvas it floats over (a smaller display than
     // the one a layout was chosen on).
-    const float tallest = std::max(windows.canvas.height() - frame, 80.0f);
+    const float tallest = std::max(windows.canvas.height() - frame, windows::least_body);
     const auto area_for = [&](std::optional<float> content) {
       const float area = std::min(windows::scroll_area_height(body, content), tallest);
-      return room ? std::min(area, std::max(*room - frame, 80.0f)) : area;
+      return room ? std::min(area, std::max(*room - frame, windows::least_body)) : area;
     };
     const auto seen = windows.body_content.find(row.id);
     const float area =
@@ -229,8 +196,7 @@ bool TavroselApp::windows_pass(bool button_held) {
     }
     windows.layout.set_open(row.id, true);
     if (clicked_into) std::erase(windows.auto_opened, row.id);
-    DesignerWindows::Standing& stands = windows.standing[std::string(row.id)];
-    if (!button_held) client::windows::remember_standing(windows.layout, row.id, stands, rect, collapsed);
+    if (!button_held) windows.remember_standing(row.id, rect, collapsed);
   }
   windows.raise.clear();
   // Read by the canvas and the panels of the next frame.

@@ -406,10 +406,10 @@ bool GlfwShell::frame(const std::function<void(Shell&)>& draw) {
   draw(*this);
   ImGui::Render();
   // A screen just opened or changed lays its tables and auto-fit windows out
-  // over the next frames: those are drawn before the window waits again, a
-  // few in a row at most (a window that never settles must not keep the
-  // loop spinning).
-  if (layout_settling(*context_) && settling_frames_ < max_settling_frames) {
+  // over the next frames, and what a click or a key did shows in the frame
+  // after it: those are drawn before the window waits again, a few in a row
+  // at most (a window that never settles must not keep the loop spinning).
+  if ((layout_settling(*context_) || input_acted(*context_)) && settling_frames_ < max_settling_frames) {
     ++settling_frames_;
     repaint_now_ = true;
   } else {

@@ -78,10 +78,11 @@ class GlfwShell final : public Shell {
   // The longest wait for input when nothing asked for a repaint.
   static constexpr std::chrono::duration<double> idle_wait{1.0};
   // The most frames drawn in a row, unasked, while the layout settles
-  // (`layout_settling`); a table's columns take three.
+  // (`layout_settling`) or shows what input did (`input_acted`); a table's
+  // columns take three.
   static constexpr int max_settling_frames = 4;
   // Whether the frame just drawn asked for the next at once because its
-  // layout still settles.
+  // layout still settles or it acted on a click or a key.
   bool settling() const { return settling_frames_ > 0; }
 
  private:
@@ -111,7 +112,7 @@ class GlfwShell final : public Shell {
   std::vector<PictureCallback> pictures_;
   bool repaint_now_ = true;
   bool pictures_only_ = false;
-  int settling_frames_ = 0;  // frames drawn in a row for the settling layout
+  int settling_frames_ = 0;  // frames drawn in a row, unasked, after the last
   std::optional<std::chrono::steady_clock::time_point> repaint_at_;
   std::atomic<bool> woken_{false};
   double input_wait_ = 0;  // before the frame being drawn

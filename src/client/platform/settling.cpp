@@ -25,4 +25,13 @@ bool layout_settling(ImGuiContext& g) {
   return false;
 }
 
+bool input_acted(const ImGuiContext& g) {
+  const ImGuiIO& io = g.IO;
+  for (int b = 0; b < IM_ARRAYSIZE(io.MouseDown); ++b)
+    if (io.MouseClicked[b] || io.MouseReleased[b]) return true;
+  for (int k = 0; k < IM_ARRAYSIZE(io.KeysDown); ++k)
+    if (io.KeysDownDuration[k] == 0.0f || (io.KeysDownDurationPrev[k] >= 0.0f && !io.KeysDown[k])) return true;
+  return false;
+}
+
 }  // namespace client

@@ -153,5 +153,12 @@ void set_feel(ImGuiIO& io);
 // input, or a screen just opened would stand half laid out until the
 // pointer moves.
 bool layout_settling(ImGuiContext& context);
+// Whether the frame just built took a press or a release of a pointer
+// button or of a key. What the toolkit did with it while the frame was
+// built (a window shut by its close box, a menu closed, a row picked)
+// shows only in the frame after, which a shell draws before it waits for
+// input: else the window shut stands on the screen until the next input,
+// and a click on it there reaches what lies under it.
+bool input_acted(const ImGuiContext& context);
 
 }  // namespace client

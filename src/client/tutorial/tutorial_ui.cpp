@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "client/ui/widgets.hpp"
+#include "client/ui/window_place.hpp"
 #include "client/platform/controls.hpp"
 #include "client/platform/fonts.hpp"
 #include "client/platform/spots.hpp"
@@ -350,47 +351,34 @@ std::string chapter_count(const Tutorial& t, std::size_t chapter) {
 float content_width(tutorial::Page page) { return page == tutorial::Page::Controls ? 520.0f : 350.0f; }
 
 Spot clear_spot(const Box& screen, float width, float height, const std::vector<Box>& clear, Spot preferred,
-                const std::vector<Box>& first) {
+                const std::vector<Box>& first, const std::vector<Box>& later) {
   constexpr float side = 16.0f, edge = 44.0f, off = 8.0f;
+  const ui::Rect room{screen.x0, screen.y0 + edge, screen.x1, screen.y1 - edge};
+  const auto rects = [](const std::vector<Box>& boxes) {
+    std::vector<ui::Rect> out;
+    for (const Box& b : boxes) out.push_back({b.x0, b.y0, b.x1, b.y1});
+    return out;
+  };
   std::vector<float> xs{preferred.x, screen.x0 + side, screen.x1 - side - width};
-  std::vector<float> ys{preferred.y, screen.y0 + edge, screen.y1 - edge - height};
-  for (const std::vector<Box>* boxes : {&first, &clear})
+  std::vector<float> ys{preferred.y, room.y0, room.y1 - height};
+  for (const std::vector<Box>* boxes : {&first, &clear, &later})
     for (const Box& b : *boxes) {
       xs.push_back(b.x0 - off - width);
       xs.push_back(b.x1 + off);
       ys.push_back(b.y0 - off - height);
       ys.push_back(b.y1 + off);
     }
-  // Inside the screen, or at its top left where the window is the larger.
-  const auto inside = [](float v, float lo, float hi) { return std::max(lo, std::min(v, hi)); };
-  const auto covered = [&](const std::vector<Box>& boxes, float x, float y) {
-    double area = 0;
-    for (const Box& b : boxes) {
-      const double w = std::min(x + width, b.x1) - std::max(x, b.x0);
-      const double h = std::min(y + height, b.y1) - std::max(y, b.y0);
-      if (w > 0 && h > 0) area += w * h;
-    }
-    return area;
-  };
-  Spot best = preferred;
-  double best_first = -1, best_area = -1, best_far = 0;
-  for (const float cx : xs)
-    for (const float cy : ys) {
-      const float x = inside(cx, screen.x0, screen.x1 - width);
-      const float y = inside(cy, screen.y0 + edge, screen.y1 - edge - height);
-      const double before = covered(first, x, y), area = covered(clear, x, y);
-      const double far = std::hypot(x - preferred.x, y - preferred.y);
-      const bool better = best_first < 0 || before < best_first - 0.5 ||
-                          (before <= best_first + 0.5 &&
-                           (area < best_area - 0.5 || (area <= best_area + 0.5 && far < best_far)));
-      if (better) {
-        best = {x, y, before + area};
-        best_first = before;
-        best_area = area;
-        best_far = far;
-      }
-    }
-  return best;
+  // Every pairing, inside the room, the nearest to its own place first: of
+  // places that cover as little, the nearer is taken.
+  ui::Placing placing{room, width, height, {}, {{rects(first), {}}, {rects(clear), {}}, {rects(later), {}}}};
+  for (const float x : xs)
+    for (const float y : ys) placing.offers.push_back(ui::inside(room, width, height, {x, y}));
+  const auto far = [&](const ui::Corner& c) { return std::hypot(c.x - preferred.x, c.y - preferred.y); };
+  std::ranges::stable_sort(placing.offers, {}, far);
+  const ui::Corner at = ui::place_window(placing);
+  double cover = 0;
+  for (const ui::Keep& boxes : placing.clear) cover += ui::covered(boxes.rects, at, width, height);
+  return {at.x, at.y, cover};
 }
 
 void show(Tutorial& t, const fonts::Faces& faces) {

@@ -71,16 +71,17 @@ struct Box {
   bool operator==(const Box&) const = default;
 };
 // The top-left corner for a window of `width` by `height` inside `screen`
-// that covers least of the `first` boxes, and then least of the `clear`
-// boxes: `preferred` itself, the screen's corners (16 points from its
-// sides, 44 from its top and bottom; it keeps within those 44) or beside
-// one of the boxes, 8 points off it; of equal choices the nearest to
-// `preferred`, so a window that covers nothing stays where it is.
+// that covers least of the `first` boxes, then least of the `clear` boxes,
+// then least of the `later` ones (`ui::place_window`): `preferred` itself,
+// the screen's corners (16 points from its sides, 44 from its top and
+// bottom; it keeps within those 44) or beside one of the boxes, 8 points
+// off it; of equal choices the nearest to `preferred`, so a window that
+// covers nothing stays where it is.
 struct Spot {
   float x = 0, y = 0;
   double covered = 0;  // of the boxes, square points, where clear_spot chose it
 };
 Spot clear_spot(const Box& screen, float width, float height, const std::vector<Box>& clear, Spot preferred,
-                const std::vector<Box>& first = {});
+                const std::vector<Box>& first = {}, const std::vector<Box>& later = {});
 
 }  // namespace client::tutorial_ui

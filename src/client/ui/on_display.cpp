@@ -51,6 +51,12 @@ Placed fit(OnDisplay::Axis& a, float at, float size, bool sizable, bool handled,
 
 }  // namespace
 
+bool pressing(const ImGuiIO& io) {
+  for (int b = 0; b < IM_ARRAYSIZE(io.MouseDown); ++b)
+    if (io.MouseDown[b] || io.MouseReleased[b]) return true;
+  return false;
+}
+
 void OnDisplay::keep() {
   ImGuiContext* g = ImGui::GetCurrentContext();
   if (!g) return;
@@ -58,6 +64,12 @@ void OnDisplay::keep() {
   const ImVec2 from = display->Pos, room = display->Size;
   if (room.x <= 0.0f || room.y <= 0.0f) return;
   const bool pressed = g->IO.MouseDown[0];
+  // A press on a control (a close box, a button) holds every window where
+  // it stands until the button is up and the release is taken, the
+  // display's change with it: a close box moved from under the pointer
+  // would lose its click. A window the player drags is kept inside the
+  // display as it goes.
+  if (ui::pressing(g->IO) && !g->MovingWindow) return;
   // What the windows did in the frame before, that frame's display change did.
   const bool display_changed = std::exchange(changed_, room.x != last_.x || room.y != last_.y);
   last_ = room;

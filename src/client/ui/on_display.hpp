@@ -16,6 +16,10 @@ struct ImGuiWindow;
 
 namespace client::ui {
 
+// A pointer button is down, or was let go in this frame (the release is
+// still to be taken by what was pressed).
+bool pressing(const ImGuiIO& io);
+
 class OnDisplay {
  public:
   // Once a frame, after the toolkit's frame has begun and before any window

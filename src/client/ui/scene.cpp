@@ -48,11 +48,11 @@ constexpr std::array<std::string_view, 19> crew_names{
 constexpr std::array<std::string_view, 9> auto_names{"auto-design", "auto-rail", "auto-draw",  "auto-gap",
                                                      "auto-drive",  "auto-cart", "auto-hud",   "auto-range",
                                                      "auto-totals"};
-constexpr std::array<std::string_view, 23> part_names{
+constexpr std::array<std::string_view, 24> part_names{
     "door-tool", "door-floor", "door-arm", "door-range-shut", "door-range-open", "door-drive", "wheel-car",
     "wheel-place", "wheel-flat", "half-track", "perf", "medbay-design", "medbay-tool", "medbay-carry",
     "medbay-drive", "crew-zoom-far", "crew-zoom-mid", "crew-zoom-near", "recoil-floor", "wheel-rows",
-    "stores-rack-full", "wheel-overloaded", "door-range-ready"};
+    "stores-rack-full", "wheel-overloaded", "door-range-ready", "wheel-turret"};
 constexpr std::array<std::string_view, 13> designer_windows{"inspector", "summary", "problems", "materials",
                                                             "sketch",    "mounts",  "engines",  "doors",
                                                             "stores",    "crew",    "automation", "view",

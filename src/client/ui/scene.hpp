@@ -56,7 +56,7 @@ enum class AutoScene : std::uint8_t { Design, Rail, Draw, Gap, Drive, Cart, Hud,
 enum class PartScene : std::uint8_t {
   DoorTool, DoorFloor, DoorArm, DoorRangeShut, DoorRangeOpen, DoorDrive, WheelCar, WheelPlace, WheelFlat,
   HalfTrack, Perf, MedbayDesign, MedbayTool, MedbayCarry, MedbayDrive, CrewZoomFar, CrewZoomMid,
-  CrewZoomNear, RecoilFloor, WheelRows, RackFull, WheelOverloaded, DoorRangeReady,
+  CrewZoomNear, RecoilFloor, WheelRows, RackFull, WheelOverloaded, DoorRangeReady, WheelTurret,
 };
 
 struct DesignScene {

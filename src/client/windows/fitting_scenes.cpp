@@ -168,6 +168,15 @@ bool stage_design(Staging& st, const scenes::DesignScene& scene) {
   }
 }
 
+// Mount k picked directly, the selection left alone: its turret is edited.
+void pick_mount(EditorState& e, std::size_t k) {
+  if (k >= e.design.mounts.size()) return;
+  if (e.mount != k) e.gun.reset();
+  e.mount = k;
+  const std::size_t t = e.design.mounts[k].turret;
+  e.scope = t < e.design.turrets.size() ? Scope::of_turret(t) : Scope::hull();
+}
+
 bool stage_part(Staging& st, scenes::PartScene scene) {
   EditorState& e = st.c.editor;
   using P = scenes::PartScene;
@@ -208,6 +217,14 @@ bool stage_part(Staging& st, scenes::PartScene scene) {
       scroll_window(st, "engines", 330.0f);
       st.c.status = "Wheel tool: click where the wheel goes";
       return true;
+    case P::WheelTurret:
+      // The Wheel tool clicked on the hull while the turret's design is
+      // edited: no wheel, and the status line's way back.
+      pick_mount(e, 0);
+      take_tool(st, Tool::Wheel);
+      st.scene_pointer = Vec2{-2.5, 1.6};
+      st.c.status = std::string(workplace::wheels_on_the_hull);
+      return true;
     case P::HalfTrack:
       load_sample(st, Sample::HalfTrack);
       st.c.own.view_aids.turning_circle = true;
@@ -216,15 +233,6 @@ bool stage_part(Staging& st, scenes::PartScene scene) {
       return true;
     default: return false;
   }
-}
-
-// Mount k picked directly, the selection left alone: its turret is edited.
-void pick_mount(EditorState& e, std::size_t k) {
-  if (k >= e.design.mounts.size()) return;
-  if (e.mount != k) e.gun.reset();
-  e.mount = k;
-  const std::size_t t = e.design.mounts[k].turret;
-  e.scope = t < e.design.turrets.size() ? Scope::of_turret(t) : Scope::hull();
 }
 
 bool stage_top(Staging& st, scenes::TopScene scene) {
@@ -291,7 +299,7 @@ bool stages_fitting_scene(const scenes::Scene& scene) {
   if (const auto* p = std::get_if<scenes::PartScene>(&scene.value))
     return *p == scenes::PartScene::WheelCar || *p == scenes::PartScene::WheelPlace ||
            *p == scenes::PartScene::HalfTrack || *p == scenes::PartScene::WheelRows ||
-           *p == scenes::PartScene::WheelOverloaded;
+           *p == scenes::PartScene::WheelOverloaded || *p == scenes::PartScene::WheelTurret;
   if (const auto* t = std::get_if<scenes::TopScene>(&scene.value)) {
     using T = scenes::TopScene;
     return *t == T::Materials || *t == T::Turret || *t == T::Gizmo || *t == T::GizmoGun || *t == T::Feed;

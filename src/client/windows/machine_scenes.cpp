@@ -128,10 +128,6 @@ void stage_machine_part(Staging& st, scenes::PartScene scene) {
       load_sample(st, Sample::BoxHull);
       e.symmetry = true;
       machine_tool(st, Tool::MedBay);
-      // The Fuel and ammunition window the tool opens stands a step below
-      // Problems: its lists from their first heading, so that the med bays'
-      // and the scrap bins' buttons show.
-      st.c.own.windows.scroll = client::windows::DesignerWindows::Scroll{"stores", 66.0f, 8};
       st.scene_pointer = Vec2{0.5, 0.9};
       machine_view(st, {-3.4, -1.9}, {3.6, 1.9});
       st.c.status = "Med bay tool: click where the bay goes";

@@ -17,6 +17,7 @@
 #include "client/windows/stores.hpp"
 #include "client/windows/summary.hpp"
 #include "client/windows/view_window.hpp"
+#include "client/ui/window_place.hpp"
 
 
 namespace client::windows {
@@ -83,17 +84,9 @@ std::array<float, 4> default_geometry(const Rect& canvas, float top, float botto
   return {x, y, w, h};
 }
 
-namespace {
+Slot slot_of(const Row& row) { return {row.top, row.bottom, row.right}; }
 
-// One step down and in from the window's side, its bottom kept; none when
-// it would then be less than 120 points tall.
-std::optional<std::array<float, 4>> step_in(std::array<float, 4> place, bool right, float step) {
-  if (place[3] - step < 120.0f) return std::nullopt;
-  place[0] += right ? -step : step;
-  place[1] += step;
-  place[3] -= step;
-  return place;
-}
+namespace {
 
 // Moved more than 2 points, or its width changed by more than 2.
 bool departs(const std::array<float, 4>& from, const std::array<float, 4>& to) {
@@ -101,33 +94,62 @@ bool departs(const std::array<float, 4>& from, const std::array<float, 4>& to) {
   return std::sqrt(dx * dx + dy * dy) > 2.0f || std::abs(to[2] - from[2]) > 2.0f;
 }
 
-}  // namespace
+ui::Rect rect_of(const std::array<float, 4>& p) { return {p[0], p[1], p[0] + p[2], p[1] + p[3]}; }
+ui::Rect title_of(const std::array<float, 4>& p, float title) { return {p[0], p[1], p[0] + p[2], p[1] + title}; }
 
-Opening opening_place(const Rect& canvas, const Row& row, const std::optional<std::array<float, 4>>& remembered,
-                      std::span<const std::array<float, 4>> standing, float step) {
-  Opening o{remembered.value_or(default_geometry(canvas, row.top, row.bottom, row.right))};
-  const auto taken = [&] {
-    return std::ranges::any_of(standing, [&](const std::array<float, 4>& s) {
-      return std::abs(s[0] - o.place[0]) <= 2.0f && std::abs(s[1] - o.place[1]) <= 2.0f;
-    });
-  };
-  while (taken()) {
-    const auto next = step_in(o.place, row.right, step);
-    if (!next) break;
-    o.place = *next;
-    ++o.steps;
-  }
-  return o;
+// The tops a window may take in a column from `x` to `x + w`: the canvas's
+// top and 6 points under each window across the column, the nearest to
+// `near` first.
+std::vector<float> column_tops(const Rect& canvas, float x, float w, std::span<const std::array<float, 4>> standing,
+                               float near) {
+  std::vector<float> tops{canvas.y0 + 6.0f};
+  for (const std::array<float, 4>& s : standing)
+    if (s[0] < x + w && x < s[0] + s[2]) tops.push_back(s[1] + s[3] + 6.0f);
+  std::ranges::stable_sort(tops, {}, [&](float y) { return std::abs(y - near); });
+  return tops;
 }
 
-std::array<float, 4> stepped_place(const Rect& canvas, const Row& row, int steps, float step) {
-  std::array<float, 4> place = default_geometry(canvas, row.top, row.bottom, row.right);
-  for (int k = 0; k < steps; ++k) {
-    const auto next = step_in(place, row.right, step);
-    if (!next) break;
-    place = *next;
+}  // namespace
+
+std::array<float, 4> opening_place(const Rect& canvas, const Slot& slot, const std::optional<std::array<float, 4>>& again,
+                                   const std::optional<std::array<float, 4>>& before, float height,
+                                   std::span<const std::array<float, 4>> standing, const Bars& bars) {
+  const std::array<float, 4> own = default_geometry(canvas, slot.top, slot.bottom, slot.right);
+  const float w = own[2];
+  const float near = own[0];
+  const float far = slot.right ? canvas.x0 + 6.0f : canvas.x1 - w - 6.0f;
+  // Within the canvas's margins, top and bottom, as the places the table gives.
+  const Rect room{canvas.x0, canvas.y0 + 6.0f, canvas.x1, canvas.y1 - 6.0f};
+  // A title bar stays in sight above the least height of a window the game
+  // places, which stops short of what stands under it.
+  ui::Placing p{room, w, std::min(height, room.height()), {}, {{{}, bars.least()}, {{}, {}}}};
+  for (const std::array<float, 4>& s : standing) {
+    p.clear[0].rects.push_back(title_of(s, bars.title));
+    p.clear[1].rects.push_back(rect_of(s));
   }
-  return place;
+  if (again) p.offers.push_back({(*again)[0], (*again)[1]});
+  p.offers.push_back({own[0], own[1]});
+  if (before) p.offers.push_back({(*before)[0], (*before)[1]});
+  for (const float x : {near, far})
+    for (const float y : column_tops(canvas, x, w, standing, own[1])) p.offers.push_back({x, y});
+  std::vector<float> cascade;
+  for (const std::array<float, 4>& s : standing)
+    if (s[0] < near + w && near < s[0] + s[2]) cascade.push_back(s[1] + bars.title);
+  std::ranges::sort(cascade);
+  for (const float y : cascade) p.offers.push_back({near, y});
+  const ui::Corner at = ui::place_window(p);
+  if (again && at.x == (*again)[0] && at.y == (*again)[1]) return *again;
+  if (at.x == own[0] && at.y == own[1]) return own;
+  if (before && at.x == (*before)[0] && at.y == (*before)[1]) return *before;
+  return {at.x, at.y, w, std::max(room.y1 - at.y, 60.0f)};
+}
+
+std::array<float, 4> followed(const std::array<float, 4>& place, const Rect& from, const Rect& to) {
+  const bool right = place[0] + place[2] / 2.0f >= (from.x0 + from.x1) / 2.0f;
+  const float x = right ? to.x1 - (from.x1 - place[0]) : to.x0 + (place[0] - from.x0);
+  const float usable_from = from.height() - 12.0f, usable_to = to.height() - 12.0f;
+  const float t = usable_from > 0.0f ? (place[1] - from.y0 - 6.0f) / usable_from : 0.0f;
+  return {x, to.y0 + 6.0f + t * usable_to, place[2], place[3] * (usable_from > 0.0f ? usable_to / usable_from : 1.0f)};
 }
 
 float scroll_area_height(float body, std::optional<float> content) {
@@ -175,6 +197,7 @@ void reset_to(DesignerWindows& w, auto is_open) {
   w.auto_opened.clear();
   // Every window is new to the toolkit: each opens at its place again.
   w.standing.clear();
+  w.layout_slots.clear();
   ++w.generation;
 }
 
@@ -193,6 +216,7 @@ void DesignerWindows::apply_preset(std::size_t n) {
     m.rect = rect;
     m.cap = rect[3];
     m.collapsed = false;
+    layout_slots[std::string(p.id)] = Slot{p.top, p.bottom, p.right};
   }
 }
 
@@ -214,10 +238,107 @@ bool remember_geometry(window_layout::WindowLayout& layout, std::string_view id,
   return true;
 }
 
-bool remember_standing(window_layout::WindowLayout& layout, std::string_view id, DesignerWindows::Standing& standing,
-                       const std::array<float, 4>& rect, bool collapsed) {
-  if (departs(standing.place, rect)) {
-    standing = {rect, std::nullopt};
+std::array<float, 4> DesignerWindows::covers(std::string_view id, const Bars& bars) const {
+  std::array<float, 4> place = standing.find(id)->second.place;
+  if (const auto seen = body_content.find(id); seen != body_content.end())
+    place[3] = std::min(place[3], bars.frame + seen->second);
+  return place;
+}
+
+float DesignerWindows::judged_height(std::string_view id, const Bars& bars) const {
+  // Two fifths of the canvas (160 points at least) show the head of any
+  // window: past that a window scrolls as well in one place as another.
+  const float enough = std::max(160.0f, 0.4f * (canvas.height() - 12.0f));
+  const auto seen = body_content.find(id);
+  if (seen != body_content.end()) return std::min(bars.frame + seen->second, enough);
+  return enough;
+}
+
+namespace {
+
+std::vector<std::array<float, 4>> places_of(const DesignerWindows& w, const Bars& bars) {
+  std::vector<std::array<float, 4>> out;
+  for (const auto& [id, s] : w.standing) out.push_back(w.covers(id, bars));
+  return out;
+}
+
+}  // namespace
+
+std::array<float, 4> DesignerWindows::open_window(const Row& row, const Bars& bars) {
+  const std::vector<std::array<float, 4>> others = places_of(*this, bars);
+  const auto layout_slot = layout_slots.find(row.id);
+  const auto memory = layout.windows.find(row.id);
+  const std::optional<std::array<float, 4>> remembered =
+      memory == layout.windows.end() || layout_slot != layout_slots.end() ? std::nullopt : memory->second.rect;
+  Standing& s = standing[std::string(row.id)];
+  s.order = opened++;
+  // Where the player put it, unless another window stands there now (its
+  // corner within 2 points): opened over it, it would hide that one whole.
+  const auto on = [&](const std::array<float, 4>& o) {
+    return std::abs(o[0] - (*remembered)[0]) <= 2.0f && std::abs(o[1] - (*remembered)[1]) <= 2.0f;
+  };
+  if (remembered && std::ranges::none_of(others, on)) {
+    s.place = *remembered;
+    s.slot.reset();
+    return s.place;
+  }
+  s.slot = layout_slot != layout_slots.end() ? layout_slot->second : slot_of(row);
+  s.place = opening_place(canvas, *s.slot, std::nullopt, std::nullopt, judged_height(row.id, bars), others, bars);
+  s.seen = {{canvas, s.place}};
+  if (layout_slot != layout_slots.end()) {
+    window_layout::WinMemory& m = layout.set_open(row.id, true);
+    m.rect = s.place;
+    m.cap = s.place[3];
+  }
+  return s.place;
+}
+
+bool DesignerWindows::waits(const Row& row) const {
+  const Slot slot = layout_slots.contains(row.id) ? layout_slots.find(row.id)->second : slot_of(row);
+  const ui::Rect own = rect_of(default_geometry(canvas, slot.top, slot.bottom, slot.right));
+  return std::ranges::any_of(standing, [&](const auto& s) {
+    const ui::Rect r = rect_of(s.second.place);
+    return !body_content.contains(s.first) && r.x0 < own.x1 && own.x0 < r.x1 && r.y0 < own.y1 && own.y0 < r.y1;
+  });
+}
+
+std::vector<std::string> DesignerWindows::lay_out_again(const Bars& bars) {
+  std::vector<std::pair<std::uint64_t, std::string>> game;
+  std::vector<std::array<float, 4>> others;
+  for (const auto& [id, s] : standing) {
+    if (s.slot) game.emplace_back(s.order, id);
+    else others.push_back(covers(id, bars));
+  }
+  std::ranges::sort(game);
+  std::vector<std::string> placed;
+  for (const auto& [order, id] : game) {
+    Standing& s = standing.find(id)->second;
+    const std::array<float, 4> was = laid.proper() ? followed(s.place, laid, canvas) : s.place;
+    std::optional<std::array<float, 4>> again;
+    for (const auto& [on, place] : s.seen)
+      if (on == canvas) again = place;
+    s.place = opening_place(canvas, *s.slot, again, was, judged_height(id, bars), others, bars);
+    std::erase_if(s.seen, [&](const auto& e) { return e.first == canvas; });
+    s.seen.emplace_back(canvas, s.place);
+    if (s.seen.size() > 4) s.seen.erase(s.seen.begin());
+    others.push_back(covers(id, bars));
+    if (layout_slots.contains(id)) {
+      window_layout::WinMemory& m = layout.set_open(id, true);
+      m.rect = s.place;
+      m.cap = s.place[3];
+    }
+    placed.push_back(id);
+  }
+  laid = canvas;
+  return placed;
+}
+
+bool DesignerWindows::remember_standing(std::string_view id, const std::array<float, 4>& rect, bool collapsed) {
+  Standing& s = standing[std::string(id)];
+  if (departs(s.place, rect)) {
+    s.place = rect;
+    s.slot.reset();
+    if (const auto slot = layout_slots.find(id); slot != layout_slots.end()) layout_slots.erase(slot);
     return remember_geometry(layout, id, rect, collapsed);
   }
   window_layout::WinMemory& m = layout.windows.try_emplace(std::string(id)).first->second;

@@ -55,24 +55,47 @@ const std::array<Preset, 3>& presets();
 // Where a window of this row stands by default on the canvas: [x, y, w, h].
 std::array<float, 4> default_geometry(const Rect& canvas, float top, float bottom, bool right);
 
-// Where a window opens, first or again: from its remembered place
-// (`remembered`), or its default place when it has none, and, while one of
-// the open windows already stands there (its corner within 2 points of it),
-// one `step` further down and in from its side of the canvas, as often as it
-// takes; its bottom stays where it was and it keeps at least 120 points of
-// height (past that it stays where the last step left it). So a window
-// opened over another at the same place leaves that one's title bar and
-// side showing. `steps` is how many steps it took.
-struct Opening {
-  std::array<float, 4> place{};
-  int steps = 0;
+// The least scroll area of a window's body, in points.
+inline constexpr float least_body = 80.0f;
+// The heights the placing works with, from the toolkit's style.
+struct Bars {
+  float title = 0;  // a title bar's height, and 4 points under it
+  float frame = 0;  // a window's height besides its body's: its title bar and margins
+  // The least a window is tall: it stops short of what stands under it.
+  float least() const { return frame + least_body; }
 };
-Opening opening_place(const Rect& canvas, const Row& row, const std::optional<std::array<float, 4>>& remembered,
-                      std::span<const std::array<float, 4>> standing, float step);
-// The default place of the row on this canvas taken `steps` steps down and
-// in, as far as `opening_place` would take it: where a window that opened
-// at its default place stands on another canvas.
-std::array<float, 4> stepped_place(const Rect& canvas, const Row& row, int steps, float step);
+
+// A window's own place on the canvas: between two fractions of the
+// canvas's height, in the column at its left or right edge (a row of the
+// table, or a window of a ready layout).
+struct Slot {
+  float top = 0, bottom = 1;
+  bool right = false;
+  bool operator==(const Slot&) const = default;
+};
+Slot slot_of(const Row& row);
+
+// Where the game opens a window of `slot` on `canvas` while the `standing`
+// windows ([x, y, w, h] each) stand there, judged `height` tall: of these
+// offers, through `ui::place_window`, the first that covers no title bar
+// (a strip `bars.title` high at a window's top) with its least height,
+// then the least of the
+// windows: `again` (where it stood on this very canvas before), its own
+// place, `before` (where it stood, taken to this canvas), the canvas's top
+// and the room under each window of its column,
+// the same in the other column, and last a title bar under the top of
+// each window of its column. So it never hides a window where there is
+// room for it, and keeps off the design between the columns (the view
+// fits the design between them). It comes back at its own place as the
+// slot gives it, at `again` or `before` as that, elsewhere as wide as its
+// column and reaching the canvas's foot.
+std::array<float, 4> opening_place(const Rect& canvas, const Slot& slot, const std::optional<std::array<float, 4>>& again,
+                                   const std::optional<std::array<float, 4>>& before, float height,
+                                   std::span<const std::array<float, 4>> standing, const Bars& bars);
+
+// A place on canvas `from` taken to canvas `to`: as far from the side of
+// the canvas it stands nearer, at the same fraction of the canvas's height.
+std::array<float, 4> followed(const std::array<float, 4>& place, const Rect& from, const Rect& to);
 
 // The height of a window's scroll area for a body height: as tall as what
 // it held last frame (`content`; unknown before its first drawing), and at
@@ -107,15 +130,25 @@ struct DesignerWindows {
   std::optional<Scroll> scroll;
   // How tall each window's body was last frame, in points (not saved).
   std::map<std::string, float, std::less<>> body_content;
-  // Each window drawn at the last pass (not saved): the place the pass gave
-  // it, or the player's once they moved it or changed its width, and, while
-  // it stands where it opened without a remembered place, the steps that
-  // took it clear of the others (it follows the canvas when that changes).
+  // Each window drawn at the last pass (not saved): where it stands, and,
+  // while the game placed it, the slot it opened for (none once it stands
+  // where the player put it: moved, or opened at the place remembered).
+  // The game's windows are laid out again in the order they opened when
+  // the canvas changes size or place.
   struct Standing {
     std::array<float, 4> place{};
-    std::optional<int> steps;
+    std::optional<Slot> slot;
+    std::uint64_t order = 0;
+    // Where the game put it on the last few canvases it stood on, the
+    // latest last: a display grown back lays it out where it stood there.
+    std::vector<std::pair<Rect, std::array<float, 4>>> seen;
   };
   std::map<std::string, Standing, std::less<>> standing;
+  std::uint64_t opened = 0;  // windows opened so far: the next one's order
+  Rect laid;                 // the canvas the places of `standing` are for
+  // The windows a ready layout placed, with the layout's slots: laid out
+  // again by those, and the memory keeps where they stand (not saved).
+  std::map<std::string, Slot, std::less<>> layout_slots;
 
   // The memory's `open`, or the row's default (false for an unknown id).
   bool is_open(std::string_view id) const;
@@ -128,6 +161,37 @@ struct DesignerWindows {
   void apply_preset(std::size_t n);
   // Every window back to its first state: only the standard three open.
   void reset_layout();
+
+  // The places below are judged for a window as tall as it was last drawn
+  // (what its body held, its title bar and margins), at most
+  // two fifths of the canvas's height and at least 160 points: room to
+  // show it, or its head; a window never drawn is judged at that most.
+  float judged_height(std::string_view id, const Bars& bars) const;
+  // What a standing window covers: its place, as tall as what its body
+  // holds (not as the window under it may cut it).
+  std::array<float, 4> covers(std::string_view id, const Bars& bars) const;
+  // Places a window of this row that opens now on `canvas`: at the place
+  // the memory keeps for it (the player's) unless another open window
+  // stands there (its corner within 2 points), else where the game opens
+  // it (`opening_place`); a ready layout's window at the layout's slot.
+  // Gives the place.
+  std::array<float, 4> open_window(const Row& row, const Bars& bars);
+  // Whether a window of this row waits a frame before it opens: a window
+  // not yet drawn (what its body holds unknown) stands over its own place,
+  // and where it goes depends on how tall that one turns out.
+  bool waits(const Row& row) const;
+  // Lays the game's windows out again on `canvas`, in the order they
+  // opened, each offered where it stood first, taken along (`followed`);
+  // the player's stay where they are. Gives the ids it placed.
+  std::vector<std::string> lay_out_again(const Bars& bars);
+  // After a drawn window standing at `rect` of its own, while no pointer
+  // button is held: once it departs from the place it was given (moved
+  // more than 2 points, or its width changed by more than 2), the place is
+  // the player's: remembered (`remember_geometry`) and kept as where it
+  // stands. Otherwise only its fold is remembered: a place the game chose
+  // is found again by the game, on whatever canvas. Gives whether the
+  // memory changed.
+  bool remember_standing(std::string_view id, const std::array<float, 4>& rect, bool collapsed);
 };
 
 // After a drawn window, while no pointer button is held: remembers its place
@@ -136,14 +200,5 @@ struct DesignerWindows {
 // place keeps it and only its fold is noted. Gives whether the memory changed.
 bool remember_geometry(window_layout::WindowLayout& layout, std::string_view id, const std::array<float, 4>& rect,
                        bool collapsed);
-// After a drawn window standing at `rect` of its own, while no pointer
-// button is held: once it departs from the place it was given (moved more
-// than 2 points, or its width changed by more than 2), the place is the
-// player's: remembered (`remember_geometry`) and kept as where it stands.
-// Otherwise only its fold is remembered: a place the pass chose is found
-// again by the pass, on whatever canvas. Gives whether the memory changed.
-bool remember_standing(window_layout::WindowLayout& layout, std::string_view id, DesignerWindows::Standing& standing,
-                       const std::array<float, 4>& rect, bool collapsed);
-
 
 }  // namespace client::windows

@@ -386,6 +386,12 @@ bool drawing_tool(Tool t) {
 
 // ---- Tools' state ---------------------------------------------------------------------------
 
+bool Tools::holds_input() const {
+  return line_start || circle_centre || track_start || !std::holds_alternative<ArcSketch::Idle>(arc_sketch.state) ||
+         rect.first || rect.side_end || rect.press || !rect.text.empty() || !sketch.picks.empty() || placing() ||
+         figure_placing || mount_design;
+}
+
 void Tools::clear_pending() {
   line_start.reset();
   circle_centre.reset();
@@ -657,12 +663,19 @@ KeysDone design_keys(Desk d, const DesignKeys& k, sim::FunctionRef<void(bool red
       // one not yet placed come to nothing.
       d.status = typing ? kept_status(e, typing->index) : "No dimension added";
     } else {
+      // With nothing left to drop, Escape leaves the turret design being
+      // edited for the hull, as Hull in Mounts and guns does.
+      const bool nothing = !t.holds_input() && !k.automation_pending;
       t.clear_pending();
       t.placing_store.reset();
       t.placing_station.reset();
       t.placing_engine = t.placing_mount = t.figure_placing = false;
       t.mount_design.reset();
       done.input_cleared = true;
+      if (nothing && !e.scope.is_hull()) {
+        e.select_picked(std::nullopt);
+        d.status = "Editing the hull";
+      }
     }
   }
   return done;

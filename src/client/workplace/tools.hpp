@@ -167,6 +167,9 @@ struct Tools {
   // Whether a window's request waits for the next click: a store, a crew
   // station, an engine or a mount (the scale figures do not count).
   bool placing() const { return placing_store || placing_station || placing_engine || placing_mount; }
+  // Whether anything waits that Escape would drop: a drawing tool's points
+  // or typing, or a placement waiting for its click.
+  bool holds_input() const;
   // Drops the drawing tools' pending points (and the rectangle's typing).
   void clear_pending();
   // Drops what the last frame left for the drawing.
@@ -234,7 +237,10 @@ void dimension_click(Desk desk, const std::optional<SketchPick>& hover, sim::Vec
 // The Wheel tool (wheel_tool.cpp): a click on the hull places a wheel of
 // the new-wheel size (with its twin under symmetry); the snapped point where
 // the preview stands, none while a turret is edited or the pointer is away.
+// A click while a turret is edited places nothing and says so.
 std::optional<sim::Vec2> wheel_tool(Desk desk, const Pointer& pointer);
+inline constexpr std::string_view wheels_on_the_hull =
+    "Wheels go on the hull: Esc, or Hull in Mounts and guns, goes back to it";
 
 // The Select tool's status texts.
 std::string selection_status(const EditorState& editor);

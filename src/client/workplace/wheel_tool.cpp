@@ -13,8 +13,12 @@ std::optional<sim::Vec2> wheel_tool(Desk d, const Pointer& p) {
   if (!p.world || !(p.hovered || p.scene_pointer)) return std::nullopt;
   EditorState& e = d.editor;
   const sim::Vec2 at = e.snap_hull(*p.world, 9.0 / p.ppm);
-  // Wheels belong to the hull.
-  if (!e.scope.is_hull()) return std::nullopt;
+  // Wheels belong to the hull: a click on a turret's design places none,
+  // and says where the hull is.
+  if (!e.scope.is_hull()) {
+    if (p.clicked) d.status = std::string(wheels_on_the_hull);
+    return std::nullopt;
+  }
   t.snapped = at;
   t.ghost = Ghost{Ghost::Kind::Wheel, at};
   if (!p.clicked) return at;

@@ -337,33 +337,33 @@ TEST(DesignerWindows, WindowsOpenedOneAfterAnotherFromTheMenuAllShowTheirTitles)
   }
 }
 
-// A window that opened a step down on a small display stands that step
-// down the column on the display grown larger, not where it stood on the
-// small one, in the middle of the canvas; and no title is covered there.
-TEST(DesignerWindows, AWindowSteppedDownOnASmallDisplayFollowsTheColumnWhenItGrows) {
+// Every designer window the game opened stands in a column at a side of
+// the canvas (the view fits the design between them), on a small display
+// and on the display grown larger: laid out again there, none stands where
+// it stood on the small one, in the middle of the canvas; no title is
+// covered on either.
+TEST(DesignerWindows, TheWindowsTheGameOpenedStandInTheColumnsOnAnyDisplay) {
   app_test::AppFrames f;
   TavroselApp& a = *f.app;
   ImGui::GetIO().DisplaySize = ImVec2(1024, 640);
   f.frame();
   f.frame();
   for (const char* title : {"Mounts and guns", "Crew", "Automation"}) toggle_from_menu(f, title);
-  const auto automation = [] {
-    for (const ImGuiWindow* w : designer_windows())
-      if (std::string_view(w->Name).starts_with("Automation##")) return w;
-    return static_cast<const ImGuiWindow*>(nullptr);
-  };
-  ASSERT_NE(automation(), nullptr);
-  // Three steps in from the right edge: Problems, Mounts and Crew stand above it.
-  const auto steps_in = [&] {
+  const auto in_columns = [&](const char* where) {
     const Rect& canvas = a.designer.windows.canvas;
-    return (canvas.x1 - 6.0f - (automation()->Pos.x + automation()->Size.x)) / (ImGui::GetFrameHeight() + 4.0f);
+    for (const ImGuiWindow* w : designer_windows()) {
+      const bool left = std::abs(w->Pos.x - (canvas.x0 + 6.0f)) <= 1.0f;
+      const bool right = std::abs(w->Pos.x + w->Size.x - (canvas.x1 - 6.0f)) <= 1.0f;
+      EXPECT_TRUE(left || right) << where << ": " << w->Name << " at " << w->Pos.x;
+    }
+    every_title_shows();
   };
-  EXPECT_NEAR(steps_in(), 3.0f, 0.1f);
+  ASSERT_EQ(designer_windows().size(), 6u);
+  in_columns("1024x640");
   ImGui::GetIO().DisplaySize = ImVec2(1360, 820);
   for (int i = 0; i < 10; ++i) f.frame();
-  ASSERT_NE(automation(), nullptr);
-  EXPECT_NEAR(steps_in(), 3.0f, 0.1f);
-  every_title_shows();
+  ASSERT_EQ(designer_windows().size(), 6u);
+  in_columns("grown to 1360x820");
 }
 
 // Fix on a doubled role says how many stations became spares.

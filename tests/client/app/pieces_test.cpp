@@ -97,61 +97,76 @@ TEST(DesignerWindows, TheBodyIsAsTallAsWhatItHoldsWithinItsRoom) {
             std::optional<float>(244));
 }
 
-// Several rows of the table share one default place: a window opened
-// while another stands there opens a step down and in from its side, its
-// bottom kept, as often as it takes and while 120 points of height remain.
-// A window opened again at its remembered place steps clear the same way.
-TEST(DesignerWindows, AWindowOpensClearOfOneStandingWhereItWould) {
-  const Rect canvas{100, 50, 1100, 850};
+// Several rows of the table share one default place (Mounts and guns,
+// Engines and running gear, ... where Problems stands). A window the game
+// opens where another stands takes the room under the windows of its
+// column, else the room in the other column, else it stands a title bar
+// under a window of its column: it hides no window where there is room,
+// never a title, and never steps in over the design between the columns.
+TEST(DesignerWindows, AWindowOpensInTheRoomItsColumnsLeave) {
+  const Rect canvas{100, 50, 1100, 850};  // 270-point columns; 788 points of height between the margins
   using Place = std::array<float, 4>;
   using Places = std::vector<Place>;
-  const client::windows::Row& mounts = *client::windows::row("mounts");
-  const client::windows::Row& sketch = *client::windows::row("sketch");
-  const Place first = client::windows::default_geometry(canvas, mounts.top, mounts.bottom, mounts.right);
-  const Place left = client::windows::default_geometry(canvas, sketch.top, sketch.bottom, sketch.right);
-  const client::windows::Row& below = *client::windows::row("problems");
-  const Place problems = client::windows::default_geometry(canvas, below.top, below.bottom, below.right);
-  const auto stepped = [](Place p, float dx, float dy) { return Place{p[0] + dx, p[1] + dy, p[2], p[3] - dy}; };
-  const Place moved{400, 300, 320, 400};  // where the player put it once
+  const client::windows::Slot mounts = client::windows::slot_of(*client::windows::row("mounts"));
+  const client::windows::Slot sketch = client::windows::slot_of(*client::windows::row("sketch"));
+  constexpr float right = 1100 - 270 - 6, left = 106, foot = 850 - 6;
+  const float own_top = 56 + 0.44f * 788;
+  const Place own{right, own_top, 270, 0.56f * 788};
+  const Place summary{right, 56, 270, 0.44f * 788 - 6};
+  const Place problems{right, own_top, 270, 50};  // Problems as it is drawn, one line tall
+  const Place whole_right{right, 56, 270, 788}, whole_left{left, 56, 270, 788};
+  const Place moved{700, 300, 300, 200};  // where the player put a window
+  const client::windows::Bars bars{24, 160};  // the least height no less than the height judged
   const struct {
     const char* what;
-    const client::windows::Row& row;
-    std::optional<Place> remembered;
+    client::windows::Slot slot;
     Places standing;
     Place opens;
-    int steps;
   } cases[] = {
-      {"nothing there", mounts, {}, {}, first, 0},
-      {"Problems there: one step left and down", mounts, {}, {problems}, stepped(first, -24, 24), 1},
-      {"two there, one stepped", mounts, {}, {problems, stepped(first, -24, 24)}, stepped(first, -48, 48), 2},
-      {"a corner 2 points off counts", mounts, {}, {stepped(first, 2, -2)}, stepped(first, -24, 24), 1},
-      {"3 points off does not", mounts, {}, {stepped(first, 3, 0)}, first, 0},
-      {"the left column steps right", sketch, {}, {left}, stepped(left, 24, 24), 1},
-      {"the other column is no matter", sketch, {}, {first}, left, 0},
-      {"remembered, nothing there", mounts, moved, {problems}, moved, 0},
-      {"remembered where another stands now", mounts, moved, {moved}, stepped(moved, -24, 24), 1},
-      {"remembered at a step another took since", mounts, stepped(first, -24, 24),
-       {problems, stepped(first, -24, 24)}, stepped(first, -48, 48), 1},
+      {"nothing there: its own place", mounts, {}, own},
+      {"Problems there: under it, to the foot", mounts, {summary, problems},
+       {right, own_top + 56, 270, foot - own_top - 56}},
+      {"the other column is no matter", sketch, {whole_right}, {left, 56 + 0.40f * 788, 270, 0.60f * 788}},
+      {"its column full: the other column", mounts, {whole_right}, {left, 56, 270, 788}},
+      {"too little room under Problems: the other column", mounts,
+       {summary, problems, {right, own_top + 56, 270, foot - own_top - 56 - 100}}, {left, 56, 270, 788}},
+      {"both full: over a window's body, its title in sight", mounts, {whole_right, whole_left}, own},
+      {"no room anywhere: over the foot of the last window, every title in sight", mounts,
+       {summary, problems, {right, own_top + 56, 270, foot - own_top - 56}, whole_left}, {right, foot - 160, 270, 160}},
+      {"every foot holds a title too: a title bar under the top of its column", mounts,
+       {summary, problems, {right, own_top + 56, 270, foot - own_top - 56 - 40}, {right, foot - 34, 270, 34},
+        {left, 56, 270, 788 - 40}, {left, foot - 34, 270, 34}},
+       {right, 56 + 24, 270, 788 - 24}},
+      {"a window the player put over its own place: the room under it", mounts, {moved},
+       {right, 506, 270, foot - 506}},
   };
   for (const auto& c : cases) {
-    const client::windows::Opening o = client::windows::opening_place(canvas, c.row, c.remembered, c.standing, 24.0f);
-    EXPECT_EQ(o.place, c.opens) << c.what;
-    EXPECT_EQ(o.steps, c.steps) << c.what;
+    const Place p = client::windows::opening_place(canvas, c.slot, std::nullopt, std::nullopt, 160, c.standing, bars);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(p[k], c.opens[k], 0.01f) << c.what << " [" << k << "]";
   }
+  // A title below the least height of the window (title bar, margins and
+  // 80 points of body: 115 here) is no hindrance: the window stops short of
+  // the one it stands over. Counted with all 160 points, it hid that title.
+  const Places low_title{summary, {right, own_top + 130, 270, 300}, whole_left};
+  EXPECT_EQ(client::windows::opening_place(canvas, mounts, std::nullopt, std::nullopt, 160, low_title,
+                                           client::windows::Bars{24, 35}),
+            own);
+  EXPECT_NE(client::windows::opening_place(canvas, mounts, std::nullopt, std::nullopt, 160, low_title, bars), own);
 
-  // A window that keeps 120 points at least: after the last step it stays put.
-  Places all;
-  for (int k = 0; k < 20; ++k) all.push_back(stepped(first, -24.0f * k, 24.0f * k));
-  const client::windows::Opening last = client::windows::opening_place(canvas, mounts, std::nullopt, all, 24.0f);
-  EXPECT_GE(last.place[3], 120.0f);
-  EXPECT_LT(last.place[3] - 24.0f, 120.0f);
-  EXPECT_FLOAT_EQ(last.place[1] + last.place[3], first[1] + first[3]);
-  // The same steps on another canvas: where that window stands there.
-  EXPECT_EQ(client::windows::stepped_place(canvas, mounts, 2, 24.0f), stepped(first, -48, 48));
-  EXPECT_EQ(client::windows::stepped_place(canvas, mounts, last.steps + 5, 24.0f), last.place);
-  const Rect wider{0, 40, 1360, 800};
-  const Place there = client::windows::default_geometry(wider, mounts.top, mounts.bottom, mounts.right);
-  EXPECT_EQ(client::windows::stepped_place(wider, mounts, 1, 24.0f), stepped(there, -24, 24));
+  // Where it stood before, taken to this canvas, beats the room elsewhere
+  // when its own place is taken.
+  const Place before{right, 600, 270, 244};
+  const Place p = client::windows::opening_place(canvas, mounts, std::nullopt, before, 160, Places{problems}, bars);
+  EXPECT_EQ(p, before);
+
+  // Taken to another canvas: as far from the nearer side, at the same
+  // fraction of the height between the margins.
+  const Rect small{44, 84, 1024, 568};  // 472 between the margins
+  const Place at_right = client::windows::followed({right, 56 + 0.5f * 788, 270, 394}, canvas, small);
+  EXPECT_FLOAT_EQ(at_right[0], 1024 - 270 - 6);
+  EXPECT_FLOAT_EQ(at_right[1], 90 + 0.5f * 472);
+  EXPECT_FLOAT_EQ(at_right[3], 236);
+  EXPECT_FLOAT_EQ(client::windows::followed({left, 56, 270, 100}, canvas, small)[0], 44 + 6);
 }
 
 TEST(View, FitZoomAndGrid) {

@@ -169,6 +169,10 @@ struct Turret : app_test::AppFrames {
   // mount where it rests.
   void fix_at_rest() {
     ASSERT_TRUE(row_of(1) && row_of(windows::issue_kind::mount_at_rest));
+    // Put by the player where it has room for every row and note: closed
+    // first, as an open window stays where it stands.
+    a.designer.windows.close("problems");
+    frame();
     a.designer.windows.layout.windows["problems"].rect = {{380, 40, 600, 400}};
     a.designer.windows.show("problems");
     frame();

@@ -240,7 +240,7 @@ TEST(ReportWindow, TheTabRowStaysPutWhenTheRunEnds) {
   state.staged_report = report;
   state.staged_fraction = 0.4;
   const auto tab_row = [&] {
-    for (int i = 0; i < 2; ++i) f.frame([&](Shell& shell) { (void)window(state, designs, shell); });
+    for (int i = 0; i < 2; ++i) f.frame([&](Shell& shell) { (void)window(state, designs, shell, 0.0f); });
     const auto run = drawn_text::find("Resistance rose");
     EXPECT_TRUE(run);
     return run ? run->y0 : 0.0f;
@@ -277,7 +277,7 @@ TEST(ReportWindow, TheTankViewNamesTheDesignsOwnRounds) {
   sim::benchmark::MunitionReport munition;
   munition.round = "75 mm HE copy";
   state.munition_report = std::make_shared<const sim::benchmark::MunitionReport>(munition);
-  for (int i = 0; i < 2; ++i) f.frame([&](Shell& shell) { (void)window(state, designs, shell); });
+  for (int i = 0; i < 2; ++i) f.frame([&](Shell& shell) { (void)window(state, designs, shell, 0.0f); });
   EXPECT_TRUE(drawn_text::find("Tank benchmark: Warden medium tank"));
   EXPECT_TRUE(drawn_text::find("Munition benchmark: 75 mm HE copy"));
   EXPECT_FALSE(drawn_text::find("Round: 75 mm HE copy"));
@@ -288,22 +288,24 @@ TEST(ReportWindow, StandsWhollyOnTheScreenAndOpaqueOverTheDesigner) {
   const std::filesystem::path designs = std::filesystem::temp_directory_path() / "tavrosel-report-layout";
   struct Size {
     float width, height;
+    float bar;  // the designer's top bar's foot: two rows at 1360 points, three at 1024
   };
-  for (const Size size : {Size{1360, 820}, Size{1024, 640}}) {
+  for (const Size size : {Size{1360, 820, 60}, Size{1024, 640, 84}}) {
     Frames f(size.width, size.height);
     BenchState state;
     state.window_open = true;
-    for (int i = 0; i < 2; ++i) f.frame([&](Shell& shell) { (void)window(state, designs, shell); });
+    for (int i = 0; i < 2; ++i) f.frame([&](Shell& shell) { (void)window(state, designs, shell, size.bar); });
     const ImGuiWindow& w = Frames::window("Benchmark");
     if (size.width == 1360) {
-      // Where the screen holds it, the window's own place and size.
+      // Where the screen holds it, the window's own place (8 points under
+      // the bar) and size.
       EXPECT_EQ(w.Pos.x, 180.0f);
-      EXPECT_EQ(w.Pos.y, 60.0f);
+      EXPECT_EQ(w.Pos.y, 68.0f);
       EXPECT_EQ(w.Size.x, 960.0f);
       EXPECT_EQ(w.Size.y, 660.0f);
     }
     EXPECT_GE(w.Pos.x, 0.0f) << size.width;
-    EXPECT_GE(w.Pos.y, 0.0f) << size.width;
+    EXPECT_GE(w.Pos.y, size.bar) << size.width << ": over the top bar";
     EXPECT_LE(w.Pos.x + w.Size.x, size.width) << size.width;
     EXPECT_LE(w.Pos.y + w.Size.y, size.height) << size.width;
     // Its background, the first thing it draws, lets nothing through.

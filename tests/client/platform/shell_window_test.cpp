@@ -227,3 +227,26 @@ TEST(ShellWindow, APopupListIsOpaqueOverWhatLiesBehind) {
   EXPECT_NEAR(inside[2], byte(wanted.z), 1);
   EXPECT_EQ(pixel(*taken, 300, 220)[0], 255);  // the red outside it
 }
+
+// What the toolkit did with a click (a window shut by its close box, a menu
+// closed) shows in the frame after the one that took it: the shell draws
+// that frame at once, for the press and for the release, and then waits.
+TEST(ShellWindow, TheFrameAfterAClickIsDrawnAtOnce) {
+  auto shell = GlfwShell::open(small_window("Tavrosel click shown test"));
+  ASSERT_TRUE(shell) << shell.error();
+  std::vector<bool> down;
+  auto draw = [&](Shell&) { down.push_back(ImGui::GetIO().MouseDown[0]); };
+  (*shell)->request_repaint();
+  ASSERT_TRUE((*shell)->frame(draw));
+  EXPECT_FALSE((*shell)->settling());
+  (*shell)->input().feed(ButtonEvent{Button::Primary, true, {}});
+  (*shell)->input().feed(ButtonEvent{Button::Primary, false, {}});
+  std::vector<bool> at_once;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE((*shell)->frame(draw));
+    at_once.push_back((*shell)->settling());
+  }
+  EXPECT_EQ(down, (std::vector<bool>{false, true, false, false}));
+  // Pressed, let go, then nothing more to show.
+  EXPECT_EQ(at_once, (std::vector<bool>{true, true, false}));
+}

@@ -76,14 +76,19 @@ TEST(DesignerFit, AWrappedFigureStaysOnOneLine) {
     const char* scene;
     const char* window;
     const char* figure;
+    float scroll = 0;  // down the window's body to the figure, where it stands below the fold
   };
-  for (const Case& c : {Case{"window-mounts", "mounts", "5.82 m automatic"},
+  for (const Case& c : {Case{"window-mounts", "mounts", "5.82 m automatic", 120},
                         Case{"window-stores", "stores", "(0.27 L/s)"},
                         Case{"window-crew", "crew", "(1.30, -0.35)"},
                         Case{"window-automation", "automation", "0.5 s fetching"},
                         Case{"window-view", "view", "(20 x 20 m)"},
                         Case{"motion-preview", "mounts", "1725 kg"}}) {
     SceneFrames f(c.scene);
+    if (c.scroll > 0) {
+      f.app->designer.windows.scroll = client::windows::DesignerWindows::Scroll{c.window, c.scroll, 8};
+      for (int i = 0; i < 10; ++i) f.frame();
+    }
     const ImGuiWindow* body = window_of(c.window, true);
     ASSERT_NE(body, nullptr) << c.scene;
     EXPECT_TRUE(drawn_text::find(drawn_text::runs(*body->DrawList), c.figure)) << c.scene << ": " << c.figure;
@@ -278,7 +283,12 @@ TEST(DesignerFit, TheLoadoutsPriceLinesAndBudgetLine) {
   ASSERT_TRUE(price && mass);
   EXPECT_NEAR(drawn_text::size_of(*body->DrawList, price->front()).value_or(0.0f), 12.0f, 0.01f);
   EXPECT_NEAR(drawn_text::size_of(*body->DrawList, mass->front()).value_or(0.0f), 14.0f, 0.01f);
-  // The budget as the budget texts write it (the scene's is Medium).
+  // The budget as the budget texts write it (the scene's is Medium), under
+  // the loadout: further down the window.
+  f.app->designer.windows.scroll = client::windows::DesignerWindows::Scroll{"stores", 700.0f, 8};
+  for (int i = 0; i < 10; ++i) f.frame();
+  body = window_of("stores", true);
+  ASSERT_NE(body, nullptr);
   const auto runs = drawn_text::runs(*body->DrawList);
   const auto budget = std::ranges::find_if(runs, [](const drawn_text::Run& r) {
     return r.text.find("under Medium") != std::string::npos || r.text.find("over Medium") != std::string::npos;

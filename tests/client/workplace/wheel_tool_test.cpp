@@ -74,11 +74,16 @@ TEST(WheelTool, RefusesBadSizesAndTurretsAndOnlyPreviewsWithoutAClick) {
   EXPECT_TRUE(w.editor.design.wheels.empty());
   EXPECT_EQ(w.editor.undo_stack.size(), steps);
   w.tools.new_wheel_diameter = 1.0;
+  // A turret's design being edited: no preview, no wheel; a click says
+  // where the wheels go and the way back there, the pointer alone nothing.
   w.editor.scope = Scope::of_turret(0);
   w.status.clear();
+  EXPECT_FALSE(w.click({1.0, 1.0}, false));
+  EXPECT_TRUE(w.status.empty());
   EXPECT_FALSE(w.click({1.0, 1.0}));
   EXPECT_TRUE(w.editor.design.wheels.empty());
-  EXPECT_TRUE(w.status.empty());
+  EXPECT_EQ(w.editor.undo_stack.size(), steps);
+  EXPECT_EQ(w.status, "Wheels go on the hull: Esc, or Hull in Mounts and guns, goes back to it");
 }
 
 }  // namespace wheel_tool_test

@@ -10,6 +10,7 @@
 #include "client/bench/report/munition_view.hpp"
 #include "client/bench/report/tabs.hpp"
 #include "client/platform/shell.hpp"
+#include "client/ui/window_place.hpp"
 #include "sim/benchmark/text.hpp"
 #include "sim/vehicle/price.hpp"
 #include "sim/core/format.hpp"
@@ -248,15 +249,17 @@ void body(BenchState& state, const std::filesystem::path& designs, Shell& shell,
 }  // namespace
 
 FirstPlace first_place(float left, float top, float width, float height) {
-  // 960 by 660 at (180, 60) where the screen holds it; on a smaller one,
-  // moved left and up and then narrowed to stay on it, as far as the least
-  // size allows.
+  // 960 by 660, 180 points from the room's left and 8 under its top where
+  // the room holds it; in a smaller one narrowed and shortened to stay in
+  // it, as far as the least size allows, and moved in (`ui::place_window`).
   constexpr float margin = 8.0f;
+  const ui::Rect room{left + margin, top + margin, left + width - margin, top + height - margin};
   FirstPlace place;
-  place.width = std::max(560.0f, std::min(960.0f, width - 2 * margin));
-  place.height = std::max(360.0f, std::min(660.0f, height - 60.0f - margin));
-  place.x = std::max(left + margin, std::min(left + 180.0f, left + width - margin - place.width));
-  place.y = top + 60.0f;
+  place.width = std::max(560.0f, std::min(960.0f, room.width()));
+  place.height = std::max(360.0f, std::min(660.0f, room.height()));
+  const ui::Corner at = ui::place_window({room, place.width, place.height, {{left + 180.0f, room.y0}}, {}});
+  place.x = at.x;
+  place.y = at.y;
   return place;
 }
 
@@ -288,7 +291,7 @@ void save_shown_report(BenchState& state, const std::filesystem::path& designs) 
   state.status = saved ? fmt::format("Saved {}", saved->string()) : saved.error();
 }
 
-WindowRequest window(BenchState& state, const std::filesystem::path& designs, Shell& shell) {
+WindowRequest window(BenchState& state, const std::filesystem::path& designs, Shell& shell, float top) {
   WindowRequest request;
   if (!state.window_open) {
     state.running_room.reset();
@@ -296,7 +299,9 @@ WindowRequest window(BenchState& state, const std::filesystem::path& designs, Sh
   }
   draw::FACES = &shell.faces();
   const ImGuiViewport& screen = *ImGui::GetMainViewport();
-  const FirstPlace first = first_place(screen.WorkPos.x, screen.WorkPos.y, screen.WorkSize.x, screen.WorkSize.y);
+  const float below = std::max(top, screen.WorkPos.y);
+  const FirstPlace first =
+      first_place(screen.WorkPos.x, below, screen.WorkSize.x, screen.WorkPos.y + screen.WorkSize.y - below);
   ImGui::SetNextWindowPos(ImVec2(first.x, first.y), ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSize(ImVec2(first.width, first.height), ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSizeConstraints(ImVec2(560, 360), ImVec2(1e9f, 1e9f));

@@ -25,11 +25,12 @@ struct WindowRequest {
 
 // The window while `window_open` is set; its close button clears it. Copy
 // puts the Markdown text on the shell's clipboard; Save writes it into the
-// designs folder.
-WindowRequest window(BenchState& state, const std::filesystem::path& designs, Shell& shell);
+// designs folder. It first opens below `top` (the top bar's foot, points).
+WindowRequest window(BenchState& state, const std::filesystem::path& designs, Shell& shell, float top);
 
-// Where the window first stands on a screen whose work area is given (its
-// top-left corner and size, in points): its top-left corner and size.
+// Where the window first stands in the room a screen leaves it below its
+// top bar (that room's top-left corner and size, in points): its top-left
+// corner and size.
 struct FirstPlace {
   float x = 0, y = 0, width = 0, height = 0;
 };
