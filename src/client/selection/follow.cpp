@@ -16,6 +16,11 @@
 #include "client/sketch/sketch.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/design/design.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/loader.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/station.hpp"
+#include "sim/fittings/stores.hpp"
 
 namespace client::follow {
 

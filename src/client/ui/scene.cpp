@@ -102,12 +102,12 @@ struct DesignRow {
   std::variant<std::monostate, DesignScene::Preset, DesignScene::Motion, DesignScene::Resize> choice;
 };
 
-const std::array<DesignRow, 25>& design_rows() {
+const std::array<DesignRow, 26>& design_rows() {
   using K = DesignScene::Kind;
   using P = DesignScene::Preset;
   using M = DesignScene::Motion;
   using R = DesignScene::Resize;
-  static const std::array<DesignRow, 25> rows{{
+  static const std::array<DesignRow, 26> rows{{
       {"windows-menu", K::WindowsMenu, {}},
       {"layout-drawing", K::Layout, P::Drawing},
       {"layout-fitting", K::Layout, P::FittingOut},

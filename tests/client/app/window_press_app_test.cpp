@@ -22,6 +22,7 @@
 namespace window_press_app_test {
 
 using app_test::AppFrames;
+namespace spots = client::spots;
 
 // A frame of 50 ms: a game drawing 20 frames a second.
 constexpr float slow = 0.05f;
