@@ -63,9 +63,17 @@ std::string_view name_in(const List& list, std::size_t i) {
   return i < list.size() ? std::string_view(list[i].name) : std::string_view("?");
 }
 
+// "{kind} '{name}'", or "{kind} {n}" numbered from 1 for a part the design
+// left unnamed: never "the :" with nothing where its name should be.
+template <class List>
+std::string named(std::string_view kind, const List& list, std::size_t i) {
+  if (i < list.size() && !list[i].name.empty()) return fmt::format("{} '{}'", kind, list[i].name);
+  return fmt::format("{} {}", kind, std::uint64_t{i} + 1);
+}
+
 // "'{}'" with the mount's name, or "mount {}" numbered from 1.
 std::string mount_words(const Vehicle& v, std::uint64_t m) {
-  if (m < v.mounts.size()) return fmt::format("'{}'", v.mounts[m].name);
+  if (m < v.mounts.size() && !v.mounts[m].name.empty()) return fmt::format("'{}'", v.mounts[m].name);
   return fmt::format("mount {}", m + 1);
 }
 
@@ -89,21 +97,30 @@ std::string part_words(const Vehicle& v, const sim::Part& part) {
         } else {
           const std::size_t n = p.index;
           if constexpr (std::is_same_v<P, Part::MountArmour>) return fmt::format("the armour of {}", mount_words(v, n));
-          else if constexpr (std::is_same_v<P, Part::Gun>) return fmt::format("the {}", v.gun_name(n));
-          else if constexpr (std::is_same_v<P, Part::Engine>) return fmt::format("the engine '{}'", name_in(v.engines, n));
-          else if constexpr (std::is_same_v<P, Part::Track>) return fmt::format("track {}", std::uint64_t{n} + 1);
-          else if constexpr (std::is_same_v<P, Part::Tank>) return fmt::format("fuel tank '{}'", name_in(v.tanks, n));
+          else if constexpr (std::is_same_v<P, Part::Gun>) {
+            const bool mount_named = n < v.guns.size() && v.guns[n].mount < v.mounts.size() &&
+                                     !v.mounts[v.guns[n].mount].name.empty();
+            return mount_named ? fmt::format("the {}", v.gun_name(n)) : fmt::format("gun {}", std::uint64_t{n} + 1);
+          } else if constexpr (std::is_same_v<P, Part::Engine>) {
+            return n < v.engines.size() && !v.engines[n].name.empty() ? "the " + named("engine", v.engines, n)
+                                                                      : named("engine", v.engines, n);
+          } else if constexpr (std::is_same_v<P, Part::Track>) return fmt::format("track {}", std::uint64_t{n} + 1);
+          else if constexpr (std::is_same_v<P, Part::Tank>) return named("fuel tank", v.tanks, n);
           else if constexpr (std::is_same_v<P, Part::Rack>)
-            return n < v.racks.size() ? fmt::format("rack '{}'", v.racks[n].rack.name) : "a rack";
-          else if constexpr (std::is_same_v<P, Part::Arm>) return fmt::format("loader arm '{}'", name_in(v.arms, n));
+            return n < v.racks.size() && !v.racks[n].rack.name.empty() ? fmt::format("rack '{}'", v.racks[n].rack.name)
+                                                                       : fmt::format("rack {}", std::uint64_t{n} + 1);
+          else if constexpr (std::is_same_v<P, Part::Arm>) return named("loader arm", v.arms, n);
           else if constexpr (std::is_same_v<P, Part::Rail>)
-            return fmt::format("rail '{}'", n < v.rails.size() ? std::string_view(v.rails[n].rail.name) : "?");
+            return n < v.rails.size() && !v.rails[n].rail.name.empty() ? fmt::format("rail '{}'", v.rails[n].rail.name)
+                                                                       : fmt::format("rail {}", std::uint64_t{n} + 1);
           else if constexpr (std::is_same_v<P, Part::Wheel>)
-            return n < v.wheels.size() ? fmt::format("the {}", v.wheels[n].name)
-                                       : fmt::format("the wheel {}", std::uint64_t{n} + 1);
-          else if constexpr (std::is_same_v<P, Part::Door>) return fmt::format("door '{}'", name_in(v.doors, n));
-          else if constexpr (std::is_same_v<P, Part::MedBay>) return fmt::format("med bay '{}'", name_in(v.medbays, n));
-          else return fmt::format("scrap bin '{}'", name_in(v.scrap_bins, n));
+            // As the wheel plate and its alarms name it: "the front left
+            // wheel" by its place, else "wheel 3".
+            return n < v.wheel_labels.size() && !v.wheel_labels[n].empty() ? "the " + v.wheel_labels[n]
+                                                                           : fmt::format("wheel {}", std::uint64_t{n} + 1);
+          else if constexpr (std::is_same_v<P, Part::Door>) return named("door", v.doors, n);
+          else if constexpr (std::is_same_v<P, Part::MedBay>) return named("med bay", v.medbays, n);
+          else return named("scrap bin", v.scrap_bins, n);
         }
       },
       part.value);

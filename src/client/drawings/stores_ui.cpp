@@ -32,6 +32,11 @@ std::string FireReport::crew_text() const {
   return fmt::format("nobody fighting {}", fires(count));
 }
 
+std::string FireReport::crew_words() const {
+  const std::string t = crew_text();
+  return t.substr(0, t.find(':'));
+}
+
 std::optional<FireReport> fire_report(const sim::Unit& unit) {
   const std::vector<sim::Fire>& fires = unit.stores.fires;
   if (fires.empty()) return std::nullopt;

@@ -55,6 +55,13 @@ struct FireReport {
   // to {}", "nobody fighting {}" or "nobody aboard to fight {}". The fires
   // are "the fire", "{} fires" or, for some of them, "{} of {} fires".
   std::string crew_text() const;
+  // The crew's work at the fires, as the dial's caption and the repairs
+  // plate read it beside the alarm's `crew_text`: that text up to its ":"
+  // ("crew fighting the fire", "nobody fighting 2 fires").
+  std::string crew_words() const;
+  // Some member is at a fire or on his way to one: the fires take him from
+  // the repairs.
+  bool crew_at_fires() const { return crew > 0 && (fought > 0 || approached > 0); }
   bool operator==(const FireReport&) const = default;
 };
 

@@ -99,8 +99,12 @@ std::string PartStatus::text() const {
 std::string MendReport::detail() const {
   if (crew == 0) return "nobody to mend it";
   if (short_of_scrap) return scrap_short.empty() ? "not enough scrap" : "not enough scrap: " + scrap_short;
-  if (waiting) return fmt::format("waiting for the crew ({} of work)", drive::clock_text(work_left_s));
-  return fmt::format("mending - {} left", drive::clock_text(work_left_s));
+  // A time only where there is one: with nobody at the holes nor at a part
+  // the work has no pace, and a "-" inside the sentence read as a figure.
+  const bool timed = std::isfinite(work_left_s);
+  if (waiting) return timed ? fmt::format("waiting for the crew ({} of work)", drive::clock_text(work_left_s))
+                            : std::string("waiting for the crew");
+  return timed ? fmt::format("mending - {} left", drive::clock_text(work_left_s)) : std::string("mending");
 }
 
 UnitArt UnitArt::of(const sim::Vehicle& vehicle) {
@@ -176,7 +180,11 @@ std::string drive::hold_text(sim::RepairHold hold, bool resupplying, bool brief)
     case H::NoScrap:
       if (resupplying) return "waiting for scrap";
       return brief ? "no scrap aboard" : "no scrap aboard: cannot repair";
-    case H::UntilStill: return brief ? "stop to mend" : "mended once the vehicle stands still";
+    // Running gear waits for the drive keys to be let go: a stop frees the
+    // driver for it, and a wheel is changed only below 1 m/s. A vehicle on
+    // a broken track already stands, so "once it stands still" told of a
+    // stop it had made.
+    case H::UntilStill: return brief ? "stop driving to mend" : "mended once you stop driving";
     case H::NobodyFree: return brief ? "nobody free" : "nobody free to repair";
   }
   return "";
@@ -187,12 +195,12 @@ std::string drive::parts_count(std::size_t n, std::size_t of) {
   return fmt::format("{} part{}", n, n == 1 ? "" : "s");
 }
 
-std::vector<std::string> drive::repair_activity(const sim::RepairAccount& a, bool resupplying, std::size_t fires,
-                                                bool part_holes) {
+std::vector<std::string> drive::repair_activity(const sim::RepairAccount& a, bool resupplying,
+                                                const std::string& fire_work, bool part_holes) {
   using H = sim::RepairHold;
   if (a.crew == 0) return {"no crew"};
   if (!(a.scrap > 0.0)) return {hold_text(H::NoScrap, resupplying), hold_text(H::NoScrap, resupplying, true)};
-  if (fires > 0) return {fmt::format("fighting {} fire{}", fires, fires == 1 ? "" : "s")};
+  if (!fire_work.empty()) return {fire_work};
   if (!a.jobs.empty()) {
     const bool broken = a.jobs.front().broken;
     const std::size_t worked = a.under_way();
@@ -235,13 +243,40 @@ std::string drive::scrap_short_text(const sim::RepairAccount& a, bool resupplyin
   return {};
 }
 
+std::string drive::scrap_need_text(const sim::RepairAccount& a, bool resupplying) {
+  const double holes = a.mend && a.mend->holes > 0 ? a.mend->scrap_needed : 0.0;
+  const double need = std::max(a.parts_scrap, 0.0) + std::max(holes, 0.0);
+  const double short_by = a.parts_short() + a.holes_short();
+  if (short_by > 0.0 && !resupplying) return fmt::format("{} kg short", kg_short(short_by));
+  if (need >= 0.5) return fmt::format("repairs need {} kg", sim::fixed(need, 0));
+  return {};
+}
+
 std::optional<std::string> drive::repair_line(const sim::RepairAccount& a, const sim::Part& part, bool resupplying) {
   const sim::RepairJobStatus* job = a.job(part);
   if (!job) return std::nullopt;
-  if (job->hold == sim::RepairHold::UntilStill) return "the crew mend it once the vehicle stands still";
+  if (job->hold == sim::RepairHold::UntilStill) return "the crew mend it once you stop driving";
   if (job->hold != sim::RepairHold::None) return hold_text(job->hold, resupplying);
   if (a.short_for_parts() && !resupplying) return "the crew are repairing it: not enough scrap";
   return "the crew are repairing it";
+}
+
+std::string drive::leak_line(const sim::RepairAccount& a, std::size_t tank, bool resupplying) {
+  using H = sim::RepairHold;
+  const sim::RepairJobStatus* job = a.job(sim::Part{sim::Part::Tank{static_cast<std::uint32_t>(tank)}});
+  // Broken parts are seen to before a damaged tank.
+  if (!job) return a.crew == 0 ? "no crew to repair the tank" : "until the tank is repaired, after the broken parts";
+  switch (job->hold) {
+    case H::None:
+      return a.short_for_parts() && !resupplying ? "the crew are repairing the tank: not enough scrap"
+                                                 : "until the tank is repaired";
+    case H::NoCrew: return "no crew to repair the tank";
+    case H::OutOfReach: return "the tank is out of the crew's reach";
+    case H::NoScrap: return resupplying ? "the tank's repair is waiting for scrap" : "no scrap aboard: the tank cannot be repaired";
+    case H::UntilStill: return "the tank is repaired once you stop driving";
+    case H::NobodyFree: return "nobody free to repair the tank";
+  }
+  return "until the tank is repaired";
 }
 
 std::vector<PartStatus> drive::part_statuses(const sim::Unit& u) {

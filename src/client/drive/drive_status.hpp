@@ -155,21 +155,23 @@ bool resupplying(const sim::World& world, const sim::Unit& unit);
 //
 // What stops a job or the repairs: "nobody free to repair", "out of the
 // crew's reach", "no scrap aboard: cannot repair" ("waiting for scrap" while
-// resupplying), "mended once the vehicle stands still", "no crew"; empty
-// for none. `brief` gives the smaller form a plate's row fits ("nobody free").
+// resupplying), "mended once you stop driving", "no crew"; empty for none.
+// `brief` gives the smaller form a plate's row fits ("nobody free").
 std::string hold_text(sim::RepairHold hold, bool resupplying, bool brief = false);
 // The parts as their readings count them: "{} part{}", with "{} of {}"
 // when the crew work on some of them only.
 std::string parts_count(std::size_t n, std::size_t of);
 // The repairs in a few words, as the repairs plate reads them, in smaller
 // forms after the first for a row too narrow for it: "no crew", "no scrap
-// aboard: cannot repair", "fighting 2 fires" (of `fires`), "repairing 1
+// aboard: cannot repair", `fire_work` while some member is at a fire or on
+// his way to one (`stores_ui::FireReport::crew_words`: "crew fighting the
+// fire"; empty while nobody is), "repairing 1
 // part", "patching up 2 of 3 parts", "1 part broken, nobody free to repair"
 // ("; mending holes" after it while a member mends),
 // "mending armour" ("mending holes in parts" with `part_holes`), "holes
 // waiting for the crew", "nothing to repair".
-std::vector<std::string> repair_activity(const sim::RepairAccount& account, bool resupplying, std::size_t fires,
-                                         bool part_holes);
+std::vector<std::string> repair_activity(const sim::RepairAccount& account, bool resupplying,
+                                         const std::string& fire_work, bool part_holes);
 // What the scrap at hand leaves unpaid, from the account, where the parts
 // take the scrap first and the holes get what they leave: "127 kg short
 // for the holes", "40 kg short for the parts" (", none left for the holes"
@@ -178,10 +180,22 @@ std::vector<std::string> repair_activity(const sim::RepairAccount& account, bool
 // `brief` gives the form a dial's caption, which names its work, fits:
 // "127 kg short".
 std::string scrap_short_text(const sim::RepairAccount& account, bool resupplying, bool brief = false);
+// The scrap against the repairs, parts and holes together, as the scrap
+// meter and the repairs plate's first row read it: "278 kg short" (what the
+// scrap at hand leaves unpaid, rounded up as `scrap_short_text` rounds it)
+// while not resupplying, else "repairs need 46 kg" for a need of 0.5 kg or
+// more; empty for less.
+std::string scrap_need_text(const sim::RepairAccount& account, bool resupplying);
 // What becomes of one part, as its alarm says it: "the crew are repairing
-// it", "the crew mend it once the vehicle stands still", or what stops it;
+// it", "the crew mend it once you stop driving", or what stops it;
 // none when the part is not one of the jobs.
 std::optional<std::string> repair_line(const sim::RepairAccount& account, const sim::Part& part, bool resupplying);
+// What becomes of a leaking fuel tank, as the leak's alarm says it: "until
+// the tank is repaired" while a member is on it, else what stops its repair
+// ("nobody free to repair the tank", "no scrap aboard: the tank cannot be
+// repaired", "the tank is out of the crew's reach", "until the tank is
+// repaired, after the broken parts").
+std::string leak_line(const sim::RepairAccount& account, std::size_t tank, bool resupplying);
 
 }  // namespace drive
 }  // namespace client

@@ -60,7 +60,7 @@ std::optional<Alarm> disabled_alarm(const DriveState& drive, const sim::Unit& u)
   return Alarm{"DISABLED", "the crew are repairing it", AlarmLevel::Critical};
 }
 
-void store_alarms(const sim::Unit& u, std::vector<Alarm>& out) {
+void store_alarms(const sim::Unit& u, bool resupplying, std::vector<Alarm>& out) {
   const sim::StoreStatus s = u.store_status();
   if (s.burnt_out) {
     out.push_back({"BURNT OUT", "fire has gutted the vehicle", AlarmLevel::Critical});
@@ -98,9 +98,13 @@ void store_alarms(const sim::Unit& u, std::vector<Alarm>& out) {
         out.push_back({fmt::format("No rounds for the {}", u.vehicle.gun_name(g)), "", AlarmLevel::Notice});
     }
   }
-  if (u.stores.leak_rate > 0 && u.stores.fuel_limited && !u.stores.fuel.empty() && fuel_sum(u) > 0)
-    out.push_back({fmt::format("Fuel leaking {}", stores_ui::leak_rate_text(u.stores.leak_rate)), "until the tank is repaired",
-                   AlarmLevel::Notice});
+  if (u.stores.leak_rate > 0 && u.stores.fuel_limited && !u.stores.fuel.empty() && fuel_sum(u) > 0) {
+    // The first holed tank says whether anyone will mend the leak.
+    std::size_t tank = 0;
+    while (tank + 1 < u.stores.holes.size() && !(u.stores.holes[tank] > 0)) ++tank;
+    out.push_back({fmt::format("Fuel leaking {}", stores_ui::leak_rate_text(u.stores.leak_rate)),
+                   drive::leak_line(u.repair_account(), tank, resupplying), AlarmLevel::Notice});
+  }
 }
 
 bool is_quick_firing(const sim::Vehicle& v, std::size_t g) {
@@ -206,8 +210,19 @@ void crew_alarms(const sim::Unit& u, std::vector<Alarm>& out) {
       const bool coming = std::any_of(u.crew_members.begin(), u.crew_members.end(), [&](const sim::CrewMember& m) {
         return living(m) && task_is<sim::Task::Drive>(m);
       });
+      // The crew's own reason for leaving the controls, when the drive
+      // has one: a tracked vehicle on a broken track is held until the
+      // crew mend it, the driver with them, whatever the keys say.
+      const std::optional<std::string_view> demoted = u.drive_demotion();
       if (coming) {
-        out.push_back({"The driver is on his way to the controls", "", AlarmLevel::Notice});
+        out.push_back({"The driver is on his way to the controls", "the vehicle moves once he is there",
+                       AlarmLevel::Notice});
+      } else if (demoted && *demoted == "a track is broken: it cannot move") {
+        out.push_back({"HELD: A TRACK IS BROKEN", "it cannot move until the crew have mended the track",
+                       AlarmLevel::Critical});
+      } else if (demoted) {
+        out.push_back({"NO DRIVER AT THE CONTROLS", fmt::format("{}: the driver helps the crew", *demoted),
+                       AlarmLevel::Critical});
       } else {
         const bool dead = std::any_of(u.crew_members.begin(), u.crew_members.end(), [&](const sim::CrewMember& m) {
           return std::holds_alternative<sim::CrewRole::Driver>(m.role.value) && !living(m);
@@ -477,11 +492,11 @@ std::vector<Alarm> collect_alarms(const DriveState& drive) {
   if (u) {
     if (auto a = scrap_ui::engine_out_alarm(*u)) out.push_back(std::move(*a));
     else if (auto d = disabled_alarm(drive, *u)) out.push_back(std::move(*d));
-    store_alarms(*u, out);
+    const bool resupplying = drive::resupplying(*drive.world, *u);
+    store_alarms(*u, resupplying, out);
     crew_alarms(*u, out);
     automation_alarms(*u, out);
     for (Alarm& a : doors_ui::door_alarms(*u)) out.push_back(std::move(a));
-    const bool resupplying = drive::resupplying(*drive.world, *u);
     if (auto a = running_gear_alarm(*u, resupplying)) out.push_back(std::move(*a));
     if (auto a = scrap_alarm(*u, resupplying)) out.push_back(std::move(*a));
   }

@@ -452,6 +452,20 @@ std::optional<Piece> parts_plate(Painter& painter, const Rect& screen, const Dri
     list.push_back({fmt::format("{} '{}'", wall ? "door" : "hatch", doors[d].name), doors[d].health,
                     doors[d].broken ? 0.0 : 1.0, std::nullopt, doors[d].broken, PartStatus::Door});
   }
+  // The rest of what the repairs count ("3 parts damaged"): a damaged gun,
+  // fuel tank, rack, med bay or scrap bin, each on the plate that counts
+  // it, so the count and the list never disagree.
+  for (const auto& [part, broken] : u.broken_or_damaged()) {
+    const sim::Component* c = u.part_state(part);
+    if (!c) continue;
+    std::string name;
+    if (const auto* g = std::get_if<sim::Part::Gun>(&part.value)) name = u.vehicle.gun_name(g->index);
+    else if (std::holds_alternative<sim::Part::Tank>(part.value) || std::holds_alternative<sim::Part::Rack>(part.value) ||
+             std::holds_alternative<sim::Part::MedBay>(part.value) || std::holds_alternative<sim::Part::ScrapBin>(part.value))
+      name = crew_ui::part_words(u.vehicle, part);
+    else continue;
+    list.push_back({std::move(name), c->health, broken ? 0.0 : 1.0, std::nullopt, broken, PartStatus::Arm});
+  }
   Rows full{title_row("Parts")}, medium;
   std::size_t d = 0, b = 0;
   for (const PartStatus& p : list) {
@@ -499,18 +513,23 @@ std::optional<Piece> repairs_plate(Painter& painter, const DriveState& drive, co
   const bool to_mend = mend && mend->holes > 0;
   const std::optional<MendReport> report = drive.mend_report();
   const double need = account.parts_scrap + (to_mend ? mend->scrap_needed : 0.0);
+  const bool resupplying = drive::resupplying(*drive.world, u);
+  // The fires take the crew from the repairs only while some member is at
+  // one or on his way: the fire alarm's own words, never "fighting 1 fire"
+  // beside its "nobody fighting the fire".
+  const std::optional<stores_ui::FireReport> fire = stores_ui::fire_report(u);
+  const std::string fire_work = fire && fire->crew_at_fires() ? fire->crew_words() : std::string();
   // The longest form of the activity whose row fits the plate at its widest.
-  const std::vector<std::string> forms =
-      drive::repair_activity(account, drive::resupplying(*drive.world, u), u.stores.fires.size(), part_holes);
+  const std::vector<std::string> forms = drive::repair_activity(account, resupplying, fire_work, part_holes);
   std::string repairs = fmt::format("Repairs: {}", forms.back());
   for (const std::string& f : forms)
     if (const std::string row = fmt::format("Repairs: {}", f); hud_plate::text_width(painter, row, 13) <= 290 - 16) {
       repairs = row;
       break;
     }
-  const std::string scrap = need >= 0.5 ? fmt::format("scrap {} kg, repairs need {}",
-                                                      sim::fixed(std::max(have, 0.0), 0), sim::fixed(need, 0))
-                                        : fmt::format("scrap {} kg", sim::fixed(std::max(have, 0.0), 0));
+  const std::string against = drive::scrap_need_text(account, resupplying);
+  const std::string scrap = against.empty() ? fmt::format("scrap {} kg", sim::fixed(std::max(have, 0.0), 0))
+                                            : fmt::format("scrap {} kg, {}", sim::fixed(std::max(have, 0.0), 0), against);
   const bool bad = crew == 0 || no_scrap;
   Rows problems;
   bool needs = account.status.has_value() || holes > 0;
@@ -585,16 +604,18 @@ std::optional<Piece> stores_plate(Painter& painter, const Rect& screen, const Dr
   }
   if (u.crew > 0 && (v.scrap > 0 || u.available_scrap() > 0)) {
     const double have = std::max(u.available_scrap(), 0.0), cap = u.scrap_capacity();
-    const std::optional<sim::MendStatus> mend = u.mend_status();
-    const double need = (mend && mend->holes > 0 ? mend->scrap_needed : 0.0) + u.repair_scrap_needed();
+    const sim::RepairAccount account = u.repair_account();
+    const bool resupplying = drive::resupplying(*drive.world, u);
+    const double short_by = account.parts_short() + account.holes_short();
     std::string text;
     Rgba c;
+    // What is short, in the words and figure the repairs plate gives it.
     if (!(have > 0)) text = "none left", c = red;
-    else if (need > have + 1e-6) text = fmt::format("{} kg, needs {}", sim::fixed(have, 0),
-                                                    sim::fixed(std::max(need, 0.0), 0)), c = amber;
-    else text = fmt::format("{} kg", sim::fixed(have, 0)), c = Rgba{175, 165, 150, 255};
+    else if (short_by > 0.0 && !resupplying)
+      text = fmt::format("{} kg, {}", sim::fixed(have, 0), drive::scrap_need_text(account, false)), c = amber;
+    else text = fmt::format("{} kg", sim::fixed(have, 0)), c = short_by > 0.0 ? amber : Rgba{175, 165, 150, 255};
     // Whatever the meter reads, short or empty as much as enough.
-    if (drive::resupplying(*drive.world, u)) text += ", resupplying";
+    if (resupplying) text += ", resupplying";
     medium.push_back({Row::Meter{"Scrap", std::move(text), cap > 0 ? std::min(1.0, have / cap) : 0.0, 52, c}});
   }
   if (density != Density::Full && medium.empty()) return std::nullopt;
@@ -748,9 +769,11 @@ RepairClock repair_clock(const DriveState& drive, const sim::Unit& u, const sim:
   // the unit holds, with none coming in, has no time left to count down.
   if (account.short_for_parts() && !resupplying)
     return {"-", fmt::format("{}: {}", caption, drive::scrap_short_text(account, resupplying, true))};
-  if (!std::isfinite(rep.eta)) return {"-", caption};
-  const double e = std::max(rep.eta, 0.0);
-  return {e >= 10 ? sim::fixed(std::ceil(e), 0) : sim::fixed(e, 1), caption};
+  // No pace, or nothing left to count: no figure, never a "0.0 s" that
+  // stands still while the crew are at work.
+  if (!std::isfinite(rep.eta) || !(rep.eta > 0.0)) return {"-", caption};
+  const double e = rep.eta;
+  return {e >= 10 ? sim::fixed(std::ceil(e), 0) : sim::fixed(std::max(e, 0.1), 1), caption};
 }
 
 std::optional<Piece> activity_dial(Painter& painter, const DriveState& drive, const sim::Unit& u) {
@@ -759,8 +782,7 @@ std::optional<Piece> activity_dial(Painter& painter, const DriveState& drive, co
       const std::string value = std::isfinite(r->out_in) ? sim::fixed(std::ceil(r->out_in), 0) : "-";
       std::string caption;
       if (r->crew > 0) {
-        const std::string t = r->crew_text();
-        caption = t.substr(0, t.find(':'));
+        caption = r->crew_words();
       } else {
         caption = "nobody to fight it";
       }

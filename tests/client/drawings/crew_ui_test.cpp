@@ -8,7 +8,9 @@
 
 #include "client/platform/recording_painter.hpp"
 #include "sim/ballistics/shot.hpp"
+#include "sim/fittings/drivetrain.hpp"
 #include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
 #include "tests/client/drawings/drawings_fixtures.hpp"
 
 namespace client::crew_ui_test {
@@ -195,19 +197,37 @@ TEST(CrewWords, PartWordsWithTheirFallbacks) {
       {Part{Part::MountArmour{4}}, "the armour of mount 5"},
       {Part{Part::Gun{1}}, "the 7.92 mm gun of 'turret'"},
       {Part{Part::Engine{0}}, "the engine 'petrol engine'"},
-      {Part{Part::Engine{3}}, "the engine '?'"},
+      {Part{Part::Engine{3}}, "engine 4"},
       {Part{Part::Track{1}}, "track 2"},
       {Part{Part::Tank{0}}, "fuel tank 'fuel tank'"},
       {Part{Part::Rack{1}}, "rack 'belt box'"},
-      {Part{Part::Rack{7}}, "a rack"},
-      {Part{Part::Arm{0}}, "loader arm '?'"},
-      {Part{Part::Rail{0}}, "rail '?'"},
-      {Part{Part::Wheel{2}}, "the wheel 3"},
-      {Part{Part::Door{0}}, "door '?'"},
-      {Part{Part::MedBay{0}}, "med bay '?'"},
+      {Part{Part::Rack{7}}, "rack 8"},
+      {Part{Part::Arm{0}}, "loader arm 1"},
+      {Part{Part::Rail{0}}, "rail 1"},
+      {Part{Part::Wheel{2}}, "wheel 3"},
+      {Part{Part::Door{0}}, "door 1"},
+      {Part{Part::MedBay{0}}, "med bay 1"},
       {Part{Part::ScrapBin{0}}, "scrap bin 'scrap bin'"},
   };
   for (const auto& [part, words] : cases) EXPECT_EQ(part_words(v, part), words);
+  // A part the design left unnamed is named by its number, as the player
+  // reads it elsewhere: never "walking to the : back when you fire".
+  sim::Vehicle unnamed = v;
+  unnamed.engines[0].name.clear();
+  unnamed.tanks[0].name.clear();
+  unnamed.mounts[0].name.clear();
+  const std::vector<std::pair<Part, std::string>> nameless = {
+      {Part{Part::Engine{0}}, "engine 1"},
+      {Part{Part::Tank{0}}, "fuel tank 1"},
+      {Part{Part::MountArmour{0}}, "the armour of mount 1"},
+      {Part{Part::Gun{0}}, "gun 1"},
+  };
+  for (const auto& [part, words] : nameless) EXPECT_EQ(part_words(unnamed, part), words);
+  // Wheels go by the place the wheel plate gives them, else by number.
+  sim::Vehicle car = v;
+  car.wheel_labels = {"front left wheel", ""};
+  EXPECT_EQ(part_words(car, Part{Part::Wheel{0}}), "the front left wheel");
+  EXPECT_EQ(part_words(car, Part{Part::Wheel{1}}), "wheel 2");
   EXPECT_EQ(rack_name(v.racks, 0), "'37 mm rack'");
   EXPECT_EQ(rack_name(v.racks, 2), "a rack");
 }

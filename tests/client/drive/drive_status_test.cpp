@@ -88,6 +88,77 @@ TEST(DriveStatus, MendingTexts) {
   EXPECT_EQ(r.detail(), "not enough scrap: 2.0 kg short for the holes");
   r.crew = 0;
   EXPECT_EQ(r.detail(), "nobody to mend it");
+  // Nobody at the holes nor at a part: the work has no pace, and the line
+  // gives no figure rather than a "-" inside its sentence.
+  MendReport idle{1.0, 1, std::numeric_limits<double>::infinity(), 2.0, 5.0, 3, true, false};
+  EXPECT_EQ(idle.detail(), "waiting for the crew");
+}
+
+// The scrap against all the repairs, as the scrap meter and the repairs
+// plate's first row both read it: what is short, with its unit and rounded
+// up as every shortfall is, or what the repairs need, in kilograms.
+TEST(DriveStatus, TheScrapAgainstTheRepairsReadsOneFigureWithItsUnit) {
+  struct Case {
+    double parts, holes, scrap;  // kg; holes 0: none to mend
+    bool resupplying;
+    const char* text;
+  };
+  const Case cases[] = {
+      {30, 16, 60, false, "repairs need 46 kg"},
+      {30, 20, 40, false, "10 kg short"},
+      {30, 20, 25, false, "25 kg short"},           // the parts' 5 kg and all the holes' 20
+      {199.0, 278.0, 199.0, false, "278 kg short"},  // needs 477 kg with 199 kg at hand
+      {0, 2, 0.5, false, "1.5 kg short"},
+      {30, 20, 40, true, "repairs need 50 kg"},     // resupplying: nothing stays short
+      {0.3, 0, 10, false, ""},
+  };
+  for (const Case& c : cases) {
+    sim::RepairAccount a;
+    a.crew = 3;
+    a.parts_scrap = c.parts;
+    a.scrap = c.scrap;
+    if (c.holes > 0) {
+      a.mend = sim::MendStatus{};
+      a.mend->holes = 2;
+      a.mend->scrap_needed = c.holes;
+    }
+    EXPECT_EQ(drive::scrap_need_text(a, c.resupplying), c.text) << c.parts << " + " << c.holes << " of " << c.scrap;
+  }
+}
+
+// A leaking tank's alarm says whether anyone will mend it: only while a
+// member is on the tank does the leak last "until the tank is repaired".
+TEST(DriveStatus, ALeakSaysWhetherAnyoneWillRepairTheTank) {
+  using H = sim::RepairHold;
+  struct Case {
+    bool listed;  // the tank is one of the jobs
+    H hold;
+    double scrap;
+    bool resupplying;
+    std::uint32_t crew;
+    const char* text;
+  };
+  const Case cases[] = {
+      {true, H::None, 100, false, 3, "until the tank is repaired"},
+      {true, H::None, 1, false, 3, "the crew are repairing the tank: not enough scrap"},
+      {true, H::NobodyFree, 100, false, 3, "nobody free to repair the tank"},
+      {true, H::NoScrap, 0, false, 3, "no scrap aboard: the tank cannot be repaired"},
+      {true, H::NoScrap, 0, true, 3, "the tank's repair is waiting for scrap"},
+      {true, H::OutOfReach, 100, false, 3, "the tank is out of the crew's reach"},
+      {true, H::NoCrew, 100, false, 0, "no crew to repair the tank"},
+      {false, H::None, 100, false, 3, "until the tank is repaired, after the broken parts"},
+      {false, H::None, 100, false, 0, "no crew to repair the tank"},
+  };
+  for (const Case& c : cases) {
+    sim::RepairAccount a;
+    a.crew = c.crew;
+    a.scrap = c.scrap;
+    a.parts_scrap = 9.0;
+    const sim::Part tank{sim::Part::Tank{0}};
+    if (c.listed) a.jobs.push_back({tank, false, 9.0, 9.0, c.hold == H::None ? 1u : 0u, c.hold});
+    else a.jobs.push_back({sim::Part{sim::Part::Track{0}}, true, 40.0, 9.0, 1, H::None});
+    EXPECT_EQ(drive::leak_line(a, 0, c.resupplying), c.text) << c.text;
+  }
 }
 
 // The parts take the scrap first and the holes what they leave; each

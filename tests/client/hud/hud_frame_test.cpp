@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "client/drawings/crew_priorities_ui.hpp"
+#include "client/drawings/crew_ui.hpp"
 #include "client/drawings/draw.hpp"
 #include "client/drawings/stores_ui.hpp"
 #include "client/drawings/wheels_ui.hpp"
@@ -382,7 +383,7 @@ std::optional<std::string> alarm_text(const DriveState& drive, std::string_view 
 // A broken track and holes on a vehicle standing still: the dial, the
 // repairs plate and its small form, the track's alarm and the scrap alarm
 // read one account of the repairs. Each says who is on the track or what
-// stops it, the crew mend it once the vehicle stands still only where a
+// stops it, the crew mend it once the player stops driving only where a
 // stop frees a hand for it, and the mending is short of scrap exactly when
 // the parts and the holes together need more than there is. The track
 // takes the scrap first: the mending's line says what is short, for the
@@ -407,8 +408,8 @@ TEST(HudFrame, EveryReadingOfTheRepairsTellsOneAccount) {
       {"the crew at the track", Everyone, false, 2, false, "Repairing 1 part", "Repairs: repairing 1 part",
        "the crew are repairing it", false},
       {"the driver kept at the controls", TheDriverAndTheLoader, true, 2, true,
-       "1 part broken: mended once the vehicle stands still", "Repairs: 1 part, stop to mend",
-       "the crew mend it once the vehicle stands still", false},
+       "1 part broken: mended once you stop driving", "Repairs: 1 part, stop driving to mend",
+       "the crew mend it once you stop driving", false},
       {"the driver stands, short of scrap", TheDriverAndTheLoader, false, 0, true,
        "Repairing 1 part: {} kg short", "Repairs: repairing 1 part",
        "the crew are repairing it: not enough scrap", true},
@@ -520,7 +521,7 @@ TEST(HudFrame, TheScrapPaysTheEngineFirstAndEveryReadingSaysWhatItLeaves) {
   // say the mending beside the part.
   sim::RepairAccount account = u.repair_account();
   account.jobs.push_back({sim::Part{sim::Part::Track{0}}, true, 40.0, 30.0, 0, sim::RepairHold::NobodyFree});
-  const std::vector<std::string> forms = drive::repair_activity(account, false, 0, false);
+  const std::vector<std::string> forms = drive::repair_activity(account, false, "", false);
   ASSERT_FALSE(forms.empty());
   EXPECT_EQ(forms.front(), "1 part broken, nobody free to repair; mending holes");
   EXPECT_EQ(forms.back(), "1 part, nobody free");
@@ -561,6 +562,41 @@ TEST(HudFrame, TheRecruitWithoutScrapPromisesNoMend) {
   c.tracks[0].health = 0.0;
   EXPECT_EQ(alarm_text(spent, "TRACK 1 BROKEN"), "no scrap aboard: cannot repair");
   EXPECT_EQ(alarm_text(spent, "OUT OF SCRAP"), "repairs have stopped");
+}
+
+// A fire nobody is at, beside damaged parts: the repairs plate tells the
+// repairs, not "fighting 1 fire" beside the alarm's "nobody fighting the
+// fire"; once the crew go to the fire both say so in the same words. The
+// parts the repairs count are all on the parts plate, a damaged gun and
+// rack among them, and the scrap meter's shortfall has its unit.
+TEST(HudFrame, TheFireThePartsAndTheScrapReadAlikeOnEveryPlate) {
+  DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+  drive.quieten();
+  sim::Unit& u = drive.world->units[drive.shown_unit()];
+  u.guns[0].health = 0.5;
+  u.stores.racks[0].health = 0.6;
+  u.set_scrap(1.0);
+  u.ignite(sim::Store{sim::Store::Tank{0}}, 1.0);
+  const std::string texts = fmt::format("{}", fmt::join(painted_texts(drive, Density::Full), " | "));
+  EXPECT_NE(texts.find("nobody fighting the fire"), std::string::npos) << texts;
+  EXPECT_EQ(texts.find("Repairs: fighting"), std::string::npos) << texts;
+  EXPECT_EQ(texts.find("Repairs: nobody fighting"), std::string::npos) << texts;
+  const sim::RepairAccount a = u.repair_account();
+  ASSERT_EQ(a.jobs.size(), 2u);
+  EXPECT_NE(texts.find(u.vehicle.gun_name(0)), std::string::npos) << texts;
+  EXPECT_NE(texts.find(crew_ui::part_words(u.vehicle, sim::Part{sim::Part::Rack{0}})), std::string::npos) << texts;
+  const std::string short_by = drive::scrap_need_text(a, false);
+  ASSERT_TRUE(short_by.ends_with(" kg short")) << short_by;
+  EXPECT_NE(texts.find(fmt::format("1 kg, {}", short_by)), std::string::npos) << texts;    // the meter
+  EXPECT_NE(texts.find(fmt::format("scrap 1 kg, {}", short_by)), std::string::npos) << texts;  // the plate
+  EXPECT_EQ(texts.find("needs "), std::string::npos) << texts;
+  // The crew set off for the fire: the plate and the alarm read alike.
+  drive.tick();
+  const std::optional<stores_ui::FireReport> fire = stores_ui::fire_report(u);
+  ASSERT_TRUE(fire && fire->crew_at_fires());
+  const std::string after = fmt::format("{}", fmt::join(painted_texts(drive, Density::Full), " | "));
+  EXPECT_NE(after.find("Repairs: " + fire->crew_words()), std::string::npos) << after;
+  expect_texts_inside(drive, Density::Full);
 }
 
 // The fire's time counts the crew at the fire: none while nobody fights it
