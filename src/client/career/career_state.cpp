@@ -240,9 +240,18 @@ void CareerState::use_career(sim::Career career, std::optional<fs::path> path) {
   choices.clear();
   chosen.reset();
   outcome.reset();
-  const std::vector<sim::Mission> open_missions = current->available();
-  if (open_missions.empty()) selected.reset();
-  else selected = open_missions.back().id;
+  selected = opening_mission(*current);
+}
+
+std::optional<std::string> CareerState::opening_mission(const sim::Career& career) {
+  const std::vector<sim::Mission> open_missions = career.available();
+  if (open_missions.empty()) return std::nullopt;
+  for (const sim::Mission& m : open_missions) {
+    const bool won = std::any_of(career.missions.begin(), career.missions.end(),
+                                 [&](const sim::MissionRecord& r) { return r.id == m.id && r.wins > 0; });
+    if (!won) return m.id;
+  }
+  return open_missions.back().id;
 }
 
 std::optional<std::string> CareerState::file_in_use() const {
@@ -448,6 +457,7 @@ void CareerState::finish(const sim::Mission& mission, const net::Results& result
   page = Page::LastResult;
   open = true;
   playing.reset();
+  selected = opening_mission(*current);
   choices.clear();
   if (auto failed = save_current()) {
     message = fmt::format("The career was not saved: {}", *failed);

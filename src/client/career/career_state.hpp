@@ -177,6 +177,11 @@ class CareerState {
 
   // Re-reads the folder into `list`; nothing while frozen.
   void refresh_list();
+  // The mission the Missions page selects when a career is taken up and
+  // after each mission it fights, so that a restart finds the selection
+  // where it was: the first open mission not won yet, in list order; the
+  // last open one once every open one is won; none when none is open.
+  static std::optional<std::string> opening_mission(const sim::Career& career);
   // Makes the career the current one, tied to the file (none: not saved yet).
   void use_career(sim::Career career, std::optional<std::filesystem::path> path = std::nullopt);
   // What the next run takes up again: the name of the current career's file

@@ -115,7 +115,12 @@ std::string enemy_text(const sim::Mission& mission) {
     std::vector<std::string_view> classes;
     for (const auto& [design, skill] : sim::career::missions::enemy_force(mission, 1, 0))
       classes.push_back(sim::roster::entry(design).class_name);
-    enemy = fmt::format("{} of vehicles, at most {} (for example: {})", credits_text(budget), cap, fmt::join(classes, ", "));
+    // The defenders of a zone to take come back after each knock-out: the
+    // cap is of those in the field at once. A force to destroy is never
+    // replaced, so its cap is the whole of it.
+    const bool replaced = std::holds_alternative<sim::MissionKind::Take>(mission.kind.value);
+    enemy = fmt::format("{} of vehicles, at most {}{} (for example: {})", credits_text(budget), cap,
+                        replaced ? " at once" : "", fmt::join(classes, ", "));
   }
   return fmt::format("{}; {} drivers", enemy, drivers_word(mission.skill));
 }

@@ -110,6 +110,16 @@ class DriveState {
   // The match lets the player change vehicle, so the key legend offers the
   // change-tank key (multiplayer views only; the match sets it each frame).
   bool offers_change_tank = false;
+  // A career mission fought with no rules in the world (a team battle
+  // against the drawn force): its title and what it asks, so that the
+  // objective plate names the goal as the rules' plate does for the others
+  // (multiplayer views only; the match sets it each frame).
+  struct Goal {
+    std::string title;      // "First contact"
+    std::string objective;  // "Destroy the enemy force"
+    bool operator==(const Goal&) const = default;
+  };
+  std::optional<Goal> goal;
   Viewer viewer;
   std::uint64_t seed = test_seed;
   double accumulator = 0.0;  // frame time not yet stepped, s

@@ -281,16 +281,32 @@ std::optional<Piece> boss_piece(Painter& painter, const DriveState& drive) {
   return piece;
 }
 
-std::vector<Piece> objective_pieces(Painter& painter, const DriveState& drive, const Rect& screen,
-                                    const draw::ScreenMap* view) {
-  std::vector<Piece> out;
-  const sim::World& world = *drive.world;
-  if (!world.scenario) return out;
-  const sim::Scenario& sc = *world.scenario;
-  const std::uint8_t team = drive.viewing_team().value_or(drive.own_side());
-  const std::optional<drive_ui::Target> zone_away = view ? drive_ui::zone_off_view(drive, screen, *view) : std::nullopt;
-  std::vector<ObjectiveLine> lines =
-      objective_lines(world, sc, team, drive.shown_unit(), zone_away ? &*zone_away : nullptr);
+namespace {
+
+// A career mission fought with no rules: its title, what it asks, the
+// enemies still in the fight and, while the nearest enemy the team sees is
+// off the view, its way, as the zone's way reads on the rules' plate.
+std::vector<ObjectiveLine> goal_lines(const DriveState& drive, const Rect& screen, const draw::ScreenMap* view) {
+  std::vector<ObjectiveLine> out;
+  const auto add = [&](std::string text, std::uint8_t level) { out.push_back({std::move(text), objective_colour(level)}); };
+  out.push_back({drive.goal->title, hud_plate::muted});
+  add(drive.goal->objective, 0);
+  const std::uint8_t own = drive.own_side();
+  std::size_t left = 0;
+  for (const sim::Unit& u : drive.world->units) left += u.team != own && !u.cleared && !u.is_knocked_out() ? 1 : 0;
+  add(fmt::format("Enemies left: {}", left), left == 0 ? 1 : 0);
+  if (view)
+    for (const drive_ui::Target& t : drive_ui::off_view(drive, screen, *view))
+      if (t.kind == drive_ui::Target::Kind::Enemy) {
+        add(fmt::format("Enemy {} {}", t.distance, t.compass), 0);
+        break;
+      }
+  return out;
+}
+
+// The objective plate of these lines, with the zone's capture bar while a
+// capture is under way.
+Piece objective_plate(Painter& painter, std::vector<ObjectiveLine> lines, std::optional<double> progress, bool ours) {
   Piece objective;
   objective.want.name = "objective";
   objective.want.anchor = Anchor::Top;
@@ -304,9 +320,6 @@ std::vector<Piece> objective_pieces(Painter& painter, const DriveState& drive, c
     compact.push_back(lines[1]);
     objective.want.offer(Form::Small, {20 + hud_plate::text_width(painter, lines[1].text, 15), 29});
   }
-  const std::optional<double> progress =
-      sc.zone.capturing && sc.zone.progress > 0 ? std::optional<double>(sc.zone.progress) : std::nullopt;
-  const bool ours = sc.zone.capturing == team;
   objective.paint = [lines = std::move(lines), compact = std::move(compact), progress, ours](Painter& p, const Rect& r,
                                                                                            Form form) {
     p.fill_rect({r.left, r.top}, {r.right, r.bottom}, 5, Rgba{0, 0, 0, 185});
@@ -318,7 +331,27 @@ std::vector<Piece> objective_pieces(Painter& painter, const DriveState& drive, c
       p.text({(r.left + r.right) / 2, r.top + 5 + 19 * static_cast<float>(i)}, {Across::Centre, Down::Top}, 15,
              shown[i].colour, hud_plate::clip_text(p, shown[i].text, r.width() - 8, 15));
   };
-  out.push_back(std::move(objective));
+  return objective;
+}
+
+}  // namespace
+
+std::vector<Piece> objective_pieces(Painter& painter, const DriveState& drive, const Rect& screen,
+                                    const draw::ScreenMap* view) {
+  std::vector<Piece> out;
+  const sim::World& world = *drive.world;
+  if (!world.scenario) {
+    if (drive.goal) out.push_back(objective_plate(painter, goal_lines(drive, screen, view), std::nullopt, false));
+    return out;
+  }
+  const sim::Scenario& sc = *world.scenario;
+  const std::uint8_t team = drive.viewing_team().value_or(drive.own_side());
+  const std::optional<drive_ui::Target> zone_away = view ? drive_ui::zone_off_view(drive, screen, *view) : std::nullopt;
+  std::vector<ObjectiveLine> lines =
+      objective_lines(world, sc, team, drive.shown_unit(), zone_away ? &*zone_away : nullptr);
+  const std::optional<double> progress =
+      sc.zone.capturing && sc.zone.progress > 0 ? std::optional<double>(sc.zone.progress) : std::nullopt;
+  out.push_back(objective_plate(painter, std::move(lines), progress, sc.zone.capturing == team));
   if (std::optional<Piece> boss = boss_piece(painter, drive)) out.push_back(std::move(*boss));
   if (sc.outcome) {
     const bool won = sc.outcome->winner == team;

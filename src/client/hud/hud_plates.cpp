@@ -848,7 +848,7 @@ Piece legend_of(Painter& painter, const DriveState& drive) {
             "RMB machine guns   {next_shell} shell   {auto_turrets} auto turrets   {hold_fire} hold fire   ";
     // The change-tank key only where the match lets the player change.
     if (drive.offers_change_tank) templ += "{change_tank} change tank   ";
-    templ += "Tab scores   Enter chat   {restart} {restart} give up   {hud} display   Esc menu";
+    templ += "Tab scores   Enter chat   {restart} {restart} give up   {hud} display   wheel zoom   Esc menu";
   } else {
     templ = "Space play/pause   Left/Right one tick   PgUp/PgDn 10 s   {slower}/{faster} speed   1-9 follow   "
             "F free camera   A action   V view   Tab scores   {hud} display   Esc list";

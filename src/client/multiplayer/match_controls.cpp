@@ -15,6 +15,7 @@
 #include "client/multiplayer/multiplayer.hpp"
 #include "net/client/session.hpp"
 #include "net/protocol/client_msg.hpp"
+#include "sim/career/missions.hpp"
 #include "sim/world/world.hpp"
 
 namespace client {
@@ -104,6 +105,11 @@ DriveState* Multiplayer::refresh_view(std::optional<sim::Vec2> aim) {
   }
 
   view->offers_change_tank = menu::offers_change(*this);
+  view->goal.reset();
+  if (s.settings.career && s.settings.mode == net::Mode::Teams)
+    if (const std::optional<sim::Mission> m = sim::career::missions::mission(s.settings.career->mission))
+      if (std::holds_alternative<sim::MissionKind::Destroy>(m->kind.value))
+        view->goal = DriveState::Goal{m->title, m->kind.describe()};
   sim::World& w = *view->world;
   view->bots.assign(w.units.size(), true);
   for (std::size_t i = 0; i < w.units.size() && i < s.slots.size(); ++i) view->bots[i] = s.slots[i].bot;

@@ -183,6 +183,8 @@ TEST(CareerApp, ANewCareerWinsItsFirstMissionAndKeepsItsResearch) {
   EXPECT_TRUE(f.app->career.open);
   EXPECT_EQ(f.app->career.page, Page::LastResult);
   EXPECT_NE(file_text(file).find(fmt::format("\"points\": {}", o.gained)), std::string::npos);
+  // The Missions page moves on to the next mission not won yet.
+  EXPECT_EQ(f.app->career.selected, std::optional<std::string>("m02"));
 
   // On to Research; a double-click buys Procurement I.
   f.click("Research##result");
@@ -206,6 +208,7 @@ TEST(CareerApp, ANewCareerWinsItsFirstMissionAndKeepsItsResearch) {
   ASSERT_EQ(f.app->career.current->missions.size(), 1u);
   EXPECT_EQ(f.app->career.current->missions[0].wins, 1u);
   EXPECT_EQ(f.app->career.page, Page::Missions);
+  EXPECT_EQ(f.app->career.selected, std::optional<std::string>("m02"));  // as before the restart
 }
 
 // A mission taken from the running match of the game's own private server

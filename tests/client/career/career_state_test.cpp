@@ -355,6 +355,27 @@ TEST(CareerState, JudgingReadsOnlyWhatChanged) {
   EXPECT_EQ(s.choices[2].name, " Mine ");
 }
 
+// The first selection, on taking a career up and after each mission: the
+// first open mission not won yet, the last open one when all are won.
+TEST(CareerState, TheOpeningMissionIsTheFirstOpenOneNotWon) {
+  struct Case {
+    std::vector<std::pair<std::string, std::uint32_t>> records;  // id, wins
+    std::optional<std::string> opening;
+  };
+  for (const Case& c : {Case{{}, "m01"}, Case{{{"m01", 0}}, "m01"}, Case{{{"m01", 1}}, "m02"},
+                        Case{{{"m01", 1}, {"m02", 0}}, "m02"}, Case{{{"m01", 2}, {"m02", 1}}, "m03"},
+                        Case{{{"m01", 1}, {"m03", 1}}, "m02"},  // won out of order: the earlier one waits
+                        Case{{{"m01", 1}, {"m02", 1}, {"m03", 1}}, "m04"}}) {
+    sim::Career career = sim::Career::make("Ace").value();
+    for (const auto& [id, wins] : c.records) career.missions.push_back({id, wins, 0, false, 0});
+    EXPECT_EQ(CareerState::opening_mission(career), c.opening) << c.records.size();
+    CareerState s(std::filesystem::path("unused"));
+    s.frozen = true;
+    s.use_career(career);
+    EXPECT_EQ(s.selected, c.opening);
+  }
+}
+
 TEST(CareerState, TheTankLastBroughtIsChosenOrExplained) {
   Folder f;
   CareerState s(f.careers);

@@ -60,6 +60,8 @@ TEST(CareerTexts, MissionsStandingsEnemyAndReward) {
   EXPECT_EQ(ui::enemy_text(defence(1, 4000, 0)), "waves of 4,000 cr rising to 4,000 cr, at most 1 at once; easy drivers");
   EXPECT_EQ(ui::enemy_text(defence(5, 4000, 20)), "waves of 4,000 cr rising to 8,000 cr, at most 12 at once; easy drivers");
   EXPECT_TRUE(ui::enemy_text(m01).starts_with("11,000 cr of vehicles, at most 1 (for example: ")) << ui::enemy_text(m01);
+  // The square's defenders come back after each knock-out: one at a time.
+  EXPECT_TRUE(ui::enemy_text(m02).starts_with("18,000 cr of vehicles, at most 1 at once (for example: ")) << ui::enemy_text(m02);
   EXPECT_EQ(ui::shown_cap(0), 1u);
   EXPECT_EQ(ui::shown_cap(20), 12u);
 

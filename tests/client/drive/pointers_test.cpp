@@ -102,6 +102,40 @@ TEST(Pointers, TheSecondMissionsZoneIsPointedAtFromItsSpawn) {
   EXPECT_TRUE(drive_ui::off_view(inside, panel, centred_on(inside, panel, 22.0)).empty());
 }
 
+// The first career mission has no rules in its world: its plate names the
+// goal, counts the enemies in the fight and words the way to the nearest
+// one the team sees while it is off the view, as its pointer reads it.
+TEST(Pointers, TheFirstMissionsPlateNamesItsGoalAndTheEnemysWay) {
+  const std::optional<sim::Map> map = sim::maps::by_name("Trafalgar Square");
+  ASSERT_TRUE(map);
+  sim::World w = sim::World::from_map(*map, 3);
+  w.add_unit(sim::Unit("You", 0, sim::Brain{sim::Brain::Player{}}, casemate(), sim::Pose{{0, 0}, 0}));
+  w.add_unit(sim::Unit("Scout", 1, sim::Brain{sim::Brain::Dummy{}}, casemate(), sim::Pose{{150, 0}, 0}));
+  w.step();
+  DriveState drive = DriveState::remote(std::move(w), 0);
+  const auto plate_lines = [&](const drive_ui::WorldToScreen& v) {
+    RecordingPainter p;
+    std::vector<hud::Piece> pieces = hud::objective_pieces(p, drive, panel, &v);
+    if (pieces.empty()) return std::vector<std::string>{};
+    const hud_layout::Size full = *pieces.at(0).want.option(hud_layout::Form::Full);
+    pieces[0].paint(p, {0, 0, full.w, full.h}, hud_layout::Form::Full);
+    return p.texts();
+  };
+  const drive_ui::WorldToScreen close = centred_on(drive, panel, 22.0);
+  EXPECT_TRUE(plate_lines(close).empty());  // a team battle of no mission: no plate
+  drive.goal = DriveState::Goal{"First contact", "Destroy the enemy force"};
+  const std::vector<Target> targets = drive_ui::off_view(drive, panel, close);
+  ASSERT_EQ(targets.size(), 1u);
+  EXPECT_EQ(targets[0].compass, "east");
+  EXPECT_EQ(plate_lines(close), (std::vector<std::string>{"First contact", "Destroy the enemy force", "Enemies left: 1",
+                                                          "Enemy " + targets[0].distance + " east"}));
+  // On the view, the enemy needs no words.
+  EXPECT_EQ(plate_lines(centred_on(drive, panel, 2.0)),
+            (std::vector<std::string>{"First contact", "Destroy the enemy force", "Enemies left: 1"}));
+  drive.world->units[1].cleared = true;
+  EXPECT_EQ(plate_lines(close), (std::vector<std::string>{"First contact", "Destroy the enemy force", "Enemies left: 0"}));
+}
+
 TEST(Pointers, CompassPoints) {
   struct Case {
     sim::Vec2 way;
