@@ -184,7 +184,7 @@ std::string drive::hold_text(sim::RepairHold hold, bool resupplying, bool brief)
     // driver for it, and a wheel is changed only below 1 m/s. A vehicle on
     // a broken track already stands, so "once it stands still" told of a
     // stop it had made.
-    case H::UntilStill: return brief ? "stop driving to mend" : "mended once you stop driving";
+    case H::UntilStill: return brief ? "stop to mend" : "mended once you stop driving";
     case H::NobodyFree: return brief ? "nobody free" : "nobody free to repair";
   }
   return "";

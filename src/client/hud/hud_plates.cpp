@@ -521,12 +521,19 @@ std::optional<Piece> repairs_plate(Painter& painter, const DriveState& drive, co
   const std::string fire_work = fire && fire->crew_at_fires() ? fire->crew_words() : std::string();
   // The longest form of the activity whose row fits the plate at its widest.
   const std::vector<std::string> forms = drive::repair_activity(account, resupplying, fire_work, part_holes);
+  constexpr float repairs_room = 290 - 16;
   std::string repairs = fmt::format("Repairs: {}", forms.back());
   for (const std::string& f : forms)
-    if (const std::string row = fmt::format("Repairs: {}", f); hud_plate::text_width(painter, row, 13) <= 290 - 16) {
+    if (const std::string row = fmt::format("Repairs: {}", f); hud_plate::text_width(painter, row, 13) <= repairs_room) {
       repairs = row;
       break;
     }
+  // Where even the shortest form is wider than the plate, the row wraps
+  // rather than losing its end.
+  const auto repairs_rows = [&](Rows& rows, Rgba c) {
+    for (std::string& line : hud_plate::wrap_text(painter, repairs, repairs_room, 13))
+      rows.push_back(text_row(std::move(line), c));
+  };
   const std::string against = drive::scrap_need_text(account, resupplying);
   const std::string scrap = against.empty() ? fmt::format("scrap {} kg", sim::fixed(std::max(have, 0.0), 0))
                                             : fmt::format("scrap {} kg, {}", sim::fixed(std::max(have, 0.0), 0), against);
@@ -534,16 +541,18 @@ std::optional<Piece> repairs_plate(Painter& painter, const DriveState& drive, co
   Rows problems;
   bool needs = account.status.has_value() || holes > 0;
   for (const PartStatus& p : drive.part_bars()) needs = needs || p.broken || p.health < 0.9995;
-  if (bad && needs) problems.push_back(text_row(repairs, red));
+  if (bad && needs) repairs_rows(problems, red);
   if (to_mend && report && crew > 0 && !no_scrap && mend->short_of_scrap)
     add_wrapped(problems, painter, report->detail(), red, 290);
-  Rows small{text_row(repairs, bad ? red : muted)};
+  Rows small;
+  repairs_rows(small, bad ? red : muted);
   const float ws = std::min(hud_plate::rows_width(painter, small, 150), 290.0f);
   if (density == Density::Full) {
     Rows full{text_row(fmt::format("Crew {}     {}", crew, scrap), bad             ? red
                                                                    : need > have + 1e-6 ? amber
-                                                                                        : light),
-              text_row(repairs, bad ? red : muted), text_row(armour_headline(drive), to_mend ? amber : muted)};
+                                                                                        : light)};
+    repairs_rows(full, bad ? red : muted);
+    full.push_back(text_row(armour_headline(drive), to_mend ? amber : muted));
     if (to_mend) {
       full.push_back({Row::Gauge{mend->progress, Rgba{110, 165, 225, 255}}});
       if (report)

@@ -408,7 +408,7 @@ TEST(HudFrame, EveryReadingOfTheRepairsTellsOneAccount) {
       {"the crew at the track", Everyone, false, 2, false, "Repairing 1 part", "Repairs: repairing 1 part",
        "the crew are repairing it", false},
       {"the driver kept at the controls", TheDriverAndTheLoader, true, 2, true,
-       "1 part broken: mended once you stop driving", "Repairs: 1 part, stop driving to mend",
+       "1 part broken: mended once you stop driving", "Repairs: 1 part, stop to mend",
        "the crew mend it once you stop driving", false},
       {"the driver stands, short of scrap", TheDriverAndTheLoader, false, 0, true,
        "Repairing 1 part: {} kg short", "Repairs: repairing 1 part",
@@ -594,7 +594,8 @@ TEST(HudFrame, TheFireThePartsAndTheScrapReadAlikeOnEveryPlate) {
   drive.tick();
   const std::optional<stores_ui::FireReport> fire = stores_ui::fire_report(u);
   ASSERT_TRUE(fire && fire->crew_at_fires());
-  const std::string after = fmt::format("{}", fmt::join(painted_texts(drive, Density::Full), " | "));
+  // Joined by spaces: the row may wrap on the plate.
+  const std::string after = fmt::format("{}", fmt::join(painted_texts(drive, Density::Full), " "));
   EXPECT_NE(after.find("Repairs: " + fire->crew_words()), std::string::npos) << after;
   expect_texts_inside(drive, Density::Full);
 }
@@ -1071,7 +1072,10 @@ TEST(HudFrame, TheStoresGunsAndScrapTextsAgreeWithEachOther) {
     ASSERT_TRUE(report);
     // The engine's 0.7 x 60 kg first: 41.5 kg short of it, none for the holes.
     EXPECT_EQ(report->detail(), "not enough scrap: 42 kg short for the parts, none left for the holes");
-    EXPECT_TRUE(any_contains(painted_texts(drive, Density::Compact), fmt::format("needs {:.0f}", need)));
+    // The meter says the same need as what is short, with its unit.
+    const std::string short_by = drive::scrap_need_text(u.repair_account(), false);
+    EXPECT_EQ(short_by, fmt::format("{} kg short", kg_up(need - 0.5)));
+    EXPECT_TRUE(any_contains(painted_texts(drive, Density::Compact), short_by));
   }
 }
 
