@@ -537,6 +537,28 @@ TEST(PlayersPanel, TheHostAwayNoticeMovesNoControl) {
   spots::record(false);
 }
 
+// The designer's pick names and checks the design the designer holds now:
+// another design loaded there after the pick is the one the check line
+// names; a saved design's pick stays its file's.
+TEST(DesignPicker, TheDesignersPickFollowsTheDesigner) {
+  Lobby l;
+  const sim::Blueprint first = sim::samples::casemate_tank();
+  screens::choose_pick(l.mp, DesignPick::make(std::nullopt, first.to_json()));
+  EXPECT_FALSE(screens::follow_designer(l.mp, first));  // unchanged: kept as it was
+  sim::Blueprint next = first;
+  next.name = "second casemate";
+  EXPECT_TRUE(screens::follow_designer(l.mp, next));
+  EXPECT_EQ(screens::pick_label(l.mp.pick, next.name), "Open in the designer: second casemate");
+  const auto lines = screens::verdict_lines(l.mp);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].text.starts_with("'second casemate' can fight: ")) << lines[0].text;
+  EXPECT_EQ(l.mp.pick->text, next.to_json());
+
+  screens::choose_pick(l.mp, DesignPick::make("mine", first.to_json()));
+  EXPECT_FALSE(screens::follow_designer(l.mp, next));
+  EXPECT_EQ(l.mp.pick->text, first.to_json());
+}
+
 // In a career lobby the picker judges as the server does, with the career
 // the player brings: a design the career does not allow is not called fit.
 TEST(DesignPicker, CareerLobbyJudgesWithTheCareer) {
