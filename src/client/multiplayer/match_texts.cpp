@@ -15,6 +15,10 @@ void KillFeed::push(std::string text, double at, bool highlight) {
   entries.push_back(Line{std::move(text), at, highlight});
 }
 
+void KillFeed::drop(std::string_view text) {
+  std::erase_if(entries, [&](const Line& l) { return l.text == text; });
+}
+
 std::vector<KillFeed::Shown> KillFeed::visible(double now, std::size_t n) const {
   constexpr double full = 6.5;
   constexpr double fade = 1.5;
@@ -121,6 +125,10 @@ std::vector<BoardRow> board_rows(const std::vector<net::ScoreRow>& rows, net::Mo
 
 bool is_redeploy_answer(std::string_view text) {
   if (text == "Your new tank is on the map." || text == "Your next vehicle will be the new design.") return true;
+  return is_given_up_answer(text);
+}
+
+bool is_given_up_answer(std::string_view text) {
   constexpr std::string_view given_up = "Vehicle given up: the new tank comes ";
   if (!text.starts_with(given_up) || !text.ends_with('.')) return false;
   const std::string_view when = text.substr(given_up.size(), text.size() - given_up.size() - 1);

@@ -35,6 +35,8 @@ struct KillFeed {
   std::vector<Line> entries;
 
   void push(std::string text, double at, bool highlight);
+  // Takes out every line of that text (a notice that no longer holds).
+  void drop(std::string_view text);
   // Newest first, at most `n`: each line fully shown for 6.5 s, then fading
   // out over 1.5 s.
   std::vector<Shown> visible(double now, std::size_t n) const;
@@ -98,6 +100,9 @@ std::vector<BoardRow> board_rows(const std::vector<net::ScoreRow>& rows, net::Mo
 // to this player's change of vehicle. The server's other notices ("{} joined"
 // and the like) come without a sender too, so only its three answers count.
 bool is_redeploy_answer(std::string_view text);
+// The answer that says the vehicle was given up and when the new one comes:
+// it no longer holds once that vehicle is there.
+bool is_given_up_answer(std::string_view text);
 
 }  // namespace mp
 }  // namespace client

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
+#include <string>
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -164,6 +166,25 @@ void mv_coloured_wrapped(ImU32 colour, const std::string& text) {
   ImGui::PopStyleColor();
 }
 
+// The match's own windows (the menu, the change of tank) stand at the
+// display's centre: where they open, and again where the display takes
+// another size while they are open, placed by that one rule on the new
+// size rather than left where the old size had them (half off a smaller
+// window, or off the centre of a larger one).
+void mv_centre_next(const char* window) {
+  static std::map<std::string, ImVec2, std::less<>> placed_on;  // the display's size each was placed on
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  const auto it = placed_on.find(window);
+  const bool resized = it != placed_on.end() && (it->second.x != vp->Size.x || it->second.y != vp->Size.y);
+  ImGuiWindow* shown = ImGui::FindWindowByName(window);
+  const bool appearing = !shown || !shown->WasActive;
+  if (appearing || resized || it == placed_on.end()) {
+    ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x / 2, vp->Pos.y + vp->Size.y / 2), ImGuiCond_Always,
+                            ImVec2(0.5f, 0.5f));
+    placed_on.insert_or_assign(window, vp->Size);
+  }
+}
+
 // The change-tank window, and what its buttons ask for after it.
 void mv_change_tank_window(Multiplayer& mp, const sim::Blueprint& designer, const std::filesystem::path& designs) {
   if (!mp.redeploy.open || !mp.client || !mp.client->session) return;
@@ -172,9 +193,7 @@ void mv_change_tank_window(Multiplayer& mp, const sim::Blueprint& designer, cons
   for (DesignPick& p : mp.redeploy.picks) p.judge(budget);
 
   bool read_again = false, deploy = false, edit = false;
-  const ImGuiViewport* vp = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x / 2, vp->Pos.y + vp->Size.y / 2), ImGuiCond_Appearing,
-                          ImVec2(0.5f, 0.5f));
+  mv_centre_next("Change tank");
   ImGui::SetNextWindowSize(ImVec2(440, 0), ImGuiCond_Always);
   bool open = true;
   if (ui::widgets::begin_over("Change tank", &open, ImGuiWindowFlags_NoCollapse)) {
@@ -342,9 +361,7 @@ void scoreboard(const Multiplayer& mp, const std::vector<BoardRow>& rows) {
 void menu_window(Multiplayer& mp, bool& change_tank) {
   change_tank = false;
   if (!mp.menu_open) return;
-  const ImGuiViewport* vp = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x / 2, vp->Pos.y + vp->Size.y / 2), ImGuiCond_Appearing,
-                          ImVec2(0.5f, 0.5f));
+  mv_centre_next("Menu");
   ImGui::SetNextWindowSizeConstraints(ImVec2(380, 0), ImVec2(FLT_MAX, FLT_MAX));
   bool open = true;
   bool leave = false, end = false;

@@ -8,6 +8,7 @@
 #include "client/ui/hud_plate.hpp"
 #include "client/multiplayer/menu.hpp"
 #include "client/multiplayer/multiplayer.hpp"
+#include "client/multiplayer/screens.hpp"
 #include "net/client/session.hpp"
 #include "net/protocol/match_clock.hpp"
 #include "sim/maps/map.hpp"
@@ -60,12 +61,22 @@ std::vector<hud_plate::BannerPart> ov_score_parts(const net::Client& c, const ne
     }
     case net::Mode::Teams:
     case net::Mode::AttackDefence:
-    case net::Mode::Sandbox:
+    case net::Mode::Sandbox: {
+      // In attack and defence the zone decides, not the kills: the line
+      // says what this player's side is there to do, and the kills go
+      // first as it shrinks.
+      const bool zone = s.settings.mode == net::Mode::AttackDefence;
+      const std::uint8_t attackers = s.settings.attackers != 0 ? 1 : 0;
+      if (zone && mine)
+        parts.push_back({mine->team == attackers ? "Objective: take the zone" : "Objective: hold the zone", score});
+      else if (zone)
+        parts.push_back({fmt::format("Team {} attacks the zone", attackers + 1), score});
       parts.push_back({fmt::format("Team 1{} {}  :  {} Team 2{}", mine && mine->team == 0 ? " (you)" : "",
                                    s.scoreboard.team_scores[0], s.scoreboard.team_scores[1],
                                    mine && mine->team == 1 ? " (you)" : ""),
-                       score});
+                       zone ? limit : score});
       break;
+    }
     case net::Mode::WaveDefence: {
       std::uint64_t kills = 0;
       for (const net::ScoreRow& r : rows) kills += r.kills;
@@ -81,7 +92,11 @@ std::vector<hud_plate::BannerPart> ov_score_parts(const net::Client& c, const ne
       break;
     }
   }
-  if (s.settings.score_limit != 0) parts.push_back({fmt::format("first to {}", s.settings.score_limit), limit});
+  // Only a free-for-all and two teams end at a score; the other modes keep
+  // the setting unused, and a "first to" there told a goal that is not.
+  const bool scored = s.settings.mode == net::Mode::FreeForAll || s.settings.mode == net::Mode::Teams;
+  if (scored && s.settings.score_limit != 0)
+    parts.push_back({fmt::format("first to {}", s.settings.score_limit), limit});
   if (s.ends_at) {
     const double now = s.decided ? s.decided->second : s.replica.world.time;
     parts.push_back({fmt::format("{} left", clock_text(net::match_clock::seconds_left(*s.ends_at, now))), clock});
@@ -122,14 +137,15 @@ std::optional<MatchPiece::Banner> ov_outcome(painter::Painter& p, const net::Cli
                                              float widest) {
   if (!s.decided) return std::nullopt;
   const net::Results& r = s.decided->first;
-  const net::ScoreRow* mine = ov_row_of(r.scoreboard.rows, c.you);
-  const bool ffa = r.mode == net::Mode::FreeForAll;
+  // The results window's rule of who won, so that the banner and the
+  // window never tell one player two outcomes.
   std::string word;
-  if (!mine) word = "Match over";
-  else if (std::find(r.winners.begin(), r.winners.end(), c.you) != r.winners.end())
-    word = ffa && r.winners.size() > 1 ? "Draw" : "Victory";
-  else if (r.winning_team && *r.winning_team == mine->team) word = ffa ? "Defeat" : "Victory";
-  else word = ffa || r.winning_team ? "Defeat" : "Draw";
+  switch (screens::standing(r, c.you)) {
+    case screens::Standing::Won: word = "Victory"; break;
+    case screens::Standing::Drew: word = "Draw"; break;
+    case screens::Standing::Lost: word = "Defeat"; break;
+    case screens::Standing::Neither: word = ov_row_of(r.scoreboard.rows, c.you) ? "Draw" : "Match over"; break;
+  }
   const Rgba colour = word == "Victory" ? green : word == "Defeat" ? red : amber;
   return ov_banner(p, {{fmt::format("{}: {}", word, r.summary), 0}}, 18.0f, colour, widest);
 }

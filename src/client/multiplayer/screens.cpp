@@ -18,6 +18,7 @@
 #include "sim/core/utf8.hpp"
 #include "sim/vehicle/price.hpp"
 #include "sim/core/format.hpp"
+#include "sim/design/design.hpp"
 
 namespace client::screens {
 
@@ -251,6 +252,11 @@ std::optional<std::string> host_away(const net::LobbyState& lobby, std::uint32_t
                      static_cast<std::uint64_t>(shown));
 }
 
+std::string host_away_room(const net::LobbyState& lobby) {
+  const net::LobbyPlayer* host = lobby.host ? sc_lobby_player(lobby, *lobby.host) : nullptr;
+  return fmt::format("The host ({}) has been away for {} s.", host ? host->name : std::string("?"), 9999999);
+}
+
 std::optional<std::string> sides_line(const net::MatchSettings& settings) {
   if (settings.career) return "Career mission: all on one side.";
   switch (settings.mode) {
@@ -306,6 +312,14 @@ std::string pick_label(const std::optional<DesignPick>& pick, std::string_view d
 void choose_pick(Multiplayer& mp, DesignPick pick) {
   if (mp.client) pick.judge(mp.client->lobby.settings.budget);
   mp.pick = std::move(pick);
+}
+
+bool follow_designer(Multiplayer& mp, const sim::Blueprint& designer) {
+  if (!mp.pick || mp.pick->saved_name || mp.pick->starter) return false;
+  std::string text = designer.to_json();
+  if (text == mp.pick->text) return false;
+  choose_pick(mp, DesignPick::make(std::nullopt, std::move(text)));
+  return true;
 }
 
 namespace {
@@ -477,13 +491,30 @@ bool won(const net::Results& r, std::uint32_t me) {
 }
 
 Standing standing(const net::Results& r, std::uint32_t me) {
-  if (won(r, me)) return Standing::Won;
+  const bool ffa = r.mode == net::Mode::FreeForAll;
+  // Leaders who share the best score of a free-for-all are all its winners,
+  // and none of them beat the others: a draw, whoever ended the match.
+  if (won(r, me)) return ffa && r.winners.size() > 1 ? Standing::Drew : Standing::Won;
   const auto& rows = r.scoreboard.rows;
   const auto mine = std::find_if(rows.begin(), rows.end(), [&](const net::ScoreRow& row) { return row.player == me; });
   if (mine == rows.end()) return Standing::Neither;
-  // A team's win is its humans'; a free-for-all's is its leaders'.
-  if (r.winning_team) return mine->team == *r.winning_team ? Standing::Neither : Standing::Lost;
+  // A team's win is its side's; a free-for-all's is its leaders'.
+  if (r.winning_team) return mine->team == *r.winning_team ? Standing::Won : Standing::Lost;
   return r.winners.empty() ? Standing::Neither : Standing::Lost;
+}
+
+std::optional<Line> standing_line(const net::Results& r, std::uint32_t me) {
+  switch (standing(r, me)) {
+    case Standing::Won: return Line{"You won!", good, false};
+    case Standing::Drew: return Line{"A draw: you share the lead", amber, false};
+    case Standing::Lost: return Line{"You lost", bad, false};
+    case Standing::Neither: break;
+  }
+  // A player the scoreboard does not list reads the summary alone.
+  const auto& rows = r.scoreboard.rows;
+  if (std::none_of(rows.begin(), rows.end(), [&](const net::ScoreRow& row) { return row.player == me; }))
+    return std::nullopt;
+  return Line{"Nobody won", amber, false};
 }
 
 std::vector<net::ScoreRow> boss_rows(const net::Results& r) {
@@ -514,6 +545,11 @@ ResultsButtons results_buttons(const Multiplayer& mp) {
     b.back_to_lobby = true;
   }
   return b;
+}
+
+std::string_view recording_note(const Multiplayer& mp) {
+  const bool host = mp.client && mp.client->lobby.host && *mp.client->lobby.host == mp.client->you;
+  return host ? server_recording_note_to_host : server_recording_note;
 }
 
 void close_results(Multiplayer& mp, bool play_again) {

@@ -16,6 +16,10 @@
 #include "client/platform/painter.hpp"
 #include "net/protocol/lobby.hpp"
 
+namespace sim {
+struct Blueprint;
+}
+
 namespace client {
 
 class Multiplayer;
@@ -137,6 +141,9 @@ std::string ready_cell(const PlayerRow& row);
 // hosts; the seconds go on from the last lobby state by the clock, never
 // below what the server said.
 std::optional<std::string> host_away(const net::LobbyState& lobby, std::uint32_t me, double clock, double lobby_at);
+// The notice as the players panel lays out its kept place: the host's
+// name, and seconds of more digits than it will show.
+std::string host_away_room(const net::LobbyState& lobby);
 
 // The line about sides below the grid; none where the chooser of teams is
 // drawn instead.
@@ -160,6 +167,12 @@ bool presence(Multiplayer& mp, bool activity);
 std::string pick_label(const std::optional<DesignPick>& pick, std::string_view designer_name);
 // A pick chosen in the list: judged with the lobby's budget, then kept.
 void choose_pick(Multiplayer& mp, DesignPick pick);
+// The designer's pick is the design the designer holds now: when that
+// design has changed since it was picked (edited, another one loaded), it
+// is checked and judged again, so that the check line names and prices the
+// design the closed box names. True when it was. A saved or a starter
+// design is its file's, and stays.
+bool follow_designer(Multiplayer& mp, const sim::Blueprint& designer);
 struct Line {
   std::string text;
   painter::Rgba colour = near_white;
@@ -213,11 +226,19 @@ std::string outcome_line(const net::Results& results);
 // match took {}, ended before the boss came".
 std::string boss_fight_line(const net::Results& results);
 bool won(const net::Results& results, std::uint32_t me);
-// Where this player stands when a match ends: among the winners; beaten
-// (another team won, or other players did); or neither (a draw, a match
-// ended before it was decided, a player the scoreboard does not list).
-enum class Standing : std::uint8_t { Won, Lost, Neither };
+// Where this player stands when a match ends: the winner, or on the side
+// that won; one of the leaders who share a free-for-all's best score (a
+// draw); beaten (another team won, or other players did); or neither (a
+// teams' draw, a match ended before it was decided, a player the
+// scoreboard does not list). The results window and the match's outcome
+// banner both read it.
+enum class Standing : std::uint8_t { Won, Drew, Lost, Neither };
 Standing standing(const net::Results& results, std::uint32_t me);
+// The results window's line under the summary: "You won!" in green, the
+// draw of shared leaders in amber, "You lost" in red, "Nobody won" in
+// amber to a listed player of a match without a winner; none to a player
+// the scoreboard does not list.
+std::optional<Line> standing_line(const net::Results& results, std::uint32_t me);
 // The boss damage table's rows: bots without damage left out, the most
 // litres first, equal ones in the scoreboard's order.
 std::vector<net::ScoreRow> boss_rows(const net::Results& results);
@@ -239,6 +260,14 @@ struct ResultsButtons {
 ResultsButtons results_buttons(const Multiplayer& mp);
 inline constexpr std::string_view server_recording_note =
     "This match was recorded by its server, not on this computer: ask the host for the .tvr file and open it in Replays.";
+// The same note to the lobby's host, who plays on another computer than
+// the server's (a server run on its own, or a host's role taken over):
+// "ask the host" would send them to themselves.
+inline constexpr std::string_view server_recording_note_to_host =
+    "This match was recorded by its server, not on this computer: ask whoever runs the server for the .tvr file and "
+    "open it in Replays.";
+// The note this player reads: the host's, or the others'.
+std::string_view recording_note(const Multiplayer& mp);
 // After the window: "Back to the lobby" drops the results, "Play again"
 // drops them and asks the server for the next match.
 void close_results(Multiplayer& mp, bool play_again);

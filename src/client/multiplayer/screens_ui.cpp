@@ -414,21 +414,45 @@ void players_panel(Multiplayer& mp, const std::filesystem::path& designs, const 
     su_gap(4.0f);
     su_framed([&] { su_coloured(screens::good, *mp.host_note); });
   }
-  if (const auto away = screens::host_away(lobby, me, mp.clock, mp.lobby_at)) {
+  const bool i_host = lobby.host && *lobby.host == me;
+  // The host-away notice comes and goes as the server measures the host:
+  // its place is kept for it, so that its coming moves no control under a
+  // pointer already on its way to one ("I'm ready" below all). Where it is
+  // not shown the same box is laid out unseen and untouchable; the text is
+  // laid out with room for seconds to grow, the shown one filled to it.
+  if (!i_host) {
+    const std::optional<std::string> away = screens::host_away(lobby, me, mp.clock, mp.lobby_at);
+    const std::string room = screens::host_away_room(lobby);
+    const float wrap = std::max(ImGui::GetContentRegionAvail().x - 12.0f, 40.0f);
+    const std::string& laid = away ? *away : room;
+    const float short_by = std::max(0.0f, ImGui::CalcTextSize(room.c_str(), nullptr, false, wrap).y -
+                                              ImGui::CalcTextSize(laid.c_str(), nullptr, false, wrap).y);
+    if (!away) {
+      ImGui::PushStyleVar(ImGuiStyleVar_Alpha, 0.0f);
+      ImGui::BeginDisabled();
+    }
     su_gap(4.0f);
-    su_framed([&] { su_coloured(screens::amber, *away); });
+    su_framed([&] {
+      su_coloured(screens::amber, laid);
+      if (short_by > 0.0f) ImGui::Dummy(ImVec2(0.0f, short_by));
+    });
     ImFont* f = su_face(su_strong);
     if (f) ImGui::PushFont(f);
     const bool take = ImGui::Button("Take over as host");
     if (f) ImGui::PopFont();
-    ui::widgets::tooltip("You set up and start the match from now on; the host gets it back only if you go quiet in turn");
-    if (take) mp.client->send(net::ClientMsg{net::ClientMsg::TakeHost{}});
+    if (away) {
+      spots::note("Take over as host");
+      ui::widgets::tooltip("You set up and start the match from now on; the host gets it back only if you go quiet in turn");
+      if (take) mp.client->send(net::ClientMsg{net::ClientMsg::TakeHost{}});
+    } else {
+      ImGui::EndDisabled();
+      ImGui::PopStyleVar();
+    }
   }
   su_gap(4.0f);
   su_bold(fmt::format("Players ({})", lobby.players.size()));
 
   const std::vector<screens::PlayerRow> rows = screens::player_rows(lobby, me);
-  const bool i_host = lobby.host && *lobby.host == me;
   std::optional<std::uint32_t> make_host;
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(5.0f, 3.0f));
   // The cells keep their text on one line, but for the design's. The grid
@@ -527,12 +551,14 @@ void players_panel(Multiplayer& mp, const std::filesystem::path& designs, const 
     const bool ready = screens::my_ready(lobby, me);
     const std::string label = screens::ready_label(ready);
     if (su_big_button(label.c_str(), 17.0f, ImVec2(200.0f, 32.0f), ready)) screens::toggle_ready(mp);
+    spots::note("ready");
     su_weak("The host starts the match once everyone is ready.");
   }
   ImGui::PopTextWrapPos();
 }
 
 void design_picker(Multiplayer& mp, const std::filesystem::path& designs, const sim::Blueprint& designer) {
+  (void)screens::follow_designer(mp, designer);
   const std::string closed = screens::pick_label(mp.pick, designer.name);
   constexpr float width = 340.0f;
   ImGui::SetNextItemWidth(width);
@@ -801,7 +827,7 @@ void settings_editor(Multiplayer& mp, const std::filesystem::path& designs) {
       case net::Mode::Teams:
         objective_settings::minutes_row("Time limit", "##mp_time", s.time_limit_s, 0, 180, "0 for none");
         row("Score limit");
-        su_count("##mp_score", s.score_limit, 0, 200, "%d kills",
+        su_count("##mp_score", s.score_limit, 0, 200, s.score_limit == 1 ? "%d kill" : "%d kills",
                  "Kills of a team (or a player in a free-for-all) that end the match; 0 for none");
         break;
     }
@@ -817,7 +843,10 @@ void settings_editor(Multiplayer& mp, const std::filesystem::path& designs) {
                                 : "Computer-driven vehicles, shared out to even the teams";
     if (su_count("##mp_bots", bots, 0, 12, "%d", bots_hint))
       screens::bots_changed(s, bots);
-    ImGui::SameLine();
+    // Each of the three beside the one before where the panel has the room
+    // for it, else on a line of its own: in a narrow panel the skill's box
+    // went past the panel's edge, cut.
+    objective_settings::beside_or_below(80.0f);
     constexpr std::array<const char*, 3> skills = {"easy", "normal", "hard"};
     su_combo("##mp_skill", 80.0f, s.bot_skill, skills);
     objective_settings::beside_or_below(80.0f);
@@ -974,8 +1003,7 @@ void results_window(Multiplayer& mp) {
     ImGui::PushStyleColor(ImGuiCol_Text, (won ? screens::good : screens::near_white).to_imgui());
     su_bold(results.summary, 24.0f);
     ImGui::PopStyleColor();
-    if (won) su_coloured(screens::good, "You won!");
-    else if (standing == screens::Standing::Lost) su_coloured(screens::bad, "You lost");
+    if (const std::optional<screens::Line> line = screens::standing_line(results, me)) su_line(*line);
     su_weak(screens::outcome_line(results));
     ImGui::EndGroup();
     su_gap(8.0f);
@@ -985,7 +1013,7 @@ void results_window(Multiplayer& mp) {
       boss_results(results, me);
     }
     su_gap(6.0f);
-    if (buttons.server_note) su_weak(screens::server_recording_note);
+    if (buttons.server_note) su_weak(screens::recording_note(mp));
     su_gap(4.0f);
     bool first = true;
     const auto next = [&] {

@@ -57,7 +57,8 @@ std::string time_line(const net::MatchSettings& s) {
 }
 
 std::string score_line(const net::MatchSettings& s, const char* who) {
-  return s.score_limit > 0 ? fmt::format("Ends when {} reaches {} kills", who, s.score_limit) : std::string("No score limit");
+  return s.score_limit > 0 ? fmt::format("Ends when {} reaches {} kill{}", who, s.score_limit, plural_s(s.score_limit))
+                           : std::string("No score limit");
 }
 
 std::string mates_line(const net::MatchSettings& s) {

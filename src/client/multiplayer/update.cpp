@@ -90,12 +90,20 @@ void Multiplayer::on_event(const net::Event& event, std::uint32_t me) {
   } else if (const auto* c = event.get<net::Event::Chat>()) {
     const net::ChatLine& line = c->line;
     const bool server_line = !line.from;
-    if (server_line && redeploy.waiting && mp::is_redeploy_answer(line.text)) {
-      redeploy.waiting = false;
+    // The server's answer to a change of tank is this player's alone and
+    // of this moment: shown once, in the feed (and under the change-tank
+    // buttons), never kept in the chat, where it stood beside the feed's
+    // copy and went on into the lobby's chat after the match.
+    if (server_line && mp::is_redeploy_answer(line.text)) {
+      if (redeploy.waiting) {
+        redeploy.waiting = false;
+        redeploy.open = false;
+      }
       redeploy.status = line.text;
       redeploy.status_ok = true;
-      redeploy.open = false;
+      feed.drop(line.text);
       feed.push(line.text, now, true);
+      return;
     }
     chat.add(ChatEntry{line.name, line.text, now, server_line, line.from && *line.from == me});
   } else if (const auto* a = event.get<net::Event::DesignAccepted>()) {
@@ -142,6 +150,14 @@ void Multiplayer::on_event(const net::Event& event, std::uint32_t me) {
             } else {
               feed.push(e.text, now, e.killer && *e.killer == me);
             }
+          } else if constexpr (std::is_same_v<E, net::GameEvent::Respawn>) {
+            // The new vehicle is here: what said when it would come goes.
+            if (e.player == me) {
+              if (redeploy.status && mp::is_given_up_answer(*redeploy.status)) {
+                feed.drop(*redeploy.status);
+                redeploy.status.reset();
+              }
+            }
           } else if constexpr (std::is_same_v<E, net::GameEvent::Joined>) {
             feed.push(fmt::format("{} joined the match", e.name), now, false);
           } else if constexpr (std::is_same_v<E, net::GameEvent::Left>) {
@@ -155,6 +171,7 @@ void Multiplayer::on_event(const net::Event& event, std::uint32_t me) {
     if (server)
       if (std::optional<std::filesystem::path> last = server->last_recording()) recording_ended(last);
     results = end->results;
+    redeploy.status.reset();  // of the match that ended
     view.reset();
     menu_open = false;
     scores_shown = false;

@@ -8,6 +8,8 @@
 #include <numbers>
 
 #include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include "client/drive/drive_state.hpp"
 #include "client/multiplayer/match_ui.hpp"
@@ -430,6 +432,40 @@ TEST(MatchOverlays, TheBannersShrinkToTheirZone) {
   EXPECT_LE(least.size.w, zone);
 }
 
+// Each mode's score line says its own goal: a score limit only where a
+// score ends the match, and attack and defence the zone this player's side
+// is there to take or hold.
+TEST(MatchOverlays, EachModesScoreLineSaysItsOwnGoal) {
+  painter::RecordingPainter p;
+  struct Case {
+    net::Mode mode;
+    std::uint8_t attackers;
+    std::string line;
+  };
+  const Case cases[] = {
+      {net::Mode::FreeForAll, 0, "You: 0 kills, 1st of 5   \u00b7   first to 2   \u00b7   1:40 left"},
+      {net::Mode::Teams, 0, "Team 1 (you) 0  :  0 Team 2   \u00b7   first to 2   \u00b7   1:40 left"},
+      {net::Mode::AttackDefence, 0,
+       "Objective: take the zone   \u00b7   Team 1 (you) 0  :  0 Team 2   \u00b7   1:40 left"},
+      {net::Mode::AttackDefence, 1,
+       "Objective: hold the zone   \u00b7   Team 1 (you) 0  :  0 Team 2   \u00b7   1:40 left"},
+      {net::Mode::Sandbox, 0, "Team 1 (you) 0  :  0 Team 2   \u00b7   1:40 left"},
+      {net::Mode::WaveDefence, 0, "Raiders knocked out: 0 (you 0)   \u00b7   1:40 left"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Match m;
+    m.session().settings.mode = c.mode;
+    m.session().settings.attackers = c.attackers;
+    m.session().settings.score_limit = 2;
+    m.session().ends_at = 100.0;
+    std::optional<std::string> line;
+    for (const overlays::MatchPiece& x : overlays::build(p, m.mp, 2000.0f, 0.0))
+      if (x.name == "score") line = std::get<overlays::MatchPiece::Banner>(x.content).text();
+    EXPECT_EQ(line, c.line);
+  }
+}
+
 // The credit line is the joined match's own map's, whatever map the settings
 // name: the world copy was built from it.
 TEST(MatchOverlays, CreditComesFromTheJoinedMatchsMap) {
@@ -559,6 +595,34 @@ TEST(MatchPanels, CareerMissionMenuOffersNoChangeOfTank) {
   EXPECT_TRUE(drawn_text::find("Change tank (C)"));
   EXPECT_TRUE(drawn_text::find("change tank: pick a design and deploy it"));
   EXPECT_TRUE(drawn_text::find("End the battle now"));
+}
+
+// The match menu stands at the display's centre, and where the display
+// takes another size while it is open it is placed by that rule on the new
+// size; on an unchanged display it stays where the player moved it.
+TEST(MatchPanels, TheMenuIsPlacedAgainOnANewSize) {
+  HeadlessShell shell(1360, 820);
+  Match m;
+  m.mp.menu_open = true;
+  const auto centre = [&] {
+    bool change = false;
+    shell.pass(1.0f / 60.0f, [&](Shell&) { mp_ui::menu_window(m.mp, change); });
+    ImGuiWindow* w = ImGui::FindWindowByName("Menu");
+    EXPECT_TRUE(w);
+    return w ? ImVec2(w->Pos.x + w->Size.x / 2, w->Pos.y + w->Size.y / 2) : ImVec2(0, 0);
+  };
+  for (int i = 0; i < 3; ++i) (void)centre();  // sized to its content
+  ImGui::SetWindowPos("Menu", ImVec2(700.0f, 500.0f));
+  ImVec2 c = centre();
+  EXPECT_GT(c.x, 700.0f);  // moved by the player, kept
+  ImGui::GetIO().DisplaySize = ImVec2(1024, 640);
+  for (int i = 0; i < 3; ++i) c = centre();
+  EXPECT_NEAR(c.x, 512.0f, 1.0f);
+  EXPECT_NEAR(c.y, 320.0f, 1.0f);
+  ImGui::GetIO().DisplaySize = ImVec2(1600, 900);
+  c = centre();
+  EXPECT_NEAR(c.x, 800.0f, 1.0f);
+  EXPECT_NEAR(c.y, 450.0f, 1.0f);
 }
 
 TEST(ChangeTank, DeployButtonWaitsAndRespawns) {

@@ -479,6 +479,86 @@ TEST(DesignPicker, ARefusedDesignsButtonIsGreyAndSaysWhy) {
   spots::record(false);
 }
 
+// The host-away notice coming moves no control: "I'm ready" stands where
+// it stood, and a click there readies the player rather than landing on
+// something that moved under it. Its kept place takes no click while the
+// notice is not shown, and the shown notice's button takes over.
+TEST(PlayersPanel, TheHostAwayNoticeMovesNoControl) {
+  HeadlessShell shell(1280, 900);
+  Lobby l;
+  l.lobby().host = 2;
+  l.lobby().players[0].host = false;
+  l.lobby().players[1].host = true;
+  spots::record(true);
+  double clock = 0.0;
+  const auto frame = [&](std::vector<InputEvent> events) {
+    shell.pass(clock, 1.0f / 60.0f, events, [&](Shell&) {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(380, 900));
+      ImGui::Begin("panel", nullptr, ImGuiWindowFlags_NoDecoration);
+      mp_ui::players_panel(l.mp, fs::path(), sim::samples::casemate_tank());
+      ImGui::End();
+    });
+    clock += 1.0 / 60.0;
+  };
+  const auto click = [&](ImVec2 at) {
+    frame({PointerMove{at.x, at.y}});
+    frame({ButtonEvent{Button::Primary, true, {}}});
+    frame({ButtonEvent{Button::Primary, false, {}}});
+  };
+  frame({});
+  frame({});
+  const std::optional<spots::Spot> before = spots::find("ready");
+  ASSERT_TRUE(before);
+  EXPECT_FALSE(spots::find("Take over as host"));
+  EXPECT_FALSE(drawn_text::find("has been away"));
+  const std::optional<drawn_text::Run> heading = drawn_text::find("Players (3)");
+  ASSERT_TRUE(heading);
+  // Where the take-over button will be: nothing answers there yet.
+  click(ImVec2(60.0f, heading->y0 - 14.0f));
+  EXPECT_TRUE(l.sent_of<net::ClientMsg::TakeHost>().empty());
+
+  l.lobby().host_away_s = 42.0;
+  frame({});
+  const std::optional<spots::Spot> after = spots::find("ready");
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->min.y, before->min.y);
+  EXPECT_EQ(drawn_text::find("Players (3)")->y0, heading->y0);
+  EXPECT_TRUE(drawn_text::find("The host (P2) has been away for 42 s."));
+  click(after->centre());
+  const auto readied = l.sent_of<net::ClientMsg::SetReady>();
+  ASSERT_EQ(readied.size(), 1u);
+  EXPECT_TRUE(readied[0].ready);
+  const std::optional<spots::Spot> take = spots::find("Take over as host");
+  ASSERT_TRUE(take);
+  EXPECT_LT(take->max.y, heading->y0);
+  click(take->centre());
+  EXPECT_EQ(l.sent_of<net::ClientMsg::TakeHost>().size(), 1u);
+  spots::record(false);
+}
+
+// The designer's pick names and checks the design the designer holds now:
+// another design loaded there after the pick is the one the check line
+// names; a saved design's pick stays its file's.
+TEST(DesignPicker, TheDesignersPickFollowsTheDesigner) {
+  Lobby l;
+  const sim::Blueprint first = sim::samples::casemate_tank();
+  screens::choose_pick(l.mp, DesignPick::make(std::nullopt, first.to_json()));
+  EXPECT_FALSE(screens::follow_designer(l.mp, first));  // unchanged: kept as it was
+  sim::Blueprint next = first;
+  next.name = "second casemate";
+  EXPECT_TRUE(screens::follow_designer(l.mp, next));
+  EXPECT_EQ(screens::pick_label(l.mp.pick, next.name), "Open in the designer: second casemate");
+  const auto lines = screens::verdict_lines(l.mp);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].text.starts_with("'second casemate' can fight: ")) << lines[0].text;
+  EXPECT_EQ(l.mp.pick->text, next.to_json());
+
+  screens::choose_pick(l.mp, DesignPick::make("mine", first.to_json()));
+  EXPECT_FALSE(screens::follow_designer(l.mp, next));
+  EXPECT_EQ(l.mp.pick->text, first.to_json());
+}
+
 // In a career lobby the picker judges as the server does, with the career
 // the player brings: a design the career does not allow is not called fit.
 TEST(DesignPicker, CareerLobbyJudgesWithTheCareer) {
@@ -791,8 +871,9 @@ TEST(ResultsWindow, PlacesOutcomeAndBossTable) {
 }
 
 // Who reads "You won!" and who "You lost": a team's win is its players',
-// a free-for-all's its leaders'; a draw or a match ended undecided is
-// neither, and so is a player the scoreboard does not list.
+// a free-for-all's its leader's, and leaders who share the best score drew;
+// a teams' draw or a match ended undecided is neither, and so is a player
+// the scoreboard does not list.
 TEST(ResultsWindow, WhoWonAndWhoLost) {
   using St = screens::Standing;
   const auto row = [](std::uint32_t id, std::uint8_t team, bool bot) {
@@ -817,7 +898,10 @@ TEST(ResultsWindow, WhoWonAndWhoLost) {
       {"team 2 won, seen by a stranger", net::Mode::Teams, 1, {3}, 99, St::Neither},
       {"a draw", net::Mode::Teams, std::nullopt, {}, 1, St::Neither},
       {"a bot led the free-for-all", net::Mode::FreeForAll, std::nullopt, {4}, 1, St::Lost},
-      {"two leaders, seen by one", net::Mode::FreeForAll, std::nullopt, {1, 2}, 2, St::Won},
+      {"two leaders, seen by one", net::Mode::FreeForAll, std::nullopt, {1, 2}, 2, St::Drew},
+      {"one leader, seen by it", net::Mode::FreeForAll, std::nullopt, {2}, 2, St::Won},
+      {"two leaders, seen by a stranger", net::Mode::FreeForAll, std::nullopt, {1, 2}, 99, St::Neither},
+      {"team 1 won, its winners not listed", net::Mode::Teams, 0, {}, 1, St::Won},
       {"two leaders, seen by a third", net::Mode::FreeForAll, std::nullopt, {1, 2}, 3, St::Lost},
       {"the defenders held, seen by an attacker", net::Mode::AttackDefence, 0, {1, 2}, 3, St::Lost},
       {"the defenders held, seen by a defender", net::Mode::AttackDefence, 0, {1, 2}, 1, St::Won},
@@ -835,6 +919,34 @@ TEST(ResultsWindow, WhoWonAndWhoLost) {
   }
 }
 
+// The line under the summary says the same for each standing.
+TEST(ResultsWindow, TheLineUnderTheSummary) {
+  net::ScoreRow one, two;
+  one.player = 1;
+  two.player = 2;
+  net::Results r;
+  r.mode = net::Mode::FreeForAll;
+  r.scoreboard.rows = {one, two};
+  struct Case {
+    std::vector<std::uint32_t> winners;
+    std::uint32_t me;
+    std::optional<screens::Line> expected;
+  };
+  const Case cases[] = {
+      {{1}, 1, screens::Line{"You won!", screens::good, false}},
+      {{1}, 2, screens::Line{"You lost", screens::bad, false}},
+      {{1, 2}, 1, screens::Line{"A draw: you share the lead", screens::amber, false}},
+      {{1, 2}, 2, screens::Line{"A draw: you share the lead", screens::amber, false}},
+      {{}, 1, screens::Line{"Nobody won", screens::amber, false}},
+      {{1, 2}, 99, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.me);
+    r.winners = c.winners;
+    EXPECT_EQ(screens::standing_line(r, c.me), c.expected);
+  }
+}
+
 TEST(ResultsWindow, ButtonsAndClosing) {
   Lobby l;
   l.mp.results = net::Results{};
@@ -842,6 +954,11 @@ TEST(ResultsWindow, ButtonsAndClosing) {
   EXPECT_TRUE(b.back_to_lobby);
   EXPECT_FALSE(b.play_again || b.back_to_drive);
   EXPECT_TRUE(b.server_note);  // not hosted here
+  // The lobby's host is told to ask whoever runs the server, not the host.
+  EXPECT_EQ(screens::recording_note(l.mp), screens::server_recording_note_to_host);
+  l.lobby().host = 2;
+  EXPECT_EQ(screens::recording_note(l.mp), screens::server_recording_note);
+  l.lobby().host = 1;
   l.mp.skirmish = true;
   b = screens::results_buttons(l.mp);
   EXPECT_TRUE(b.play_again && b.back_to_drive);

@@ -53,6 +53,8 @@ TEST(SettingsLines, ModesAndWords) {
   s.time_limit_s = 61;
   EXPECT_EQ(mp::settings_lines(s)[3], "Time limit: 1.0 min");
   EXPECT_EQ(mp::settings_lines(s)[4], "Ends when a player reaches 20 kills");
+  s.score_limit = 1;
+  EXPECT_EQ(mp::settings_lines(s)[4], "Ends when a player reaches 1 kill");
   EXPECT_EQ(mp::settings_lines(s)[5], "1 bot (normal)");
   s = net::MatchSettings{};
   s.mode = net::Mode::AttackDefence;

@@ -14,12 +14,14 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <set>
 #include <thread>
 
 #include "client/multiplayer/multiplayer.hpp"
+#include "client/multiplayer/screens.hpp"
 #include "net/client/session.hpp"
 #include "net/protocol/client_msg.hpp"
 #include "net/wire/hello.hpp"
@@ -173,6 +175,113 @@ TEST(TwoGames, SameMatchAndTheHostJoinsFirst) {
   joiner.mp.leave();
   host.mp.leave();
   EXPECT_FALSE(host.mp.server);
+  fs::remove_all(dir);
+}
+
+// A free-for-all of two players that the host ends before anyone scored:
+// the two share the lead, and each game's results window tells its player
+// a draw, neither "You won!"; the match's own summary says so too.
+TEST(TwoGames, AFreeForAllTheHostEndsUndecidedIsADrawForBoth) {
+  const fs::path dir = fs::temp_directory_path() / fmt::format("tavrosel-two-games-draw-{}", ::getpid());
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  net::ServerConfig config = host_config("Host", "pw", dir / "replays", 0);
+  config.bind = "127.0.0.1:0";
+  config.settings.mode = net::Mode::FreeForAll;
+  config.settings.bots = 0;
+  config.settings.time_limit_s = 300;
+  auto server = net::spawn_local(config);
+  ASSERT_TRUE(server) << server.error();
+  const std::uint16_t port = server->addr.port();
+
+  Game host(dir / "host.json");
+  host.mp.server = std::move(*server);
+  host.mp.connecting = Connecting::start(fmt::format("127.0.0.1:{}", port), "Host", "pw");
+  ASSERT_TRUE(frames_until({&host}, [&] { return host.mp.client && !host.mp.client->lobby.players.empty(); }))
+      << host.mp.error.value_or("");
+  Game joiner(dir / "joiner.json");
+  joiner.mp.connecting = Connecting::start(fmt::format("127.0.0.1:{}", port), "Joiner", "pw");
+  ASSERT_TRUE(frames_until({&host, &joiner}, [&] { return joiner.mp.client && host.mp.client->lobby.players.size() == 2; }))
+      << joiner.mp.error.value_or("");
+  joiner.mp.client->set_ready(true);
+  ASSERT_TRUE(frames_until({&host, &joiner}, [&] {
+    const auto& players = host.mp.client->lobby.players;
+    return players.size() == 2 && players[1].ready;
+  }));
+  host.mp.client->send(net::ClientMsg{net::ClientMsg::Start{}});
+  ASSERT_TRUE(frames_until({&host, &joiner}, [&] { return host.mp.client->session && joiner.mp.client->session; }));
+  host.mp.client->send(net::ClientMsg{net::ClientMsg::EndMatch{}});
+  ASSERT_TRUE(frames_until({&host, &joiner}, [&] { return host.mp.results && joiner.mp.results; }));
+
+  for (Game* g : {&host, &joiner}) {
+    SCOPED_TRACE(g == &host ? "host" : "joiner");
+    const net::Results& r = *g->mp.results;
+    EXPECT_EQ(r.reason, "ended by the host");
+    EXPECT_EQ(r.winners.size(), 2u);  // both lead with no kill
+    EXPECT_TRUE(r.summary.starts_with("A draw between")) << r.summary;
+    EXPECT_EQ(screens::standing(r, g->mp.client->you), screens::Standing::Drew);
+    const std::optional<screens::Line> line = screens::standing_line(r, g->mp.client->you);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->text, "A draw: you share the lead");
+    EXPECT_EQ(line->colour, screens::amber);
+  }
+  joiner.mp.leave();
+  host.mp.leave();
+  fs::remove_all(dir);
+}
+
+// A vehicle given up through a change of tank: the server's answer is told
+// once, in the feed, never in the chat; it goes when the new vehicle comes,
+// and nothing of it is left in the lobby's chat after the match.
+TEST(TwoGames, TheGiveUpNoticeIsShownOnceAndGoesWithTheNewVehicle) {
+  const fs::path dir = fs::temp_directory_path() / fmt::format("tavrosel-two-games-give-up-{}", ::getpid());
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  net::ServerConfig config = host_config("Host", "pw", dir / "replays", 0);
+  config.bind = "127.0.0.1:0";
+  config.settings.mode = net::Mode::Teams;
+  config.settings.bots = 0;
+  config.settings.time_limit_s = 600;
+  config.speed = 5.0;  // the 20 s before a change of tank, in four
+  auto server = net::spawn_local(config);
+  ASSERT_TRUE(server) << server.error();
+  Game host(dir / "host.json");
+  host.mp.server = std::move(*server);
+  host.mp.connecting = Connecting::start(fmt::format("127.0.0.1:{}", host.mp.server->addr.port()), "Host", "pw");
+  ASSERT_TRUE(frames_until({&host}, [&] { return host.mp.client && !host.mp.client->lobby.players.empty(); }))
+      << host.mp.error.value_or("");
+  host.mp.client->send(net::ClientMsg{net::ClientMsg::Start{}});
+  ASSERT_TRUE(frames_until({&host}, [&] { return host.mp.client->session != nullptr; }));
+  const auto given_up = [](std::string_view text) { return text.starts_with("Vehicle given up"); };
+  const auto in_feed = [&] {
+    return std::count_if(host.mp.feed.entries.begin(), host.mp.feed.entries.end(),
+                         [&](const KillFeed::Line& l) { return given_up(l.text); });
+  };
+  const auto in_chat = [&] {
+    return std::count_if(host.mp.chat.entries.begin(), host.mp.chat.entries.end(),
+                         [&](const ChatEntry& e) { return given_up(e.text); });
+  };
+  // Past the 20 s of match time a vehicle must fight before it is changed.
+  ASSERT_TRUE(frames_until({&host}, [&] { return host.mp.client->session->replica.world.time > 21.0; }, std::chrono::seconds(30)));
+  host.mp.redeploy.waiting = true;  // as the change-tank window leaves it once the design is accepted
+  host.mp.client->send(net::ClientMsg{net::ClientMsg::Redeploy{}});
+  ASSERT_TRUE(frames_until({&host}, [&] { return in_feed() > 0; }));
+  EXPECT_EQ(in_feed(), 1);
+  EXPECT_EQ(in_chat(), 0);
+  ASSERT_TRUE(host.mp.redeploy.status);
+  EXPECT_TRUE(given_up(*host.mp.redeploy.status));
+  // The new vehicle comes: the notice of its coming goes.
+  ASSERT_TRUE(frames_until({&host}, [&] {
+    const auto& rows = host.mp.client->session->scoreboard.rows;
+    return !rows.empty() && rows[0].deaths == 1 && !rows[0].respawn_at;
+  }));
+  frames_until({&host}, [&] { return in_feed() == 0; }, std::chrono::seconds(2));
+  EXPECT_EQ(in_feed(), 0);
+  EXPECT_FALSE(host.mp.redeploy.status);
+  host.mp.client->send(net::ClientMsg{net::ClientMsg::EndMatch{}});
+  ASSERT_TRUE(frames_until({&host}, [&] { return host.mp.results.has_value(); }));
+  EXPECT_EQ(in_chat(), 0);
+  host.mp.leave();
   fs::remove_all(dir);
 }
 

@@ -221,7 +221,9 @@ TEST(Update, ChatLinesAndTheRedeployAnswer) {
   EXPECT_TRUE(f.mp.redeploy.status_ok);
   ASSERT_EQ(f.mp.feed.entries.size(), 1u);
   EXPECT_TRUE(f.mp.feed.entries[0].highlight);
-  EXPECT_EQ(f.mp.chat.entries.size(), 4u);
+  // The answer is the feed's alone: not in the chat beside it, nor later in the lobby's.
+  EXPECT_EQ(f.mp.chat.entries.size(), 3u);
+  for (const ChatEntry& e : f.mp.chat.entries) EXPECT_FALSE(e.text.starts_with("Vehicle given up")) << e.text;
 }
 
 TEST(Update, RefusalsInTheLobbyAndTheChangeTankWindow) {
