@@ -462,7 +462,9 @@ TEST(ReplaysApp, AFreeForAllsViewsAreNamedByTheirPlayers) {
     const auto& units = p.replayer->world.units;
     const std::vector<std::uint8_t> teams = replays::Playback::teams(units);
     ASSERT_GE(teams.size(), 2u);
-    if (mode == net::Mode::FreeForAll) ASSERT_EQ(teams.size(), units.size());  // one player a team
+    if (mode == net::Mode::FreeForAll) {
+      ASSERT_EQ(teams.size(), units.size());  // one player a team
+    }
     for (const std::uint8_t team : teams) {
       std::string expected = fmt::format("As Team {} saw it", team + 1);
       if (mode == net::Mode::FreeForAll) {
@@ -475,7 +477,9 @@ TEST(ReplaysApp, AFreeForAllsViewsAreNamedByTheirPlayers) {
       f.click(expected);
       EXPECT_EQ(p.team_view, team) << expected;
     }
-    if (mode == net::Mode::FreeForAll) EXPECT_FALSE(drawn_text::find(side_runs(), "As Team "));
+    if (mode == net::Mode::FreeForAll) {
+      EXPECT_FALSE(drawn_text::find(side_runs(), "As Team "));
+    }
     f.tap(Key::Escape);
     ASSERT_FALSE(ui.playback.has_value());
   }
@@ -519,7 +523,7 @@ TEST(ReplaysApp, TheScoresTableIsColouredAsTheMap) {
     // The other vehicle's row, in its side's colour.
     const sim::Unit& other = units[1 - followed];
     const std::string other_row = other.name == replay_scenes::host_name ? other.name : other.name + " (bot)";
-    const auto row = std::find_if(drawn.begin(), drawn.end(), [&](const drawn_text::Run& r) { return r.text == other_row; });
+    const auto row = std::find_if(drawn.begin(), drawn.end(), [&](const drawn_text::Run& r) { return r.text.starts_with(other_row + " "); });
     ASSERT_NE(row, drawn.end()) << other_row;
     EXPECT_EQ(row->colour, other.team == side ? blue : orange);
     f.frame({app_test::release(Key::Tab)});
@@ -545,16 +549,14 @@ TEST(ReplaysApp, TheGridsColumnsFitTheirTextsAtTheSmallSize) {
   replays::ReplaysUi& ui = *app.replays_ui;
   ASSERT_TRUE(ui.open);
   const std::vector<drawn_text::Run> drawn = drawn_text::runs();
-  // Every "Made by" cell: "this version" on one line, or "this" over "version".
-  std::size_t whole = 0, this_alone = 0, version_alone = 0;
+  // Every "Made by" cell reads "this version" whole: a row's cells read as
+  // one run, its spaces put back.
+  std::size_t version = 0;
   for (const drawn_text::Run& r : drawn) {
-    whole += r.text == "this version";
-    this_alone += r.text == "this";
-    version_alone += r.text == "version";
-    EXPECT_FALSE(r.text.starts_with("this vers") && r.text != "this version") << r.text;
+    version += r.text.find("this version") != std::string::npos;
+    EXPECT_EQ(r.text.find("this vers "), std::string::npos) << r.text;
   }
-  EXPECT_EQ(whole + version_alone, recorded.size());
-  EXPECT_EQ(this_alone, version_alone);
+  EXPECT_EQ(version, recorded.size());
   // Each result's first line holds more than its first word.
   for (const replays::Listing& l : ui.library.listings) {
     const replays::Summary* s = l.readable();
