@@ -240,10 +240,6 @@ GridFit fit_grid(float avail, float fixed, const std::array<Giver, 4>& givers, f
   fit.stacked = true;
   total += buttons_stacked;
   if (total <= avail) return fit;
-  // Cut to the point, the table's own layout ran a few points past the list
-  // and clipped the row's buttons ("Verif"): the cut keeps a cell's padding
-  // of room in hand.
-  avail -= 2.0f * ImGui::GetStyle().CellPadding.x;
   // The columns are cut to one width, each kept at its longest word: the
   // level is found by halving, as the total falls as the level does.
   const auto at_level = [&](float level) {
