@@ -10,6 +10,7 @@
 #include "net/ops/ops.hpp"
 #include "net/replay/replay.hpp"
 #include "net/report/report.hpp"
+#include "sim/core/utf8.hpp"
 #include "sim/world/world.hpp"
 
 namespace client::replays {
@@ -161,6 +162,23 @@ std::vector<std::uint8_t> Playback::teams(std::span<const sim::Unit> units) {
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
+}
+
+std::string Playback::team_name(std::uint8_t team) const {
+  const std::string numbered = fmt::format("Team {}", team + 1);
+  if (replayer->replay->header.settings.mode != net::Mode::FreeForAll) return numbered;
+  // Every vehicle the team has had, spawned by the recording or there from
+  // its first tick: one name among them is the player's.
+  const std::string* name = nullptr;
+  const auto take = [&](const std::string& n) {
+    if (!name) name = &n;
+    return *name == n;
+  };
+  for (const Arrival& a : arrivals)
+    if (a.team == team && !take(a.name)) return numbered;
+  for (const sim::Unit& u : replayer->world.units)
+    if (u.team == team && !take(u.name)) return numbered;
+  return name && !sim::utf8::trim(*name).empty() ? *name : numbered;
 }
 
 std::vector<UnitRow> Playback::units() const {

@@ -133,6 +133,10 @@ class Playback {
   std::uint64_t shown_tick() const;
   // The distinct teams of the units, ascending.
   static std::vector<std::uint8_t> teams(std::span<const sim::Unit> units);
+  // What the view chooser calls a team: in a free-for-all each team is one
+  // player, named where the recording names its vehicles with one name;
+  // "Team {}" otherwise.
+  std::string team_name(std::uint8_t team) const;
   // The vehicles of the match up to the current tick, in the order they
   // came (those of one tick by unit), each with its own row.
   std::vector<UnitRow> units() const;

@@ -208,8 +208,7 @@ std::string tag_of(const Listing& l) {
   return "";
 }
 
-// The recordings grid's columns whose text wraps, in the order they give
-// way where the list is narrower than the grid: the result, then "Made by",
+// The recordings grid's columns whose text wraps: the result, "Made by",
 // the mode and the players.
 constexpr std::array<int, 4> wrapping_columns{5, 6, 2, 3};
 
@@ -222,9 +221,11 @@ struct Giver {
 // How the recordings grid fits the list's width. `fixed` is what the
 // columns that never wrap take (with every column's padding). The row's
 // buttons go on two lines first, where one line does not fit; then the
-// wrapping columns give way in their order, each down to its longest word.
-// Only past that does the list scroll sideways, rather than break a word
-// or push the buttons and the check off the right edge.
+// wrapping columns give way together, the widest first, none below its
+// longest word: one column taken down to a word while the others kept
+// their whole lines read as a column of single words. Only past that does
+// the list scroll sideways, rather than break a word or push the buttons
+// and the check off the right edge.
 struct GridFit {
   std::array<float, 4> widths{};  // of the wrapping columns, in their order
   bool stacked = false;           // the row's buttons on two lines
@@ -238,12 +239,29 @@ GridFit fit_grid(float avail, float fixed, const std::array<Giver, 4>& givers, f
   if (total + buttons_line <= avail) return fit;
   fit.stacked = true;
   total += buttons_stacked;
-  for (std::size_t i = 0; i < givers.size() && total > avail; ++i) {
-    const float cut = std::min(total - avail, std::max(givers[i].full - givers[i].floor, 0.0f));
-    fit.widths[i] -= cut;
-    total -= cut;
+  if (total <= avail) return fit;
+  // The columns are cut to one width, each kept at its longest word: the
+  // level is found by halving, as the total falls as the level does.
+  const auto at_level = [&](float level) {
+    std::array<float, 4> w{};
+    for (std::size_t i = 0; i < givers.size(); ++i)
+      w[i] = std::max(givers[i].floor, std::min(givers[i].full, level));
+    return w;
+  };
+  const auto sum = [](const std::array<float, 4>& w) { return w[0] + w[1] + w[2] + w[3]; };
+  const float others = total - sum(fit.widths);
+  float low = 0.0f, high = 0.0f;
+  for (const Giver& g : givers) high = std::max(high, g.full);
+  if (others + sum(at_level(low)) > avail) {
+    fit.widths = at_level(low);
+    fit.width = std::ceil(others + sum(fit.widths));
+    return fit;
   }
-  if (total > avail) fit.width = std::ceil(total);
+  for (int i = 0; i < 40; ++i) {
+    const float mid = (low + high) / 2;
+    (others + sum(at_level(mid)) <= avail ? low : high) = mid;
+  }
+  fit.widths = at_level(std::floor(low));
   return fit;
 }
 
@@ -489,7 +507,11 @@ void list_screen(ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
         ImGui::PopStyleColor();
         ImGui::TableNextColumn();
         if (s->same_sim) {
-          coloured(colours::grey, made_by_text(*s));
+          // Wrapped as the other version's note: the column may be narrowed
+          // to its longest word.
+          ImGui::PushStyleColor(ImGuiCol_Text, colours::grey);
+          ui::widgets::text_wrapped(made_by_text(*s));
+          ImGui::PopStyleColor();
         } else {
           ImGui::PushStyleColor(ImGuiCol_Text, colours::amber);
           ui::widgets::text_wrapped(made_by_text(*s));

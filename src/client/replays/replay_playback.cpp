@@ -154,6 +154,10 @@ std::size_t spawns_so_far(const Playback& p) {
 // one), following the chosen vehicle.
 Viewer viewer_of(const Playback& p) { return Viewer{Viewer::Team{p.team_view, p.chosen}}; }
 
+// The side the map draws as friends, which every list of the playback
+// colours by.
+std::uint8_t own_side_of(const Playback& p) { return own_side(viewer_of(p), p.replayer->world); }
+
 void refresh_drive(Playback& p) {
   const sim::World& w = p.replayer->world;
   if (w.units.empty()) {
@@ -399,16 +403,14 @@ void side_panel(ReplaysUi& ui, Playback& p, const fonts::Faces& faces) {
   pb_weak("Click one (here or on the map), or press its number, to follow it.");
   const auto rows = p.units();
   // Friends and the others as the map draws them: by the side it shows.
-  const std::uint8_t side = own_side(viewer_of(p), p.replayer->world);
+  const std::uint8_t side = own_side_of(p);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const replays::UnitRow& r = rows[i];
     const std::string key = r.present && r.index < 9 ? std::to_string(r.index + 1) : std::string(" ");
     const std::string text = fmt::format("{}  {}{}{}", key, r.name, r.bot ? " (bot)" : "", r.out ? " - out" : "");
     const bool chosen = r.present && r.index == p.chosen;
-    ImVec4 colour = colours::white;
+    ImVec4 colour = colours::of_team(r.team, side, h.settings.mode == net::Mode::FreeForAll);
     if (r.out) colour = colours::grey;
-    else if (r.team == side) colour = colours::blue;
-    else if (h.settings.mode != net::Mode::FreeForAll) colour = colours::orange;
     if (chosen) colour = colours::yellow;
     ImGui::PushStyleColor(ImGuiCol_Text, colour);
     if (chosen && faces.strong) ImGui::PushFont(faces.strong);
@@ -442,7 +444,9 @@ void side_panel(ReplaysUi& ui, Playback& p, const fonts::Faces& faces) {
   ImGui::BeginDisabled(!h.settings.fog);
   for (std::uint8_t team : Playback::teams(p.replayer->world.units)) {
     ImGui::PushID(team);
-    if (ImGui::RadioButton(fmt::format("As Team {} saw it", team + 1).c_str(), p.team_view == team)) p.team_view = team;
+    const std::string label = fmt::format("As {} saw it", p.team_name(team));
+    if (ImGui::RadioButton(label.c_str(), p.team_view == team)) p.team_view = team;
+    spots::note(label);
     ImGui::PopID();
   }
   ImGui::EndDisabled();
@@ -560,6 +564,8 @@ void scores_overlay(const Playback& p, const fonts::Faces& faces) {
   std::vector<BoardRow> rows = mp::board_rows(board->rows, mode, me, p.time());
   if (!anyone)
     for (auto& r : rows) r.me = false;
+  const std::uint8_t side = own_side_of(p);
+  const bool free_for_all = mode == net::Mode::FreeForAll;
   const ImGuiViewport& vp = *ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(ImVec2(vp.WorkPos.x + vp.WorkSize.x / 2, vp.WorkPos.y + vp.WorkSize.y / 2 - 20), ImGuiCond_Always,
                           ImVec2(0.5f, 0.5f));
@@ -589,7 +595,7 @@ void scores_overlay(const Playback& p, const fonts::Faces& faces) {
           ImGui::TableNextRow();
           ImGui::TableNextColumn();
           if (faces.strong) ImGui::PushFont(faces.strong);
-          pb_text(*team == 0 ? colours::blue : colours::orange, fmt::format("Team {}: {}", *team + 1, board->team_scores[*team]));
+          pb_text(colours::of_team(*team, side, false), fmt::format("Team {}: {}", *team + 1, board->team_scores[*team]));
           if (faces.strong) ImGui::PopFont();
         }
         for (const BoardRow& r : rows) {
@@ -598,7 +604,7 @@ void scores_overlay(const Playback& p, const fonts::Faces& faces) {
           ImGui::TableNextColumn();
           const std::string name = r.bot ? fmt::format("{} (bot)", r.name) : r.name;
           if (r.me && faces.strong) ImGui::PushFont(faces.strong);
-          pb_text(r.me ? colours::yellow : r.teams ? (r.team == 0 ? colours::blue : colours::orange) : colours::white, name);
+          pb_text(r.me ? colours::yellow : colours::of_team(r.team, side, free_for_all), name);
           if (r.me && faces.strong) ImGui::PopFont();
           for (const std::uint32_t n : {r.kills, r.deaths, r.team_kills}) {
             ImGui::TableNextColumn();

@@ -432,5 +432,143 @@ TEST(ReplaysApp, AVehicleKeepsItsRowAndTheRowsTakeTheMapsColours) {
   }
 }
 
+// A free-for-all with fog watched as each side saw it: every team is one
+// player, and the view chooser names the player ("As Bot 2 saw it"), not
+// the number no screen of the match ever showed; a team mode keeps "Team {}".
+TEST(ReplaysApp, AFreeForAllsViewsAreNamedByTheirPlayers) {
+  ReplayFrames f;
+  TavroselApp& app = *f.app;
+  const std::string host(replay_scenes::host_name);
+  std::vector<std::pair<net::Mode, fs::path>> recorded;
+  for (const net::Mode mode : {net::Mode::FreeForAll, net::Mode::Teams}) {
+    net::MatchSettings s;
+    s.mode = mode;
+    s.fog = true;
+    s.time_limit_s = 30;
+    s.score_limit = 0;
+    const auto r = replay_scenes::record(app.mp.replays_dir(), s, {{host, 0}, {"Bot 1", 1}, {"Bot 2", 0}}, 4, 600);
+    ASSERT_TRUE(r.has_value());
+    recorded.emplace_back(mode, *r);
+  }
+  f.click("Replays");
+  replays::ReplaysUi& ui = *app.replays_ui;
+  for (const auto& [mode, path] : recorded) {
+    SCOPED_TRACE(mode == net::Mode::FreeForAll ? "free-for-all" : "two teams");
+    f.click("Watch " + path.filename().string());
+    ASSERT_TRUE(ui.playback.has_value());
+    replays::Playback& p = *ui.playback;
+    if (p.playing) f.tap(Key::Space);
+    f.frame();
+    const auto& units = p.replayer->world.units;
+    const std::vector<std::uint8_t> teams = replays::Playback::teams(units);
+    ASSERT_GE(teams.size(), 2u);
+    if (mode == net::Mode::FreeForAll) {
+      ASSERT_EQ(teams.size(), units.size());  // one player a team
+    }
+    for (const std::uint8_t team : teams) {
+      std::string expected = fmt::format("As Team {} saw it", team + 1);
+      if (mode == net::Mode::FreeForAll) {
+        const auto u = std::find_if(units.begin(), units.end(), [&](const sim::Unit& x) { return x.team == team; });
+        ASSERT_NE(u, units.end());
+        expected = fmt::format("As {} saw it", u->name);
+      }
+      EXPECT_TRUE(drawn_text::find(side_runs(), expected)) << expected;
+      // The button chooses that team's view.
+      f.click(expected);
+      EXPECT_EQ(p.team_view, team) << expected;
+    }
+    if (mode == net::Mode::FreeForAll) {
+      EXPECT_FALSE(drawn_text::find(side_runs(), "As Team "));
+    }
+    f.tap(Key::Escape);
+    ASSERT_FALSE(ui.playback.has_value());
+  }
+}
+
+// The scores table held up by Tab takes the map's colours too: the side of
+// the vehicle followed in blue, the other orange, whichever team number it
+// has; followed from Team 2, Team 2's heading is the blue one.
+TEST(ReplaysApp, TheScoresTableIsColouredAsTheMap) {
+  ReplayFrames f;
+  TavroselApp& app = *f.app;
+  const auto recorded = record_until(app, 30, 900);
+  ASSERT_TRUE(recorded.has_value());
+  f.click("Replays");
+  f.click("Watch " + recorded->filename().string());
+  replays::ReplaysUi& ui = *app.replays_ui;
+  ASSERT_TRUE(ui.playback.has_value());
+  replays::Playback& p = *ui.playback;
+  if (p.playing) f.tap(Key::Space);
+  p.seek_to(600);
+  settle(f, p);
+  ASSERT_TRUE(p.replayer->board);
+  const ImU32 blue = ImGui::ColorConvertFloat4ToU32(replay_ui::colours::blue);
+  const ImU32 orange = ImGui::ColorConvertFloat4ToU32(replay_ui::colours::orange);
+  const auto& units = p.replayer->world.units;
+  for (std::size_t followed = 0; followed < units.size() && followed < 2; ++followed) {
+    SCOPED_TRACE(units[followed].name);
+    f.tap(static_cast<Key>(static_cast<int>(Key::Num1) + static_cast<int>(followed)));
+    ASSERT_EQ(p.chosen, followed);
+    // Tab held over two frames: the table shows while it is down.
+    f.frame({app_test::press(Key::Tab)});
+    f.frame();
+    const std::uint8_t side = units[followed].team;
+    ASSERT_EQ(p.drive->own_side(), side);
+    const std::vector<drawn_text::Run> drawn = drawn_text::runs();
+    for (const std::uint8_t team : {std::uint8_t{0}, std::uint8_t{1}}) {
+      const auto heading = drawn_text::find(drawn, fmt::format("Team {}: {}", team + 1, p.replayer->board->team_scores[team]));
+      ASSERT_TRUE(heading) << "Team " << team + 1;
+      EXPECT_EQ(heading->colour, team == side ? blue : orange) << "Team " << team + 1;
+    }
+    // The other vehicle's row, in its side's colour.
+    const sim::Unit& other = units[1 - followed];
+    const std::string other_row = other.name == replay_scenes::host_name ? other.name : other.name + " (bot)";
+    const auto row = std::find_if(drawn.begin(), drawn.end(), [&](const drawn_text::Run& r) { return r.text.starts_with(other_row + " "); });
+    ASSERT_NE(row, drawn.end()) << other_row;
+    EXPECT_EQ(row->colour, other.team == side ? blue : orange);
+    f.frame({app_test::release(Key::Tab)});
+    f.frame();
+  }
+}
+
+// At 1024 x 640 the recordings grid's columns fit their texts: "this
+// version" reads whole (wrapped if it must), and the result, given way with
+// the others rather than before them, keeps more than one word on a line.
+TEST(ReplaysApp, TheGridsColumnsFitTheirTextsAtTheSmallSize) {
+  ReplayFrames f;
+  TavroselApp& app = *f.app;
+  std::vector<fs::path> recorded;
+  for (std::uint32_t limit : {1u, 2u}) {
+    const auto r = record_until(app, limit, 1u << 30);
+    ASSERT_TRUE(r.has_value());
+    recorded.push_back(*r);
+  }
+  ImGui::GetIO().DisplaySize = ImVec2(1024, 640);
+  f.click("Replays");
+  f.frame();
+  replays::ReplaysUi& ui = *app.replays_ui;
+  ASSERT_TRUE(ui.open);
+  const std::vector<drawn_text::Run> drawn = drawn_text::runs();
+  // Every "Made by" cell reads "this version" whole: a row's cells read as
+  // one run, its spaces put back.
+  std::size_t version = 0;
+  for (const drawn_text::Run& r : drawn) {
+    version += r.text.find("this version") != std::string::npos;
+    EXPECT_EQ(r.text.find("this vers "), std::string::npos) << r.text;
+  }
+  EXPECT_EQ(version, recorded.size());
+  // Each result's first line holds more than its first word.
+  for (const replays::Listing& l : ui.library.listings) {
+    const replays::Summary* s = l.readable();
+    ASSERT_TRUE(s);
+    const std::string first_word = s->outcome.substr(0, s->outcome.find(' '));
+    ASSERT_NE(first_word, s->outcome);
+    const auto line = std::find_if(drawn.begin(), drawn.end(),
+                                   [&](const drawn_text::Run& r) { return s->outcome.starts_with(r.text) && r.text.starts_with(first_word); });
+    ASSERT_NE(line, drawn.end()) << s->outcome;
+    EXPECT_GT(line->text.size(), first_word.size()) << s->outcome;
+  }
+}
+
 }  // namespace replays_app_test
 }  // namespace client::app
