@@ -248,11 +248,16 @@ void research_page(CareerState& state, const fonts::Faces& faces) {
                               : standing == NodeStanding::ComingLater ? std::string("later")
                                                                       : fmt::format("{} RP", node.cost);
     const float inner = width - 14.0f;
-    if (!board.narrowed()) {
+    // The cost beside the title wherever both fit on the top line, so the
+    // text below has the box's whole width.
+    const bool beside_title = !board.narrowed() || text_width(title_font, 14.0f, node.title) +
+                                                           text_width(title_font, 12.5f, right) + 8.0f <=
+                                                       inner;
+    if (beside_title) {
       board_text(draw, title_font, 14.0f, at(box.x + 7, box.y + 4), Corner::TopLeft, look.title, node.title);
       board_text(draw, title_font, 12.5f, at(box.x + width - 7, box.y + 5), Corner::TopRight, look.border, right);
       board_text(draw, title_font, 11.5f, at(box.x + 7, box.y + 39), Corner::BottomLeft, colour::grey,
-                 box_text(node.text));
+                 ui::widgets::fitted_text(*title_font, 11.5f, box_text(node.text), inner));
     } else {
       // The title has the top line to itself, smaller where it would not
       // fit; the cost stands at the bottom right, the text left of it.

@@ -213,9 +213,17 @@ std::string fitted_text(const ImFont& font, float size, std::string_view text, f
   constexpr std::string_view ellipsis = "\u2026";
   // The starts that end on a code point's first byte, the longest that fits
   // found by halving.
+  // A cut inside a number ("40,0…") would read as another figure: the
+  // ends inside a run of digits and separators are not tried.
+  const auto in_number = [](char c) { return (c >= '0' && c <= '9') || c == ',' || c == '.'; };
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
   std::vector<std::size_t> ends;
-  for (std::size_t i = 1; i < text.size(); ++i)
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ends.push_back(i);
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (in_number(text[i - 1]) && in_number(text[i]) && (digit(text[i - 1]) || digit(text[i]))) continue;
+    ends.push_back(i);
+  }
+  if (ends.empty()) return std::string(ellipsis);
   const auto start = [&](std::size_t k) {
     std::string_view head = text.substr(0, ends[k]);
     while (!head.empty() && (head.back() == ' ' || head.back() == '\t')) head.remove_suffix(1);
