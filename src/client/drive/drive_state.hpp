@@ -63,6 +63,9 @@ struct Viewer {
   struct Team {
     std::optional<std::uint8_t> team;
     std::size_t unit = 0;
+    // The team as the replay names it ("Team 2", or in a free-for-all its
+    // player's name); empty for "Team N".
+    std::string name;
     bool operator==(const Team&) const = default;
   };
   std::variant<Own, Follow, Team> value;

@@ -867,8 +867,10 @@ Piece legend_of(Painter& painter, const DriveState& drive) {
 
 // In place of the plates of a unit the viewing team does not see: whose
 // they were and why they are gone.
-Piece unseen_plate(Painter& painter, const sim::Unit& u, std::uint8_t team) {
-  const Rows rows{text_row(fmt::format("{}: not seen by Team {}", u.name, team + 1), muted)};
+Piece unseen_plate(Painter& painter, const DriveState& drive, const sim::Unit& u, std::uint8_t team) {
+  const auto* viewing = std::get_if<Viewer::Team>(&drive.viewer.value);
+  const std::string by = viewing && !viewing->name.empty() ? viewing->name : fmt::format("Team {}", team + 1);
+  const Rows rows{text_row(fmt::format("{}: not seen by {}", u.name, by), muted)};
   const float w = hud_plate::rows_width(painter, rows, 150);
   return Piece::plate("vehicle", Anchor::TopLeft, 55, 0, std::pair{rows, w}, std::nullopt, std::pair{rows, w});
 }
@@ -920,7 +922,7 @@ std::vector<Piece> hud_pieces(Painter& painter, const Rect& screen, const DriveS
     add(out, stores_plate(painter, screen, drive, *seen, density), density);
   } else if (const std::optional<std::uint8_t> team = drive.viewing_team(); u && team) {
     // Only a viewing team leaves a unit unseen.
-    add(out, unseen_plate(painter, *u, *team), density);
+    add(out, unseen_plate(painter, drive, *u, *team), density);
   }
   add(out, units_plate(painter, drive), density);
   if (seen) {

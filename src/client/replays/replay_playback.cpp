@@ -152,7 +152,9 @@ std::size_t spawns_so_far(const Playback& p) {
 
 // Whose view the world view draws: the team viewed (everything without
 // one), following the chosen vehicle.
-Viewer viewer_of(const Playback& p) { return Viewer{Viewer::Team{p.team_view, p.chosen}}; }
+Viewer viewer_of(const Playback& p) {
+  return Viewer{Viewer::Team{p.team_view, p.chosen, p.team_view ? p.team_name(*p.team_view) : std::string()}};
+}
 
 // The side the map draws as friends, which every list of the playback
 // colours by.

@@ -243,12 +243,15 @@ TEST(HudFrame, AFollowedUnitTheTeamDoesNotSeeShowsNoPlates) {
     Viewer viewer;
     bool seen_by_team_0;
     bool plates;
+    const char* by = "Team 1";  // who the plate says does not see it
   };
   const Case cases[] = {
       {Viewer{Viewer::Team{std::uint8_t{0}, 2}}, false, false},
       {Viewer{Viewer::Team{std::uint8_t{0}, 2}}, true, true},
       {Viewer{Viewer::Team{std::nullopt, 2}}, false, true},
       {Viewer{Viewer::Follow{2}}, false, true},
+      // A free-for-all's team is its player, named as the view chooser names it.
+      {Viewer{Viewer::Team{std::uint8_t{0}, 2, "Irena"}}, false, false, "Irena"},
   };
   for (const Case& c : cases) {
     DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
@@ -267,7 +270,7 @@ TEST(HudFrame, AFollowedUnitTheTeamDoesNotSeeShowsNoPlates) {
       for (const char* n : {"alarms", "guns", "stores", "dial"}) EXPECT_EQ(has(pieces, n), c.plates) << what << ": " << n;
       EXPECT_TRUE(has(pieces, "vehicle")) << what;
       const std::vector<std::string> texts = painted_texts(drive, d);
-      EXPECT_EQ(any_contains(texts, "Enemy casemate: not seen by Team 1"), !c.plates) << what;
+      EXPECT_EQ(any_contains(texts, fmt::format("Enemy casemate: not seen by {}", c.by)), !c.plates) << what;
       EXPECT_EQ(any_contains(texts, "km/h"), c.plates) << what;
     }
   }
