@@ -562,12 +562,16 @@ void TavroselApp::bug_frame(Shell& shell) {
         crew_priorities_ui::button_shown().value_or(crew_priorities_ui::button_box(left, bottom));
     ImGui::SetNextWindowPos(ImVec2(crew.left, crew.top - 4 - ImGui::GetFrameHeight()));
     ImGui::SetNextWindowBgAlpha(0.0f);
+    // The window no larger than its button, so that none of it lies over
+    // the crew button below and takes its clicks.
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1.0f, 1.0f));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
     const bool shown = ImGui::Begin("##bug_button", nullptr,
                                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
                                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
                                         ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove);
-    ImGui::PopStyleVar();
+    ImGui::PopStyleVar(3);
     if (shown) {
       if (ImGui::Button("Report bug (F8)")) {
         ui::REPORT_REQUESTED = true;

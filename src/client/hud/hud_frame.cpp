@@ -178,10 +178,6 @@ std::optional<Rect> zone_kept_clear(const Rect& screen, const DriveState& drive,
   const sim::Zone& z = drive.world->scenario->zone;
   const painter::Point c = world.to_screen(z.pos);
   const float r = world.length(z.radius);
-  // A ring wider than the middle of the screen shows round any plate; one
-  // that small a plate could hide whole.
-  const Rect middle = hud_layout::keep_out(screen);
-  if (2 * r > middle.width() || 2 * r > middle.height()) return std::nullopt;
   return kept_box(screen, {c.x - r, c.y - r, c.x + r, c.y + r});
 }
 

@@ -125,9 +125,9 @@ struct LaidOut {
 // large as the middle of the screen the display keeps clear.
 std::vector<Rect> units_kept_clear(const Rect& screen, const DriveState& drive, const draw::ScreenMap& world);
 // The zone's ring of a battle with rules, kept clear the same way (the
-// rules make it known to everyone) while it is small enough for a plate to
-// hide it whole (no larger than the middle of the screen); none without
-// rules.
+// rules make it known to everyone): a wide ring round its centre, as large
+// as the middle of the screen, where its line and name stand when the zone
+// lies to one side; none without rules.
 std::optional<Rect> zone_kept_clear(const Rect& screen, const DriveState& drive, const draw::ScreenMap& world);
 // Builds, sorts and lays out; with the world's place on the screen, the
 // plates keep off the units of `units_kept_clear` and the zone's ring.

@@ -1324,11 +1324,11 @@ TEST(HudFrame, AReplayWatchedAsEverythingKeepsEveryVehicleInSight) {
   }
 }
 
-// The zone's ring counts among what the pieces keep off while a plate could
-// hide it whole: a ring 5 m across under the top centre moves the objective
-// plate (a wave defence's wave plate) off it; a ring wider than the middle
-// of the screen shows round any plate and is not kept clear.
-TEST(HudFrame, TheZonesRingIsKeptClearWhileAPlateCouldHideIt) {
+// The zone's ring counts among what the pieces keep off: a ring 5 m across
+// under the top centre moves the objective plate (a wave defence's wave
+// plate) off it; of a ring wider than the middle of the screen, a box that
+// large round its centre.
+TEST(HudFrame, ThePiecesKeepOffTheZonesRing) {
   DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
   sim::World& w = *drive.world;
   sim::Scenario sc;
@@ -1340,8 +1340,7 @@ TEST(HudFrame, TheZonesRingIsKeptClearWhileAPlateCouldHideIt) {
   const auto on = [](const Rect& a, const Rect& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
   };
-  // Radius 5 m: 40 points round (640, 52); 30 m: 480 points across, wider
-  // than the middle's 332.8.
+  // Radius 5 m: 40 points round (640, 52).
   w.scenario->zone.radius = 5;
   const Rect ring{600, 12, 680, 92};
   const std::optional<Rect> kept = zone_kept_clear(screen, drive, map);
@@ -1358,8 +1357,15 @@ TEST(HudFrame, TheZonesRingIsKeptClearWhileAPlateCouldHideIt) {
   ASSERT_TRUE(on(objective(unaware).rect, ring)) << "the plate stands on the ring when it does not know of it";
   EXPECT_NE(objective(laid).form, Form::Hidden);
   EXPECT_FALSE(on(objective(laid).rect, ring));
+  // 30 m: 240 points round (640, 52), 480 across; the box round its centre
+  // 332.8 x 197.6, the middle's size.
   w.scenario->zone.radius = 30;
-  EXPECT_FALSE(zone_kept_clear(screen, drive, map));
+  const std::optional<Rect> wide = zone_kept_clear(screen, drive, map);
+  ASSERT_TRUE(wide);
+  EXPECT_NEAR(wide->left, 640 - 166.4f, 0.01f);
+  EXPECT_NEAR(wide->top, 52 - 98.8f, 0.01f);
+  EXPECT_NEAR(wide->right, 640 + 166.4f, 0.01f);
+  EXPECT_NEAR(wide->bottom, 52 + 98.8f, 0.01f);
 }
 
 TEST(HudFrame, RunningGearAlarmWeighsTheLoadAgainstWhatTheWheelsBear) {
