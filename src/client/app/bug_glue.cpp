@@ -21,6 +21,7 @@
 #include "client/ui/widgets.hpp"
 #include "client/windows/table.hpp"
 #include "client/bugreport/glue.hpp"
+#include "client/drawings/crew_priorities_ui.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/editor/journal.hpp"
 #include "client/platform/open_folder.hpp"
@@ -550,15 +551,28 @@ void TavroselApp::bug_frame(Shell& shell) {
   const bool scene_allows =
       !screenshot || (screenshot->scene && std::holds_alternative<BugScene>(screenshot->scene->value));
   if (!replays_ui->open && (match || driving) && r.stage.idle() && scene_allows) {
+    // Over the view's lower left corner, in the room the display keeps
+    // there: just above the crew priorities button, clear of it and of the
+    // map scale's label under it (beside it, the button stood on both).
     const ImGuiViewport& vp = *ImGui::GetMainViewport();
     const bool whole = multiplayer_active(mp) || !canvas_rect.proper();
     const float left = whole ? vp.WorkPos.x : canvas_rect.x0;
     const float bottom = whole ? vp.WorkPos.y + vp.WorkSize.y : canvas_rect.y1;
-    ImGui::SetNextWindowPos(ImVec2(left + 76, bottom - 58));
+    const crew_priorities_ui::ButtonBox crew =
+        crew_priorities_ui::button_shown().value_or(crew_priorities_ui::button_box(left, bottom));
+    ImGui::SetNextWindowPos(ImVec2(crew.left, crew.top - 4 - ImGui::GetFrameHeight()));
     ImGui::SetNextWindowBgAlpha(0.0f);
-    if (ImGui::Begin("##bug_button", nullptr,
-                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
-                         ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove)) {
+    // The window no larger than its button, so that none of it lies over
+    // the crew button below and takes its clicks.
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1.0f, 1.0f));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    const bool shown = ImGui::Begin("##bug_button", nullptr,
+                                    ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                                        ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+                                        ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove);
+    ImGui::PopStyleVar(3);
+    if (shown) {
       if (ImGui::Button("Report bug (F8)")) {
         ui::REPORT_REQUESTED = true;
         shell.request_repaint();

@@ -173,6 +173,26 @@ void set_open(bool open) {
   open_flags()[context] = open;
 }
 
+namespace {
+
+// The button's box and the toolkit frame it was drawn in.
+thread_local std::optional<std::pair<ButtonBox, int>> SHOWN;
+
+}  // namespace
+
+ButtonBox button_box(float x, float y) {
+  const std::string key = keys::label(keys::Action::CrewPriorities, keys::current_layout());
+  const std::string widest = fmt::format("Crew ({}) !", key);
+  const ImVec2 pad = ImGui::GetStyle().FramePadding;
+  const float w = ImGui::CalcTextSize(widest.c_str()).x + 2 * pad.x, h = ImGui::GetFrameHeight();
+  return {x + 12.0f, y - 58.0f, x + 12.0f + w, y - 58.0f + h};
+}
+
+std::optional<ButtonBox> button_shown() {
+  if (!SHOWN || !ImGui::GetCurrentContext() || SHOWN->second != ImGui::GetFrameCount()) return std::nullopt;
+  return SHOWN->first;
+}
+
 Outcome frame(ImGuiContext& context, float x, float y, const sim::Unit* unit, sim::CrewPriorities& order,
               bool typing) {
   ImGuiContext* before = ImGui::GetCurrentContext();
@@ -182,6 +202,7 @@ Outcome frame(ImGuiContext& context, float x, float y, const sim::Unit* unit, si
 
   const std::string key = keys::label(keys::Action::CrewPriorities, keys::current_layout());
   const bool demoted = any_demoted(unit);
+  SHOWN = std::pair{button_box(x, y), ImGui::GetFrameCount()};
   ImGui::SetNextWindowPos(ImVec2(x + 12.0f, y - 58.0f));
   constexpr ImGuiWindowFlags area = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
                                     ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |

@@ -67,6 +67,18 @@ struct Outcome {
 Outcome frame(ImGuiContext& context, float x, float y, const sim::Unit* unit, sim::CrewPriorities& order,
               bool typing);
 
+// The box the button takes with the view's lower left corner at (x, y), in
+// points: as wide as its widest label ("Crew (J) !"), so that what stands
+// beside it keeps its place while the mark comes and goes. Measured in the
+// current toolkit frame.
+struct ButtonBox {
+  float left = 0, top = 0, right = 0, bottom = 0;
+  bool operator==(const ButtonBox&) const = default;
+};
+ButtonBox button_box(float x, float y);
+// The box of the button `frame` drew in the current toolkit frame, or none.
+std::optional<ButtonBox> button_shown();
+
 // The open flag of the current toolkit context ("crew-priorities-open").
 bool is_open();
 void set_open(bool open);

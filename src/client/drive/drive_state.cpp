@@ -170,6 +170,15 @@ bool DriveState::sees(std::size_t unit) const {
   return !team || world->sees(*team, unit);
 }
 
+bool DriveState::kept_in_sight(std::size_t unit) const {
+  if (unit >= world->units.size() || world->units[unit].cleared || !sees(unit)) return false;
+  if (unit == shown_unit()) return true;
+  const sim::Unit& u = world->units[unit];
+  if (u.is_knocked_out()) return false;
+  const std::optional<std::uint8_t> team = viewing_team();
+  return !team || u.team != *team;
+}
+
 std::uint8_t DriveState::own_side() const { return client::own_side(viewer, *world); }
 
 turret_modes::DriveView DriveState::turret_view() const {

@@ -161,6 +161,12 @@ class DriveState {
   // world view draws it and its aids (gun lines, aim) by it, and the
   // heads-up display shows the shown unit's plates and alarms by it.
   bool sees(std::size_t unit) const;
+  // Whether the display must leave the unit in sight on the map: the shown
+  // unit, and every unit still fighting that the viewing team sees and that
+  // is not one of its own. With no viewing team (a replay watched as
+  // everything) no unit is anyone's friend, so every one still fighting.
+  // The live views and the playback's all ask this.
+  bool kept_in_sight(std::size_t unit) const;
   // The team whose units are friends.
   std::uint8_t own_side() const;
   // What the turret modes read of this drive.

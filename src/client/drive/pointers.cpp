@@ -24,7 +24,7 @@ constexpr float arrow_length = 14.0f;
 constexpr float arrow_half_width = 5.0f;
 constexpr float label_gap = 3.0f;    // between the arrow's base and the label's plate
 constexpr float plate_margin = 3.0f;
-constexpr float slide_step = 4.0f;   // how far in each try moves the pointer
+constexpr float slide_step = 4.0f;   // how far along the edge each try moves the pointer
 constexpr float fold = 28.0f;        // enemy tips closer than this share one pointer
 
 bool off(const ScreenRect& r, Point p) { return !(p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom); }
@@ -62,6 +62,31 @@ bool overlaps_any(const labels::Box& b, std::span<const labels::Box> boxes) {
 }
 
 labels::Box box_of(const ScreenRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+// How far a point of the rectangle's edge lies along it, walked clockwise
+// from the top-left corner.
+float perimeter_of(const ScreenRect& r, Point at) {
+  const float across = r.right - r.left, down = r.bottom - r.top;
+  const float to_top = std::fabs(at.y - r.top), to_right = std::fabs(at.x - r.right);
+  const float to_bottom = std::fabs(at.y - r.bottom), to_left = std::fabs(at.x - r.left);
+  const float nearest = std::min({to_top, to_right, to_bottom, to_left});
+  if (nearest == to_top) return std::clamp(at.x - r.left, 0.0f, across);
+  if (nearest == to_right) return across + std::clamp(at.y - r.top, 0.0f, down);
+  if (nearest == to_bottom) return across + down + std::clamp(r.right - at.x, 0.0f, across);
+  return 2 * across + down + std::clamp(r.bottom - at.y, 0.0f, down);
+}
+
+// The point of the rectangle's edge that far along it (any distance, round
+// and round).
+Point on_perimeter(const ScreenRect& r, float s) {
+  const float across = r.right - r.left, down = r.bottom - r.top, round = 2 * (across + down);
+  s = std::fmod(s, round);
+  if (s < 0) s += round;
+  if (s <= across) return {r.left + s, r.top};
+  if (s <= across + down) return {r.right, r.top + (s - across)};
+  if (s <= 2 * across + down) return {r.right - (s - across - down), r.bottom};
+  return {r.left, r.bottom - (s - 2 * across - down)};
+}
 
 }  // namespace
 
@@ -116,6 +141,11 @@ std::vector<std::optional<PointerPlace>> place_pointers(painter::Painter& painte
   const Point centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
   const ScreenRect inner{rect.left + edge_inset, rect.top + edge_inset, rect.right - edge_inset, rect.bottom - edge_inset};
   const labels::Box middle = box_of(hud_layout::keep_out(rect));
+  const float across = inner.right - inner.left, down = inner.bottom - inner.top;
+  const float round = 2 * (across + down);
+  // How far along the edge a pointer may stand from where the line to its
+  // target leaves the view: beyond that it would read as another way.
+  const float most_slide = std::max(rect.right - rect.left, rect.bottom - rect.top) / 2;
   std::vector<labels::Box> taken;
   std::vector<Point> enemy_tips;
   for (const Target& t : targets) {
@@ -123,7 +153,7 @@ std::vector<std::optional<PointerPlace>> place_pointers(painter::Painter& painte
     const Point p = view.to_screen(t.at);
     const float dx = p.x - centre.x, dy = p.y - centre.y;
     const float length = std::hypot(dx, dy);
-    if (!(length > 0.0f) || !(inner.right > inner.left) || !(inner.bottom > inner.top)) continue;
+    if (!(length > 0.0f) || !(across > 0.0f) || !(down > 0.0f)) continue;
     const Point u{dx / length, dy / length};
     // Where the line from the centre leaves the inner rectangle.
     const float reach = std::min(u.x != 0.0f ? (u.x > 0 ? inner.right - centre.x : inner.left - centre.x) / u.x : 1e30f,
@@ -137,27 +167,42 @@ std::vector<std::optional<PointerPlace>> place_pointers(painter::Painter& painte
     }
     const Point text = painter.text_size(pointer_text_size, t.text);
     const float w = text.x + 2 * plate_margin, h = text.y + 2 * plate_margin;
-    for (float in = 0.0f; in < reach; in += slide_step) {
+    // The pointer with its tip at a point of the edge, its arrow pointing
+    // from there to the target.
+    const auto pointer_at = [&](Point tip) {
+      const float ax = p.x - tip.x, ay = p.y - tip.y, al = std::hypot(ax, ay);
+      const Point v = al > 0.0f ? Point{ax / al, ay / al} : u;
       PointerPlace place;
-      const Point tip{edge.x - u.x * in, edge.y - u.y * in};
-      const Point base{tip.x - u.x * arrow_length, tip.y - u.y * arrow_length};
-      place.arrow = {tip, Point{base.x - u.y * arrow_half_width, base.y + u.x * arrow_half_width},
-                     Point{base.x + u.y * arrow_half_width, base.y - u.x * arrow_half_width}};
+      const Point base{tip.x - v.x * arrow_length, tip.y - v.y * arrow_length};
+      place.arrow = {tip, Point{base.x - v.y * arrow_half_width, base.y + v.x * arrow_half_width},
+                     Point{base.x + v.y * arrow_half_width, base.y - v.x * arrow_half_width}};
       // The label just inside the arrow's base, along the same line, held
       // within the view's edge where the line leaves near a corner.
-      const float along = label_gap + std::fabs(u.x) * w / 2 + std::fabs(u.y) * h / 2;
-      Point c{base.x - u.x * along, base.y - u.y * along};
+      const float along = label_gap + std::fabs(v.x) * w / 2 + std::fabs(v.y) * h / 2;
+      Point c{base.x - v.x * along, base.y - v.y * along};
       c.x = std::clamp(c.x, inner.left + w / 2, std::max(inner.left + w / 2, inner.right - w / 2));
       c.y = std::clamp(c.y, inner.top + h / 2, std::max(inner.top + h / 2, inner.bottom - h / 2));
       place.label = {c.x - w / 2, c.y - h / 2, c.x + w / 2, c.y + h / 2};
       const std::array<Point, 5> corners{place.arrow[0], place.arrow[1], place.arrow[2], Point{place.label.x0, place.label.y0},
                                          Point{place.label.x1, place.label.y1}};
       place.box = labels::bounds(corners);
-      if (place.box.overlaps(middle)) break;
-      if (overlaps_any(place.box, keep_off) || overlaps_any(place.box, taken)) continue;
-      taken.push_back(place.box);
-      out.back() = place;
-      break;
+      return place;
+    };
+    // A pointer stays at the edge: where the plates stand on its place it
+    // moves along the edge, the nearer way first, to the first free spot.
+    const float start = perimeter_of(inner, edge);
+    for (float slide = 0.0f; slide <= most_slide && slide <= round / 2; slide += slide_step) {
+      bool placed = false;
+      for (const float sign : {1.0f, -1.0f}) {
+        if (slide == 0.0f && sign < 0) continue;
+        const PointerPlace place = pointer_at(on_perimeter(inner, start + sign * slide));
+        if (place.box.overlaps(middle) || overlaps_any(place.box, keep_off) || overlaps_any(place.box, taken)) continue;
+        taken.push_back(place.box);
+        out.back() = place;
+        placed = true;
+        break;
+      }
+      if (placed) break;
     }
   }
   return out;

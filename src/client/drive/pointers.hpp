@@ -57,13 +57,14 @@ struct PointerPlace {
 };
 
 // Where each target's pointer stands, in the targets' order: its tip at the
-// view's edge (8 points in) on the line from the view's centre toward the
-// target, moved in along that line until the pointer lies on no box of
+// view's edge (8 points in) where the line from the view's centre toward the
+// target leaves it, moved along the edge, the nearer way first and at most
+// half the view's longer side, until the pointer lies on no box of
 // `keep_off` (the display's plates, the windows over the view, the units on
-// it) and on no pointer before it, and never into the middle of the view
-// the display keeps clear; none where that finds no room, and none for an
-// enemy whose tip would stand within 28 points of a nearer enemy's (that
-// one points the way for both).
+// it) and on no pointer before it, its arrow pointing from where it stands
+// to the target; none where that finds no room, and none for an enemy whose
+// tip would stand within 28 points of a nearer enemy's (that one points the
+// way for both).
 std::vector<std::optional<PointerPlace>> place_pointers(painter::Painter& painter, const ScreenRect& rect,
                                                         const WorldToScreen& view, std::span<const Target> targets,
                                                         std::span<const labels::Box> keep_off);

@@ -510,7 +510,11 @@ std::string arcs_of(const sim::Vehicle& v, std::span<const std::size_t> mounts) 
   return fmt::format("the arcs of {} mounts", mounts.size());
 }
 
-std::optional<std::string> arc_note_of(const sim::Vehicle& v, std::span<const Bearing> guns) {
+// Said only where it helps: a knocked-out vehicle fires no more, and with
+// its engine out the hull cannot turn, so the advice to turn it goes.
+std::optional<std::string> arc_note_of(const sim::Unit& u, std::span<const Bearing> guns) {
+  if (u.is_knocked_out()) return std::nullopt;
+  const sim::Vehicle& v = u.vehicle;
   std::vector<std::size_t> outside;
   bool any = false;
   for (const Bearing& b : guns) {
@@ -520,7 +524,7 @@ std::optional<std::string> arc_note_of(const sim::Vehicle& v, std::span<const Be
   }
   if (outside.empty()) return std::nullopt;
   std::ranges::sort(outside);
-  return fmt::format("outside {}{}", arcs_of(v, outside), any ? "" : ": turn the hull");
+  return fmt::format("outside {}{}", arcs_of(v, outside), any || u.immobile() ? "" : ": turn the hull");
 }
 
 // ---- Layer 22: what lies off the view ----
@@ -599,7 +603,7 @@ void draw_world(Painter& p, const ScreenRect& rect, const WorldToScreen& view, c
     const std::vector<Bearing> guns = bearings(u, f.drive.aim);
     draw_gun_lines(p, f, u, guns);
     bears = all_bear(guns);
-    note = arc_note_of(u.vehicle, guns);
+    note = arc_note_of(u, guns);
   }
   if (!hidden) draw_aim_cross(p, f, bears, note);
   draw_pointers(p, f);
@@ -610,7 +614,7 @@ void draw_world(Painter& p, const ScreenRect& rect, const WorldToScreen& view, c
 }
 
 std::optional<std::string> arc_note(const sim::Unit& unit, sim::Vec2 aim) {
-  return arc_note_of(unit.vehicle, bearings(unit, aim));
+  return arc_note_of(unit, bearings(unit, aim));
 }
 
 ScreenRect unit_screen_box(const sim::Unit& unit, const WorldToScreen& view) {

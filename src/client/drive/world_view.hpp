@@ -48,8 +48,9 @@ float shot_fade(double age);
 ScreenRect unit_screen_box(const sim::Unit& unit, const WorldToScreen& view);
 // The word beside the aim cross while a gun the player lays cannot reach
 // the aim: which mounts' arcs it lies outside ("outside the arc of 'bow
-// gun'"), and, when none of those guns reaches it, ": turn the hull". None
-// while every one can.
+// gun'"), and, when none of those guns reaches it and the hull can turn
+// (an engine runs), ": turn the hull". None while every one can, nor on a
+// knocked-out vehicle.
 std::optional<std::string> arc_note(const sim::Unit& unit, sim::Vec2 aim);
 // A straight colour at an opacity (0 to 1), premultiplied, each channel rounded.
 painter::Rgba colour_at(std::uint8_t r, std::uint8_t g, std::uint8_t b, double opacity);

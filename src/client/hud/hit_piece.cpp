@@ -46,12 +46,15 @@ std::vector<Fill> fills_of_art(const std::vector<ArtQuad>& quads) {
   return out;
 }
 
+// The height of a line of the small form's sentence.
+constexpr float small_line = 17.0f;
+
 // What the panel's drawing keeps of this frame's piece.
 struct HitPieceState {
   std::shared_ptr<Picture> picture;
   std::vector<std::shared_ptr<Picture>> others;
   std::vector<CaptionLine> full, compact;
-  std::string line;
+  std::vector<std::string> line;  // the small form's sentence, on more lines where one cannot hold it
   HitPreview* preview = nullptr;
   double now = 0.0;  // the drive's clock
   float opacity = 1.0f;
@@ -74,8 +77,11 @@ void paint_hit_piece(HitPieceState& s, Painter& painter, const hud::Rect& r, hud
   if (form == hud::Form::Small) {
     const float a = std::clamp(150.0f * opacity, 0.0f, 255.0f);
     painter.fill_rect({r.left, r.top}, {r.right, r.bottom}, 4, Rgba{0, 0, 0, static_cast<std::uint8_t>(a)});
-    painter.text({r.left + 6, (r.top + r.bottom) / 2}, {painter::Across::Left, painter::Down::Centre}, 13,
-                 draw::times(newest_or_light(picture), opacity), s.line);
+    const float top = (r.top + r.bottom) / 2 - small_line * static_cast<float>(s.line.size()) / 2;
+    for (std::size_t i = 0; i < s.line.size(); ++i)
+      painter.text({r.left + 6, top + small_line * (static_cast<float>(i) + 0.5f)},
+                   {painter::Across::Left, painter::Down::Centre}, 13, draw::times(newest_or_light(picture), opacity),
+                   s.line[i]);
     return;
   }
   const bool full = form == hud::Form::Full;
@@ -172,13 +178,15 @@ namespace {
 // The picture's caption lines wrapped to the width, in the short wording
 // where the whole one would need more lines than the form has: a sentence
 // cut after its plate would lose what the round could pierce, and the
-// effects line after it.
+// effects line after it. Where even the short wording needs more, the form
+// takes the lines it needs (the layout shrinks it if they find no room)
+// rather than end in "…".
 std::vector<CaptionLine> fitted_captions(Painter& painter, const Picture& picture, std::size_t captions, float width,
                                          std::size_t max) {
-  std::vector<CaptionLine> whole =
-      wrapped(painter, caption_lines(picture, captions), width, std::numeric_limits<std::size_t>::max());
+  constexpr std::size_t all = std::numeric_limits<std::size_t>::max();
+  std::vector<CaptionLine> whole = wrapped(painter, caption_lines(picture, captions), width, all);
   if (whole.size() <= max) return whole;
-  return wrapped(painter, caption_lines(picture, captions, Wording::Short), width, max);
+  return wrapped(painter, caption_lines(picture, captions, Wording::Short), width, all);
 }
 
 }  // namespace
@@ -214,7 +222,8 @@ std::optional<hud::Piece> piece(Painter& painter, const DriveState& drive, hud::
   state->compact_height = Hc;
   state->full = fitted_captions(painter, *picture, 4, P - 14, 7);
   state->compact = fitted_captions(painter, *picture, 2, Pc - 14, H >= 700 ? 5 : 3);
-  // The one line in the fullest wording that fits its room.
+  // The one line in the fullest wording that fits its room; where not even
+  // the barest does, that one broken into lines, not cut.
   const float line_room = std::min(0.4f * W, 320.0f);
   std::string line;
   for (const Wording wording : {Wording::Whole, Wording::Short, Wording::Bare}) {
@@ -222,7 +231,9 @@ std::optional<hud::Piece> piece(Painter& painter, const DriveState& drive, hud::
     line = one.empty() ? std::string() : one.front().text;
     if (hud_plate::text_width(painter, line, 13) <= line_room) break;
   }
-  state->line = hud_plate::clip_text(painter, line, line_room, 13);
+  state->line = hud_plate::wrap_text(painter, line, line_room, 13);
+  float line_width = 0;
+  for (const std::string& l : state->line) line_width = std::max(line_width, hud_plate::text_width(painter, l, 13));
   const float strip = picture->hits.size() > 1 || !preview.others.empty() ? 18.0f : 0.0f;
 
   hud::Piece out;
@@ -234,7 +245,7 @@ std::optional<hud::Piece> piece(Painter& painter, const DriveState& drive, hud::
   const auto lines_height = [](std::size_t n) { return 15.0f * static_cast<float>(n); };
   out.want.offer(hud::Form::Full, {P, Hf + 20 + 6 + strip + lines_height(state->full.size()) + 4});
   out.want.offer(hud::Form::Medium, {Pc, Hc + 20 + 6 + strip + lines_height(state->compact.size()) + 4});
-  out.want.offer(hud::Form::Small, {hud_plate::text_width(painter, state->line, 13) + 20, 23});
+  out.want.offer(hud::Form::Small, {line_width + 20, 23 + small_line * static_cast<float>(state->line.size() - 1)});
   out.paint = [state](Painter& p, const hud::Rect& r, hud::Form form) { paint_hit_piece(*state, p, r, form); };
   return out;
 }

@@ -139,30 +139,46 @@ void time_stage(bool timed, std::chrono::steady_clock::time_point start) {
   perf::STAGE_NS[2].fetch_add(static_cast<std::uint64_t>(ns.count()), std::memory_order_relaxed);
 }
 
+// A box the display keeps clear: what it holds, a margin round it, no
+// larger than the middle of the screen the display keeps clear, so that a
+// vehicle zoomed to fill the view, or a wide zone, leaves the plates their
+// corners. None for an empty box.
+std::optional<Rect> kept_box(const Rect& screen, const Rect& box) {
+  if (!(box.left <= box.right && box.top <= box.bottom)) return std::nullopt;
+  const Rect middle = hud_layout::keep_out(screen);
+  constexpr float margin = 6.0f;
+  const float cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
+  const float hw = std::min(box.width() / 2 + margin, middle.width() / 2);
+  const float hh = std::min(box.height() / 2 + margin, middle.height() / 2);
+  return Rect{cx - hw, cy - hh, cx + hw, cy + hh};
+}
+
 }  // namespace
 
 std::vector<Rect> units_kept_clear(const Rect& screen, const DriveState& drive, const draw::ScreenMap& world) {
   std::vector<Rect> out;
   const sim::World& w = *drive.world;
-  // The followed unit, then every enemy still fighting (a boss among them).
+  // The followed unit, then the others the display leaves in sight: the
+  // enemies still fighting (a boss among them), every vehicle in a replay
+  // watched as everything.
   std::vector<std::size_t> units{drive.shown_unit()};
-  const std::uint8_t own = drive.own_side();
   for (std::size_t i = 0; i < w.units.size(); ++i)
-    if (i != units.front() && w.units[i].team != own && !w.units[i].is_knocked_out()) units.push_back(i);
+    if (i != units.front()) units.push_back(i);
   // No larger than the middle keep-out: zoomed in on a vehicle that fills
   // the view, the plates keep off its middle only.
-  const Rect middle = hud_layout::keep_out(screen);
-  const float most_w = middle.width(), most_h = middle.height();
-  constexpr float margin = 6.0f;
   for (const std::size_t i : units) {
-    if (i >= w.units.size() || w.units[i].cleared || !drive.sees(i)) continue;
-    const Rect box = drive_ui::unit_screen_box(w.units[i], world);
-    if (!(box.left <= box.right && box.top <= box.bottom)) continue;
-    const float cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
-    const float hw = std::min(box.width() / 2 + margin, most_w / 2), hh = std::min(box.height() / 2 + margin, most_h / 2);
-    out.push_back({cx - hw, cy - hh, cx + hw, cy + hh});
+    if (!drive.kept_in_sight(i)) continue;
+    if (std::optional<Rect> box = kept_box(screen, drive_ui::unit_screen_box(w.units[i], world))) out.push_back(*box);
   }
   return out;
+}
+
+std::optional<Rect> zone_kept_clear(const Rect& screen, const DriveState& drive, const draw::ScreenMap& world) {
+  if (!drive.world->scenario) return std::nullopt;
+  const sim::Zone& z = drive.world->scenario->zone;
+  const painter::Point c = world.to_screen(z.pos);
+  const float r = world.length(z.radius);
+  return kept_box(screen, {c.x - r, c.y - r, c.x + r, c.y + r});
 }
 
 LaidOut lay_out_hud(Painter& painter, const Rect& screen, const DriveState& drive, const Hover& hover,
@@ -177,7 +193,11 @@ LaidOut lay_out_hud(Painter& painter, const Rect& screen, const DriveState& driv
   std::vector<Want> wants;
   wants.reserve(pieces.size());
   for (const Piece& p : pieces) wants.push_back(p.want);
-  const std::vector<Rect> clear = world ? units_kept_clear(screen, drive, *world) : std::vector<Rect>{};
+  std::vector<Rect> clear;
+  if (world) {
+    clear = units_kept_clear(screen, drive, *world);
+    if (std::optional<Rect> zone = zone_kept_clear(screen, drive, *world)) clear.push_back(*zone);
+  }
   std::vector<hud_layout::Placed> used = hud_layout::layout(screen, wants, clear);
   if (hover.pointer) {
     const float x = hover.pointer->x, y = hover.pointer->y;

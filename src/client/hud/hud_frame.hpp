@@ -119,12 +119,18 @@ struct LaidOut {
   std::vector<hud_layout::Placed> used;
 };
 // The units the display's pieces keep off, given where the world lies on
-// the screen: the shown unit and every enemy still in the fight, each as the
-// view draws it (none the viewing team does not see), at most as large as
-// the middle of the screen the display keeps clear.
+// the screen: those `DriveState::kept_in_sight` names (the shown unit and
+// every enemy still in the fight the viewing team sees; every vehicle still
+// fighting with no viewing team), each as the view draws it, at most as
+// large as the middle of the screen the display keeps clear.
 std::vector<Rect> units_kept_clear(const Rect& screen, const DriveState& drive, const draw::ScreenMap& world);
+// The zone's ring of a battle with rules, kept clear the same way (the
+// rules make it known to everyone): a wide ring round its centre, as large
+// as the middle of the screen, where its line and name stand when the zone
+// lies to one side; none without rules.
+std::optional<Rect> zone_kept_clear(const Rect& screen, const DriveState& drive, const draw::ScreenMap& world);
 // Builds, sorts and lays out; with the world's place on the screen, the
-// plates keep off the units of `units_kept_clear`.
+// plates keep off the units of `units_kept_clear` and the zone's ring.
 LaidOut lay_out_hud(painter::Painter& painter, const Rect& screen, const DriveState& drive, const Hover& hover,
                     std::vector<Piece> extra = {}, const draw::ScreenMap* world = nullptr);
 // Paints what was laid out; the placements used, in sorted order.

@@ -906,9 +906,10 @@ std::vector<Piece> hud_pieces(Painter& painter, const Rect& screen, const DriveS
   if (drive.paused)
     out.push_back(Piece::label("paused", Anchor::Top, 80, 6, painter, "PAUSED (P to continue)", 14, amber));
   if (u && drive.viewer.own() && u->is_knocked_out()) out.push_back(knocked_out_piece());
-  // The map scale and, above it, the crew priorities button.
   for (Piece& p : objective_pieces(painter, drive, screen, world)) out.push_back(std::move(p));
-  out.push_back(Piece::reserved("scale", Anchor::BottomLeft, 99, 0, {160, 64}));
+  // The map scale and, above it, the crew priorities button and the bug
+  // report's button over that.
+  out.push_back(Piece::reserved("scale", Anchor::BottomLeft, 99, 0, {160, 84}));
   if (density == Density::Off) {
     out.push_back(Piece::label("off-hint", Anchor::Bottom, 10, 1, painter, "Display off: H to show it", 12, muted));
     return out;

@@ -380,6 +380,11 @@ void sort_alarms(std::vector<Alarm>& alarms) {
   std::stable_sort(alarms.begin(), alarms.end(), [](const Alarm& a, const Alarm& b) { return a.level < b.level; });
 }
 
+namespace {
+// The height of a side text's line under its title in the compact styles.
+constexpr float under_line = 15.0f;
+}  // namespace
+
 AlarmPlates alarm_plates(Painter& painter, std::span<const Alarm> alarms, int style, float x, float y, float width) {
   AlarmPlates out;
   const std::size_t most = style == 2 ? 1 : 3;
@@ -390,11 +395,7 @@ AlarmPlates alarm_plates(Painter& painter, std::span<const Alarm> alarms, int st
     float w = 0, h = 0;
     if (style == 0) {
       plate.title = clip_text(painter, a.title, width - 36, ts);
-      if (!a.text.empty()) {
-        std::vector<std::string> lines = wrap_text(painter, a.text, width - 36, ds);
-        if (lines.size() > 2) lines.resize(2);
-        plate.lines = std::move(lines);
-      }
+      if (!a.text.empty()) plate.lines = wrap_text(painter, a.text, width - 36, ds);
       float widest = text_width(painter, plate.title, ts);
       for (const std::string& l : plate.lines) widest = std::max(widest, text_width(painter, l, ds));
       w = std::min(widest + 36, width);
@@ -403,14 +404,26 @@ AlarmPlates alarm_plates(Painter& painter, std::span<const Alarm> alarms, int st
       plate.title = a.title;
       const std::string side =
           style == 2 && alarms.size() >= 2 ? fmt::format("+{} more", alarms.size() - 1) : a.text;
+      const float title_w = text_width(painter, a.title, ts);
       const float side_w = side.empty() ? 0.0f : text_width(painter, side, ds) + 10;
-      if (!side.empty()) plate.lines.push_back(side);
-      w = std::min(text_width(painter, a.title, ts) + side_w + 24, width);
       h = 27;
+      if (title_w + side_w + 24 <= width) {
+        if (!side.empty()) plate.lines.push_back(side);
+        w = title_w + side_w + 24;
+      } else {
+        // Too long for one row: the side text under the title, broken to
+        // the plate's inner width, rather than cut at its end.
+        plate.under = !side.empty();
+        if (plate.under) plate.lines = wrap_text(painter, side, width - 24, ds);
+        float widest = title_w;
+        for (const std::string& l : plate.lines) widest = std::max(widest, text_width(painter, l, ds));
+        w = std::min(widest + 24, width);
+        h += under_line * static_cast<float>(plate.lines.size());
+      }
     }
     const float left = x + (width - w) / 2;
     plate.rect = {left, y, left + w, y + h};
-    y += style == 0 ? h + 4 : 31;
+    y += h + 4;
     out.plates.push_back(std::move(plate));
   }
   if (style != 2 && alarms.size() >= 4) {
@@ -466,9 +479,13 @@ void draw_alarms(Painter& painter, const hud_layout::Rect& rect, hud_layout::For
                      13.0f, light, plate.lines[l]);
     } else {
       const std::string title = clip_text(painter, plate.title, r.width() - 24, ts);
-      const float cy = (r.top + r.bottom) / 2;
+      const float cy = plate.under ? r.top + 13.5f : (r.top + r.bottom) / 2;
       painter.text({r.left + 12, cy}, {Across::Left, Down::Centre}, ts, title_colour, title);
-      if (!plate.lines.empty()) {
+      if (plate.under) {
+        for (std::size_t l = 0; l < plate.lines.size(); ++l)
+          painter.text({r.left + 12, r.top + 23 + under_line * static_cast<float>(l)}, {Across::Left, Down::Top}, 12.0f,
+                       light, plate.lines[l]);
+      } else if (!plate.lines.empty()) {
         const float sx = r.left + 12 + text_width(painter, title, ts) + 10;
         painter.text({sx, cy + 1}, {Across::Left, Down::Centre}, 12.0f, light,
                      clip_text(painter, plate.lines[0], r.right - 12 - sx, 12.0f));

@@ -202,7 +202,10 @@ void sort_alarms(std::vector<Alarm>& alarms);
 
 struct AlarmPlate {
   std::string title;
-  std::vector<std::string> lines;  // the side text (styles 1, 2) or up to two detail lines (style 0)
+  // The detail lines (style 0); the side text (styles 1, 2), one line beside
+  // the title or, when `under`, broken into lines under it.
+  std::vector<std::string> lines;
+  bool under = false;
   hud_layout::Rect rect;
   bool operator==(const AlarmPlate&) const = default;
 };
@@ -211,7 +214,10 @@ struct AlarmPlates {
   std::optional<hud_layout::Rect> more;  // the "+{} more" plate
 };
 // Alarm plates centred in [x, x + width] from y down: style 0 full (three at
-// most), 1 compact (three), 2 single (one, "+{} more" at its side).
+// most), 1 compact (three), 2 single (one, "+{} more" at its side). No
+// sentence is cut: the full style keeps every line of its text, and a side
+// text that does not fit beside its title goes under it, on as many lines
+// as it needs.
 AlarmPlates alarm_plates(painter::Painter& painter, std::span<const Alarm> alarms, int style, float x, float y,
                          float width);
 // The box the plates of that style take.

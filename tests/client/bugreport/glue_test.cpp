@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "client/bugreport/glue.hpp"
+#include "client/drawings/crew_priorities_ui.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/multiplayer/design_pick.hpp"
 #include "client/multiplayer/multiplayer.hpp"
@@ -723,6 +724,35 @@ TEST(BugGlue, TheFloatingButtonShowsInADriveBesideALobby) {
   f.frame();
   EXPECT_TRUE(spots::find("Report bug (F8)"));
   spots::record(false);
+}
+
+// In a drive the report button stands just above the crew priorities
+// button, in the corner the display keeps free: it touches neither that
+// button nor the map scale's label under it, and a press on the crew
+// button's top edge goes to the crew button, not to a report.
+TEST(BugGlue, TheFloatingButtonStandsAboveTheCrewButtonClearOfTheScale) {
+  AppFrames f(scene_shot(BugScene::Button));
+  spots::record(true);
+  f.frame();
+  f.frame();
+  const auto bug = spots::find("Report bug (F8)");
+  spots::record(false);
+  ASSERT_TRUE(bug);
+  const std::optional<client::crew_priorities_ui::ButtonBox> crew = client::crew_priorities_ui::button_shown();
+  ASSERT_TRUE(crew);
+  EXPECT_LE(bug->max.y + 4, crew->top + 0.01f) << "on the crew button";
+  EXPECT_NEAR(bug->min.x, crew->left, 0.5f);
+  // The scale's label: a length in metres under the crew button.
+  std::optional<drawn_text::Run> scale;
+  for (const drawn_text::Run& r : drawn_text::runs())
+    if (r.text.ends_with(" m") && r.y0 >= crew->top && r.x0 < crew->right) scale = r;
+  ASSERT_TRUE(scale) << "no scale label under the crew button";
+  EXPECT_FALSE(bug->max.x > scale->x0 && scale->x1 > bug->min.x && bug->max.y > scale->y0 && scale->y1 > bug->min.y)
+      << "on the scale's label " << scale->text;
+  const float x = (crew->left + crew->right) / 2, y = crew->top + 1;
+  f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", x, y));
+  EXPECT_TRUE(client::crew_priorities_ui::is_open());
+  EXPECT_TRUE(f.app->bug->reporter.stage.idle());
 }
 
 // A report taken in a match on someone else's server, over a connection

@@ -230,7 +230,17 @@ TEST(Pointers, PointersStandOffThePlatesTheUnitsAndEachOther) {
   };
   const Case cases[] = {
       {"east, at the edge", {{1500, 0}}, {}, {labels::Box{933, 391, 992, 409}}},
-      {"east, in past a plate at the edge", {{1500, 0}}, {{900, 350, 1000, 450}}, {labels::Box{841, 391, 900, 409}}},
+      // Along the edge past a plate that stands on its place, down first
+      // (clockwise): its tip at (992, 460) 15 steps of 4 down, the first
+      // whose label clears the plate, the arrow still on the target
+      // (2000, 400), 3.4 degrees up.
+      {"east, along the edge past a plate", {{1500, 0}}, {{900, 350, 1000, 450}}, {labels::Box{932.6f, 453.3f, 992, 471.3f}}},
+      // North under the banners of the top centre (300 to 700 across, 150
+      // down): at the top edge beside them, its tip 53 steps of 4 to the
+      // right at (712, 8), not in under them toward the middle.
+      {"north, beside the banners", {{0, 1000}}, {{300, 0, 700, 150}}, {labels::Box{701.7f, 8, 743.7f, 47.6f}}},
+      // The right edge covered whole: the top and bottom edges are farther
+      // along the edge than half the view's width.
       {"east, no room short of the middle", {{1500, 0}}, {{600, 0, 1000, 800}}, {std::nullopt}},
       // 20 points apart across the view, 6.6 at its edge: one points for both.
       {"two close together", {{1500, 0}, {1500, -20}}, {}, {labels::Box{933, 391, 992, 409}, std::nullopt}},
@@ -279,9 +289,10 @@ TEST(Pointers, PointersStandOffThePlatesTheUnitsAndEachOther) {
   EXPECT_FALSE(moved->overlaps(plate));
   const drive_ui::ScreenRect own = drive_ui::unit_screen_box(*drive.shown(), mission_view);
   EXPECT_FALSE(moved->overlaps({own.left, own.top, own.right, own.bottom}));
-  // Moved in along the line from the zone toward the middle: down and left.
-  EXPECT_LT(moved->x1, free->x0);
-  EXPECT_GT(moved->y0, free->y0);
+  // Still at the view's edge, never in toward the middle under the plates.
+  const float from_edge = std::min({moved->x0 - panel.left, moved->y0 - panel.top, panel.right - moved->x1,
+                                    panel.bottom - moved->y1});
+  EXPECT_LT(from_edge, 60.0f);
 }
 
 }  // namespace pointers_test

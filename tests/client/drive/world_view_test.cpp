@@ -87,6 +87,34 @@ TEST(WorldView, TheAimCrossSaysWhichArcsItLiesOutside) {
   }
 }
 
+// The word says only what applies to the vehicle as it is: with its engine
+// out the hull cannot turn, so the word names the arc and gives no advice;
+// a knocked-out vehicle fires no more and gets no word.
+TEST(WorldView, TheAimCrossWordFitsTheVehiclesState) {
+  enum class State { Whole, EngineOut, KnockedOut };
+  struct Case {
+    State state;
+    std::optional<std::string> note;
+  };
+  const Case cases[] = {
+      {State::Whole, "outside the arc of 'main gun': turn the hull"},
+      {State::EngineOut, "outside the arc of 'main gun'"},
+      {State::KnockedOut, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    sim::Vehicle v = sim::roster::blueprint(sim::StockDesign::CasemateTank).compile_vehicle();
+    for (sim::CompiledMount& m : v.mounts)
+      m.traverse = {m.traverse.centre, std::numbers::pi / 3, std::numbers::pi / 3, false, false};
+    sim::Unit u("you", 0, sim::Brain{sim::Brain::Player{}}, v, sim::Pose{});
+    if (c.state == State::EngineOut)
+      for (sim::Component& e : u.engines) e.broken = true;
+    if (c.state == State::KnockedOut) u.stores.burnt_out = true;
+    ASSERT_EQ(u.immobile(), c.state == State::EngineOut) << static_cast<int>(c.state);
+    ASSERT_EQ(u.is_knocked_out(), c.state == State::KnockedOut) << static_cast<int>(c.state);
+    EXPECT_EQ(drive_ui::arc_note(u, {-1000, 0}), c.note) << static_cast<int>(c.state);
+  }
+}
+
 TEST(WorldView, SharedRules) {
   EXPECT_EQ(drive_ui::grid_step(2.0), 50.0);  // 10 m would be 20 points apart
   EXPECT_EQ(drive_ui::grid_step(5.0), 5.0);

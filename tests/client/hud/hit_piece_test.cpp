@@ -136,8 +136,9 @@ TEST(HitPiece, FormsSizedByTheScreenAndLimitedByTheDensity) {
 // A round through a plate on the canvas of a 1024 by 640 window and of a
 // 1360 by 820 one: every form the piece offers says what the round could
 // pierce, whole; where the whole sentence would not fit a form's lines,
-// the form takes the short wording, and the effects line may be cut after it;
-// the one-line form drops the round's name where even that is too wide.
+// the form takes the short wording, and takes the lines it needs rather than
+// cut the effects line after it; the one-line form drops the round's name
+// where even that is too wide. No form ends a sentence in "…".
 TEST(HitPiece, EveryFormKeepsWhatTheRoundCouldPierce) {
   namespace hr = sim::hit_report;
   PieceCells cells;
@@ -188,6 +189,7 @@ TEST(HitPiece, EveryFormKeepsWhatTheRoundCouldPierce) {
     EXPECT_NE(all.find("(could pierce 107 mm)"), std::string::npos);
     EXPECT_EQ(all.find("went through 50 mm of steel") != std::string::npos, c.whole);
     EXPECT_EQ(all.find("75 mm AP: through 50 mm") != std::string::npos, !c.whole);
+    EXPECT_EQ(all.find("\u2026"), std::string::npos);
   }
 }
 

@@ -19,6 +19,7 @@
 #include "client/drawings/wheels_ui.hpp"
 #include "client/hud/hit_scenes.hpp"
 #include "client/drive/drive_state.hpp"
+#include "client/drive/world_view.hpp"
 #include "client/platform/recording_painter.hpp"
 #include "client/hud/hit_piece.hpp"
 #include "client/range/hit_preview.hpp"
@@ -1310,6 +1311,104 @@ TEST(HudFrame, EveryPieceKeepsOffTheEnemiesInSightInEveryDensity) {
   const Rect unseen = hull(4);
   for (const Rect& kept : units_kept_clear(screen, drive, map)) EXPECT_FALSE(on(kept, unseen));
   EXPECT_EQ(units_kept_clear(screen, drive, map).size(), 4u);  // the player, the hulk, the casemate, the flank
+}
+
+// Who the display leaves in sight is one rule for the live view and the
+// playback: the followed vehicle and the enemies its side sees. A replay
+// watched as everything has no side, so no vehicle is a friend to cover: a
+// wingman under the top centre is kept clear there, and the objective plate
+// moves off him, where the live view and the replay watched as his team saw
+// it may cover him. The player is in the middle of the screen at 8 points
+// a metre; the wingman 41 m north, under the top centre.
+TEST(HudFrame, AReplayWatchedAsEverythingKeepsEveryVehicleInSight) {
+  DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+  sim::World& w = *drive.world;
+  const std::size_t own = drive.shown_unit();
+  w.units.emplace_back("Wingman", w.units[own].team, sim::Brain{sim::Brain::Dummy{}}, casemate_vehicle(),
+                       sim::Pose{{0, 41}, 0.0});
+  const std::size_t wingman = w.units.size() - 1;
+  sim::Scenario sc;
+  sim::AttackDefence rules;
+  rules.settings.attackers = 0;
+  rules.settings.time_limit = 480;
+  sc.rules.value = sim::Rules::AttackDefence{rules};
+  sc.zone.pos = {60, 0};
+  sc.zone.radius = 15;
+  w.scenario = sc;
+  const draw::ScreenMap map{{640, 380}, 8};
+  const Rect hull = drive_ui::unit_screen_box(w.units[wingman], map);
+  const auto on = [](const Rect& a, const Rect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  };
+  struct Case {
+    const char* what;
+    Viewer viewer;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"the live view", Viewer{Viewer::Own{}}, false},
+      {"a replay as his team saw it", Viewer{Viewer::Team{w.units[own].team, own}}, false},
+      {"a replay watched as everything", Viewer{Viewer::Team{std::nullopt, own}}, true},
+  };
+  RecordingPainter p;
+  for (const Case& c : cases) {
+    drive.viewer = c.viewer;
+    EXPECT_EQ(drive.kept_in_sight(wingman), c.kept) << c.what;
+    EXPECT_TRUE(drive.kept_in_sight(own)) << c.what;
+    const std::vector<Rect> clear = units_kept_clear(screen, drive, map);
+    EXPECT_EQ(std::any_of(clear.begin(), clear.end(), [&](const Rect& r) { return on(r, hull); }), c.kept) << c.what;
+    const LaidOut laid = lay_out_hud(p, screen, drive, {std::nullopt, Density::Full}, {}, &map);
+    for (std::size_t i = 0; i < laid.used.size(); ++i) {
+      const auto& e = laid.used[i];
+      if (e.name != "objective") continue;
+      ASSERT_NE(e.form, Form::Hidden) << c.what;
+      EXPECT_EQ(on(e.rect, hull), !c.kept) << c.what;
+    }
+  }
+}
+
+// The zone's ring counts among what the pieces keep off: a ring 5 m across
+// under the top centre moves the objective plate (a wave defence's wave
+// plate) off it; of a ring wider than the middle of the screen, a box that
+// large round its centre.
+TEST(HudFrame, ThePiecesKeepOffTheZonesRing) {
+  DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+  sim::World& w = *drive.world;
+  sim::Scenario sc;
+  sim::WaveDefence rules;
+  sc.rules.value = sim::Rules::WaveDefence{rules};
+  sc.zone.pos = {0, 41};
+  w.scenario = sc;
+  const draw::ScreenMap map{{640, 380}, 8};
+  const auto on = [](const Rect& a, const Rect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  };
+  // Radius 5 m: 40 points round (640, 52).
+  w.scenario->zone.radius = 5;
+  const Rect ring{600, 12, 680, 92};
+  const std::optional<Rect> kept = zone_kept_clear(screen, drive, map);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(*kept, (Rect{594, 6, 686, 98}));
+  RecordingPainter p;
+  const LaidOut unaware = lay_out_hud(p, screen, drive, {std::nullopt, Density::Full});
+  const LaidOut laid = lay_out_hud(p, screen, drive, {std::nullopt, Density::Full}, {}, &map);
+  const auto objective = [](const LaidOut& l) {
+    for (const auto& e : l.used)
+      if (e.name == "objective") return e;
+    return hud_layout::Placed{};
+  };
+  ASSERT_TRUE(on(objective(unaware).rect, ring)) << "the plate stands on the ring when it does not know of it";
+  EXPECT_NE(objective(laid).form, Form::Hidden);
+  EXPECT_FALSE(on(objective(laid).rect, ring));
+  // 30 m: 240 points round (640, 52), 480 across; the box round its centre
+  // 332.8 x 197.6, the middle's size.
+  w.scenario->zone.radius = 30;
+  const std::optional<Rect> wide = zone_kept_clear(screen, drive, map);
+  ASSERT_TRUE(wide);
+  EXPECT_NEAR(wide->left, 640 - 166.4f, 0.01f);
+  EXPECT_NEAR(wide->top, 52 - 98.8f, 0.01f);
+  EXPECT_NEAR(wide->right, 640 + 166.4f, 0.01f);
+  EXPECT_NEAR(wide->bottom, 52 + 98.8f, 0.01f);
 }
 
 TEST(HudFrame, RunningGearAlarmWeighsTheLoadAgainstWhatTheWheelsBear) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "client/platform/recording_painter.hpp"
@@ -131,6 +133,58 @@ TEST(HudPlate, AlarmPlatesByStyle) {
   EXPECT_EQ(mixed[1].title, "c1");
   EXPECT_EQ(mixed[2].title, "c2");
   EXPECT_EQ(alarms_size(p, {}, 0, 300), (hud_layout::Size{0, 0}));
+}
+
+// No alarm's sentence is cut. In the compact styles a side text that does
+// not fit beside its title goes under it on as many lines as it needs (the
+// recording painter's text is 0.6 x its size a character: "ENGINE OUT" at 15
+// is 90 wide, "crew repairing, about 44 s" at 12 is 187.2); the full style
+// keeps every line of its text.
+TEST(HudPlate, AlarmTextsGoUnderTheirTitleRatherThanBeingCut) {
+  RecordingPainter p;
+  const std::vector<Alarm> engine{{"ENGINE OUT", "crew repairing, about 44 s", AlarmLevel::Critical}};
+  struct Case {
+    const char* what;
+    std::vector<Alarm> alarms;
+    int style;
+    float width;
+    std::vector<std::string> lines;
+    bool under;
+    hud_layout::Size size;
+  };
+  const std::string loading = "the gunner of 'main gun' is loading, and the gun is not laid while he loads";
+  const std::string driver = "the driver is dead and nobody is free to take his place, so the vehicle cannot move";
+  const Case cases[] = {
+      // 90 + 197.2 + 24 = 311.2 fits 400: beside the title, one row.
+      {"beside", engine, 1, 400, {"crew repairing, about 44 s"}, false, {311.2f, 27}},
+      // Not in 300: under the title, 27 + 15 high, as wide as the text + 24.
+      {"under", engine, 1, 300, {"crew repairing, about 44 s"}, true, {211.2f, 42}},
+      // Broken to 276 (300 less 24) at 38 characters a line.
+      {"under, two lines", {{"LOADER DOWN", loading, AlarmLevel::Critical}}, 2, 300,
+       {"the gunner of 'main gun' is loading,", "and the gun is not laid while he loads"}, true, {297.6f, 57}},
+      // The full style wraps to 264 at 13 (33 characters) and keeps all three lines.
+      {"full, three lines", {{"NO DRIVER", driver, AlarmLevel::Critical}}, 0, 300,
+       {"the driver is dead and nobody is", "free to take his place, so the", "vehicle cannot move"}, false, {285.6f, 38 + 48}},
+  };
+  for (const Case& c : cases) {
+    const AlarmPlates laid = alarm_plates(p, c.alarms, c.style, 0, 0, c.width);
+    ASSERT_EQ(laid.plates.size(), 1u) << c.what;
+    EXPECT_EQ(laid.plates[0].lines, c.lines) << c.what;
+    EXPECT_EQ(laid.plates[0].under, c.under) << c.what;
+    EXPECT_NEAR(laid.plates[0].rect.width(), c.size.w, 0.01) << c.what;
+    EXPECT_NEAR(laid.plates[0].rect.height(), c.size.h, 0.01) << c.what;
+    // Painted as laid out: every line whole, none with an ellipsis.
+    RecordingPainter q;
+    const hud_layout::Rect r{0, 0, c.width, laid.plates[0].rect.height()};
+    const hud_layout::Form form = c.style == 0 ? hud_layout::Form::Full
+                                  : c.style == 1 ? hud_layout::Form::Medium
+                                                 : hud_layout::Form::Small;
+    draw_alarms(q, r, form, c.alarms, c.width, 0.0);
+    const std::vector<std::string> texts = q.texts();
+    for (const std::string& line : c.lines)
+      EXPECT_NE(std::find(texts.begin(), texts.end(), line), texts.end()) << c.what << ": " << line;
+    for (const std::string& text : texts) EXPECT_EQ(text.find("\u2026"), std::string::npos) << c.what << ": " << text;
+  }
 }
 
 // A text broken to fit stays one entry: its rest follows it with no gap
