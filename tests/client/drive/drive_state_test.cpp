@@ -104,9 +104,9 @@ TEST(DriveState, ViewsAreNeverPlayedHere) {
   EXPECT_TRUE(v.part_bars().empty());
   EXPECT_EQ(v.viewing_team(), 0);
   EXPECT_EQ(armour_headline(v), "holes: none");
-  v.viewer = Viewer{Viewer::Team{std::nullopt, 1}};
+  v.viewer = Viewer{Viewer::Team{std::nullopt, 1, {}}};
   EXPECT_EQ(v.viewing_team(), std::nullopt);
-  v.viewer = Viewer{Viewer::Team{std::uint8_t{1}, 0}};
+  v.viewer = Viewer{Viewer::Team{std::uint8_t{1}, 0, {}}};
   EXPECT_EQ(v.own_side(), 1);
 }
 

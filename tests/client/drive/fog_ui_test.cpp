@@ -121,11 +121,11 @@ TEST(FogUi, NothingWithoutFogOrAViewingTeam) {
   fog_ui::draw_fog(p, screen, centred, d);
   EXPECT_TRUE(p.primitives.empty());
   d.world->vision = sim::Vision{};
-  d.viewer = Viewer{Viewer::Team{std::nullopt, 0}};
+  d.viewer = Viewer{Viewer::Team{std::nullopt, 0, {}}};
   fog_ui::draw_fog(p, screen, centred, d);
   EXPECT_TRUE(p.primitives.empty());
   // A team with no living unit sees nothing: the whole visible map is fogged.
-  d.viewer = Viewer{Viewer::Team{std::uint8_t{3}, 0}};
+  d.viewer = Viewer{Viewer::Team{std::uint8_t{3}, 0, {}}};
   fog_ui::draw_fog(p, screen, centred, d);
   ASSERT_EQ(p.count(Shape::FillRect), 1u);
   EXPECT_EQ(p.of(Shape::FillRect)[0]->colour, (painter::Rgba{0, 0, 0, 150}));

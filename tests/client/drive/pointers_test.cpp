@@ -184,7 +184,7 @@ TEST(Pointers, OnlyTheEnemiesTheTeamSeesArePointedAtNearestFirst) {
   w.vision->teams.push_back(sim::TeamVision{0, {2, static_cast<std::uint32_t>(west)}, {}});
   EXPECT_EQ(pointed(), (std::vector<std::size_t>{west, 2}));
   // Seen from the other side (a replay as Team 2 saw it), nothing of team 1.
-  drive.viewer = Viewer{Viewer::Team{std::uint8_t{1}, 2}};
+  drive.viewer = Viewer{Viewer::Team{std::uint8_t{1}, 2, {}}};
   w.vision->teams.push_back(sim::TeamVision{1, {0}, {}});
   EXPECT_TRUE(pointed().empty());  // its one enemy in sight, the player, is on the view
 

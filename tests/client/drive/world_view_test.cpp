@@ -249,7 +249,7 @@ TEST(WorldView, FogHidesAnEnemyButNotWhatItLeaves) {
   EXPECT_EQ(coloured(p, Shape::Disc, Rgba::opaque(255, 255, 255)).size(), 2u);
 
   // A replay of everything: no fog at all.
-  d.viewer = Viewer{Viewer::Team{std::nullopt, 0}};
+  d.viewer = Viewer{Viewer::Team{std::nullopt, 0, {}}};
   d.world->vision->teams[0].seen.clear();
   p.clear();
   drive_ui::draw_world(p, wide, view, d);
@@ -290,7 +290,7 @@ TEST(WorldView, AFollowedUnitTheTeamDoesNotSeeShowsNoGunLinesNorAim) {
   d.world->vision = sim::Vision{};
   d.world->vision->teams.push_back(sim::TeamVision{0, {}, {}});
   const sim::Unit& enemy = d.world->units[2];
-  d.viewer = Viewer{Viewer::Team{std::uint8_t{0}, 2}};
+  d.viewer = Viewer{Viewer::Team{std::uint8_t{0}, 2, {}}};
   d.aim = enemy.pose.to_world({30.0, 0.0});
   const auto aids = [&](RecordingPainter& p) {
     return coloured(p, Shape::Line, Rgba{66, 129, 77, 140}).size() +

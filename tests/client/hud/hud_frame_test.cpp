@@ -247,9 +247,9 @@ TEST(HudFrame, AFollowedUnitTheTeamDoesNotSeeShowsNoPlates) {
     const char* by = "Team 1";  // who the plate says does not see it
   };
   const Case cases[] = {
-      {Viewer{Viewer::Team{std::uint8_t{0}, 2}}, false, false},
-      {Viewer{Viewer::Team{std::uint8_t{0}, 2}}, true, true},
-      {Viewer{Viewer::Team{std::nullopt, 2}}, false, true},
+      {Viewer{Viewer::Team{std::uint8_t{0}, 2, {}}}, false, false},
+      {Viewer{Viewer::Team{std::uint8_t{0}, 2, {}}}, true, true},
+      {Viewer{Viewer::Team{std::nullopt, 2, {}}}, false, true},
       {Viewer{Viewer::Follow{2}}, false, true},
       // A free-for-all's team is its player, named as the view chooser names it.
       {Viewer{Viewer::Team{std::uint8_t{0}, 2, "Irena"}}, false, false, "Irena"},
@@ -1347,8 +1347,8 @@ TEST(HudFrame, AReplayWatchedAsEverythingKeepsEveryVehicleInSight) {
   };
   const Case cases[] = {
       {"the live view", Viewer{Viewer::Own{}}, false},
-      {"a replay as his team saw it", Viewer{Viewer::Team{w.units[own].team, own}}, false},
-      {"a replay watched as everything", Viewer{Viewer::Team{std::nullopt, own}}, true},
+      {"a replay as his team saw it", Viewer{Viewer::Team{w.units[own].team, own, {}}}, false},
+      {"a replay watched as everything", Viewer{Viewer::Team{std::nullopt, own, {}}}, true},
   };
   RecordingPainter p;
   for (const Case& c : cases) {
