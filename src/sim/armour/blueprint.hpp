@@ -153,10 +153,12 @@ std::vector<Vec2> inflated(std::span<const Vec2> polygon);
 //   than a millimetre from all armour, are never tried. Where the armour
 //   inside a stretch of the rim is bounded already by a line or arc drawn
 //   outside what the holes must clear (as an earlier cut of the same parts
-//   left it), the stretch is left to that boundary and the sliver stays: a
-//   cut for a wider range adds only what the wider range takes. Where a
-//   sliver so left would still reach what must be cleared, the rim is cut
-//   whole instead.
+//   left it), other than one the stretch ends on (the last millimetres of
+//   a rim crossing a wall at a slant lie that close to the wall, and the
+//   cut stopped short of it), the stretch is left to that boundary and the
+//   sliver stays: a cut for a wider range adds only what the wider range
+//   takes. Where a sliver so left would still reach what must be cleared,
+//   the rim is cut whole instead.
 enum class CutAlong { EveryEdge, Rim };
 
 // Cuts openings out of a drawing's armour: each polygon of three or more

@@ -605,6 +605,15 @@ std::vector<StructLine> drawn_segments(std::span<const StructLine> lines, std::s
   return out;
 }
 
+// Which of the drawing's pieces each of drawn_segments' segments belongs
+// to: line i is piece i, arc j piece lines.size() + j.
+std::vector<std::size_t> drawn_pieces(std::span<const StructLine> lines, std::span<const StructArc> arcs) {
+  std::vector<std::size_t> out(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) out[i] = i;
+  for (std::size_t j = 0; j < arcs.size(); ++j) out.insert(out.end(), arcs[j].segments().size(), lines.size() + j);
+  return out;
+}
+
 // Where segment pq (as p + (q - p) t) crosses segment uv, 0 < t < 1; none
 // when they are parallel or miss.
 std::optional<double> crossing_at(Vec2 p, Vec2 q, Vec2 u, Vec2 v) {
@@ -747,7 +756,8 @@ class RimCutter {
   RimCutter(std::span<const StructLine> lines, std::span<const StructArc> arcs, const std::vector<std::vector<Vec2>>& grown,
             const Hull& old, const Cores* cores, double reach)
       : lines_(lines), grown_(grown), old_(old), cores_(cores), reach_(reach), armour_(old), openings_(boxes_of(grown)),
-        drawn_(drawn_segments(lines, arcs)), drawing_(segment_boxes(drawn_)), near_existing_(lines),
+        drawn_(drawn_segments(lines, arcs)), piece_of_(drawn_pieces(lines, arcs)), drawing_(segment_boxes(drawn_)),
+        near_existing_(lines),
         turns_(grown.size()), sides_(grown.size()), bounds_(grown.size()) {
     for (std::size_t b = 0; b < grown.size(); ++b) {
       turns_[b] = convex_turn(grown[b]);
@@ -865,9 +875,9 @@ class RimCutter {
       }
     }
     drawing_.any(open, [&](std::size_t i) {
-      if (const auto t = crossing_at(p, q, drawn_[i].a, drawn_[i].b)) cuts_.push_back({*t, true});
+      if (const auto t = crossing_at(p, q, drawn_[i].a, drawn_[i].b)) cuts_.push_back({*t, true, piece_of_[i]});
       for (const Vec2 end : {drawn_[i].a, drawn_[i].b})
-        if (const auto t = corner_at(p, q, end)) cuts_.push_back({*t, true});
+        if (const auto t = corner_at(p, q, end)) cuts_.push_back({*t, true, piece_of_[i]});
       return false;
     });
     std::sort(cuts_.begin(), cuts_.end(), [](const Cut& l, const Cut& r) { return l.t != r.t ? l.t < r.t : l.drawing < r.drawing; });
@@ -896,6 +906,14 @@ class RimCutter {
           probes ? static_cast<std::size_t>(std::clamp(std::ceil(edge_length * (t1 - t0) / probe_step), 1.0, 1e6)) : 1;
       bounded_.assign(parts, false);
       if (probes) {
+        // The drawing's lines and arcs the stretch ends on are where its
+        // cut ends, not a boundary beside it: near a wall the rim crosses
+        // at a slant, every point of the rim lies within the reach of that
+        // wall, and the stretch was left to it, so that the cut stopped
+        // short of the wall and a bridge closed the gap.
+        ends_on_.clear();
+        for (const Cut& cut : cuts_)
+          if (cut.drawing && (cut.t == t0 || cut.t == t1)) ends_on_.push_back(cut.piece);
         for (std::size_t k = 0; k < parts; ++k)
           bounded_[k] = bounded(p + d * (t0 + (t1 - t0) * ((static_cast<double>(k) + 0.5) / static_cast<double>(parts))));
         // Where the cut begins beside a sliver, the sliver is left to the
@@ -938,12 +956,13 @@ class RimCutter {
   }
 
   // Whether the armour at a point of the rim is bounded already: a drawn
-  // segment lies within the reach, no armour but an opening lies just past
+  // segment, of no line or arc the stretch ends on, lies within the reach, no armour but an opening lies just past
   // the point of it nearest the rim, and that point is in no core. The
   // nearest way out, not straight across the rim: the short edges where a
   // sweep's shapes meet face every way.
   bool bounded(Vec2 at) const {
     return drawing_.any(Box{at - Vec2{reach_, reach_}, at + Vec2{reach_, reach_}}, [&](std::size_t i) {
+      if (std::ranges::find(ends_on_, piece_of_[i]) != ends_on_.end()) return false;
       const Vec2 foot = geom::closest_on_segment(at, drawn_[i].a, drawn_[i].b);
       const Vec2 out = foot - at;
       const double far = geom::length(out);
@@ -1060,8 +1079,10 @@ class RimCutter {
   };
   struct Cut {
     double t;
-    bool drawing;  // a segment of the drawing crosses or ends there
+    bool drawing;               // a segment of the drawing crosses or ends there
+    std::size_t piece = none;   // the drawing's piece it belongs to, when drawing
   };
+  static constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
 
   std::span<const StructLine> lines_;
   const std::vector<std::vector<Vec2>>& grown_;
@@ -1071,6 +1092,7 @@ class RimCutter {
   NearArmour armour_;
   BoxIndex openings_;
   std::vector<StructLine> drawn_;  // the drawing's lines and its arcs' chords
+  std::vector<std::size_t> piece_of_;  // per drawn segment: the line or arc it is of
   BoxIndex drawing_;
   NearLines near_existing_;
   std::vector<double> turns_, sides_;  // per opening: convex_turn, winding
@@ -1086,6 +1108,7 @@ class RimCutter {
   std::vector<std::size_t> bent_;                 // the others that are not convex
   std::vector<Cut> cuts_;
   std::vector<bool> bounded_;  // per part of a stretch
+  std::vector<std::size_t> ends_on_;  // the drawing's pieces the stretch ends on
 
   // The cut so far.
   std::vector<std::pair<Vec2, Vec2>> pieces_;

@@ -243,35 +243,49 @@ inline outline_fit::Drawn rim_drawing(const std::vector<std::pair<Vec2, Vec2>>& 
 // drawn segment within `reach`, with an opening and no armour 0.15 mm past
 // it, lies (0.1 mm nearer) in no core is left to the drawing, in parts a
 // millimetre long at most, the last part of such a run beside the cut
-// taken as cut.
+// taken as cut. A segment of a line or arc the stretch ends on bounds none of it.
 inline outline_fit::Drawn rim_cut(const std::vector<StructLine>& lines, std::span<const StructArc> arcs,
                                   const std::vector<std::vector<Vec2>>& grown, const Hull& old,
                                   const std::vector<std::vector<Vec2>>* cores, double reach, bool& reused) {
   std::vector<StructLine> drawn = lines;
-  for (const StructArc& arc : arcs)
-    for (const auto& [a, b] : arc.segments()) drawn.push_back({a, b, 0});
-  const auto crossing = [](Vec2 p, Vec2 q, Vec2 u, Vec2 v, std::vector<std::pair<double, bool>>& at, bool drawing) {
+  std::vector<std::size_t> piece_of;  // per drawn segment: line i, or arc j as lines.size() + j
+  for (std::size_t i = 0; i < lines.size(); ++i) piece_of.push_back(i);
+  for (std::size_t j = 0; j < arcs.size(); ++j)
+    for (const auto& [a, b] : arcs[j].segments()) {
+      drawn.push_back({a, b, 0});
+      piece_of.push_back(lines.size() + j);
+    }
+  constexpr std::size_t no_piece = std::numeric_limits<std::size_t>::max();
+  struct At {
+    double t;
+    bool drawing;
+    std::size_t piece;
+  };
+  const auto crossing = [](Vec2 p, Vec2 q, Vec2 u, Vec2 v, std::vector<At>& at, bool drawing, std::size_t piece) {
     const Vec2 d = q - p, e = v - u;
     const double denom = geom::cross(d, e);
     if (!(std::fabs(denom) > 1e-18)) return;
     const double t = geom::cross(u - p, e) / denom;
     const double s = geom::cross(u - p, d) / denom;
-    if (t > 0.0 && t < 1.0 && s >= 0.0 && s <= 1.0) at.emplace_back(t, drawing);
+    if (t > 0.0 && t < 1.0 && s >= 0.0 && s <= 1.0) at.push_back({t, drawing, piece});
   };
-  const auto corner = [](Vec2 p, Vec2 q, Vec2 c, std::vector<std::pair<double, bool>>& at, bool drawing) {
+  const auto corner = [](Vec2 p, Vec2 q, Vec2 c, std::vector<At>& at, bool drawing, std::size_t piece) {
     const Vec2 d = q - p;
     const double len2 = geom::dot(d, d);
     if (!(len2 > 1e-24) || !(geom::point_segment_distance(c, p, q) <= 1e-9)) return;
     const double t = geom::dot(c - p, d) / len2;
-    if (t > 0.0 && t < 1.0) at.emplace_back(t, drawing);
+    if (t > 0.0 && t < 1.0) at.push_back({t, drawing, piece});
   };
   const auto in_core = [&](Vec2 p) {
     for (const std::vector<Vec2>& c : *cores)
       if (!c.empty() && inside(p, c)) return true;
     return false;
   };
+  std::vector<std::size_t> ends_on;
   const auto bounded = [&](Vec2 at) {
-    for (const StructLine& s : drawn) {
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+      if (std::ranges::find(ends_on, piece_of[i]) != ends_on.end()) continue;
+      const StructLine& s = drawn[i];
       const Vec2 foot = geom::closest_on_segment(at, s.a, s.b);
       const double far = geom::length(foot - at);
       if (!(far <= reach) || !(far > 0.0)) continue;
@@ -304,22 +318,23 @@ inline outline_fit::Drawn rim_cut(const std::vector<StructLine>& lines, std::spa
   for (std::size_t a = 0; a < grown.size(); ++a)
     for (std::size_t k = 0; k < grown[a].size(); ++k) {
       const Vec2 p = grown[a][k], q = grown[a][(k + 1) % grown[a].size()];
-      std::vector<std::pair<double, bool>> at{{0.0, false}, {1.0, false}};
+      std::vector<At> at{{0.0, false, no_piece}, {1.0, false, no_piece}};
       for (std::size_t b = 0; b < grown.size(); ++b)
         if (b != a)
           for (std::size_t j = 0; j < grown[b].size(); ++j) {
-            crossing(p, q, grown[b][j], grown[b][(j + 1) % grown[b].size()], at, false);
-            corner(p, q, grown[b][j], at, false);
+            crossing(p, q, grown[b][j], grown[b][(j + 1) % grown[b].size()], at, false, no_piece);
+            corner(p, q, grown[b][j], at, false, no_piece);
           }
-      for (const StructLine& l : drawn) {
-        crossing(p, q, l.a, l.b, at, true);
-        corner(p, q, l.a, at, true);
-        corner(p, q, l.b, at, true);
+      for (std::size_t i = 0; i < drawn.size(); ++i) {
+        const StructLine& l = drawn[i];
+        crossing(p, q, l.a, l.b, at, true, piece_of[i]);
+        corner(p, q, l.a, at, true, piece_of[i]);
+        corner(p, q, l.b, at, true, piece_of[i]);
       }
-      std::sort(at.begin(), at.end());
+      std::sort(at.begin(), at.end(), [](const At& l, const At& r) { return l.t != r.t ? l.t < r.t : l.drawing < r.drawing; });
       const double edge_length = geom::length(q - p);
       for (std::size_t c = 0; c + 1 < at.size(); ++c) {
-        const double t0 = at[c].first, t1 = at[c + 1].first;
+        const double t0 = at[c].t, t1 = at[c + 1].t;
         if (!(t1 > t0)) continue;
         const double t = (t0 + t1) * 0.5;
         const Vec2 mid = p + (q - p) * t;
@@ -341,6 +356,9 @@ inline outline_fit::Drawn rim_cut(const std::vector<StructLine>& lines, std::spa
         const std::size_t parts =
             probes ? static_cast<std::size_t>(std::clamp(std::ceil(edge_length * (t1 - t0) / 0.001), 1.0, 1e6)) : 1;
         std::vector<bool> asked(parts, false), thin(parts, false);
+        ends_on.clear();
+        for (const At& x : at)
+          if (x.drawing && (x.t == t0 || x.t == t1)) ends_on.push_back(x.piece);
         if (probes)
           for (std::size_t i = 0; i < parts; ++i)
             asked[i] = bounded(p + (q - p) * (t0 + (t1 - t0) * ((static_cast<double>(i) + 0.5) / static_cast<double>(parts))));
@@ -351,7 +369,7 @@ inline outline_fit::Drawn rim_cut(const std::vector<StructLine>& lines, std::spa
           while (e < parts && thin[e] == thin[i]) ++e;
           const double ta = i == 0 ? t0 : t0 + (t1 - t0) * (static_cast<double>(i) / static_cast<double>(parts));
           const double tb = e == parts ? t1 : t0 + (t1 - t0) * (static_cast<double>(e) / static_cast<double>(parts));
-          const bool left = thin[i], meets_from = i == 0 && at[c].second, meets_to = e == parts && at[c + 1].second;
+          const bool left = thin[i], meets_from = i == 0 && at[c].drawing, meets_to = e == parts && at[c + 1].drawing;
           i = e;
           const Vec2 from = Arrangement::grid_point(p + (q - p) * ta), to = Arrangement::grid_point(p + (q - p) * tb);
           if (from == to) continue;

@@ -431,5 +431,38 @@ TEST(Carve, ArmourBoundedAtTheRimThatRunsOnIntoTheOpeningIsCut) {
   EXPECT_EQ(after.material_at({0.1, 0.0}).value, 0);
 }
 
+// A wall strip 10 cm thick (two rectangles, armour between them) and an
+// opening that crosses its right side at a slant and stands 1 mm past the
+// outer wall, with 2 mm of room. Near the outer wall every point of the
+// opening's sides lies within the room of that wall; the cut still runs
+// along each side from wall to wall, each line ending on the walls it
+// meets (0.3 mm past them), with no stub joining a side that stopped short.
+TEST(Carve, AlongTheRimASideCrossingAWallAtASlantEndsOnIt) {
+  const MaterialTable table = MaterialTable::standard();
+  std::vector<StructLine> lines = rect(-1, -1, 1, 1);
+  for (const StructLine& l : rect(-0.9, -0.9, 0.9, 0.9)) lines.push_back(l);
+  const std::vector<PaintMark> marks{{{-0.95, 0.0}, MaterialId{1}}};
+  const std::vector<std::vector<Vec2>> opening{{{0.8, -0.02}, {1.001, -0.17}, {1.001, 0.17}, {0.8, 0.02}}};
+  std::vector<StructLine> cut = lines, plain = lines;
+  std::vector<StructArc> cut_arcs, plain_arcs;
+  std::vector<PaintMark> cut_marks = marks, plain_marks = marks;
+  ASSERT_TRUE(blueprint::carve(cut, cut_arcs, cut_marks, opening, table, blueprint::CutAlong::Rim, 0.002));
+  ASSERT_TRUE(carve_reference::carve(plain, plain_arcs, plain_marks, opening, table, blueprint::CutAlong::Rim, 0.002));
+  EXPECT_EQ(cut, plain);
+  EXPECT_EQ(cut_arcs, plain_arcs);
+  EXPECT_EQ(cut_marks, plain_marks);
+  EXPECT_TRUE(cut_arcs.empty());
+  ASSERT_EQ(cut.size(), lines.size() + 2);
+  for (std::size_t i = lines.size(); i < cut.size(); ++i) {
+    const double lo = std::min(cut[i].a.x, cut[i].b.x), hi = std::max(cut[i].a.x, cut[i].b.x);
+    EXPECT_NEAR(lo, 0.9, 0.0003) << i;
+    EXPECT_NEAR(hi, 1.0, 0.0003) << i;
+    EXPECT_GT(hi, 1.0) << i;
+  }
+  const Hull after = blueprint::compile_shape(cut, cut_arcs, cut_marks, table.materials);
+  for (const double x : {0.901, 0.95, 0.999}) EXPECT_EQ(after.material_at({x, 0.0}).value, 0) << x;
+  for (const double y : {-0.3, 0.3}) EXPECT_EQ(after.material_at({0.95, y}).value, 1) << y;
+}
+
 }  // namespace
 }  // namespace sim
