@@ -238,13 +238,34 @@ void BenchState::accept(Outcome outcome, std::shared_ptr<const sim::Blueprint> d
     return;
   }
   Outcome::Tank& t = std::get<Outcome::Tank>(outcome.value);
-  if (tank_report && tank_report->name == t.report.name) previous_tank_report = std::move(tank_report);
-  else previous_tank_report.reset();
   report_run = run;
   if (design) previews.note_source(run, *design, t.report.level, t.report.seed);
-  tank_report = std::make_shared<const TankReport>(std::move(t.report));
+  keep_tank_report(std::make_shared<const TankReport>(std::move(t.report)));
   report_design = std::move(design);
   if (!automatic) window_open = true;
+}
+
+namespace {
+
+// Whether two tank reports are runs of one design, as the "Last run" column
+// pairs them: by the design's name.
+bool same_design(const TankReport& a, const TankReport& b) { return a.name == b.name; }
+
+}  // namespace
+
+void BenchState::keep_tank_report(std::shared_ptr<const TankReport> report) {
+  if (tank_report && same_design(*tank_report, *report)) previous_tank_report = std::move(tank_report);
+  else previous_tank_report.reset();
+  tank_report = std::move(report);
+}
+
+std::shared_ptr<const TankReport> BenchState::last_run_for(const TankReport& shown) const {
+  // The kept report is compared with the one it replaced; a report still
+  // coming in (or staged) with the kept one, which it will replace.
+  const std::shared_ptr<const TankReport>& before =
+      &shown == tank_report.get() ? previous_tank_report : tank_report;
+  if (!before || before.get() == &shown || !same_design(*before, shown)) return nullptr;
+  return before;
 }
 
 bool BenchState::keep_partial(Job& j) {
@@ -258,9 +279,7 @@ bool BenchState::keep_partial(Job& j) {
   }
   if (!report || std::ranges::none_of(report->cells, [](const sb::ResistCell& c) { return !c.tries.empty(); }))
     return false;
-  if (tank_report && tank_report->name == report->name) previous_tank_report = std::move(tank_report);
-  else previous_tank_report.reset();
-  tank_report = std::make_shared<const TankReport>(std::move(*report));
+  keep_tank_report(std::make_shared<const TankReport>(std::move(*report)));
   report_design = j.design;
   report_run = j.run;
   live_cache.reset();

@@ -174,9 +174,6 @@ class BenchState {
   std::optional<std::size_t> round_filter;
   std::optional<std::size_t> held_row;
   std::optional<float> scroll_to;  // a tab's scroll position, set by prepared scenes
-  // The height the running row took, kept as blank room once a run has
-  // shown in the open window, so that the tabs below stay put when it ends.
-  std::optional<float> running_room;
 
   // Starts a run, tearing down any run under way.
   void launch(Subject subject, Level level, bool automatic);
@@ -186,6 +183,10 @@ class BenchState {
   void accept(Outcome outcome, std::shared_ptr<const sim::Blueprint> design, bool automatic, std::uint64_t run);
   // Keeps what a stopped tank job measured as a partial report; whether it did.
   bool keep_partial(Job& job);
+  // The run the shown tank report is compared with in the "Last run"
+  // column: for the kept report the one it replaced, for a report coming in
+  // the kept one it will replace; none unless it is of the same design.
+  std::shared_ptr<const TankReport> last_run_for(const TankReport& shown) const;
   // The live report of the run under way (or the staged one) and its run.
   std::pair<std::uint64_t, std::shared_ptr<const TankReport>> live_report();
   // The run under way, as the window shows it.
@@ -212,6 +213,9 @@ class BenchState {
 
  private:
   std::uint64_t next_run();
+  // Makes the report the kept one; the one it replaces stays as the previous
+  // report when both are of the same design.
+  void keep_tank_report(std::shared_ptr<const TankReport> report);
   bool launch_in_process(Job& job, const Subject& subject, Level level, unsigned threads, bool automatic);
 };
 

@@ -113,17 +113,8 @@ std::vector<LoadingLine> loading_lines(const sim::CrewLayout& layout, const sim:
   for (std::size_t g = 0; g < layout.estimates.size() && g < v.guns.size(); ++g) {
     const auto& est = layout.estimates[g];
     if (!est) continue;
-    const double tight = est->trip > 0.0 ? est->squeeze / est->trip : 0.0;
-    std::string timing;
-    if (est->fetching <= 0.05)
-      timing = fmt::format("about {} s: {} s handling, rounds at hand", sim::fixed(est->total, 1),
-                           sim::fixed(est->handling, 1));
-    else if (tight <= 0.05)
-      timing = fmt::format("about {} s: {} s handling + {} s fetching", sim::fixed(est->total, 1),
-                           sim::fixed(est->handling, 1), sim::fixed(est->fetching, 1));
-    else
-      timing = fmt::format("about {} s: {} s handling + {} s fetching through a tight gap", sim::fixed(est->total, 1),
-                           sim::fixed(est->handling, 1), sim::fixed(est->fetching, 1));
+    // The line the Automation window gives for the loader by hand too.
+    const std::string timing = est->describe();
     // A gun the machines feed is loaded at their pace: the loader's time is
     // what it would take him, as the Automation window's "by hand" says.
     const auto& fed = machines && g < machines->estimates.size() ? machines->estimates[g] : std::nullopt;

@@ -12,6 +12,7 @@
 #include "sim/crew/layout.hpp"
 #include "sim/fittings/drivetrain.hpp"
 #include "sim/fittings/rack.hpp"
+#include "sim/hit_report/build.hpp"
 #include "sim/vehicle/price.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
@@ -28,6 +29,8 @@ struct Candidate {
 
 std::string pct(double share) { return fixed(100.0 * share, 0); }
 std::string deg(double bearing) { return fixed(bearing, 0); }
+// A count as the report's tables write it, with thousands separators.
+std::string count(std::uint64_t n) { return cost::thousands(static_cast<double>(n)); }
 
 std::uint32_t panel_hits(const TankReport& r) {
   std::uint32_t n = 0;
@@ -84,9 +87,10 @@ void fires(const TankReport& r, std::vector<Candidate>& out) {
   const std::string average =
       dc.time_to_put_out.n != 0 ? fmt::format(", in {} s on average", fixed(dc.time_to_put_out.mean, 0)) : "";
   out.push_back({58.0 + 30.0 * (1.0 - under),
-                 fmt::format("Fires: {} hits set something alight; the crew got {} of them under control ({} %){}; {} "
-                             "hits set a rack off in what followed, {} burnt it out.",
-                             dc.fires_started, dc.under_control, pct(under), average, dc.racks_after, dc.burnt_out)});
+                 fmt::format("Fires: {} hits set something alight; the crew got {} of them under control ({} %){}; "
+                             "{} hits went on to burn or cook off a rack's rounds, {} to burn it out.",
+                             count(dc.fires_started), count(dc.under_control), pct(under), average,
+                             count(dc.racks_after), count(dc.burnt_out))});
 }
 
 // 3.
@@ -124,7 +128,7 @@ void crew_per_hit(const TankReport& r, std::vector<Candidate>& out) {
                  fmt::format("From the {} ({}\u00b0) a {} hit kills {} of {} crew on average (with what follows it); "
                              "one shot killed {}. Hits that killed none, one, two, three or more: {}, {}, {}, {}.",
                              bearing_name(bearing), deg(bearing), r.rounds[p.round], fixed(p.mean, 1), r.crew, p.worst,
-                             p.counts[0], p.counts[1], p.counts[2], p.counts[3])});
+                             count(p.counts[0]), count(p.counts[1]), count(p.counts[2]), count(p.counts[3]))});
 }
 
 // 4.
@@ -159,12 +163,30 @@ void weakest_bearing(const TankReport& r, std::vector<Candidate>& out) {
       break;
     }
   }
-  std::vector<std::string> next;
-  for (std::size_t i = 1; i < order.size() && i <= 2; ++i)
-    if (order[i].second > 0.0)
-      next.push_back(fmt::format("{} {} % ({}\u00b0)", bearing_name(order[i].first), pct(order[i].second),
-                                 deg(order[i].first)));
-  if (!next.empty()) text += fmt::format(" Next weakest: {}.", fmt::join(next, ", "));
+  // Two bearings of one name (75° and 105° are both the left side) are one
+  // entry, so that the sentence never names one side twice alike.
+  struct Next {
+    std::string_view name;
+    std::vector<std::pair<std::string, std::vector<std::string>>> shares;  // (percentage, bearings)
+  };
+  std::vector<Next> next;
+  for (std::size_t i = 1; i < order.size() && i <= 2; ++i) {
+    if (!(order[i].second > 0.0)) continue;
+    const std::string_view name = bearing_name(order[i].first);
+    const std::string share = pct(order[i].second), at = deg(order[i].first) + "\u00b0";
+    auto same = std::find_if(next.begin(), next.end(), [&](const Next& n) { return n.name == name; });
+    if (same == next.end()) same = next.insert(next.end(), Next{name, {}});
+    auto alike = std::find_if(same->shares.begin(), same->shares.end(), [&](const auto& s) { return s.first == share; });
+    if (alike == same->shares.end()) same->shares.push_back({share, {at}});
+    else alike->second.push_back(at);
+  }
+  std::vector<std::string> entries;
+  for (const Next& n : next) {
+    std::vector<std::string> parts;
+    for (const auto& [share, at] : n.shares) parts.push_back(fmt::format("{} % ({})", share, fmt::join(at, " and ")));
+    entries.push_back(fmt::format("{} {}", n.name, fmt::join(parts, " and ")));
+  }
+  if (!entries.empty()) text += fmt::format(" Next weakest: {}.", fmt::join(entries, ", "));
   out.push_back({100.0 + 100.0 * share, std::move(text)});
 }
 
@@ -178,8 +200,8 @@ void first_weak_spot(const TankReport& r, std::vector<Candidate>& out) {
   out.push_back({95.0 - 4.0 * static_cast<double>(w.round),
                  fmt::format("Weak spot: from the {} ({}\u00b0), {} as the shooter sees it, {} disabled it with {} of "
                              "{} hits there ({} out of the fight), against {} % elsewhere on that side.{}",
-                             bearing_name(w.bearing), deg(w.bearing), w.where_text(), name, w.disabled, w.hits, w.out,
-                             pct(w.elsewhere), more)});
+                             bearing_name(w.bearing), deg(w.bearing), w.where_text(), name, count(w.disabled),
+                             count(w.hits), count(w.out), pct(w.elsewhere), more)});
 }
 
 // 6.
@@ -211,6 +233,22 @@ std::vector<std::pair<std::string, std::uint32_t>> merged_parts(const TankReport
   return merged;
 }
 
+// The vehicle's part of that name in a hit's parts list, when it has one.
+const Part* part_named(const Vehicle& v, std::string_view name) {
+  for (const Part& p : v.parts)
+    if (hit_report::part_name(v, p) == name) return &p;
+  return nullptr;
+}
+
+// What losing a track or a wheel does, as the drive test that broke one
+// measured it: the speed left, or that it cannot drive when none is.
+std::string running_gear_note(const Mobility& m) {
+  if (!m.crippled_speed) return ": it cannot drive";
+  const std::string speed = fixed(3.6 * *m.crippled_speed, 1);
+  if (speed == "0.0") return ": it cannot drive";
+  return fmt::format(": {} km/h until mended", speed);
+}
+
 // 7.
 void parts_lost(const TankReport& r, const Vehicle& v, const std::vector<std::pair<std::string, std::uint32_t>>& merged,
                 std::vector<Candidate>& out) {
@@ -219,17 +257,23 @@ void parts_lost(const TankReport& r, const Vehicle& v, const std::vector<std::pa
   std::vector<std::string> entries;
   for (std::size_t i = 0; i < merged.size() && i < 3; ++i) {
     const std::string& name = merged[i].first;
-    std::string_view note;
-    if (name.starts_with("engine"))
+    std::string note;
+    if (name.starts_with("engine")) {
       note = v.engines.size() >= 2 ? ": less power" : ": it stops";
-    else if (name.starts_with("track"))
-      note = ": it cannot drive";
-    else if (name.starts_with("rack"))
+    } else if (name.starts_with("track")) {
+      note = running_gear_note(r.mobility);
+    } else if (name.starts_with("rack")) {
       note = ": rounds lost, may cook off";
-    else if (name.starts_with("fuel tank"))
+    } else if (name.starts_with("fuel tank")) {
       note = ": fuel lost, may burn";
-    else if (name.starts_with("the "))
-      note = ": a gun silent";
+    } else if (name.starts_with("the ")) {
+      // "the " begins the names of the hull, mount armour and wheels as
+      // well as of guns: the part itself tells which.
+      const Part* part = part_named(v, name);
+      if (part && std::holds_alternative<Part::Gun>(part->value)) note = ": a gun silent";
+      else if (part && std::holds_alternative<Part::Wheel>(part->value) && r.mobility.wheels_only)
+        note = running_gear_note(r.mobility);
+    }
     entries.push_back(fmt::format("{} ({} per 100 hits{})", name, fixed(100.0 * merged[i].second / hits, 0), note));
   }
   out.push_back({70.0, fmt::format("Parts lost most often: {}.", fmt::join(entries, "; "))});
@@ -250,7 +294,7 @@ void one_engine(const TankReport& r, const Vehicle& v, const std::vector<std::pa
   out.push_back({65.0 + 5.0 * percent,
                  fmt::format("One engine: losing it stops the vehicle{}; it was destroyed by {} of every 100 panel "
                              "hits ({} of {}).",
-                             autoloaded ? " and its autoloaders" : "", fixed(percent, 1), e, hits)});
+                             autoloaded ? " and its autoloaders" : "", fixed(percent, 1), count(e), count(hits))});
 }
 
 // 9.
@@ -274,10 +318,22 @@ void racks_near_crew(const TankReport& r, const Vehicle& v, std::vector<Candidat
   std::uint32_t cook_offs = 0;
   for (const ResistCell& c : r.cells) cook_offs += c.cook_offs;
   const std::uint32_t hits = panel_hits(r);
+  // The counts the damage-control table gives: the hits whose shot set a
+  // rack off (cook_offs counts the racks), and those after which a rack's
+  // rounds went in the fire or the blasts that followed.
+  const DamageControl dc = r.damage_control("");
+  const std::string by_shot =
+      dc.racks_by_shot == 0
+          ? fmt::format("no shot set a rack off in {} panel hits", count(hits))
+          : fmt::format("the shot itself set {} rack{} off in {} of {} panel hits", count(cook_offs),
+                        cook_offs == 1 ? "" : "s", count(dc.racks_by_shot), count(hits));
+  const std::string after =
+      dc.racks_after == 0 ? ""
+                          : fmt::format(", and {} hit{} went on to burn or cook off a rack's rounds",
+                                        count(dc.racks_after), dc.racks_after == 1 ? "" : "s");
   out.push_back({55.0 + 500.0 * cook_offs / (hits == 0 ? 1.0 : hits),
-                 fmt::format("Rack{} next to the crew: {}. A rack that cooks off there kills those beside it; {} "
-                             "cook-offs in {} panel hits.",
-                             entries.size() > 1 ? "s" : "", fmt::join(entries, ", "), cook_offs, hits)});
+                 fmt::format("Rack{} next to the crew: {}. A rack that cooks off there kills those beside it; {}{}.",
+                             entries.size() > 1 ? "s" : "", fmt::join(entries, ", "), by_shot, after)});
 }
 
 // 13.
@@ -339,9 +395,13 @@ std::vector<std::string> findings(const TankReport& r, const Vehicle& v) {
   price_comparison(r, c);
   perforated_at_300(r, c);
   const Mobility& m = r.mobility;
-  if (m.drivable && m.crippled_speed && !v.tracks.empty() && *m.crippled_speed < 0.2 * geom::max_num(m.top_speed, 0.1))
-    c.push_back({30.0, fmt::format("With {} broken it makes {} km/h (from {}): a broken track stops it until repaired.",
-                                   m.lost, fixed(3.6 * *m.crippled_speed, 1), fixed(3.6 * m.top_speed, 0))});
+  if (m.drivable && m.crippled_speed && !v.tracks.empty() && *m.crippled_speed < 0.2 * geom::max_num(m.top_speed, 0.1)) {
+    // What it makes on one track is what the sentence says of a broken one.
+    const std::string crippled = fixed(3.6 * *m.crippled_speed, 1), top = fixed(3.6 * m.top_speed, 0);
+    c.push_back({30.0, fmt::format("With {} broken it makes {} km/h (from {}): a broken track {} until repaired.",
+                                   m.lost, crippled, top,
+                                   crippled == "0.0" ? "stops it" : "leaves it crawling")});
+  }
   if (r.firepower.first_shot && *r.firepower.first_shot > 8.0)
     c.push_back({35.0, fmt::format("Its first round at a target 90\u00b0 off leaves after {} s: a wider traverse or a "
                                    "quicker mount drive would answer sooner.",

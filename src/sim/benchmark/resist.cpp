@@ -137,9 +137,18 @@ Share ResistCell::share_in(Measure m, ShareBasis basis) const {
 // ---- WeakSpot --------------------------------------------------------------
 
 std::string WeakSpot::where_text() const {
-  if (from < 0.0 && to > 0.0) return fmt::format("{} m left to {} m right of the middle", fixed(-from, 1), fixed(to, 1));
-  if ((from + to) / 2.0 >= 0.0) return fmt::format("{} to {} m {} of the middle", fixed(from, 1), fixed(to, 1), "right");
-  return fmt::format("{} to {} m {} of the middle", fixed(-to, 1), fixed(-from, 1), "left");
+  // A stretch narrower than the tenth of a metre the text shows reads as
+  // one place: "2.4 m", not "2.4 to 2.4 m".
+  if (from < 0.0 && to > 0.0) {
+    const std::string left = fixed(-from, 1), right = fixed(to, 1);
+    if (left == "0.0" && right == "0.0") return "at the middle";
+    return fmt::format("{} m left to {} m right of the middle", left, right);
+  }
+  const bool right = (from + to) / 2.0 >= 0.0;
+  const std::string near = fixed(right ? from : -to, 1), far = fixed(right ? to : -from, 1);
+  const std::string_view side = right ? "right" : "left";
+  if (near == far) return fmt::format("{} m {} of the middle", near, side);
+  return fmt::format("{} to {} m {} of the middle", near, far, side);
 }
 
 }  // namespace sim::benchmark

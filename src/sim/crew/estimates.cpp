@@ -2,6 +2,7 @@
 // breech plus the fetching from the nearest rack not hidden behind it.
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "sim/core/format.hpp"
@@ -26,13 +27,19 @@ double polyline_length(std::span<const Vec2> pts) {
 }  // namespace
 
 std::string LoadingEstimate::describe() const {
-  if (fetching > 0.05 && squeeze > 0.05)
-    return "about " + fixed(total, 1) + " s: " + fixed(handling, 1) + " s handling + " + fixed(fetching, 1) +
-           " s fetching through a tight gap";
-  if (fetching > 0.05)
-    return "about " + fixed(total, 1) + " s: " + fixed(handling, 1) + " s handling + " + fixed(fetching, 1) +
-           " s fetching";
-  return "about " + fixed(total, 1) + " s: " + fixed(handling, 1) + " s handling, rounds at hand";
+  const std::string hand = fixed(handling, 1);
+  if (!(fetching > 0.05)) return "about " + fixed(total, 1) + " s: " + hand + " s handling, rounds at hand";
+  // The total is the sum of the two parts as they read, so that the line
+  // adds up: 5.34 + 0.54 reads "5.3 + 0.5", about 5.8 s, not 5.9.
+  const std::string fetch = fixed(fetching, 1);
+  const auto read = [](const std::string& text) {
+    double v = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), v);
+    return v;
+  };
+  const std::string sum = fixed(read(hand) + read(fetch), 1);
+  return "about " + sum + " s: " + hand + " s handling + " + fetch + " s fetching" +
+         (squeeze > 0.05 ? " through a tight gap" : "");
 }
 
 std::optional<LoadingEstimate> CrewLayout::estimate_for(const Vehicle& v, std::size_t g, Shell round) const {

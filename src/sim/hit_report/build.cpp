@@ -40,7 +40,8 @@ std::string named(const List& list, std::uint32_t i, std::string_view form) {
   return fmt::format(fmt::runtime(form), i < list.size() ? std::string_view(list[i].name) : std::string_view("?"));
 }
 
-// The readable name of a part, as the report's parts list shows it.
+}  // namespace
+
 std::string part_name(const Vehicle& v, const Part& part) {
   struct Visit {
     const Vehicle& v;
@@ -69,6 +70,8 @@ std::string part_name(const Vehicle& v, const Part& part) {
   };
   return std::visit(Visit{v}, part.value);
 }
+
+namespace {
 
 WarheadKind warhead_kind(const Warhead& w) {
   switch (w.value.index()) {

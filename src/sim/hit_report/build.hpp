@@ -23,6 +23,7 @@
 
 namespace sim {
 struct Unit;
+struct Vehicle;
 }  // namespace sim
 
 namespace sim::hit_report {
@@ -34,6 +35,9 @@ struct PartCondition {
   bool intact = true;  // not broken
   bool operator==(const PartCondition&) const = default;
 };
+
+// The readable name of a part, as the report's parts list shows it.
+std::string part_name(const Vehicle& v, const Part& part);
 
 // Every damageable part of a unit, group by group: guns, engines, tracks,
 // tanks, racks, arms, rails, doors, wheels, med bays, scrap bins.

@@ -16,6 +16,7 @@
 #include "client/bench/report/window.hpp"
 #include "client/bench/bench_scenes.hpp"
 #include "client/bench/state.hpp"
+#include "client/editor/samples.hpp"
 #include "client/platform/spots.hpp"
 #include "sim/benchmark/memory.hpp"
 #include "sim/benchmark/text.hpp"
@@ -258,6 +259,71 @@ TEST(BenchFrame, ARenamedTanksReportIsUpToDate) {
   for (const drawn_text::Run& r : drawn_text::runs()) shown += r.text + "\n";
   EXPECT_EQ(shown.find("Out of date"), std::string::npos) << shown;
   EXPECT_NE(shown.find("benchmark: up to date (full)"), std::string::npos) << shown;
+}
+
+}  // namespace client::bench_frame_test
+
+namespace client::bench_frame_test {
+
+// The casemate benchmarked twice, then the armoured car loaded and
+// benchmarked: while its run comes in, the Summary's "Last run" column
+// compared it with the casemate's figures ("43 % (worse)") and went back
+// to "–" when the run ended. It is the car's first run: "–" all through.
+TEST(BenchFrame, ARunOfAnotherDesignIsNotComparedWithTheLast) {
+  sim::benchmark::learn(bench::fixtures::stand_in_memory());
+  AppFrames f;
+  TavroselApp& a = *f.app;
+  a.bench->worker_program = bench::fixtures::program;
+  f.frame();
+  bench::BenchState& b = *a.bench;
+  const std::string casemate = a.editor.design.name;
+  for (const sim::benchmark::Level level : {sim::benchmark::Level::Quick, sim::benchmark::Level::Full}) {
+    sim::benchmark::TankReport r;
+    r.name = casemate;
+    r.price = 4321.0;
+    r.level = level;
+    b.accept(bench::Outcome{bench::Outcome::Tank{std::move(r)}}, std::make_shared<const sim::Blueprint>(a.editor.design),
+             false, b.last_run + 1);
+    b.last_run += 1;
+  }
+  b.tank_tab = bench::TankTab::Summary;
+  // Whether the casemate's price shows in the window: in the Last run
+  // column as "4,321 cr (same)" beside its own, or anywhere beside the car's.
+  const auto shown = [&](const char* text) {
+    for (int i = 0; i < 2; ++i) f.frame();
+    EXPECT_TRUE(drawn_text::find("Last run"));
+    return drawn_text::find(text).has_value();
+  };
+  EXPECT_TRUE(shown("4,321 cr (same)")) << "the casemate's second run beside its first";
+
+  a.load_sample(Sample::ArmouredCar);
+  f.frame();
+  ASSERT_NE(a.editor.design.name, casemate);
+  // The tab row, which must not move when the progress bar comes.
+  const auto tabs_at = [] {
+    const auto tab = drawn_text::find("Resistance rose");
+    EXPECT_TRUE(tab);
+    return tab ? tab->y0 : 0.0f;
+  };
+  const float tabs = tabs_at();
+  ASSERT_TRUE(hover_top_bar(f, "Benchmark"));
+  f.frame({ButtonEvent{Button::Primary, true, {}}});
+  f.frame({ButtonEvent{Button::Primary, false, {}}});
+  ASSERT_TRUE(b.job) << a.status;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+  while (b.job && !b.live_report().second && std::chrono::steady_clock::now() < give_up) {
+    f.frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(b.job) << "the run ended before its report came in: " << b.status;
+  const std::shared_ptr<const sim::benchmark::TankReport> live = b.live_report().second;
+  ASSERT_TRUE(live);
+  EXPECT_EQ(live->name, a.editor.design.name);
+  EXPECT_FALSE(b.last_run_for(*live));
+  EXPECT_FALSE(shown("4,321")) << "the car coming in, beside the casemate's figures";
+  ASSERT_TRUE(drawn_text::find("Benchmarking"));
+  EXPECT_EQ(tabs_at(), tabs) << "the tabs where they stood before the run";
+  b.job.reset();
 }
 
 }  // namespace client::bench_frame_test

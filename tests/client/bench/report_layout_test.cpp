@@ -228,6 +228,25 @@ TEST(ReportDraw, AWheeledDesignsRepairIsNotRatedAgainstTracks) {
   EXPECT_TRUE(drawn_text::find(runs, "10 s"));
 }
 
+// The design's summary gives the top speed its power and running gear
+// work out (35 km/h for the casemate), the benchmark the one it drove to
+// (34.1 km/h): the benchmark's row says which it is.
+TEST(ReportDraw, TheMobilityTabsTopSpeedIsMeasured) {
+  sim::benchmark::TankReport r;
+  r.mobility.drivable = true;
+  r.mobility.top_speed = 34.1 / 3.6;
+  r.mobility.lost = "track 1";
+  r.mobility.crippled_speed = 6.42 / 3.6;
+  Frames f;
+  for (int i = 0; i < 2; ++i) f.in_tab(900, [&] { mobility(r); });
+  const auto runs = drawn_text::runs();
+  const auto label = drawn_text::find(runs, "Top speed forward");
+  const auto value = drawn_text::find(runs, "34.1 km/h measured");
+  ASSERT_TRUE(label && value);
+  EXPECT_LT(value->y0, label->y1) << "on the row of its label";
+  EXPECT_TRUE(drawn_text::find(runs, "6.4 km/h"));
+}
+
 TEST(ReportWindow, TheTabRowStaysPutWhenTheRunEnds) {
   // The tab row jumped up as the progress bar went and a click meant for a
   // tab landed on a table row.
@@ -257,6 +276,34 @@ TEST(ReportWindow, TheTabRowStaysPutWhenTheRunEnds) {
   EXPECT_EQ(tab_row(), running) << "after the run, its ending line shown";
   state.status.clear();
   EXPECT_EQ(tab_row(), running) << "with no status line";
+}
+
+TEST(ReportWindow, TheTabRowStaysPutWhenARunStarts) {
+  // The tabs dropped about 30 points as the progress bar came, so a click
+  // meant for a tab in that frame was lost: the running row's room is kept
+  // from the start, and the status line's while it is empty.
+  const std::filesystem::path designs = std::filesystem::temp_directory_path() / "tavrosel-report-layout";
+  Frames f;
+  BenchState state;
+  state.window_open = true;
+  auto report = std::make_shared<TankReport>();
+  report->name = "Warden medium tank";
+  state.tank_report = report;
+  const auto tab_row = [&] {
+    for (int i = 0; i < 2; ++i) f.frame([&](Shell& shell) { (void)window(state, designs, shell, 0.0f); });
+    const auto run = drawn_text::find("Resistance rose");
+    EXPECT_TRUE(run);
+    return run ? run->y0 : 0.0f;
+  };
+  const float idle = tab_row();
+  state.staged_report = report;
+  state.staged_fraction = 0.1;
+  EXPECT_EQ(tab_row(), idle) << "the progress bar shown";
+  EXPECT_TRUE(drawn_text::find("10 % - resistance from every side - 0 s"));
+  state.status = "Benchmark cancelled.";
+  EXPECT_EQ(tab_row(), idle) << "a status line written while it runs";
+  state.staged_report.reset();
+  EXPECT_EQ(tab_row(), idle) << "the run ended";
 }
 
 TEST(ReportWindow, TheTankViewNamesTheDesignsOwnRounds) {

@@ -205,4 +205,60 @@ TEST(MunitionReports, ARunRemembersItsRoundAndGun) {
   EXPECT_FALSE(b.munition_report);
 }
 
+// The "Last run" column's report: of the design shown, or none. While a run
+// of another design comes in, the kept report (and what it replaced) is of
+// that other design and is not compared with it.
+TEST(TankReports, TheLastRunIsOfTheDesignShown) {
+  const auto named = [](std::string name, Level level) {
+    TankReport r;
+    r.name = std::move(name);
+    r.level = level;
+    return std::make_shared<const TankReport>(std::move(r));
+  };
+  struct Case {
+    const char* what;
+    const char* kept_before;  // kept before the last report (empty: none)
+    const char* kept;         // the kept report
+    const char* coming_in;    // the report coming in (empty: none)
+    const char* expected;     // the name of the report compared with (empty: none)
+  };
+  const Case cases[] = {
+      {"the kept report, two runs of one design", "casemate tank", "casemate tank", "", "casemate tank"},
+      {"the kept report, its first run", "", "casemate tank", "", ""},
+      {"the kept report after another design's", "armoured car", "casemate tank", "", ""},
+      {"another design coming in", "casemate tank", "casemate tank", "armoured car", ""},
+      {"the same design coming in", "casemate tank", "casemate tank", "casemate tank", "casemate tank"},
+      {"coming in with nothing kept", "", "", "armoured car", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BenchState b;
+    std::uint64_t run = 0;
+    for (const char* name : {c.kept_before, c.kept})
+      if (*name) {
+        TankReport r;
+        r.name = name;
+        r.level = run == 0 ? Level::Quick : Level::Full;
+        b.accept(Outcome{Outcome::Tank{std::move(r)}}, nullptr, false, ++run);
+      }
+    std::shared_ptr<const TankReport> shown = b.tank_report;
+    if (*c.coming_in) {
+      b.staged_report = named(c.coming_in, Level::Quick);
+      shown = b.live_report().second;
+    }
+    ASSERT_TRUE(shown);
+    const std::shared_ptr<const TankReport> last = b.last_run_for(*shown);
+    if (!*c.expected) {
+      EXPECT_FALSE(last) << last->name;
+      continue;
+    }
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->name, c.expected);
+    EXPECT_NE(last.get(), shown.get()) << "never the shown report itself";
+    // The kept report is compared with its quick forerunner; a report
+    // coming in with the kept (full) report it will replace.
+    EXPECT_EQ(last->level, *c.coming_in ? Level::Full : Level::Quick);
+  }
+}
+
 }  // namespace client::bench::state_test

@@ -14,6 +14,7 @@
 #include "sim/automation/automation.hpp"
 #include "sim/automation/build.hpp"
 #include "sim/core/format.hpp"
+#include "sim/crew/sample_vehicles.hpp"
 #include "sim/crew/layout.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/fittings/door.hpp"
@@ -189,6 +190,33 @@ TEST(CrewWindow, TheLoadingLinesSayWhatTheyTime) {
   const auto round = std::ranges::find_if(rounds, [&](const sim::Shell& r) { return r.name == est.round; });
   ASSERT_NE(round, rounds.end());
   EXPECT_EQ(m[1].str(), sim::fixed(0.9 * round->round.stowed.hand_loading_time, 1));
+}
+
+// The loading line adds up as it reads ("about 5.9 s: 5.3 s handling + 0.5 s
+// fetching" did not), and the Crew and Automation windows give the loader's
+// time by hand in the same words, for every sample loaded by hand.
+TEST(CrewWindow, TheLoadingLineAddsUpAndReadsAsTheAutomationWindows) {
+  int fetched = 0;
+  for (const sim::Blueprint& design : {sim::samples::casemate_tank(), sim::samples::armoured_car(),
+                                       sim::samples::light_tank(), sim::samples::twin_gun_carrier()}) {
+    SCOPED_TRACE(design.name);
+    const sim::Vehicle v = design.compile_vehicle();
+    const sim::AutomationLayout& machines = sim::automation::layout(v);
+    const std::vector<crew::LoadingLine> lines = crew::loading_lines(sim::crew::layout(v), &machines, v);
+    for (const crew::LoadingLine& line : lines) {
+      std::smatch m;
+      if (!std::regex_match(line.text, m, std::regex(R"(.+: about (\d+\.\d) s: (\d+\.\d) s handling \+ (\d+\.\d) s fetching.*)")))
+        continue;
+      ++fetched;
+      EXPECT_EQ(m[1].str(), sim::fixed(std::stod(m[2].str()) + std::stod(m[3].str()), 1)) << line.text;
+      const std::string timing = line.text.substr(line.text.find(": ") + 2);
+      bool same = false;
+      for (const auto& e : machines.estimates)
+        if (e && e->text.ends_with(timing)) same = true;
+      EXPECT_TRUE(same) << timing;
+    }
+  }
+  EXPECT_GT(fetched, 0) << "a gun whose rounds are fetched";
 }
 
 }  // namespace crew_window_test

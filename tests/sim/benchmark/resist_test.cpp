@@ -89,6 +89,12 @@ TEST(BenchmarkWeakSpot, WhereText) {
   EXPECT_EQ((WeakSpot{.from = -0.4, .to = 1.1}).where_text(), "0.4 m left to 1.1 m right of the middle");
   EXPECT_EQ((WeakSpot{.from = 0.2, .to = 0.9}).where_text(), "0.2 to 0.9 m right of the middle");
   EXPECT_EQ((WeakSpot{.from = -1.5, .to = -0.5}).where_text(), "0.5 to 1.5 m left of the middle");
+  // Ends that read alike are one place, not "2.4 to 2.4 m".
+  EXPECT_EQ((WeakSpot{.from = -2.44, .to = -2.36}).where_text(), "2.4 m left of the middle");
+  EXPECT_EQ((WeakSpot{.from = 0.51, .to = 0.54}).where_text(), "0.5 m right of the middle");
+  EXPECT_EQ((WeakSpot{.from = 0.54, .to = 0.56}).where_text(), "0.5 to 0.6 m right of the middle");
+  EXPECT_EQ((WeakSpot{.from = -0.02, .to = 0.03}).where_text(), "at the middle");
+  EXPECT_EQ((WeakSpot{.from = -0.02, .to = 0.06}).where_text(), "0.0 m left to 0.1 m right of the middle");
 }
 
 TEST(BenchmarkReport, SidesHitsSurvivedAndDamageControl) {

@@ -146,7 +146,9 @@ void mobility(const TankReport& r) {
     if (!m.drivable) {
       draw::kv("Drives", "no: no engine or no running gear");
     } else {
-      draw::kv("Top speed forward", forward ? std::string(dash) : kmh(m.top_speed));
+      // Measured on the ground, so it may differ from the speed the design's
+      // summary works out from its power and running gear.
+      draw::kv("Top speed forward", forward ? std::string(dash) : kmh(m.top_speed) + " measured");
       draw::kv("Top speed in reverse",
                drive_pending(r, sb::DriveTest::Reverse) ? std::string(dash) : kmh(m.reverse_speed));
       draw::kv("Rest to 90 % of top speed", sb::number_text(m.to_90, 1, "s"));
@@ -275,7 +277,8 @@ void repair(const TankReport& r) {
   draw::how(fmt::format(
       "Every resistance hit that left fire or rounds cooking off was followed on, the crew fighting it as they would "
       "by default, until nothing burned or cooked off, the vehicle was out of the fight, or {} s. Under control: "
-      "every fire out by then, no rack gone off from it, not burnt out.",
+      "every fire out by then, no rack gone off from it, not burnt out. Racks off: the hits whose shot set a rack "
+      "off, and those that went on to burn or cook off a rack's rounds after it.",
       sim::fixed(60.0, 0)));
   if (!draw::begin_grid("bench_damage_control", 10, 12, 3)) return;
   for (const char* h : {"Aspect", "Hits", "Fires", "Under control", "Out in", "Racks off: shot", "after",

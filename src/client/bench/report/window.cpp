@@ -1,6 +1,7 @@
 #include "client/bench/report/window.hpp"
 
 #include <algorithm>
+#include <functional>
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -42,6 +43,11 @@ void progress_bar(double fraction, std::string_view text) {
   const std::string overlay(text);
   ImGui::ProgressBar(static_cast<float>(std::clamp(fraction, 0.0, 1.0)), ImVec2(width, 0), overlay.c_str());
 }
+
+// The height the running row takes before the next item's spacing: one row
+// of frame height (the label, the bar and Cancel), then a separator, which
+// takes no height of its own beyond the spacing.
+float running_row_height() { return ImGui::GetFrameHeight() + ImGui::GetStyle().ItemSpacing.y; }
 
 void running_row(BenchState& state, const Running& r) {
   ImGui::AlignTextToFramePadding();
@@ -131,7 +137,10 @@ void partial_note(const TankReport& report, bool live) {
   if (!note.empty()) draw::wrapped(note, live ? light_blue : amber);
 }
 
-void tank_tabs(BenchState& state, const TankReport& report) {
+// The tab row, then the notes over the report (whether it is coming in,
+// partial or out of date: they come and go with a run, so they stand under
+// the tabs, which then stay where they are), then the chosen tab's body.
+void tank_tabs(BenchState& state, const TankReport& report, const std::function<void()>& notes) {
   Row row;
   constexpr std::string_view names[] = {"Summary", "Resistance rose", "Resistance table", "Mobility", "Firepower",
                                         "Repair"};
@@ -142,8 +151,9 @@ void tank_tabs(BenchState& state, const TankReport& report) {
     ImGui::PopID();
   }
   ImGui::Separator();
+  notes();
   std::optional<std::vector<sb::Headline>> previous;
-  if (state.previous_tank_report) previous = state.previous_tank_report->headlines();
+  if (const std::shared_ptr<const TankReport> last = state.last_run_for(report)) previous = last->headlines();
   constexpr const char* ids[] = {"bench_tab_summary", "bench_tab_rose",      "bench_tab_table",
                                  "bench_tab_mobility", "bench_tab_firepower", "bench_tab_repair"};
   const auto tab = static_cast<std::size_t>(state.tank_tab);
@@ -199,23 +209,19 @@ void body(BenchState& state, const std::filesystem::path& designs, Shell& shell,
     if (const std::optional<Indicator> ind = state.indicator()) draw::row_label(row, ind->text(), indicator_colour(ind->kind));
   }
   const std::optional<Running> running = state.running();
-  const float row_top = ImGui::GetCursorPosY();
+  // The running row's room is kept while no run goes, and the status line's
+  // while it is empty, so that nothing under them moves when a run starts
+  // or ends: a click meant for a tab lands on the tab.
   if (running) running_row(state, *running);
   if (state.staged_report) staged_row(state);
-  if (running || state.staged_report) {
-    state.running_room = ImGui::GetCursorPosY() - row_top;
-  } else if (state.running_room) {
-    // The run has ended: its row's room stays, so that a click meant for a
-    // tab or a button does not land on what moved up into its place.
-    ImGui::Dummy(ImVec2(1.0f, std::max(*state.running_room - ImGui::GetStyle().ItemSpacing.y, 0.0f)));
-  }
+  if (!running && !state.staged_report) ImGui::Dummy(ImVec2(1.0f, running_row_height()));
 
   const auto [live_run, live] = state.live_report();
   const bool has_tank = state.tank_report || live;
   const bool idle = !state.running() && !state.staged_report;
   button_row(state, designs, shell, idle, has_tank, live.get(), request);
   if (!state.status.empty()) draw::coloured(state.status, grey);
-  else if (state.running_room) ImGui::Dummy(ImVec2(1.0f, ImGui::GetTextLineHeight()));  // the run's ending line comes here
+  else ImGui::Dummy(ImVec2(1.0f, ImGui::GetTextLineHeight()));
 
   if (state.shows_munition) {
     if (state.munition_report) {
@@ -228,21 +234,21 @@ void body(BenchState& state, const std::filesystem::path& designs, Shell& shell,
   }
   if (live) {
     state.report_serial = live_run;
-    partial_note(*live, true);
-    tank_tabs(state, *live);
+    tank_tabs(state, *live, [&] { partial_note(*live, true); });
   } else if (!state.tank_report) {
     draw::weak(running ? "Starting: the report shows as soon as the first shots are in."
                        : "No tank benchmark yet: press Benchmark in the top bar.");
   } else {
     state.report_serial = state.report_run;
-    if (state.report_design_changed())
-      draw::wrapped("Out of date: these figures are of the design as it was when it was benchmarked; it has changed "
-                    "since.",
-                    amber);
     // The tabs change the window's choices, never the kept report.
     const TankReport& report = *state.tank_report;
-    partial_note(report, false);
-    tank_tabs(state, report);
+    tank_tabs(state, report, [&] {
+      if (state.report_design_changed())
+        draw::wrapped("Out of date: these figures are of the design as it was when it was benchmarked; it has "
+                      "changed since.",
+                      amber);
+      partial_note(report, false);
+    });
   }
 }
 
@@ -293,10 +299,7 @@ void save_shown_report(BenchState& state, const std::filesystem::path& designs) 
 
 WindowRequest window(BenchState& state, const std::filesystem::path& designs, Shell& shell, float top) {
   WindowRequest request;
-  if (!state.window_open) {
-    state.running_room.reset();
-    return request;
-  }
+  if (!state.window_open) return request;
   draw::FACES = &shell.faces();
   const ImGuiViewport& screen = *ImGui::GetMainViewport();
   const float below = std::max(top, screen.WorkPos.y);
