@@ -35,6 +35,16 @@ struct ReplayFrames : app_test::AppFrames {
   ~ReplayFrames() { spots::record(false); }
 };
 
+// The recording's Watch clicked in the list (the Replays screen open): its
+// playback, paused if it plays; none if it did not open.
+replays::Playback* watch_paused(ReplayFrames& f, const fs::path& file) {
+  f.click("Watch " + file.filename().string());
+  std::optional<replays::Playback>& p = f.app->replays_ui->playback;
+  if (!p) return nullptr;
+  if (p->playing) f.tap(Key::Space);
+  return &*p;
+}
+
 // A match of two teams, the host against Bot 1, played out and recorded
 // into the game's replays folder; its file, or none.
 std::optional<fs::path> record_teams(TavroselApp& app, std::uint32_t time_limit_s, std::uint32_t score_limit) {
@@ -361,11 +371,9 @@ TEST(ReplaysApp, AVehicleKeepsItsRowAndTheRowsTakeTheMapsColours) {
       replay_scenes::record(app.mp.replays_dir(), s, {{host, 0}, {"Bot 1", 0}, {"Bot 2", 0}}, 7, 12000);
   ASSERT_TRUE(recorded.has_value());
   f.click("Replays");
-  f.click("Watch " + recorded->filename().string());
-  replays::ReplaysUi& ui = *app.replays_ui;
-  ASSERT_TRUE(ui.playback.has_value());
-  replays::Playback& p = *ui.playback;
-  if (p.playing) f.tap(Key::Space);
+  replays::Playback* const watched = watch_paused(f, *recorded);
+  ASSERT_NE(watched, nullptr);
+  replays::Playback& p = *watched;
 
   // The first raider to come into a unit another raider held, from the
   // recording's spawns.
@@ -454,10 +462,9 @@ TEST(ReplaysApp, AFreeForAllsViewsAreNamedByTheirPlayers) {
   replays::ReplaysUi& ui = *app.replays_ui;
   for (const auto& [mode, path] : recorded) {
     SCOPED_TRACE(mode == net::Mode::FreeForAll ? "free-for-all" : "two teams");
-    f.click("Watch " + path.filename().string());
-    ASSERT_TRUE(ui.playback.has_value());
-    replays::Playback& p = *ui.playback;
-    if (p.playing) f.tap(Key::Space);
+    replays::Playback* const watched = watch_paused(f, path);
+    ASSERT_NE(watched, nullptr);
+    replays::Playback& p = *watched;
     f.frame();
     const auto& units = p.replayer->world.units;
     const std::vector<std::uint8_t> teams = replays::Playback::teams(units);
@@ -494,11 +501,9 @@ TEST(ReplaysApp, TheScoresTableIsColouredAsTheMap) {
   const auto recorded = record_until(app, 30, 900);
   ASSERT_TRUE(recorded.has_value());
   f.click("Replays");
-  f.click("Watch " + recorded->filename().string());
-  replays::ReplaysUi& ui = *app.replays_ui;
-  ASSERT_TRUE(ui.playback.has_value());
-  replays::Playback& p = *ui.playback;
-  if (p.playing) f.tap(Key::Space);
+  replays::Playback* const watched = watch_paused(f, *recorded);
+  ASSERT_NE(watched, nullptr);
+  replays::Playback& p = *watched;
   p.seek_to(600);
   settle(f, p);
   ASSERT_TRUE(p.replayer->board);

@@ -97,6 +97,22 @@ TEST(DriveStatus, MendingTexts) {
 // The scrap against all the repairs, as the scrap meter and the repairs
 // plate's first row both read it: what is short, with its unit and rounded
 // up as every shortfall is, or what the repairs need, in kilograms.
+
+// A crew of three with `parts` kg of part repairs, two holes needing
+// `holes` kg (none for 0) and `scrap` kg aboard.
+sim::RepairAccount account_of(double parts, double holes, double scrap) {
+  sim::RepairAccount a;
+  a.crew = 3;
+  a.parts_scrap = parts;
+  a.scrap = scrap;
+  if (holes > 0) {
+    a.mend = sim::MendStatus{};
+    a.mend->holes = 2;
+    a.mend->scrap_needed = holes;
+  }
+  return a;
+}
+
 TEST(DriveStatus, TheScrapAgainstTheRepairsReadsOneFigureWithItsUnit) {
   struct Case {
     double parts, holes, scrap;  // kg; holes 0: none to mend
@@ -113,15 +129,7 @@ TEST(DriveStatus, TheScrapAgainstTheRepairsReadsOneFigureWithItsUnit) {
       {0.3, 0, 10, false, ""},
   };
   for (const Case& c : cases) {
-    sim::RepairAccount a;
-    a.crew = 3;
-    a.parts_scrap = c.parts;
-    a.scrap = c.scrap;
-    if (c.holes > 0) {
-      a.mend = sim::MendStatus{};
-      a.mend->holes = 2;
-      a.mend->scrap_needed = c.holes;
-    }
+    const sim::RepairAccount a = account_of(c.parts, c.holes, c.scrap);
     EXPECT_EQ(drive::scrap_need_text(a, c.resupplying), c.text) << c.parts << " + " << c.holes << " of " << c.scrap;
   }
 }
@@ -184,15 +192,7 @@ TEST(DriveStatus, WhatTheScrapLeavesUnpaid) {
       {12.0, 170.5, 55.8, false, false, "127 kg short for the holes"},
   };
   for (const Case& c : cases) {
-    sim::RepairAccount a;
-    a.crew = 3;
-    a.parts_scrap = c.parts;
-    a.scrap = c.scrap;
-    if (c.holes > 0) {
-      a.mend = sim::MendStatus{};
-      a.mend->holes = 2;
-      a.mend->scrap_needed = c.holes;
-    }
+    const sim::RepairAccount a = account_of(c.parts, c.holes, c.scrap);
     EXPECT_EQ(drive::scrap_short_text(a, c.resupplying, c.brief), c.text)
         << c.parts << " + " << c.holes << " of " << c.scrap;
   }
