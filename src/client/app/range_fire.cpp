@@ -95,7 +95,8 @@ std::optional<sim::HitReport> report_of(sim::hit_report::Draft draft, const sim:
 
 // Each stop of the log said as the hit card says it: the report's own stage
 // where its path has it (with what the round could have pierced there),
-// else one made of the impact before the stop.
+// else one made of the impact before the stop; a stop in a fitting by the
+// fitting's name in any case.
 void say_stops(range::Shot& shot, std::span<const sim::Target> targets, const sim::Vehicle& vehicle) {
   const std::vector<sim::Event>& events = shot.result.events;
   for (std::size_t i = 0; i < events.size() && i < shot.lines.size(); ++i) {
@@ -109,12 +110,14 @@ void say_stops(range::Shot& shot, std::span<const sim::Target> targets, const si
     stage.thickness = stop->depth;
     stage.could_pierce = {std::numeric_limits<double>::infinity()};
     stage.result = {sim::hit_report::StageResult::Stopped{}};
+    bool met = false;  // the impact that led to the stop is known
     for (std::size_t k = i; k-- > 0;) {
       const sim::Event& e = events[k];
       if (e.projectile != events[i].projectile) continue;
       const auto* impact = std::get_if<sim::EventKind::Impact>(&e.event.value);
       if (!impact) continue;
       if (e.target == events[i].target) {
+        met = true;
         stage.material = sim::ballistics::material_of(*targets[t].hull, impact->material).name;
         stage.thickness = impact->los_thickness;
         if (shot.report)
@@ -126,6 +129,12 @@ void say_stops(range::Shot& shot, std::span<const sim::Target> targets, const si
       }
       break;
     }
+    // A piece born inside a plate (a burst's fragment) met no face of it:
+    // its own line says how far it went in the armour, which is all there is.
+    const bool plate = std::holds_alternative<sim::Part::Hull>(stage.part.value) ||
+                       std::holds_alternative<sim::Part::MountArmour>(stage.part.value) ||
+                       std::holds_alternative<sim::Part::Door>(stage.part.value);
+    if (plate && !met) continue;
     // The line's head ("0.5000 s  shell #0") stays as the event's own line has it.
     std::string& line = shot.lines[i].text;
     line = fmt::format("{}  {}", line.substr(0, line.find("  ", line.find('#'))), hit_preview::stopped_text(stage));

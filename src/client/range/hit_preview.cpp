@@ -565,13 +565,14 @@ std::string stopped_text(const sim::hit_report::Stage& p, Wording wording) {
     return fmt::format("{}stopped in {}{}", in, behind ? "the armour behind " : "", fitting(p.part));
   }
   std::string s;
-  if (!(p.cut > 0.0)) s = fmt::format("{}stopped by {}", in, met(p, wording));
+  // A depth that reads as no millimetres is the plate's face: "stopped 0 mm into" says nothing.
+  if (!(read_mm(p.cut) > 0.0)) s = fmt::format("{}stopped by {}", in, met(p, wording));
   else if (read_mm(p.cut) <= read_mm(p.thickness))
     s = fmt::format("{}stopped {} into {}", in, thickness(p.cut), met(p, wording));
   else
     s = fmt::format("{}stopped {} into the armour, past {}", in, thickness(p.cut), met(p, wording));
   const double could = read_mm(p.could_pierce.m);
-  if (could < read_mm(p.thickness) && !(p.cut > 0.0 && could == read_mm(p.cut)))
+  if (could < read_mm(p.thickness) && !(read_mm(p.cut) > 0.0 && could == read_mm(p.cut)))
     s += fmt::format(" (could pierce {})", thickness(p.could_pierce.m));
   return s;
 }

@@ -365,6 +365,12 @@ TEST(RangeApp, TheShotSaysWhatTheShellMetAsTheHitCardDoes) {
   f.app->mode = Mode::Range;
   f.app->range.replay = false;
   f.frame();
+  // A rifle bullet from the side into the casemate's track.
+  const std::vector<sim::ShellDesign> stock = sim::shell_model::stock_rounds();
+  f.app->range.select_preset(static_cast<std::size_t>(
+      std::ranges::find(stock, std::string("7.92 mm ball"), &sim::ShellDesign::name) - stock.begin()));
+  f.app->range.gun_at = {-1.0, 6.0};
+  f.app->range.gun_dir = {0.0, -1.0};
   f.app->fire();
   f.frame();
   ASSERT_FALSE(f.app->range.shots.empty());
@@ -374,10 +380,23 @@ TEST(RangeApp, TheShotSaysWhatTheShellMetAsTheHitCardDoes) {
   EXPECT_EQ(shot.summary().rfind(said + " (seed ", 0), 0u) << shot.summary();
   EXPECT_EQ(f.app->status.rfind(said, 0), 0u) << f.app->status;
   EXPECT_EQ(f.app->status.find("stopped in armour"), std::string::npos) << f.app->status;
-  for (const client::range::EventLine& l : shot.lines) {
-    EXPECT_EQ(l.text.find("stopped after"), std::string::npos) << l.text;
-    EXPECT_EQ(l.text.find("impact on empty"), std::string::npos) << l.text;
+  // A stop in a fitting names the fitting, not millimetres "of armour".
+  const sim::Vehicle& v = f.app->editor.compiled.vehicle;
+  std::size_t in_fittings = 0;
+  for (std::size_t i = 0; i < shot.lines.size() && i < shot.result.events.size(); ++i) {
+    const sim::Event& e = shot.result.events[i];
+    EXPECT_EQ(shot.lines[i].text.find("impact on empty"), std::string::npos) << shot.lines[i].text;
+    if (!std::holds_alternative<sim::EventKind::Stopped>(e.event.value) || !e.target || *e.target >= v.parts.size())
+      continue;
+    const sim::Part& p = v.parts[*e.target];
+    if (std::holds_alternative<sim::Part::Hull>(p.value) || std::holds_alternative<sim::Part::MountArmour>(p.value) ||
+        std::holds_alternative<sim::Part::Door>(p.value))
+      continue;
+    ++in_fittings;
+    EXPECT_EQ(shot.lines[i].text.find("of armour"), std::string::npos) << shot.lines[i].text;
+    EXPECT_NE(shot.lines[i].text.find("stopped in the "), std::string::npos) << shot.lines[i].text;
   }
+  EXPECT_GT(in_fittings, 0u);
 }
 
 // Saving a round with the design changes only its shell list: the range's
