@@ -98,6 +98,8 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
       bug->reporter.base = scene_files->path() / "bug-reports";
     }
   }
+  // The design the range starts with; a scene's own design is a change.
+  range_design = editor.design;
   if (screenshot && screenshot->scene && !scene_failure) {
     if (staging) staging(*this, *screenshot->scene);
     else scene_failure = "this program stages no prepared scenes";
@@ -269,7 +271,6 @@ void TavroselApp::carry_out(windows::Context& c) {
 
 void TavroselApp::follow_design_change() {
   follow_design_shown();
-  if (!range_design) range_design = editor.design;
   if (editor.revision == seen_revision) {
     said_selection = workplace::selection_status(editor);
     return;
@@ -278,11 +279,13 @@ void TavroselApp::follow_design_change() {
   const std::string selection = workplace::selection_status(editor);
   if (status == said_selection) status = selection;
   said_selection = selection;
-  sim::Blueprint same_shells = editor.design;
-  same_shells.shells = range_design->shells;
-  if (same_shells == *range_design) {
-    range_design->shells = editor.design.shells;
-    return;
+  if (range_design) {
+    sim::Blueprint same_shells = editor.design;
+    same_shells.shells = range_design->shells;
+    if (same_shells == *range_design) {
+      range_design->shells = editor.design.shells;
+      return;
+    }
   }
   range_design = editor.design;
   range.clear();

@@ -174,10 +174,11 @@ bool fires_from(const sim::ShellDesign& round, const sim::Gun& gun) {
 }
 
 void RangeState::fit_guns(std::span<const sim::ShellDesign> shells, std::span<const sim::Gun> guns) {
-  const auto fits = [&](const sim::ShellDesign& round) {
-    return std::ranges::any_of(guns, [&](const sim::Gun& g) { return fires_from(round, g); });
-  };
-  if (guns.empty() || fits(shell)) return;
+  // A round of a gun's calibre stays even with a charge too long for its
+  // chamber: that is the round's own problem, which the ammunition window
+  // shows with its fix, and the player's edit is not lost to it.
+  const auto takes = [&](const sim::Gun& g) { return std::fabs(shell.caliber - g.caliber) < 0.0005; };
+  if (guns.empty() || std::ranges::any_of(guns, takes)) return;
   // The design's first gun first: its main gun, not the machine gun beside it.
   const std::vector<sim::ShellDesign> stock = sim::shell_model::stock_rounds();
   for (const sim::Gun& g : guns) {

@@ -149,11 +149,12 @@ struct RangeState {
   // stays open, unsaved; an unsaved round the design carries again, as it
   // stands, is its design round once more.
   void follow_design_shells(std::span<const sim::ShellDesign> shells);
-  // The range round is one the design's guns fire: a round that fits none
-  // of them gives way to a round of the first gun that has one, the first
-  // of the design's shells that fits it, else the first stock round that
-  // does. A round that fits stays, and so does any round when the design
-  // has no gun or nothing fits.
+  // The range round is one the design's guns fire: a round of a calibre
+  // none of them takes gives way to a round of the first gun that has one,
+  // the first of the design's shells that it fires, else the first stock
+  // round it fires. A round of a gun's calibre stays (a charge too long for
+  // the chamber is the round's own problem), and so does any round when
+  // the design has no gun or nothing fits.
   void fit_guns(std::span<const sim::ShellDesign> shells, std::span<const sim::Gun> guns);
   void toggle_play();
   // To the next (previous) event mark of the last shot, pausing.

@@ -204,12 +204,22 @@ TEST(RangeState, TheRoundFollowsTheGunsOfTheDesign) {
     EXPECT_EQ(s.preset, c.preset) << c.name;
     EXPECT_EQ(s.shell.name, c.name);
   }
-  // An edited round of the wrong charge for the chamber gives way as well.
+  // An edited round of the gun's calibre stays, its charge too long for the
+  // chamber or not: the problem is the round's, and the edit is kept.
   RangeState long_charge;
   long_charge.shell.charge_calibres = 1000.0;
   long_charge.preset = RangeState::unsaved_marker;
   long_charge.fit_guns({}, g75);
-  EXPECT_EQ(long_charge.preset, of75);
+  EXPECT_EQ(long_charge.preset, RangeState::unsaved_marker);
+  EXPECT_EQ(long_charge.shell.charge_calibres, 1000.0);
+  // A replacement is one the gun fires whole: not a design shell of its
+  // calibre whose charge its chamber cannot hold.
+  sim::ShellDesign overlong = stock[of37];
+  overlong.name = "overlong 37";
+  overlong.charge_calibres = 1000.0;
+  RangeState s;
+  s.fit_guns(std::vector<sim::ShellDesign>{overlong}, g37);
+  EXPECT_EQ(s.shell.name, stock[of37].name);
 }
 
 // The replay shows a man harmed only once the shell has passed him.
