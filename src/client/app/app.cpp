@@ -1,5 +1,6 @@
 #include "client/app/app.hpp"
 
+#include "client/ammo/library.hpp"
 #include "client/ammo/window.hpp"
 
 #include <algorithm>
@@ -97,6 +98,8 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
       bug->reporter.base = scene_files->path() / "bug-reports";
     }
   }
+  // The design the range starts with; a scene's own design is a change.
+  range_design = editor.design;
   if (screenshot && screenshot->scene && !scene_failure) {
     if (staging) staging(*this, *screenshot->scene);
     else scene_failure = "this program stages no prepared scenes";
@@ -160,6 +163,7 @@ std::optional<std::string> TavroselApp::replace_design(sim::Blueprint next) {
 
 void TavroselApp::another_design_shown() {
   range.follow_new_design(editor.design.shells);
+  if (mode == Mode::Range) range.fit_guns(editor.design.shells, ammo::guns_of(editor.compiled.vehicle));
   fit_view_requested = true;
   follow_design_shown();
 }
@@ -249,7 +253,12 @@ windows::Staging TavroselApp::designer_staging(windows::Context& c) {
 void TavroselApp::carry_out(windows::Context& c) {
   windows::Asked& asked = c.asked;
   if (asked.open_round) {
+    // The range entered with the round the player opened: it stays the
+    // range round even where no gun of the design fires it (the entry's
+    // choice of round is for a round the player did not pick).
     mode = Mode::Range;
+    shown_mode = Mode::Range;
+    fit_view_requested = true;
     range.open(std::move(*asked.open_round), range::RangeState::design_marker);
     ammo.open = true;
     ammo.follow(range.opened);
@@ -270,6 +279,15 @@ void TavroselApp::follow_design_change() {
   const std::string selection = workplace::selection_status(editor);
   if (status == said_selection) status = selection;
   said_selection = selection;
+  if (range_design) {
+    sim::Blueprint same_shells = editor.design;
+    same_shells.shells = range_design->shells;
+    if (same_shells == *range_design) {
+      range_design->shells = editor.design.shells;
+      return;
+    }
+  }
+  range_design = editor.design;
   range.clear();
   range.wounds.clear();
   range.armour.clear();
@@ -390,6 +408,12 @@ void TavroselApp::ui(Shell& shell) {
   // Leaving the Drive workplace ends the drive; a return starts a new one.
   if (shown_mode == Mode::Drive && mode != Mode::Drive) {
     leave_drive();
+    fit_view_requested = true;
+  }
+  // Entering the range: a round the design's guns fire, and the design
+  // fitted into the room the range's panels leave, as Fit view fits it.
+  if (shown_mode != Mode::Range && mode == Mode::Range) {
+    range.fit_guns(editor.design.shells, ammo::guns_of(editor.compiled.vehicle));
     fit_view_requested = true;
   }
   shown_mode = mode;

@@ -229,7 +229,10 @@ class TavroselApp {
   // damage and the after-hit world, which belong to the design before; a
   // status line that said what was selected says it again of the design
   // as it is now (a renamed arm by its new name).
+  // A change of the design's shell list alone (a round saved with the
+  // design) leaves them: the design the shots were fired at is unchanged.
   void follow_design_change();
+  std::optional<sim::Blueprint> range_design;  // the design the range's shots and damage belong to
   std::string said_selection;  // what the selection's status line read of the design at `seen_revision`
   std::uint64_t seen_lineage = 0;  // the editor's `lineage` the designer's kept layouts belong to
   // Another design shown (a replacement, or the undo or redo of one) drops

@@ -175,7 +175,15 @@ void TavroselApp::place_help() {
   tutorial_ui::Spot at = tutorial_ui::clear_spot(room, help->Size.x, help->Size.y, around, own_place, first, later);
   at = {std::floor(at.x), std::floor(at.y)};
   if (at.x != here.x || at.y != here.y) ImGui::SetWindowPos(ImVec2(at.x, at.y));
+  const bool fresh = !help_place;
   help_place = HelpPlace{step, at, display, false};
+  // On the range, where no place beside the panels keeps off the design,
+  // the view fits the design beside the window instead, once where it is
+  // placed afresh (Fit view keeps clear of it too).
+  if (const auto design = design_on_canvas(*this); fresh && mode == Mode::Range && design) {
+    const float x1 = at.x + help->Size.x, y1 = at.y + help->Size.y;
+    if (design->x0 < x1 && at.x < design->x1 && design->y0 < y1 && at.y < design->y1) fit_view_requested = true;
+  }
 }
 
 void TavroselApp::tutorial_frame() {
