@@ -104,7 +104,7 @@ bool TavroselApp::windows_pass(bool button_held) {
   }
   if (!windows.laid.proper()) windows.laid = windows.canvas;
 
-  std::vector<std::array<float, 4>> others;
+  std::vector<std::array<float, 4>> others, players;
   // The windows placed anew, by their tops: the lower drawn in front.
   std::vector<std::pair<float, ImGuiWindow*>> placed_anew;
   for (const windows::Row& row : windows::table()) {
@@ -123,18 +123,24 @@ bool TavroselApp::windows_pass(bool button_held) {
     if (m && m->cap) body = *m->cap;
     else if (given_now && !(m && m->rect)) body = place[3];
     others.clear();
+    players.clear();
     if (stands.slot)
       for (const auto& [id, s] : windows.standing)
-        if (id != row.id) others.push_back(s.place);
+        if (id != row.id) (s.slot ? others : players).push_back(s.place);
     // The window is as tall as its body's scroll area (the player sets its
-    // width); standing where the game put it, it stops short of the window
-    // under it, however little of its body that leaves (`windows::stopped_area`).
+    // width); standing where the game put it, it stops short of a window
+    // the game put under it, however little of its body that leaves
+    // (`windows::stopped_area`), and short of one the player put over its
+    // body with 80 points of its body left at least.
     const std::optional<float> room = windows::room_below(place, others);
+    const std::optional<float> player_room = windows::room_below(place, players);
     // Never taller than the canvas it floats over (a smaller display than
     // the one a layout was chosen on).
     const float tallest = std::max(windows.canvas.height() - frame, windows::least_body);
     const auto area_for = [&](std::optional<float> content) {
-      return windows::stopped_area(std::min(windows::scroll_area_height(body, content), tallest), room, frame);
+      const float area =
+          windows::stopped_area(std::min(windows::scroll_area_height(body, content), tallest), room, frame);
+      return player_room ? std::min(area, std::max(*player_room - frame, windows::least_body)) : area;
     };
     const auto seen = windows.body_content.find(row.id);
     const float area =
