@@ -307,6 +307,7 @@ void TavroselApp::ui(Shell& shell) {
   // frame before moves the windows in, or back to their own places.
   on_display.keep();
   bar_foot = 0.0f;
+  status_top = ImGui::GetMainViewport()->Pos.y + ImGui::GetMainViewport()->Size.y;
   // The display's plates are this frame's, once it lays them out.
   hud::LAID_OUT.clear();
 
@@ -417,6 +418,7 @@ void TavroselApp::ui(Shell& shell) {
     fit_view_requested = true;
   }
   shown_mode = mode;
+  status_top = panels.status.pos.y;
   if (begin_panel("##status_bar", panels.status)) status_bar();
   ImGui::End();
   if (mode == Mode::Design) {
@@ -457,7 +459,7 @@ void TavroselApp::ui(Shell& shell) {
     if (ammo.open_research) open_research_page(*std::exchange(ammo.open_research, std::nullopt));
   }
   bench_windows(shell);
-  keep_below_bar("Benchmark", bench->window_open);
+  keep_below_bar("Benchmark", bench->window_open, true);
 
   options_frame(shell);
   // A drag whose button was let go outside the canvas still ends as one step.
@@ -467,11 +469,12 @@ void TavroselApp::ui(Shell& shell) {
   run_screenshot(shell);
 }
 
-void TavroselApp::keep_below_bar(const char* window, bool shown) {
+void TavroselApp::keep_below_bar(const char* window, bool shown, bool between_bars) {
   ImGuiWindow* w = ImGui::FindWindowByName(window);
   if (!w || !shown || bar_foot <= 0.0f) return;
   const ImGuiViewport* display = ImGui::GetMainViewport();
-  on_display.within(*w, {display->Pos.x, bar_foot}, {display->Pos.x + display->Size.x, display->Pos.y + display->Size.y});
+  const float foot = between_bars ? status_top : display->Pos.y + display->Size.y;
+  on_display.within(*w, {display->Pos.x, bar_foot}, {display->Pos.x + display->Size.x, foot});
 }
 
 void TavroselApp::multiplayer_frame(Shell& shell) {

@@ -218,7 +218,12 @@ class TavroselApp {
   // below it, and the keeper holds them there (`keep_below_bar`), so no
   // window covers the bar's controls.
   float bar_foot = 0.0f;
-  void keep_below_bar(const char* window, bool shown);
+  // Where the workplace's status bar begins this frame (the display's foot
+  // on the screens without it). A window that fits between the two bars is
+  // held between them (`between_bars`); one that never fits (the
+  // ammunition window) only below the top bar.
+  float status_top = 0.0f;
+  void keep_below_bar(const char* window, bool shown, bool between_bars = false);
   std::optional<sim::Vec2> pointer;      // the world point under the pointer, while over the canvas
   // Set by prepared scenes: a world point standing in for the real pointer,
   // and a drag held open as if the button were down.
