@@ -7,9 +7,13 @@
 #include <fmt/format.h>
 
 #include "client/app/app.hpp"
+#include "client/app/status_bar.hpp"
+#include "client/editor/limits.hpp"
+#include "client/workplace/tools.hpp"
 #include "client/workplace/script.hpp"
 #include "sim/core/format.hpp"
 #include "tests/client/app/app_fixtures.hpp"
+#include "tests/client/platform/drawn_text.hpp"
 
 using namespace client;
 using namespace client::app;
@@ -151,6 +155,41 @@ TEST(SelectionCanvas, TheSelectionScenesAreStaged) {
     EXPECT_TRUE(c.app->status.starts_with("Pasted: ")) << c.app->status;
     EXPECT_FALSE(c.editor().scope.is_hull());
   }
+}
+
+// Everything selected (Ctrl+A) reads one size: the Inspector's Scale
+// fields, to the millimetre, are the status bar's "Size {} x {} m" (tracks
+// and all), and the fields draw that reading.
+TEST(SelectionCanvas, SelectAllReadsTheStatusBarsSize) {
+  app_test::AppFrames f;
+  TavroselApp& a = *f.app;
+  f.frame();
+  a.designer.windows.show("inspector");
+  f.tap(Key::A, Modifiers{false, true, false, false});
+  for (int i = 0; i < 3; ++i) f.frame();
+  ASSERT_FALSE(a.editor.selection.empty());
+  const auto size = workplace::selection_size(a.editor);
+  const auto limits = limits::size_check(a.editor.compiled.vehicle);
+  ASSERT_TRUE(size && limits);
+  const Vec2 read = workplace::read_size(*size);
+  EXPECT_EQ(status_text::size(*limits),
+            fmt::format("Size {} x {} m", sim::fixed(read.x, 2), sim::fixed(read.y, 2)));
+  for (const double side : {read.x, read.y}) {
+    const std::string field = sim::up_to(side, 3) + " m";
+    bool drawn = false;
+    for (const drawn_text::Run& r : drawn_text::runs()) drawn = drawn || r.text == field;
+    EXPECT_TRUE(drawn) << field;
+  }
+  // "Height to" half a metre more (both ways, as the design holds arcs)
+  // scales what scales and keeps the rest (the tracks' width, the
+  // turret's swing): the status bar then reads it.
+  const double to = read.y + 0.5;
+  const double f = workplace::size_factor(a.editor, 1, to);
+  const sim::Result<std::string> scaled = a.editor.scale_selection(f, f);
+  ASSERT_TRUE(scaled) << scaled.error();
+  const auto after = limits::size_check(a.editor.compiled.vehicle);
+  ASSERT_TRUE(after);
+  EXPECT_NEAR(after->sides[1], to, 1e-6);
 }
 
 }  // namespace

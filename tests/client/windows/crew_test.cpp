@@ -38,7 +38,7 @@ TEST(CrewWindow, AHeldRoleIsPlacedAsASpareAndTheStatusSaysSo) {
   const sim::CrewStation& placed = e.design.stations.back();
   EXPECT_EQ(e.station, e.design.stations.size() - 1);
   if (*driver + 1 == e.design.stations.size()) {
-    EXPECT_EQ(status, "The driver stands at (1.00, 1.00)");
+    EXPECT_EQ(status, "The driver stands at (1.00 m, 1.00 m)");
   } else {
     // The automatic driver was there first: a spare, named as such, and the
     // station that drives.
