@@ -158,8 +158,8 @@ TEST(SelectionCanvas, TheSelectionScenesAreStaged) {
 }
 
 // Everything selected (Ctrl+A) reads one size: the Inspector's Scale
-// fields, to the millimetre, are the status bar's "Size {} x {} m" (tracks
-// and all), and the fields draw that reading.
+// fields and the label by the box, to the millimetre, read the status
+// bar's "Size {} x {} m" (tracks, turret and all).
 TEST(SelectionCanvas, SelectAllReadsTheStatusBarsSize) {
   app_test::AppFrames f;
   TavroselApp& a = *f.app;
@@ -173,19 +173,18 @@ TEST(SelectionCanvas, SelectAllReadsTheStatusBarsSize) {
   ASSERT_TRUE(size && limits);
   const Vec2 read = workplace::read_size(*size);
   EXPECT_EQ(status_text::size(*limits),
-            fmt::format("Size {} x {} m", sim::fixed(read.x, 2), sim::fixed(read.y, 2)));
-  for (const double side : {read.x, read.y}) {
-    const std::string field = sim::up_to(side, 3) + " m";
-    bool drawn = false;
-    for (const drawn_text::Run& r : drawn_text::runs()) drawn = drawn || r.text == field;
-    EXPECT_TRUE(drawn) << field;
-  }
+            fmt::format("Size {} x {} m", sim::fixed(size->x, 2), sim::fixed(size->y, 2)));
+  EXPECT_NEAR(size->x, limits->sides[0], 1e-9);
+  EXPECT_NEAR(size->y, limits->sides[1], 1e-9);
+  // The label beside the box reads the same size, to the millimetre.
+  EXPECT_EQ(workplace::scale_label(a.editor, a.tools.scale),
+            fmt::format("{} x {} m", sim::up_to(read.x, 3), sim::up_to(read.y, 3)));
   // "Height to" half a metre more (both ways, as the design holds arcs)
   // scales what scales and keeps the rest (the tracks' width, the
   // turret's swing): the status bar then reads it.
   const double to = read.y + 0.5;
-  const double f = workplace::size_factor(a.editor, 1, to);
-  const sim::Result<std::string> scaled = a.editor.scale_selection(f, f);
+  const double by = workplace::size_factor(a.editor, 1, to);
+  const sim::Result<std::string> scaled = a.editor.scale_selection(by, by);
   ASSERT_TRUE(scaled) << scaled.error();
   const auto after = limits::size_check(a.editor.compiled.vehicle);
   ASSERT_TRUE(after);

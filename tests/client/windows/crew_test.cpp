@@ -51,7 +51,7 @@ TEST(CrewWindow, AHeldRoleIsPlacedAsASpareAndTheStatusSaysSo) {
   ASSERT_TRUE(holder);
   const std::string again = crew::place_station(e, nullptr, CrewRole{CrewRole::Driver{}}, {-1.0, 0.5});
   EXPECT_TRUE(std::holds_alternative<CrewRole::Spare>(e.design.stations.back().role.value));
-  EXPECT_EQ(again, fmt::format("The spare stands at (-1.00, 0.50): station {} is the driver already", *holder + 1));
+  EXPECT_EQ(again, fmt::format("The spare stands at (-1.00 m, 0.50 m): station {} is the driver already", *holder + 1));
   EXPECT_EQ(crew::station_status_text(e, e.design.stations.size()), "");
 }
 

@@ -165,8 +165,10 @@ TEST(DesignerFit, AWindowShowsAllItHoldsWhenThereIsRoom) {
     EXPECT_LE(scale->back().y1, body->InnerClipRect.Max.y);
   }
   {
-    // Two problems, each with its buttons: the Problems window shows both.
+    // Two problems, each with its buttons: the Problems window shows both
+    // (no budget set, whose note would be listed beside them).
     app_test::AppFrames f;
+    f.app->mp.remembered.design_budget = std::nullopt;
     sim::Blueprint d = sim::samples::casemate_tank();
     d.racks[0].load = {sim::RackLoad("152 mm HE", 2)};
     d.racks[1].load = {sim::RackLoad("a round nobody made", 4)};

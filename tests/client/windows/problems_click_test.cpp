@@ -151,9 +151,9 @@ TEST(ProblemsWindow, CrewAndAutomationRowsStayWhileTheirLayoutsAreBuilt) {
   client::app::TavroselApp& a = *f.app;
   a.replace_design(walled_casemate_with_an_idle_arm());
   // Problems alone in the right column, tall enough for its whole list
-  // (the budget's note among the rows too).
+  // with no budget set (whose note would list among the rows too).
   a.designer.windows.close("summary");
-  a.designer.windows.layout.windows["problems"].rect = {{300.0f, 60.0f, 760.0f, 780.0f}};
+  a.mp.remembered.design_budget = std::nullopt;
   f.frame();
   f.frame();
   const sim::CrewLayout* crew = a.editor.compiled.vehicle.crew_layout_cache->ready();
@@ -198,7 +198,7 @@ TEST(ProblemsWindow, AReplacedDesignsCrewAndAutomationRowsGoWithIt) {
     client::app::TavroselApp& a = *f.app;
     a.replace_design(walled_casemate_with_an_idle_arm());
     a.designer.windows.close("summary");
-    a.designer.windows.layout.windows["problems"].rect = {{300.0f, 60.0f, 760.0f, 780.0f}};
+    a.mp.remembered.design_budget = std::nullopt;
     f.frame();
     f.frame();
     const sim::CrewLayout* crew = a.editor.compiled.vehicle.crew_layout_cache->ready();
