@@ -524,3 +524,44 @@ TEST(TutorialHook, OnTheReplaysScreenOneClickClosesTheHelpWindow) {
                                      << help->Pos.x << "," << help->Pos.y;
   EXPECT_TRUE(f.app->tutorial.progress.dismissed);
 }
+
+// Step 13 as a new player takes it, on the 6 x 3 rectangle typed as step
+// 11 says: the typed shape keeps its dimensioned sizes, so its corner
+// dragged takes the whole shape along, as the step now says; Ctrl+Z puts it
+// back and leaves the player's view as it was, and the step is done.
+TEST(TutorialHook, StepThirteenMovesTheTypedShapeByItsCornerAndUndoKeepsTheView) {
+  TourFrames f;
+  TavroselApp& a = *f.app;
+  a.tutorial.stage("move_undo", tutorial::Page::Tutorial);
+  a.new_design();
+  for (int i = 0; i < 3; ++i) f.frame();
+  f.run("0 tool Rectangle\n");
+  const auto screen = [&](sim::Vec2 w) { return workplace::to_screen(a.view, w); };
+  const sim::Vec2 first = screen({-3.0, 1.5}), toward = screen({3.0, -1.5});
+  f.run(fmt::format("0 move {} {}\n1 press\n1 release\n2 move {} {}\n3 text 6 x 3\n4 key Enter\n", first.x, first.y,
+                    toward.x, toward.y));
+  f.run("0 tool Paint\n0 at 0 0\n1 press\n1 release\n2 mods\n");
+  ASSERT_EQ(a.editor.design.lines.size(), 4u);
+  ASSERT_FALSE(a.editor.design.sketch.dimensions.empty()) << "typed, its sizes are dimensioned";
+  for (int i = 0; i < 3; ++i) f.frame();
+  EXPECT_NE(a.tutorial.current_step().text.find("keeps its sizes"), std::string_view::npos)
+      << "the step says what a corner of the typed shape does";
+  const sim::Blueprint before = a.editor.design;
+  const workplace::View view = a.view;
+  const auto corner = a.editor.bounds()->second;  // the top right corner
+  const sim::Vec2 from = screen(corner), to = screen(corner + sim::Vec2{1.0, 0.5});
+  f.tap(Key::V);
+  f.run(fmt::format("0 move {} {}\n1 press\n2 move {} {}\n3 move {} {}\n4 release\n5 mods\n", from.x, from.y,
+                    (from.x + to.x) / 2, (from.y + to.y) / 2, to.x, to.y));
+  EXPECT_EQ(a.status, "Moved");
+  const auto moved = a.editor.bounds();
+  ASSERT_TRUE(moved);
+  EXPECT_NE(a.editor.design.lines, before.lines);
+  EXPECT_NEAR(moved->second.x - moved->first.x, 6.0, 1e-6) << "the width kept";
+  EXPECT_NEAR(moved->second.y - moved->first.y, 3.0, 1e-6) << "the height kept";
+  f.tap(Key::Z, Modifiers{false, true, false, false});
+  for (int i = 0; i < 3; ++i) f.frame();
+  EXPECT_EQ(a.editor.design.lines, before.lines);
+  EXPECT_EQ(a.view, view) << "the undo kept the player's view";
+  EXPECT_TRUE(f.done());
+}
