@@ -137,7 +137,10 @@ void TavroselApp::redo() { step_history(true); }
 // keys in any workplace). A step over a replacement brings another design
 // in place of the one shown, and all that follows a replacement follows it;
 // any other step keeps the range's round with the shells the design carries
-// now, and fits the view when the design's outline reaches elsewhere.
+// now, and fits the view when the design's outline reaches elsewhere, out
+// of the canvas as the player's view shows it. An undo of a moved corner
+// kept in sight leaves the view alone: fitted, the player's zoom and pan
+// went with every small undo.
 void TavroselApp::step_history(bool redo) {
   const std::uint64_t lineage = editor.lineage;
   const auto bounds = editor.bounds();
@@ -148,7 +151,12 @@ void TavroselApp::step_history(bool redo) {
     return;
   }
   range.follow_design_shells(editor.design.shells);
-  if (editor.bounds() != bounds) fit_view_requested = true;
+  const auto now = editor.bounds();
+  const auto in_sight = [&](sim::Vec2 w) {
+    const sim::Vec2 p = workplace::to_screen(view, w);
+    return p.x >= canvas_rect.x0 && p.x <= canvas_rect.x1 && p.y >= canvas_rect.y0 && p.y <= canvas_rect.y1;
+  };
+  if (now != bounds && !(now && in_sight(now->first) && in_sight(now->second))) fit_view_requested = true;
   follow_design_shown();
 }
 

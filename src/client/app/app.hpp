@@ -383,15 +383,18 @@ class TavroselApp {
   // written when it changed (never in a picture run).
   void tutorial_frame();
   // Where the Help window was last left clear of the windows around it,
-  // and for which step; `by_hand` once the player moved it, which holds it
-  // where the player put it until the next step.
+  // the place it keeps over the steps, and for which step; `by_hand` once
+  // the player moved it, which holds it where the player put it until the
+  // next step.
   struct HelpPlace {
     std::size_t step = 0;
     tutorial_ui::Spot at;
-    ImVec2 display{0, 0};  // the display it was placed on
+    ImVec2 display{0, 0};     // the display it was placed on
+    std::uint8_t screen = 0;  // and the screen: the workplace (0 to 3), the Career (4) or Replays (5) screen
     bool by_hand = false;
   };
   std::optional<HelpPlace> help_place;
+  // Before the Help window is begun: where it stands this frame.
   void place_help();
 
   // ---- Bug reports (bug_glue.cpp; their scenes in src/client/scenes) ----

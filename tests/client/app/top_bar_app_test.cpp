@@ -372,15 +372,17 @@ TEST(TopBar, EveryUndoAndRedoTakesTheRangesRoundAlong) {
 }
 
 // The view follows the design an undo or redo shows when its outline
-// reaches elsewhere: the design a replacement put away, the replacement
-// again, a design a drawn line no longer stretches; a step that leaves
-// the outline as it was leaves the player's view alone.
+// reaches elsewhere, out of the view: the design a replacement put away,
+// the replacement again, a line drawn far out again; a step that leaves
+// the outline as it was, or shows the whole design in the view as it
+// stands (the design a far line no longer stretches), leaves the player's
+// view alone.
 TEST(TopBar, AnUndoThatMovesTheOutlineFitsTheView) {
   const Modifiers ctrl{false, true, false, false};
   struct Case {
     const char* what;
     std::function<void(BarFrames&)> change;  // one undo step
-    bool outline_moves;
+    bool undo_fits, redo_fits;
   };
   const auto click = [](std::vector<const char*> labels) {
     return [labels](BarFrames& f) {
@@ -388,19 +390,19 @@ TEST(TopBar, AnUndoThatMovesTheOutlineFitsTheView) {
     };
   };
   const Case cases[] = {
-      {"New", click({"New"}), true},
-      {"a sample", click({"Samples", "Wedge tank"}), true},
-      {"Load", click({"Load", "Rook"}), true},
+      {"New", click({"New"}), true, true},
+      {"a sample", click({"Samples", "Wedge tank"}), true, true},
+      {"Load", click({"Load", "Rook"}), true, true},
       {"a line drawn far out",
        [](BarFrames& f) { ASSERT_TRUE(f.app->editor.add_line({30.0, 0.0}, {31.0, 4.0})); },
-       true},
+       false, true},
       {"a round saved into the design",
        [](BarFrames& f) {
          sim::Blueprint d = f.app->editor.design;
          d.shells.push_back(edited_round());
          ASSERT_TRUE(f.app->editor.commit(d));
        },
-       false},
+       false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -423,7 +425,7 @@ TEST(TopBar, AnUndoThatMovesTheOutlineFitsTheView) {
       f.tap(k, ctrl);
       for (int i = 0; i < 3; ++i) f.frame();
       const workplace::View shown = a.view;
-      if (!c.outline_moves) {
+      if (!(k == Key::Z ? c.undo_fits : c.redo_fits)) {
         EXPECT_EQ(shown, zoomed) << "the player's view stays";
         continue;
       }
