@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
+#include "client/bugreport/reporter.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/app/app.hpp"
 #include "client/app/layout.hpp"
@@ -63,7 +64,8 @@ void drive_lines(TavroselApp& app) {
     ImGui::NewLine();
   // The glue reads the request later in this same frame.
   if (ImGui::Button("Report bug (F8)")) ui::REPORT_REQUESTED = true;
-  ui::widgets::tooltip("Save the replay of this drive, a screenshot, the design and your description in a folder to send");
+  ui::widgets::tooltip(bug_report::report_hover("Save the replay of this drive, a screenshot, the design and your description",
+                                                 app.mp.remembered.options));
   ImGui::PushTextWrapPos(0.0f);
   for (const GunStatus& g : d.guns()) {
     const std::string line = drive::gun_line(g);

@@ -11,6 +11,7 @@
 #include <imgui_stdlib.h>
 #include <numbers>
 
+#include "client/bugreport/reporter.hpp"
 #include "client/ui/requests.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/ui/requests.hpp"
@@ -230,7 +231,8 @@ void top_bar(Multiplayer& mp) {
   // The bug-report glue, later in this frame, begins the report.
   if (ImGui::Button("Report bug")) ui::REPORT_REQUESTED = true;
   spots::note("Report bug");
-  ui::widgets::tooltip("F8: save the replay, a screenshot and your description in a folder to send to the developer");
+  ui::widgets::tooltip(
+      bug_report::report_hover("F8: save the replay, a screenshot and your description", mp.remembered.options));
   if (!mp.client) return;
   ImGui::SameLine();
   ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);

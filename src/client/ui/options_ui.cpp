@@ -35,6 +35,19 @@ void publish(const Options& options) {
   hit_preview::PACE = options.hit_anim;
 }
 
+std::string_view window_hover() {
+  static const std::string text = [] {
+    std::string out;
+    for (const Section& s : sections) {
+      if (!out.empty()) out += ", ";
+      out += s.holds;
+    }
+    if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
+    return out;
+  }();
+  return text;
+}
+
 namespace {
 
 void hover_tip(const char* text) {
