@@ -18,6 +18,7 @@
 
 #include "client/app/app.hpp"
 #include "client/app/shortcut_keys.hpp"
+#include "client/ui/options_ui.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/windows/table.hpp"
 #include "client/bugreport/glue.hpp"
@@ -592,7 +593,8 @@ void TavroselApp::bug_frame(Shell& shell) {
       }
       spots::note("Report bug (F8)");
       ui::widgets::tooltip(
-          bug_report::report_hover("Save a replay, a screenshot and your description of what went wrong", r.kept_here()));
+          options_ui::report_hover("Save a replay, a screenshot and your description of what went wrong",
+                                   r.report_sending));
     }
     ImGui::End();
   }

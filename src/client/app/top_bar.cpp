@@ -20,7 +20,6 @@
 #include "client/app/design_files.hpp"
 #include "client/app/summaries.hpp"
 #include "client/app/top_bar.hpp"
-#include "client/bugreport/reporter.hpp"
 #include "client/multiplayer/menu.hpp"
 #include "client/ui/options_ui.hpp"
 #include "client/ui/widgets.hpp"
@@ -416,13 +415,13 @@ bool TavroselApp::top_bar_item(const top_bar::Item& item) {
   if (item.kind == top_bar::Kind::Menu) {
     if (clicked) ImGui::OpenPopup("bug_menu");
     if (ImGui::BeginPopup("bug_menu")) {
-      // The glue, later in this frame, begins the report as F8 does.
+      // The glue begins the report in the next frame, the menu gone from it.
       if (ImGui::Button("Report a bug... (F8)")) {
         ui::REPORT_REQUESTED = true;
         ImGui::CloseCurrentPopup();
       }
-      ui::widgets::tooltip(bug_report::report_hover(
-          "Save a screenshot, the design and its history, what you did and your description", mp.remembered.options));
+      ui::widgets::tooltip(options_ui::report_hover(
+          "Save a screenshot, the design and its history, what you did and your description", mp.remembered.options.report_sending));
       if (ImGui::Button("Open bug report...")) {
         show_open_report();
         ImGui::CloseCurrentPopup();

@@ -235,19 +235,6 @@ std::string kept_line(BugReporter::KeptHere kept) {
   return "Send it later from Replays, Bug reports, or zip this folder and send it to the developer.";
 }
 
-std::string report_hover(std::string_view saved, BugReporter::KeptHere kept) {
-  // With no receiver named the words hold: the Options name none, and the
-  // report window says how to name one.
-  if (kept == BugReporter::KeptHere::Never)
-    return fmt::format("{} in a folder in bug-reports on this computer: Options say bug reports are never sent",
-                       saved);
-  return fmt::format("{} in a folder, and send them to the receiver the Options name if you agree", saved);
-}
-
-std::string report_hover(std::string_view saved, const options_ui::Options& options) {
-  return report_hover(saved, BugReporter::kept_here(options.report_sending, report_send::address(options.report_address)));
-}
-
 std::optional<std::string_view> words_note(std::string_view words) {
   if (!sim::utf8::trim(words).empty()) return std::nullopt;
   return "No description yet: Save keeps the report without one, in a folder named \"...-report\".";

@@ -128,11 +128,6 @@ std::pair<float, bool> report_width(float width, float height);
 std::string kept_line(BugReporter::KeptHere kept);
 inline constexpr std::string_view never_sent_line =
     "Options say bug reports are never sent: it stays in the folder below, on this computer.";
-// The hover text of a control that begins a report: what it saves (`saved`,
-// a sentence's start, "Save ..."), where, and whether it goes anywhere, by
-// the rule that decides it: under "never send" where it is kept.
-std::string report_hover(std::string_view saved, BugReporter::KeptHere kept);
-std::string report_hover(std::string_view saved, const options_ui::Options& options);
 // The note beside Save while the description is blank: the report is kept
 // without one, its folder named "...-report"; none once there are words.
 std::optional<std::string_view> words_note(std::string_view words);

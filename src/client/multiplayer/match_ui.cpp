@@ -11,7 +11,6 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
-#include "client/bugreport/reporter.hpp"
 #include "client/ui/options_ui.hpp"
 #include "client/ui/rect.hpp"
 #include "client/ui/scale_bar.hpp"
@@ -398,12 +397,12 @@ void menu_window(Multiplayer& mp, bool& change_tank) {
     }
     menu::choose_bot_names(mp, names);
     if (ImGui::Button("Report bug (F8)")) {
-      // The glue begins the report later in this same frame.
+      // The glue begins the report in the next frame, the menu gone from it.
       mp.menu_open = false;
       ui::REPORT_REQUESTED = true;
     }
     ui::widgets::tooltip(
-        bug_report::report_hover("Save the replay, a screenshot and your description", mp.remembered.options));
+        options_ui::report_hover("Save the replay, a screenshot and your description", mp.remembered.options.report_sending));
     ImGui::Dummy(ImVec2(0, 8));
     ImGui::Separator();
     if (const std::optional<std::string> label = menu::end_label(mp)) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <variant>
 
+#include <fmt/format.h>
 #include <imgui.h>
 
 #include "client/platform/keys.hpp"
@@ -46,6 +47,13 @@ std::string_view window_hover() {
     return out;
   }();
   return text;
+}
+
+std::string report_hover(std::string_view saved, ReportSending sending) {
+  if (sending == ReportSending::Never)
+    return fmt::format("{} in a folder in bug-reports on this computer: Options say bug reports are never sent",
+                       saved);
+  return fmt::format("{} in a folder, and send them to the receiver the Options name if you agree", saved);
 }
 
 namespace {

@@ -57,6 +57,13 @@ inline constexpr std::array<Section, 5> sections = {{
 // (made once, for the life of the process).
 std::string_view window_hover();
 
+// The hover text of a control that begins a bug report: what it saves
+// (`saved`, a sentence's start, "Save ..."), where, and whether it goes
+// anywhere: under "never send" where it is kept. (With no receiver named
+// the words hold: the Options name none, and the report window says how to
+// name one.)
+std::string report_hover(std::string_view saved, ReportSending sending);
+
 // The retention row ("Keep the newest {} automatic recordings", "all of
 // them"), shared by the Options window and the Replays screen.
 void retention_field(remembered::ReplaySettings& replays);

@@ -4,6 +4,7 @@
 // what is saved and where it goes.
 #include "client/bugreport/words_box.hpp"
 #include "client/bugreport/reporter.hpp"
+#include "client/ui/options_ui.hpp"
 
 #include <gtest/gtest.h>
 
@@ -208,7 +209,9 @@ TEST(KeptWords, NeverSendPromisesNoSend) {
   };
   for (const auto& c : cases) {
     const std::string line = kept_line(c.kept);
-    const std::string hover = report_hover("Save a screenshot", c.kept);
+    const options_ui::ReportSending sending =
+        c.kept == Kept::Never ? options_ui::ReportSending::Never : options_ui::ReportSending::Ask;
+    const std::string hover = options_ui::report_hover("Save a screenshot", sending);
     EXPECT_NE(line.find(c.line_has), std::string::npos) << line;
     EXPECT_NE(hover.find(c.hover_has), std::string::npos) << hover;
     EXPECT_TRUE(hover.starts_with("Save a screenshot in a folder")) << hover;
