@@ -18,6 +18,7 @@
 #include "client/platform/keys.hpp"
 #include "client/app/options_window.hpp"
 #include "client/ui/perf.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/bench/state.hpp"
 #include "client/bugreport/glue.hpp"
 #include "client/drive/drive_state.hpp"
@@ -308,9 +309,37 @@ void TavroselApp::refresh_price() {
 
 // ---- The frame ------------------------------------------------------------------------
 
+void TavroselApp::close_menu_on_escape(InputLayer& input) {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  // The drop-downs open now: the popups above the topmost modal one (a
+  // modal window answers Escape itself).
+  const auto above_modal = [&]() -> int {
+    int level = g.OpenPopupStack.Size;
+    while (level > 0) {
+      const ImGuiWindow* w = g.OpenPopupStack[level - 1].Window;
+      if (w && (w->Flags & ImGuiWindowFlags_Modal)) break;
+      --level;
+    }
+    return level;
+  };
+  // Each press closes the topmost one and is taken from the frame.
+  while (g.OpenPopupStack.Size > above_modal()) {
+    const auto events = input.events();
+    const auto press = std::ranges::find_if(events, [](const InputEvent& e) {
+      const auto* k = std::get_if<KeyEvent>(&e);
+      return k && k->down && k->key == Key::Escape;
+    });
+    if (press == events.end() || !input.consume_key(Key::Escape, std::get<KeyEvent>(*press).mods)) break;
+    ImGui::ClosePopupToLevel(g.OpenPopupStack.Size - 1, true);
+  }
+}
+
 void TavroselApp::ui(Shell& shell) {
   if (perf::on()) perf::FRAME_START = std::chrono::steady_clock::now();
   faces = shell.faces();
+  // Before any screen reads the keys: Escape closes an open drop-down
+  // (a list, a menu), wherever it is, and does nothing else.
+  close_menu_on_escape(shell.input());
   // Before any window is drawn: a display that shrank or grew since the
   // frame before moves the windows in, or back to their own places.
   on_display.keep();
@@ -387,7 +416,6 @@ void TavroselApp::ui(Shell& shell) {
   // Lobby and match traffic shows without input while connected.
   if (mp.client) shell.request_repaint_after(std::chrono::milliseconds(100));
 
-  close_menu_on_escape(shell.input());
   if (!ImGui::GetIO().WantTextInput) handle_shortcuts(shell);
   follow_design_change();
   if (const auto* m = std::get_if<range::GunSource::Mounted>(&range.gun.value);
@@ -614,6 +642,9 @@ void TavroselApp::options_frame(Shell& shell) {
   }
   perf::draw_corner();
   perf::record_frame(ImGui::GetTime(), ImGui::GetIO().DeltaTime, shell.input_wait());
+  // A report begun after a click photographs this frame: without the hover
+  // text of whatever the pointer rests on, as the game stood before.
+  if (bug && std::exchange(bug->hover_texts_hidden, false)) ui::widgets::hide_hover_texts();
 }
 
 void TavroselApp::run_screenshot(Shell& shell) {

@@ -475,9 +475,10 @@ class TavroselApp {
 
   // ---- The frame's parts (each file of this folder draws one) ----
   void top_bar();
-  // Escape with one of the top bar's menus or of the loadout's lists open
-  // closes it and is no shortcut in this frame: the toolkit, whose keyboard
-  // navigation is off, closes a menu only on a click beside it.
+  // Escape with a drop-down open (a list, a menu, on any screen) closes
+  // it and does nothing else in this frame: the toolkit, whose keyboard
+  // navigation is off, closes one only on a click beside it. The frame's
+  // first step.
   void close_menu_on_escape(InputLayer& input);
   // The widths of the top bar's groups of controls, left to right, as this
   // frame draws them, and the rows they take across the window.

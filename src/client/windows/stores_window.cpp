@@ -554,8 +554,6 @@ void restock(std::string& status, aftermath::Aftermath& after) {
   status = "Tanks and racks restocked";
 }
 
-bool is_loadout_list(std::uint32_t popup) { return popup == loadout_list_id(false) || popup == loadout_list_id(true); }
-
 void stores_body(Context& c) {
   // A pending mount or engine placement wins over a pending store.
   if (c.tools.placing_mount || c.tools.placing_engine) c.tools.placing_store.reset();

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "client/bench/state.hpp"
 #include "client/editor/samples.hpp"
 #include "client/platform/spots.hpp"
+#include "client/ui/options_ui.hpp"
 #include "sim/career/career.hpp"
 #include "sim/shell/shell_model.hpp"
 #include "tests/client/platform/drawn_text.hpp"
@@ -197,6 +199,44 @@ TEST(TopBar, EscapeClosesItsMenus) {
     f.tap(Key::Escape);
     EXPECT_FALSE(a.editor.selection_live());
     EXPECT_EQ(a.status, "Nothing selected");
+  }
+}
+
+// The Options button's hover text names what the window holds, section by
+// section, as the open window shows the sections: the read-out, the hit
+// preview, the benchmark and the bug reports too, not only the first few.
+TEST(TopBar, TheOptionsHoverNamesWhatTheWindowHolds) {
+  BarFrames f;
+  f.frame();
+  const auto button = spots::find("Options");
+  ASSERT_TRUE(button);
+  f.frame({PointerMove{button->centre().x, button->centre().y}});
+  const std::string tip = spots::last_tip().value_or("");
+  EXPECT_EQ(tip, options_ui::window_hover());
+  const struct {
+    const char* heading;
+    const char* named;  // what the hover text says of it
+  } cases[] = {{"Keyboard", "Keyboard layout"},
+               {"View", "how the view follows the mouse"},
+               {"View", "names over bots"},
+               {"View", "the performance read-out"},
+               {"View", "the hit preview"},
+               {"Benchmark", "benchmark"},
+               {"Replays", "replays kept"},
+               {"Bug reports", "bug reports"}};
+  f.click_at(button->centre());
+  ASSERT_TRUE(f.app->mp.options_open);
+  options_ui::SHOW_END = false;
+  std::vector<std::string> headings;
+  for (int scroll = 0; scroll < 3; ++scroll) {  // the window's top, then its end
+    f.frame();
+    for (const drawn_text::Run& r : drawn_text::runs()) headings.push_back(r.text);
+    options_ui::SHOW_END = true;
+  }
+  options_ui::SHOW_END = false;
+  for (const auto& c : cases) {
+    EXPECT_NE(tip.find(c.named), std::string::npos) << c.named << " in " << tip;
+    EXPECT_NE(std::ranges::find(headings, c.heading), headings.end()) << "the window shows " << c.heading;
   }
 }
 
