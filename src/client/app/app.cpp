@@ -1,5 +1,6 @@
 #include "client/app/app.hpp"
 
+#include "client/ammo/library.hpp"
 #include "client/ammo/window.hpp"
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "client/platform/keys.hpp"
 #include "client/app/options_window.hpp"
 #include "client/ui/perf.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/bench/state.hpp"
 #include "client/bugreport/glue.hpp"
 #include "client/drive/drive_state.hpp"
@@ -97,6 +99,8 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
       bug->reporter.base = scene_files->path() / "bug-reports";
     }
   }
+  // The design the range starts with; a scene's own design is a change.
+  range_design = editor.design;
   if (screenshot && screenshot->scene && !scene_failure) {
     if (staging) staging(*this, *screenshot->scene);
     else scene_failure = "this program stages no prepared scenes";
@@ -134,7 +138,10 @@ void TavroselApp::redo() { step_history(true); }
 // keys in any workplace). A step over a replacement brings another design
 // in place of the one shown, and all that follows a replacement follows it;
 // any other step keeps the range's round with the shells the design carries
-// now, and fits the view when the design's outline reaches elsewhere.
+// now, and fits the view when the design's outline reaches elsewhere, out
+// of the canvas as the player's view shows it. An undo of a moved corner
+// kept in sight leaves the view alone: fitted, the player's zoom and pan
+// went with every small undo.
 void TavroselApp::step_history(bool redo) {
   const std::uint64_t lineage = editor.lineage;
   const auto bounds = editor.bounds();
@@ -145,7 +152,12 @@ void TavroselApp::step_history(bool redo) {
     return;
   }
   range.follow_design_shells(editor.design.shells);
-  if (editor.bounds() != bounds) fit_view_requested = true;
+  const auto now = editor.bounds();
+  const auto in_sight = [&](sim::Vec2 w) {
+    const sim::Vec2 p = workplace::to_screen(view, w);
+    return p.x >= canvas_rect.x0 && p.x <= canvas_rect.x1 && p.y >= canvas_rect.y0 && p.y <= canvas_rect.y1;
+  };
+  if (now != bounds && !(now && in_sight(now->first) && in_sight(now->second))) fit_view_requested = true;
   follow_design_shown();
 }
 
@@ -160,6 +172,7 @@ std::optional<std::string> TavroselApp::replace_design(sim::Blueprint next) {
 
 void TavroselApp::another_design_shown() {
   range.follow_new_design(editor.design.shells);
+  if (mode == Mode::Range) range.fit_guns(editor.design.shells, ammo::guns_of(editor.compiled.vehicle));
   fit_view_requested = true;
   follow_design_shown();
 }
@@ -249,7 +262,12 @@ windows::Staging TavroselApp::designer_staging(windows::Context& c) {
 void TavroselApp::carry_out(windows::Context& c) {
   windows::Asked& asked = c.asked;
   if (asked.open_round) {
+    // The range entered with the round the player opened: it stays the
+    // range round even where no gun of the design fires it (the entry's
+    // choice of round is for a round the player did not pick).
     mode = Mode::Range;
+    shown_mode = Mode::Range;
+    fit_view_requested = true;
     range.open(std::move(*asked.open_round), range::RangeState::design_marker);
     ammo.open = true;
     ammo.follow(range.opened);
@@ -270,6 +288,15 @@ void TavroselApp::follow_design_change() {
   const std::string selection = workplace::selection_status(editor);
   if (status == said_selection) status = selection;
   said_selection = selection;
+  if (range_design) {
+    sim::Blueprint same_shells = editor.design;
+    same_shells.shells = range_design->shells;
+    if (same_shells == *range_design) {
+      range_design->shells = editor.design.shells;
+      return;
+    }
+  }
+  range_design = editor.design;
   range.clear();
   range.wounds.clear();
   range.armour.clear();
@@ -282,13 +309,42 @@ void TavroselApp::refresh_price() {
 
 // ---- The frame ------------------------------------------------------------------------
 
+void TavroselApp::close_menu_on_escape(InputLayer& input) {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  // The drop-downs open now: the popups above the topmost modal one (a
+  // modal window answers Escape itself).
+  const auto above_modal = [&]() -> int {
+    int level = g.OpenPopupStack.Size;
+    while (level > 0) {
+      const ImGuiWindow* w = g.OpenPopupStack[level - 1].Window;
+      if (w && (w->Flags & ImGuiWindowFlags_Modal)) break;
+      --level;
+    }
+    return level;
+  };
+  // Each press closes the topmost one and is taken from the frame.
+  while (g.OpenPopupStack.Size > above_modal()) {
+    const auto events = input.events();
+    const auto press = std::ranges::find_if(events, [](const InputEvent& e) {
+      const auto* k = std::get_if<KeyEvent>(&e);
+      return k && k->down && k->key == Key::Escape;
+    });
+    if (press == events.end() || !input.consume_key(Key::Escape, std::get<KeyEvent>(*press).mods)) break;
+    ImGui::ClosePopupToLevel(g.OpenPopupStack.Size - 1, true);
+  }
+}
+
 void TavroselApp::ui(Shell& shell) {
   if (perf::on()) perf::FRAME_START = std::chrono::steady_clock::now();
   faces = shell.faces();
+  // Before any screen reads the keys: Escape closes an open drop-down
+  // (a list, a menu), wherever it is, and does nothing else.
+  close_menu_on_escape(shell.input());
   // Before any window is drawn: a display that shrank or grew since the
   // frame before moves the windows in, or back to their own places.
   on_display.keep();
   bar_foot = 0.0f;
+  status_top = ImGui::GetMainViewport()->Pos.y + ImGui::GetMainViewport()->Size.y;
   // The display's plates are this frame's, once it lays them out.
   hud::LAID_OUT.clear();
 
@@ -360,7 +416,6 @@ void TavroselApp::ui(Shell& shell) {
   // Lobby and match traffic shows without input while connected.
   if (mp.client) shell.request_repaint_after(std::chrono::milliseconds(100));
 
-  close_menu_on_escape(shell.input());
   if (!ImGui::GetIO().WantTextInput) handle_shortcuts(shell);
   follow_design_change();
   if (const auto* m = std::get_if<range::GunSource::Mounted>(&range.gun.value);
@@ -392,7 +447,14 @@ void TavroselApp::ui(Shell& shell) {
     leave_drive();
     fit_view_requested = true;
   }
+  // Entering the range: a round the design's guns fire, and the design
+  // fitted into the room the range's panels leave, as Fit view fits it.
+  if (shown_mode != Mode::Range && mode == Mode::Range) {
+    range.fit_guns(editor.design.shells, ammo::guns_of(editor.compiled.vehicle));
+    fit_view_requested = true;
+  }
   shown_mode = mode;
+  status_top = panels.status.pos.y;
   if (begin_panel("##status_bar", panels.status)) status_bar();
   ImGui::End();
   if (mode == Mode::Design) {
@@ -433,7 +495,7 @@ void TavroselApp::ui(Shell& shell) {
     if (ammo.open_research) open_research_page(*std::exchange(ammo.open_research, std::nullopt));
   }
   bench_windows(shell);
-  keep_below_bar("Benchmark", bench->window_open);
+  keep_below_bar("Benchmark", bench->window_open, true);
 
   options_frame(shell);
   // A drag whose button was let go outside the canvas still ends as one step.
@@ -443,11 +505,12 @@ void TavroselApp::ui(Shell& shell) {
   run_screenshot(shell);
 }
 
-void TavroselApp::keep_below_bar(const char* window, bool shown) {
+void TavroselApp::keep_below_bar(const char* window, bool shown, bool between_bars) {
   ImGuiWindow* w = ImGui::FindWindowByName(window);
   if (!w || !shown || bar_foot <= 0.0f) return;
   const ImGuiViewport* display = ImGui::GetMainViewport();
-  on_display.within(*w, {display->Pos.x, bar_foot}, {display->Pos.x + display->Size.x, display->Pos.y + display->Size.y});
+  const float foot = between_bars ? status_top : display->Pos.y + display->Size.y;
+  on_display.within(*w, {display->Pos.x, bar_foot}, {display->Pos.x + display->Size.x, foot});
 }
 
 void TavroselApp::multiplayer_frame(Shell& shell) {
@@ -579,6 +642,9 @@ void TavroselApp::options_frame(Shell& shell) {
   }
   perf::draw_corner();
   perf::record_frame(ImGui::GetTime(), ImGui::GetIO().DeltaTime, shell.input_wait());
+  // A report begun after a click photographs this frame: without the hover
+  // text of whatever the pointer rests on, as the game stood before.
+  if (bug && std::exchange(bug->hover_texts_hidden, false)) ui::widgets::hide_hover_texts();
 }
 
 void TavroselApp::run_screenshot(Shell& shell) {

@@ -218,7 +218,12 @@ class TavroselApp {
   // below it, and the keeper holds them there (`keep_below_bar`), so no
   // window covers the bar's controls.
   float bar_foot = 0.0f;
-  void keep_below_bar(const char* window, bool shown);
+  // Where the workplace's status bar begins this frame (the display's foot
+  // on the screens without it). A window that fits between the two bars is
+  // held between them (`between_bars`); one that never fits (the
+  // ammunition window) only below the top bar.
+  float status_top = 0.0f;
+  void keep_below_bar(const char* window, bool shown, bool between_bars = false);
   std::optional<sim::Vec2> pointer;      // the world point under the pointer, while over the canvas
   // Set by prepared scenes: a world point standing in for the real pointer,
   // and a drag held open as if the button were down.
@@ -229,7 +234,10 @@ class TavroselApp {
   // damage and the after-hit world, which belong to the design before; a
   // status line that said what was selected says it again of the design
   // as it is now (a renamed arm by its new name).
+  // A change of the design's shell list alone (a round saved with the
+  // design) leaves them: the design the shots were fired at is unchanged.
   void follow_design_change();
+  std::optional<sim::Blueprint> range_design;  // the design the range's shots and damage belong to
   std::string said_selection;  // what the selection's status line read of the design at `seen_revision`
   std::uint64_t seen_lineage = 0;  // the editor's `lineage` the designer's kept layouts belong to
   // Another design shown (a replacement, or the undo or redo of one) drops
@@ -375,15 +383,18 @@ class TavroselApp {
   // written when it changed (never in a picture run).
   void tutorial_frame();
   // Where the Help window was last left clear of the windows around it,
-  // and for which step; `by_hand` once the player moved it, which holds it
-  // where the player put it until the next step.
+  // the place it keeps over the steps, and for which step; `by_hand` once
+  // the player moved it, which holds it where the player put it until the
+  // next step.
   struct HelpPlace {
     std::size_t step = 0;
     tutorial_ui::Spot at;
-    ImVec2 display{0, 0};  // the display it was placed on
+    ImVec2 display{0, 0};     // the display it was placed on
+    std::uint8_t screen = 0;  // and the screen: the workplace (0 to 3), the Career (4) or Replays (5) screen
     bool by_hand = false;
   };
   std::optional<HelpPlace> help_place;
+  // Before the Help window is begun: where it stands this frame.
   void place_help();
 
   // ---- Bug reports (bug_glue.cpp; their scenes in src/client/scenes) ----
@@ -464,9 +475,10 @@ class TavroselApp {
 
   // ---- The frame's parts (each file of this folder draws one) ----
   void top_bar();
-  // Escape with one of the top bar's menus or of the loadout's lists open
-  // closes it and is no shortcut in this frame: the toolkit, whose keyboard
-  // navigation is off, closes a menu only on a click beside it.
+  // Escape with a drop-down open (a list, a menu, on any screen) closes
+  // it and does nothing else in this frame: the toolkit, whose keyboard
+  // navigation is off, closes one only on a click beside it. The frame's
+  // first step.
   void close_menu_on_escape(InputLayer& input);
   // The widths of the top bar's groups of controls, left to right, as this
   // frame draws them, and the rows they take across the window.

@@ -18,6 +18,7 @@
 
 #include "client/app/app.hpp"
 #include "client/app/shortcut_keys.hpp"
+#include "client/ui/options_ui.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/windows/table.hpp"
 #include "client/bugreport/glue.hpp"
@@ -511,24 +512,35 @@ void TavroselApp::bug_frame(Shell& shell) {
     context.mode = workplace_name(mode);
   }
   crash::set_context(std::move(context));
-  // 8. The delayed request.
+  // 8. The delayed request (a prepared scene's) begins in this frame.
+  bool scripted = false;
   if (g.delayed_request.armed) {
     if (g.delayed_request.frames > 0) {
       --g.delayed_request.frames;
     } else {
       g.delayed_request.armed = false;
-      ui::REPORT_REQUESTED = true;
+      scripted = true;
     }
     shell.request_repaint();
   }
-  // 9. A request.
-  const bool asked = ui::REPORT_REQUESTED.exchange(false);
+  // 9. A request. F8 begins at once: the frame shows the screen as the
+  // player sees it. A click's request waits a frame: this one shows the
+  // menu or window it was clicked in, and the clicked entry's hover text.
+  const bool clicked = ui::REPORT_REQUESTED.exchange(false);
   const bool key = !ImGui::GetIO().WantTextInput && shortcuts::counted(shell.input().events(), Key::F8) > 0;
-  if ((asked || key) && r.stage.idle()) {
-    const ImGuiViewport& vp = *ImGui::GetMainViewport();
-    Capture c = bug_capture(Rect{vp.WorkPos.x, vp.WorkPos.y, vp.WorkPos.x + vp.WorkSize.x, vp.WorkPos.y + vp.WorkSize.y});
-    c.windows = visible_windows();
-    r.begin(std::move(c), shell);
+  const bool after_click = std::exchange(g.clicked_request, false);
+  if (r.stage.idle()) {
+    if (key || scripted || after_click) {
+      const ImGuiViewport& vp = *ImGui::GetMainViewport();
+      Capture c =
+          bug_capture(Rect{vp.WorkPos.x, vp.WorkPos.y, vp.WorkPos.x + vp.WorkSize.x, vp.WorkPos.y + vp.WorkSize.y});
+      c.windows = visible_windows();
+      r.begin(std::move(c), shell);
+      g.hover_texts_hidden = after_click;
+    } else if (clicked) {
+      g.clicked_request = true;
+      shell.request_repaint();
+    }
   }
   // 10 to 12. Pause, the dialog, resume.
   bug_pause();
@@ -573,14 +585,16 @@ void TavroselApp::bug_frame(Shell& shell) {
                                         ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove);
     ImGui::PopStyleVar(3);
     if (shown) {
+      // Drawn after this frame's request was read: the click waits for the
+      // next frame as any click's request does from there.
       if (ImGui::Button("Report bug (F8)")) {
-        ui::REPORT_REQUESTED = true;
+        g.clicked_request = true;
         shell.request_repaint();
       }
       spots::note("Report bug (F8)");
       ui::widgets::tooltip(
-          "Save a replay, a screenshot and your description of what went wrong, and send them to the receiver the "
-          "Options name if you agree");
+          options_ui::report_hover("Save a replay, a screenshot and your description of what went wrong",
+                                   r.report_sending));
     }
     ImGui::End();
   }

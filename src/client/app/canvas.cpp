@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "client/app/canvas_paint.hpp"
 #include "client/platform/painter.hpp"
@@ -50,6 +51,20 @@ Rect available_area(const Rect& canvas, const DesignerWindows& windows, bool des
   return area;
 }
 
+Rect clear_of(const Rect& canvas, std::optional<Rect> over) {
+  if (!over || over->x0 >= canvas.x1 || over->x1 <= canvas.x0 || over->y0 >= canvas.y1 || over->y1 <= canvas.y0)
+    return canvas;
+  Rect strips[4] = {canvas, canvas, canvas, canvas};
+  strips[0].x1 = std::max(canvas.x0, over->x0);  // left of it
+  strips[1].x0 = std::min(canvas.x1, over->x1);  // right of it
+  strips[2].y1 = std::max(canvas.y0, over->y0);  // above it
+  strips[3].y0 = std::min(canvas.y1, over->y1);  // below it
+  const Rect* best = nullptr;
+  for (const Rect& s : strips)
+    if (!best || s.width() * s.height() > best->width() * best->height()) best = &s;
+  return best->width() * best->height() * 3.0f >= canvas.width() * canvas.height() ? *best : canvas;
+}
+
 View fit(std::optional<std::pair<sim::Vec2, sim::Vec2>> box, const Rect& area) {
   const auto [lo, hi] = box.value_or(std::pair{sim::Vec2{-5, -3}, sim::Vec2{5, 3}});
   const double uw = std::max(static_cast<double>(area.width()) - 2 * fit_margin, 10.0);
@@ -72,6 +87,13 @@ double grid_step(double editor_step, double ppm) {
 }  // namespace view
 
 namespace {
+
+// Where the Help window stood last frame, while it is open.
+std::optional<Rect> help_rect(bool open) {
+  const ImGuiWindow* help = open ? ImGui::FindWindowByName("Help") : nullptr;
+  if (!help || !(help->Active || help->WasActive) || help->Hidden) return std::nullopt;
+  return Rect{help->Pos.x, help->Pos.y, help->Pos.x + help->Size.x, help->Pos.y + help->Size.y};
+}
 
 using painter::Rgba;
 
@@ -154,7 +176,8 @@ void TavroselApp::canvas(Shell& shell) {
 
   if (fit_view_requested && r.width() > 20 && r.height() > 20) {
     view = view::fit(scene_fit_box ? *scene_fit_box : fit_box(),
-                     view::available_area(r, designer.windows, mode == Mode::Design));
+                     mode == Mode::Range ? view::clear_of(r, help_rect(tutorial.open))
+                                         : view::available_area(r, designer.windows, mode == Mode::Design));
     fit_view_requested = false;
   }
   // A tool change drops the tools' half-done input, and a scale drag puts

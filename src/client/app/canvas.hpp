@@ -34,6 +34,11 @@ View zoom_at(const View& v, sim::Vec2 at, double factor);
 // workplace the sides that open designer windows take (never below 0.3 of
 // the canvas's width).
 Rect available_area(const Rect& canvas, const DesignerWindows& windows, bool design);
+// Where the design may be fitted on the firing range: the canvas, less a
+// window the game placed over it (the Help window): the largest of the
+// strips of the canvas beside it, when one is at least a third of the
+// canvas; else the canvas.
+Rect clear_of(const Rect& canvas, std::optional<Rect> over);
 // The view that shows the box (the empty design's (-5, -3) to (5, 3) when
 // there is none) in the middle of the area with 60 points to spare round it.
 View fit(std::optional<std::pair<sim::Vec2, sim::Vec2>> box, const Rect& area);

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
+#include "client/ui/options_ui.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/app/app.hpp"
 #include "client/app/layout.hpp"
@@ -61,9 +62,10 @@ void drive_lines(TavroselApp& app) {
   const ImGuiStyle& style = ImGui::GetStyle();
   if (ImGui::GetContentRegionAvail().x < ImGui::CalcTextSize("Report bug (F8)").x + 2 * style.FramePadding.x)
     ImGui::NewLine();
-  // The glue reads the request later in this same frame.
+  // The glue begins the report in the next frame (a clicked request waits one).
   if (ImGui::Button("Report bug (F8)")) ui::REPORT_REQUESTED = true;
-  ui::widgets::tooltip("Save the replay of this drive, a screenshot, the design and your description in a folder to send");
+  ui::widgets::tooltip(options_ui::report_hover("Save the replay of this drive, a screenshot, the design and your description",
+                                                 app.mp.remembered.options.report_sending));
   ImGui::PushTextWrapPos(0.0f);
   for (const GunStatus& g : d.guns()) {
     const std::string line = drive::gun_line(g);

@@ -50,9 +50,9 @@ void tip(const char* text) {
   ui::widgets::show_tooltip(text);
 }
 
-void heading(const char* text, bool space_before) {
+void heading(std::string_view text, bool space_before) {
   if (space_before) ImGui::Dummy(ImVec2(0, 8));
-  ImGui::TextUnformatted(text);
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
   ImGui::Separator();
 }
 
@@ -119,7 +119,7 @@ void window(Options& o, remembered::ReplaySettings& replays, bool& open) {
     return;
   }
 
-  heading("Keyboard", false);
+  heading(sections[0].heading, false);
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted("Layout");
   ImGui::SameLine();
@@ -131,7 +131,7 @@ void window(Options& o, remembered::ReplaySettings& replays, bool& open) {
                    "next shell. Shortcuts such as Ctrl+Z follow the letters printed on the keys.",
                    azerty ? "Z" : "W", azerty ? "Q" : "A", "S", "D", azerty ? "A" : "Q"));
 
-  heading("View", true);
+  heading(sections[1].heading, true);
   ImGui::TextUnformatted("The view leans toward the mouse");
   int lean = static_cast<int>(std::lround(std::isfinite(o.camera_lean) ? o.camera_lean * 100.0 : 0.0));
   if (ImGui::SliderInt("##options_lean", &lean, 0, 50, "%d %%")) o.camera_lean = lean / 100.0;
@@ -154,7 +154,7 @@ void window(Options& o, remembered::ReplaySettings& replays, bool& open) {
   weak("The hit played back in slow motion: the shell coming in, going through the plates, bursting, the fragments "
        "flying out. Click the picture to play it again. 'Off' shows the end result at once.");
 
-  heading("Benchmark", true);
+  heading(sections[2].heading, true);
   {
     const std::uint32_t cores = core_count();
     ImGui::AlignTextToFramePadding();
@@ -177,13 +177,13 @@ void window(Options& o, remembered::ReplaySettings& replays, bool& open) {
   weak("Benchmarks run in a process of their own at a low priority: the game keeps the processor first. The report "
        "is the same whatever the number of threads.");
 
-  heading("Replays", true);
+  heading(sections[3].heading, true);
   retention_field(replays);
   weak("Every test drive, skirmish, career mission and game you host is recorded as it is played, so that a bug can "
        "be shown again (Report bug, F8). Recordings you rename, keep (Replays screen) or that a bug report took are "
        "never deleted.");
 
-  heading("Bug reports", true);
+  heading(sections[4].heading, true);
   ImGui::TextUnformatted("Send them to the receiver");
   choice("##options_report_sending", o.report_sending, {"send automatically", "ask each time", "never send"});
   switch (o.report_sending) {

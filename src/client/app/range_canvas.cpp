@@ -148,7 +148,19 @@ void TavroselApp::draw_range_layers(painter::Painter& p, const Rect& area) {
     automation_draw::draw_unit_arms(p, map, *unit, 1.0f);
     wheels_draw::draw_unit_wheels(p, map, *unit, wheels_ui::live_statuses(*unit), 1.0f);
     doors_draw::draw_unit_doors(p, map, *unit, 1.0f);
-    crew_draw::draw_unit_crew(p, map, *unit, 1.0f, false, world->time);
+    // While the newest shot plays back, its crew as they stood at the
+    // playhead: a man its pieces have not reached yet is not yet harmed.
+    if (!range.shots.empty() && range.time < range.shots.back().duration && range.shots.back().report) {
+      std::vector<double> after;
+      for (const sim::CrewMember& m : unit->crew_members) after.push_back(m.health);
+      const std::vector<double> health = range::crew_health_at(range.shots.back(), after, range.time);
+      sim::Unit shown = *unit;
+      for (std::size_t i = 0; i < shown.crew_members.size() && i < health.size(); ++i)
+        shown.crew_members[i].health = health[i];
+      crew_draw::draw_unit_crew(p, map, shown, 1.0f, false, world->time);
+    } else {
+      crew_draw::draw_unit_crew(p, map, *unit, 1.0f, false, world->time);
+    }
   } else {
     for (const sim::CompiledRail& r : v.rails) automation_draw::draw_design_rail(p, map, r.rail, {}, std::nullopt, {});
     for (const sim::LoaderArm& a : v.arms)

@@ -4,6 +4,7 @@
 // after-hit world, where what it started plays out.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,10 +14,12 @@
 
 #include "client/app/app.hpp"
 #include "client/drawings/crew_ui.hpp"
+#include "client/range/hit_preview.hpp"
 #include "sim/ballistics/sim.hpp"
 #include "sim/crew/bursts.hpp"
 #include "sim/crew/layout.hpp"
 #include "sim/fittings/fittings.hpp"
+#include "sim/hit_report/build.hpp"
 #include "sim/shell/shell_fix.hpp"
 #include "sim/world/world.hpp"
 
@@ -31,11 +34,6 @@ std::vector<double> shown_mount_angles(const EditorState& editor) {
   for (std::size_t i = 0; i < angles.size() && i < editor.mount_states.size(); ++i)
     angles[i] = editor.mount_states[i].angle;
   return angles;
-}
-
-bool is_store_part(const sim::Part& p) {
-  return std::holds_alternative<sim::Part::Engine>(p.value) || std::holds_alternative<sim::Part::Track>(p.value) ||
-         std::holds_alternative<sim::Part::Tank>(p.value) || std::holds_alternative<sim::Part::Rack>(p.value);
 }
 
 // The chamber refusal of the rule checker, for this one gun.
@@ -75,6 +73,76 @@ void note_casualties(aftermath::Aftermath& after, const std::vector<double>& bef
     after.casualties.push_back({sim::crew::describe(m.role, unit.vehicle), std::string(crew_ui::cause_at(segments, at)),
                                 after.world->time, m.health > 0.0 ? m.health : 0.0, !(m.health > 0.0)});
   }
+}
+
+// The report of the shot on the one unit on the range; none when it
+// touched nothing there.
+std::optional<sim::HitReport> report_of(sim::hit_report::Draft draft, const sim::World& world,
+                                        const sim::ShotResult& result, std::span<const sim::Owner> owners,
+                                        const sim::Shell& fired) {
+  // Every piece of the shot that passed within the design's outline lies in it.
+  const sim::geom::Box outline = world.units.front().solid_outline();
+  std::vector<std::optional<std::uint64_t>> segment_units;
+  segment_units.reserve(result.segments.size());
+  for (const sim::TraceSegment& s : result.segments)
+    segment_units.push_back(sim::geom::point_in_outline((s.a + s.b) * 0.5, outline) ? std::optional<std::uint64_t>(0)
+                                                                               : std::nullopt);
+  std::vector<sim::HitReport> made =
+      std::move(draft).finish({world.units, {}, 0, world.time}, result, owners, segment_units, fired, 0, 0);
+  if (made.empty()) return std::nullopt;
+  return std::move(made.front());
+}
+
+// Each stop of the log said as the hit card says it: the report's own stage
+// where its path has it (with what the round could have pierced there),
+// else one made of the impact before the stop; a stop in a fitting by the
+// fitting's name in any case.
+void say_stops(range::Shot& shot, std::span<const sim::Target> targets, const sim::Vehicle& vehicle) {
+  const std::vector<sim::Event>& events = shot.result.events;
+  for (std::size_t i = 0; i < events.size() && i < shot.lines.size(); ++i) {
+    const auto* stop = std::get_if<sim::EventKind::Stopped>(&events[i].event.value);
+    if (!stop || !events[i].target || *events[i].target >= vehicle.parts.size()) continue;
+    const std::size_t t = *events[i].target;
+    sim::hit_report::Stage stage;
+    stage.part = vehicle.parts[t];
+    stage.material = "armour";
+    stage.cut = stop->depth;
+    stage.thickness = stop->depth;
+    stage.could_pierce = {std::numeric_limits<double>::infinity()};
+    stage.result = {sim::hit_report::StageResult::Stopped{}};
+    bool met = false;  // the impact that led to the stop is known
+    for (std::size_t k = i; k-- > 0;) {
+      const sim::Event& e = events[k];
+      if (e.projectile != events[i].projectile) continue;
+      const auto* impact = std::get_if<sim::EventKind::Impact>(&e.event.value);
+      if (!impact) continue;
+      if (e.target == events[i].target) {
+        met = true;
+        stage.material = sim::ballistics::material_of(*targets[t].hull, impact->material).name;
+        stage.thickness = impact->los_thickness;
+        if (shot.report)
+          for (const sim::hit_report::HitPath& path : shot.report->paths)
+            for (const sim::hit_report::Stage& s : path.stages)
+              if (s.result.is<sim::hit_report::StageResult::Stopped>() && s.part == stage.part &&
+                  s.time == sim::hit_report::round_time(e.time))
+                stage = s;
+      }
+      break;
+    }
+    // A piece born inside a plate (a burst's fragment) met no face of it:
+    // its own line says how far it went in the armour, which is all there is.
+    const bool plate = std::holds_alternative<sim::Part::Hull>(stage.part.value) ||
+                       std::holds_alternative<sim::Part::MountArmour>(stage.part.value) ||
+                       std::holds_alternative<sim::Part::Door>(stage.part.value);
+    if (plate && !met) continue;
+    // The line's head ("0.5000 s  shell #0") stays as the event's own line has it.
+    std::string& line = shot.lines[i].text;
+    line = fmt::format("{}  {}", line.substr(0, line.find("  ", line.find('#'))), hit_preview::stopped_text(stage));
+  }
+  if (vehicle.mounts.empty()) return;
+  for (std::size_t i = 0; i < shot.lines.size() && i < events.size(); ++i)
+    if (events[i].target && *events[i].target < vehicle.parts.size())
+      shot.lines[i].text += fmt::format("  [{}]", range::part_name(vehicle, vehicle.parts[*events[i].target]));
 }
 
 }  // namespace
@@ -168,31 +236,28 @@ void TavroselApp::fire() {
       if (c.target < range.wounds.size()) range.wounds[c.target].push_back({c.center, c.center, c.radius});
   }
 
-  // The shot's record, its lines said in the words of the parts struck.
+  // The shot's record, each line said with the materials of the body its
+  // event met (a wheel's rubber, an engine's machinery), then in the words
+  // of the parts struck.
   std::vector<sim::Pose> poses;
   poses.reserve(targets.size());
   for (const sim::Target& t : targets) poses.push_back(t.pose);
   range::Shot shot(round.name, result, std::move(poses), vehicle.hull.table.materials, range.seed);
-  const sim::MaterialTable fittings_table = sim::fittings::table();
   const auto part_of = [&](const sim::Event& e) -> const sim::Part* {
     return e.target && *e.target < vehicle.parts.size() ? &vehicle.parts[*e.target] : nullptr;
   };
   for (std::size_t i = 0; i < shot.lines.size() && i < result.events.size(); ++i)
-    if (const sim::Part* p = part_of(result.events[i]); p && is_store_part(*p))
-      shot.lines[i].text = result.events[i].describe(fittings_table.materials);
-  if (!vehicle.mounts.empty())
-    for (std::size_t i = 0; i < shot.lines.size() && i < result.events.size(); ++i)
-      if (const sim::Part* p = part_of(result.events[i]))
-        shot.lines[i].text += fmt::format("  [{}]", range::part_name(vehicle, *p));
+    if (const sim::Event& e = result.events[i]; e.target && *e.target < targets.size())
+      shot.lines[i].text = e.describe(targets[*e.target].hull->table.materials);
   for (const sim::Event& e : result.events) {
     const sim::Part* p = e.projectile == 0 ? part_of(e) : nullptr;
     if (p && std::ranges::find(shot.hits, *p) == shot.hits.end()) shot.hits.push_back(*p);
   }
 
-  // Kept, with a new seed for the next one, and shown.
+  // Kept, with a new seed for the next one.
   if (!range.keep_shots) range.shots.clear();
   range.shots.push_back(std::move(shot));
-  const range::Shot& kept = range.shots.back();
+  range::Shot& kept = range.shots.back();
   if (range.new_seed) {
     std::uint64_t z = range.seed + 0x9E3779B97F4A7C15ull;
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -201,12 +266,6 @@ void TavroselApp::fire() {
   }
   range.playing = kept.duration > 0.0 && range.replay;
   range.time = range.playing ? 0.0 : kept.duration;
-  status = kept.summary();
-  if (!kept.hits.empty()) {
-    std::string names;
-    for (const sim::Part& p : kept.hits) names += (names.empty() ? "" : ", ") + range::part_name(vehicle, p);
-    status += fmt::format(" - hit: {}", names);
-  }
 
   // What the hit starts plays out in the after-hit world.
   if (!range.keep_damage || !aftermath.world) {
@@ -223,6 +282,10 @@ void TavroselApp::fire() {
   owners.reserve(targets.size());
   for (std::size_t t = 0; t < targets.size(); ++t)
     owners.push_back(sim::Owner{sim::Owner::Unit{0, t < vehicle.parts.size() ? vehicle.parts[t] : sim::Part{}}});
+  // The shot's report is drawn up as a hit in battle is: the design as it
+  // stood before the damage, then what the damage and the crew's harm did.
+  const std::size_t on_range[] = {0};
+  sim::hit_report::Draft draft = sim::hit_report::draft_of(world.units, kept.result, targets, owners, on_range);
   world.apply_damage(kept.result, owners);
   note_casualties(aftermath, before, kept.result.segments);
   aftermath.quiet_since.reset();
@@ -239,6 +302,17 @@ void TavroselApp::fire() {
   world.harm_crew(kept.result.segments, bursts, kept.seed);
   note_casualties(aftermath, before, kept.result.segments);
   aftermath.take_log();
+  kept.report = report_of(std::move(draft), world, kept.result, owners, fired_shell(range));
+  say_stops(kept, targets, vehicle);
+
+  // The status line: what the shell met, the parts it hit, and the newest
+  // word of the after-hit world.
+  status = kept.summary();
+  if (!kept.hits.empty()) {
+    std::string names;
+    for (const sim::Part& p : kept.hits) names += (names.empty() ? "" : ", ") + range::part_name(vehicle, p);
+    status += fmt::format(" - hit: {}", names);
+  }
   for (auto it = aftermath.log.rbegin(); it != aftermath.log.rend(); ++it)
     if (it->time >= world.time - 1e-9) {
       status = fmt::format("{} - {}", status, it->text);

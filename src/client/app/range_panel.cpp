@@ -152,6 +152,19 @@ void TavroselApp::range_panel() {
   const sim::Vehicle& vehicle = editor.compiled.vehicle;
   heading(faces, "Shell");
   ammo::shell_picker(range, editor.design.shells, ammo::guns_of(vehicle));
+  // Fire and Clear stand under the picker, above the round's description,
+  // whose length changes with the round: below it they moved down under
+  // the pointer as a longer description came in.
+  const bool can_fire = range.shell.problems_for({}).empty();
+  ImGui::BeginDisabled(!can_fire);
+  if (faces.strong) ImGui::PushFont(faces.strong);
+  const bool fire_clicked = ImGui::Button("Fire");
+  if (faces.strong) ImGui::PopFont();
+  ImGui::EndDisabled();
+  ui::widgets::long_tooltip("Space");
+  if (fire_clicked) fire();
+  ImGui::SameLine();
+  if (ImGui::Button("Clear")) range.clear();
   ammo::panel_summary(range, vehicle, ammo.open, faces);
 
   heading(faces, "Gun");
@@ -206,17 +219,7 @@ void TavroselApp::range_panel() {
   range_door_rows();
   ImGui::Separator();
 
-  // The shot.
-  const bool can_fire = range.shell.problems_for({}).empty();
-  ImGui::BeginDisabled(!can_fire);
-  if (faces.strong) ImGui::PushFont(faces.strong);
-  const bool fire_clicked = ImGui::Button("Fire");
-  if (faces.strong) ImGui::PopFont();
-  ImGui::EndDisabled();
-  ui::widgets::long_tooltip("Space");
-  if (fire_clicked) fire();
-  ImGui::SameLine();
-  if (ImGui::Button("Clear")) range.clear();
+  // The shot's settings.
   ImGui::TextUnformatted("Seed");
   ImGui::SameLine();
   ImGui::SetNextItemWidth(140);

@@ -21,6 +21,7 @@
 #include "client/app/summaries.hpp"
 #include "client/app/top_bar.hpp"
 #include "client/multiplayer/menu.hpp"
+#include "client/ui/options_ui.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/bench/state.hpp"
 #include "client/ui/requests.hpp"
@@ -28,7 +29,6 @@
 #include "client/platform/spots.hpp"
 #include "client/windows/cost.hpp"
 #include "client/windows/problems_window.hpp"
-#include "client/windows/stores.hpp"
 #include "sim/automation/automation.hpp"
 #include "sim/crew/layout.hpp"
 #include "sim/roster/table.hpp"
@@ -42,9 +42,6 @@ void separator() {
   ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
   ImGui::SameLine();
 }
-
-// The drop-downs the bar opens, by their ids in the bar.
-constexpr std::array<const char*, 4> bar_menus = {"bug_menu", "load_menu", "samples_menu", "windows_menu"};
 
 float text_width(const ImFont* font, std::string_view text) {
   return font->CalcTextSizeA(font->FontSize * font->Scale, FLT_MAX, 0.0f, text.data(), text.data() + text.size()).x;
@@ -75,26 +72,6 @@ float name_field_width(std::string_view name) {
 }
 
 }  // namespace
-
-void TavroselApp::close_menu_on_escape(InputLayer& input) {
-  const ImGuiContext& g = *ImGui::GetCurrentContext();
-  if (g.OpenPopupStack.empty()) return;
-  const ImGuiID open = g.OpenPopupStack[0].PopupId;
-  ImGuiWindow* bar = ImGui::FindWindowByName("##top_bar");
-  const bool bar_menu = bar && std::ranges::any_of(bar_menus, [&](const char* menu) { return bar->GetID(menu) == open; });
-  if (!bar_menu && !windows::stores::is_loadout_list(open)) return;
-  bool escape = false;
-  for (;;) {
-    const auto events = input.events();
-    const auto press = std::ranges::find_if(events, [](const InputEvent& e) {
-      const auto* k = std::get_if<KeyEvent>(&e);
-      return k && k->down && k->key == Key::Escape;
-    });
-    if (press == events.end() || !input.consume_key(Key::Escape, std::get<KeyEvent>(*press).mods)) break;
-    escape = true;
-  }
-  if (escape) ImGui::ClosePopupToLevel(0, true);
-}
 
 std::vector<float> TavroselApp::top_bar_groups() {
   const ImGuiStyle& style = ImGui::GetStyle();
@@ -349,8 +326,7 @@ std::array<Item, first_count> first_controls(const Facts& facts) {
       item(Control::Career, K::Selectable, facts.career ? fmt::format("{}{}", career_head, *facts.career) : "Career",
            "Missions of rising difficulty and a research tree, alone or with friends"),
       item(Control::Help, K::Button, "Help", "The tutorial and the list of keys"),
-      item(Control::Options, K::Button, "Options",
-           "Keyboard layout, how the view follows the mouse, names over bots, replays"),
+      item(Control::Options, K::Button, "Options", options_ui::window_hover()),
       item(Control::Bug, K::Menu, "Bug"),
   };
   Item& mp = items[static_cast<std::size_t>(Control::Multiplayer)];
@@ -439,12 +415,13 @@ bool TavroselApp::top_bar_item(const top_bar::Item& item) {
   if (item.kind == top_bar::Kind::Menu) {
     if (clicked) ImGui::OpenPopup("bug_menu");
     if (ImGui::BeginPopup("bug_menu")) {
-      // The glue, later in this frame, begins the report as F8 does.
+      // The glue begins the report in the next frame, the menu gone from it.
       if (ImGui::Button("Report a bug... (F8)")) {
         ui::REPORT_REQUESTED = true;
         ImGui::CloseCurrentPopup();
       }
-      ui::widgets::tooltip("Save a screenshot, the design and its history, what you did and your description in a folder to send");
+      ui::widgets::tooltip(options_ui::report_hover(
+          "Save a screenshot, the design and its history, what you did and your description", mp.remembered.options.report_sending));
       if (ImGui::Button("Open bug report...")) {
         show_open_report();
         ImGui::CloseCurrentPopup();

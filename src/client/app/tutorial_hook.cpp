@@ -90,6 +90,31 @@ std::vector<tutorial_ui::Box> windows_around_help(std::vector<tutorial_ui::Box>&
   return out;
 }
 
+// The Help window stands over every window the player works in while it
+// is open: the ammunition window, opened as a step asks, covered it whole,
+// and the Help button, which only opens it, then did nothing to be seen.
+// The menus, lists and hover texts opened over it, and the overlays that
+// take no input, still stand over it.
+void help_in_front(ImGuiWindow& help) {
+  ImVector<ImGuiWindow*>& windows = ImGui::GetCurrentContext()->Windows;
+  const int at = ImGui::FindWindowDisplayIndex(&help);
+  if (at < 0) return;
+  int over = -1;  // the frontmost of those windows that stands over it
+  for (int i = at + 1; i < windows.Size; ++i) {
+    const ImGuiWindow* w = windows[i];
+    if (!(w->Active || w->WasActive) || w->IsFallbackWindow) continue;
+    if (w->Flags & (ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_Popup | ImGuiWindowFlags_Tooltip |
+                    ImGuiWindowFlags_NoMouseInputs))
+      continue;
+    over = i;
+  }
+  if (over < 0) return;
+  // Just in front of it; the toolkit puts each window's children after it
+  // at the end of the frame.
+  windows.erase(windows.Data + at);
+  windows.insert(windows.Data + over, &help);
+}
+
 tutorial_ui::Box box_of(const hud_layout::Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 // Where the player's own vehicle stands on the screen in a battle (the
@@ -130,19 +155,31 @@ std::optional<tutorial_ui::Box> design_on_canvas(const TavroselApp& app) {
 }  // namespace
 
 void TavroselApp::place_help() {
-  // Within the window, before its content: it stands in its place this frame.
-  const ImGuiWindow* help = ImGui::GetCurrentWindow();
+  // Before the window is begun, from where and how large it stood in the
+  // frame before: moved inside its own frame, it drew its title bar at the
+  // old place and its content at the new, the tabs half under the title.
+  ImGuiWindow* help = ImGui::FindWindowByName("Help");
+  if (!help) return;
   const std::size_t step = tutorial.current_index();
   const ImGuiViewport* screen = ImGui::GetMainViewport();
   const ImVec2 display = screen->Size;
-  // A new step, or a display of another size, places it afresh, unless the
-  // player put it somewhere of his own.
+  // A display of another size or another screen (a workplace, the
+  // Multiplayer, Replays or Career screen, whose windows are others) places
+  // it afresh, unless the player put it somewhere of his own; the player's
+  // place holds until the next step.
+  const std::uint8_t shown = replays_ui->open ? 5 : career.open ? 4 : tutorial.mode;
   if (help_place && !help_place->by_hand &&
-      (help_place->step != step || help_place->display.x != display.x || help_place->display.y != display.y))
+      (help_place->display.x != display.x || help_place->display.y != display.y || help_place->screen != shown))
     help_place.reset();
   if (help_place && help_place->by_hand && help_place->step != step) help_place.reset();
-  // Not before it has been drawn at its own size, where it first stands.
-  if (help->Hidden || help->AutoFitFramesX > 0 || help->AutoFitFramesY > 0) return;
+  // Not before the toolkit has measured it; until then, unplaced, it stays
+  // out of sight, as the toolkit keeps it on its first frame: shown at the
+  // place it was not meant for, it jumped in its next frame from under the
+  // pointer.
+  if (help->AutoFitFramesX > 0 || help->AutoFitFramesY > 0) {
+    if (!help_place) help->HiddenFramesCannotSkipItems = std::max<ImS8>(help->HiddenFramesCannotSkipItems, 2);
+    return;
+  }
   // Moved by the player: where it stands of its own is not where it was put.
   // The display keeper's moves (a smaller display) are not the player's.
   const std::array<float, 4> own = on_display.own(*help);
@@ -154,11 +191,15 @@ void TavroselApp::place_help() {
   if (help_place && ui::pressing(ImGui::GetIO())) return;
   const tutorial_ui::Box room{screen->WorkPos.x, screen->WorkPos.y, screen->WorkPos.x + screen->WorkSize.x,
                               screen->WorkPos.y + screen->WorkSize.y};
-  // Its own place, 16 points from the right and 44 below the top, unless it
-  // covers a window there; then the place nearest to it covering least, on
-  // whole points as the toolkit puts it.
+  // Its own place, 16 points from the right and 44 below the top, until the
+  // game has put it somewhere; then that place, which it keeps over the
+  // steps while no other covers less of what it keeps clear of: a window
+  // that took a new place at every step lost the player's eye. Where it
+  // covers a window, the place nearest to it covering least, on whole
+  // points as the toolkit puts it.
   const tutorial_ui::Spot here{help->Pos.x, help->Pos.y};
   const tutorial_ui::Spot own_place{room.x1 - 16.0f - help->Size.x, room.y0 + 44.0f};
+  const tutorial_ui::Spot kept = help_place ? tutorial_ui::Spot{help_place->at.x, help_place->at.y} : own_place;
   // The top bar's controls and, in a battle, the player's own vehicle
   // before all of them: the view leans toward the pointer and can carry it
   // under the window's own place.
@@ -172,10 +213,18 @@ void TavroselApp::place_help() {
   for (const hud_layout::Rect& plate : hud::LAID_OUT) around.push_back(box_of(plate));
   std::vector<tutorial_ui::Box> later;
   if (const auto design = design_on_canvas(*this)) (mode == Mode::Range ? later : around).push_back(*design);
-  tutorial_ui::Spot at = tutorial_ui::clear_spot(room, help->Size.x, help->Size.y, around, own_place, first, later);
+  tutorial_ui::Spot at = tutorial_ui::clear_spot(room, help->Size.x, help->Size.y, around, kept, first, later);
   at = {std::floor(at.x), std::floor(at.y)};
-  if (at.x != here.x || at.y != here.y) ImGui::SetWindowPos(ImVec2(at.x, at.y));
-  help_place = HelpPlace{step, at, display, false};
+  if (at.x != here.x || at.y != here.y) ImGui::SetNextWindowPos(ImVec2(at.x, at.y));
+  const bool fresh = !help_place;
+  help_place = HelpPlace{step, at, display, shown, false};
+  // On the range, where no place beside the panels keeps off the design,
+  // the view fits the design beside the window instead, once where it is
+  // placed afresh (Fit view keeps clear of it too).
+  if (const auto design = design_on_canvas(*this); fresh && mode == Mode::Range && design) {
+    const float x1 = at.x + help->Size.x, y1 = at.y + help->Size.y;
+    if (design->x0 < x1 && at.x < design->x1 && design->y0 < y1 && at.y < design->y1) fit_view_requested = true;
+  }
 }
 
 void TavroselApp::tutorial_frame() {
@@ -190,10 +239,10 @@ void TavroselApp::tutorial_frame() {
     // Opaque: it stands over every workplace, whose texts must not read
     // through its own.
     ImGui::SetNextWindowBgAlpha(1.0f);
-    if (ImGui::Begin("Help", &shown, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse)) {
-      place_help();
+    place_help();
+    if (ImGui::Begin("Help", &shown, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse))
       tutorial_ui::show(tutorial, faces);
-    }
+    help_in_front(*ImGui::GetCurrentWindow());
     ImGui::End();
     keep_below_bar("Help", true);
     if (!shown) tutorial.dismiss();

@@ -104,7 +104,9 @@ bool TavroselApp::windows_pass(bool button_held) {
   }
   if (!windows.laid.proper()) windows.laid = windows.canvas;
 
-  std::vector<std::array<float, 4>> others;
+  std::vector<std::array<float, 4>> others, players;
+  // The windows placed anew, by their tops: the lower drawn in front.
+  std::vector<std::pair<float, ImGuiWindow*>> placed_anew;
   for (const windows::Row& row : windows::table()) {
     if (!row.body || !windows.is_open(row.id) || !windows.standing.contains(row.id)) continue;
     const auto memory = windows.layout.windows.find(row.id);
@@ -121,19 +123,24 @@ bool TavroselApp::windows_pass(bool button_held) {
     if (m && m->cap) body = *m->cap;
     else if (given_now && !(m && m->rect)) body = place[3];
     others.clear();
+    players.clear();
     if (stands.slot)
       for (const auto& [id, s] : windows.standing)
-        if (id != row.id) others.push_back(s.place);
+        if (id != row.id) (s.slot ? others : players).push_back(s.place);
     // The window is as tall as its body's scroll area (the player sets its
-    // width); standing where the game put it, it stops short of the window
-    // under it.
+    // width); standing where the game put it, it stops short of a window
+    // the game put under it, however little of its body that leaves
+    // (`windows::stopped_area`), and short of one the player put over its
+    // body with 80 points of its body left at least.
     const std::optional<float> room = windows::room_below(place, others);
+    const std::optional<float> player_room = windows::room_below(place, players);
     // Never taller than the canvas it floats over (a smaller display than
     // the one a layout was chosen on).
     const float tallest = std::max(windows.canvas.height() - frame, windows::least_body);
     const auto area_for = [&](std::optional<float> content) {
-      const float area = std::min(windows::scroll_area_height(body, content), tallest);
-      return room ? std::min(area, std::max(*room - frame, windows::least_body)) : area;
+      const float area =
+          windows::stopped_area(std::min(windows::scroll_area_height(body, content), tallest), room, frame);
+      return player_room ? std::min(area, std::max(*player_room - frame, windows::least_body)) : area;
     };
     const auto seen = windows.body_content.find(row.id);
     const float area =
@@ -183,6 +190,7 @@ bool TavroselApp::windows_pass(bool button_held) {
     clicked_into = ImGui::IsWindowHovered(ImGuiHoveredFlags_RootAndChildWindows) &&
                    (ImGui::IsMouseClicked(0) || ImGui::IsMouseClicked(1) || ImGui::IsMouseClicked(2));
     collapsed = ImGui::IsWindowCollapsed();
+    if (given_now) placed_anew.emplace_back(place[1], ImGui::GetCurrentWindow());
     on_display.within(*ImGui::GetCurrentWindow(), {windows.canvas.x0, windows.canvas.y0},
                       {windows.canvas.x1, windows.canvas.y1});
     on_display.height_given(*ImGui::GetCurrentWindow());
@@ -198,6 +206,11 @@ bool TavroselApp::windows_pass(bool button_held) {
     if (clicked_into) std::erase(windows.auto_opened, row.id);
     if (!button_held) windows.remember_standing(row.id, rect, collapsed);
   }
+  // A window stopped above the one under it may still reach a little
+  // over that one's title (its title bar and margins always show): the
+  // lower of two windows placed anew stands in front, so its title shows.
+  std::ranges::stable_sort(placed_anew, {}, &std::pair<float, ImGuiWindow*>::first);
+  for (const auto& [top, window] : placed_anew) ImGui::BringWindowToDisplayFront(window);
   windows.raise.clear();
   // Read by the canvas and the panels of the next frame.
   designer.crew_window_shown = windows.showing("crew");

@@ -155,8 +155,11 @@ sim::Result<void> write_recording(const net::replay::Replay& replay, const fs::p
 sim::Result<fs::path> write_report_full(const fs::path& base, const Capture& capture, std::string_view description,
                                         const std::optional<picture::Picture>& screenshot,
                                         const Annotations& annotations) {
-  // 1. The folder.
-  auto made = net::report::new_folder(base, net::report::slug(description));
+  // 1. The folder, named by the time of the report (when it was captured),
+  // as the lists show it; the time of writing when that is unreadable.
+  const std::string slug = net::report::slug(description);
+  const std::optional<std::string> stamp = net::report::file_stamp(capture.facts.reported_utc);
+  auto made = stamp ? net::report::new_folder(base, slug, *stamp) : net::report::new_folder(base, slug);
   if (!made) return std::unexpected(fmt::format("cannot create a folder in {}: {}", path_text(base), made.error().message));
   const fs::path folder = *made;
 

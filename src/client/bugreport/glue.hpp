@@ -61,6 +61,11 @@ struct BugGlue {
     bool armed = false;
     std::uint32_t frames = 0;
   } delayed_request;
+  // A report asked for by a click (a menu entry, a button): it begins in
+  // the frame after, which the menu or window the click closed is gone
+  // from, and whose picture shows no hover text.
+  bool clicked_request = false;
+  bool hover_texts_hidden = false;  // this frame's picture is of the game without them
   std::optional<std::pair<Paused, bool>> paused;  // what was paused and its setting before
   bool started = false;
   bool first_frame_work = true;

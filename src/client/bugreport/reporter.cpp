@@ -17,6 +17,7 @@
 #include "client/platform/spots.hpp"
 #include "client/platform/text_wrap.hpp"
 #include "sim/core/format.hpp"
+#include "sim/core/utf8.hpp"
 
 namespace client::bug_report {
 
@@ -201,10 +202,12 @@ std::vector<std::string> saved_lines(const Capture& c) {
   }
   if (!std::holds_alternative<ReplaySource::NoReplay>(c.replay.value) || !c.designs.empty())
     out.emplace_back("designs/: every design in play, as design files");
-  if (c.extras)
+  if (c.extras) {
+    const std::size_t states = c.extras->history.size();
     out.push_back(fmt::format(
-        "design.json, history/ ({} undo states) and journal.txt: the designer's design and what you did in it",
-        c.extras->history.size()));
+        "design.json, history/ ({} undo {}) and journal.txt: the designer's design and what you did in it", states,
+        states == 1 ? "state" : "states"));
+  }
   if (c.sent) out.emplace_back("sent.jsonl and state.json: what this computer sent and the world as it saw it");
   out.emplace_back("log.txt: the game's last messages");
   return out;
@@ -217,6 +220,24 @@ std::pair<float, bool> report_width(float width, float height) {
   constexpr float narrow_height = 760.0f, wide_width = 760.0f;
   if (height < narrow_height && width - 40.0f >= wide_width) return {width - 40.0f, true};
   return {std::max(320.0f, std::min(620.0f, width - 40.0f)), false};
+}
+
+std::string kept_line(BugReporter::KeptHere kept) {
+  switch (kept) {
+    case BugReporter::KeptHere::Never: return std::string(never_sent_line);
+    case BugReporter::KeptHere::NoReceiver:
+      return fmt::format(
+          "No receiver is named: to send it, {}, then send it from Replays, Bug reports; or zip this folder and send it "
+          "to the developer.",
+          report_send::name_a_receiver);
+    case BugReporter::KeptHere::No: break;
+  }
+  return "Send it later from Replays, Bug reports, or zip this folder and send it to the developer.";
+}
+
+std::optional<std::string_view> words_note(std::string_view words) {
+  if (!sim::utf8::trim(words).empty()) return std::nullopt;
+  return "No description yet: Save keeps the report without one, in a folder named \"...-report\".";
 }
 
 void BugReporter::begin(Capture capture, Shell& shell) {
@@ -425,6 +446,10 @@ StepResult BugReporter::step_writing(Shell& shell, std::unique_ptr<Writing> w) {
       ImGui::SameLine();
       cancel = ImGui::Button("Cancel");
       spots::note("Cancel");
+      if (const std::optional<std::string_view> note = words_note(w->box.words())) {
+        ImGui::SameLine();
+        report_weak(*note);
+      }
       // One Escape cancels, also while the description box has the keyboard.
       if (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) && escape_pressed()) cancel = true;
       ImGui::PopTextWrapPos();
@@ -533,16 +558,13 @@ bool BugReporter::done_window(Shell& shell, Stage::Done& done) {
         if (report_strong_face) ImGui::PushFont(report_strong_face);
         report_coloured(report_red, fmt::format("Not sent: {}, kept on this computer.", not_sent.value_or("")));
         if (report_strong_face) ImGui::PopFont();
-        wrapped_line("The game tries again at its next start; you can also send it from Replays, Bug reports.");
+        wrapped_line(kept_here() == KeptHere::Never
+                         ? std::string(never_sent_line)
+                         : "The game tries again at its next start; you can also send it from Replays, Bug reports.");
       }
     } else {
       report_strong("Kept on this computer only (not sent).");
-      if (kept_here() == KeptHere::NoReceiver)
-        wrapped_line(fmt::format("No receiver is named: to send it, {}, then send it from Replays, Bug reports; or zip "
-                                 "this folder and send it to the developer.",
-                                 report_send::name_a_receiver));
-      else
-        wrapped_line("Send it later from Replays, Bug reports, or zip this folder and send it to the developer.");
+      wrapped_line(kept_line(kept_here()));
     }
     ImGui::Dummy(ImVec2(0, 4));
     ImGui::TextUnformatted("Saved in:");

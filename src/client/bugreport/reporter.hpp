@@ -123,6 +123,15 @@ std::vector<std::string> saved_lines(const Capture& capture);
 // area `width` by `height` points.
 std::pair<float, bool> report_width(float width, float height);
 
+// The saved window's line under "Kept on this computer only (not sent).":
+// how to send it later, or, when Options say never, where it stays.
+std::string kept_line(BugReporter::KeptHere kept);
+inline constexpr std::string_view never_sent_line =
+    "Options say bug reports are never sent: it stays in the folder below, on this computer.";
+// The note beside Save while the description is blank: the report is kept
+// without one, its folder named "...-report"; none once there are words.
+std::optional<std::string_view> words_note(std::string_view words);
+
 // The bug windows' lines, drawn in the current window: a text wrapped where
 // the window set its wrap (else at its edge) at breaks that split no figure
 // or address, and a folder's path broken after its folders.

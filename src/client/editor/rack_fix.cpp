@@ -1,4 +1,5 @@
 #include "client/editor/rack_fix.hpp"
+#include "client/editor/units.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -238,8 +239,9 @@ std::pair<std::string, std::string> RackFix::label(const sim::Blueprint& d) cons
               holding += fmt::format("{} x {}", line.count, line.shell);
             }
             return {"Add a rack for it",
-                    fmt::format("Add '{}', {} x {} m at ({}, {}), holding {}. One undo step.", f.rack.name,
-                                two_decimals(f.rack.length), two_decimals(f.rack.width), two_decimals(f.rack.pos.x), two_decimals(f.rack.pos.y), holding)};
+                    fmt::format("Add '{}', {} x {} m at {}, holding {}. One undo step.", f.rack.name,
+                                two_decimals(f.rack.length), two_decimals(f.rack.width),
+                                units::position(f.rack.pos.x, f.rack.pos.y), holding)};
           },
           [&](const Resize& f) -> Label {
             return {fmt::format("Resize rack '{}' to take this round", rack_name(d, f.resize.rack)), f.resize.describe()};

@@ -21,6 +21,9 @@ std::string mass_text(double kg);
 // "{} m" with two decimals when the value is a whole number of centimetres
 // (within 1e-6 m), else with three.
 std::string metres(double metres);
+// A point of the design as every window and status line writes it: each
+// coordinate with two decimals and its unit, "(2.15 m, -1.20 m)".
+std::string position(double x, double y);
 // A length as the tools and the drive report it, by its magnitude: below
 // 0.9995 m whole millimetres ("750 mm", "-20 mm"), below 100 m metres with
 // three decimals ("1.500 m"), else whole metres ("120 m").

@@ -25,7 +25,8 @@ Rgba health_colour(double health) {
   return health > 0.6 ? hud_plate::green : health > 0.25 ? hud_plate::amber : hud_plate::red;
 }
 
-constexpr Rgba gauge_plate{0, 0, 0, 150};
+// As dark as every plate of the display (`hud_plate::plate_fill`).
+constexpr Rgba gauge_plate = hud_plate::plate_fill;
 
 }  // namespace
 

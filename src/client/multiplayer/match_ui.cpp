@@ -11,6 +11,7 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
+#include "client/ui/options_ui.hpp"
 #include "client/ui/rect.hpp"
 #include "client/ui/scale_bar.hpp"
 #include "client/ui/widgets.hpp"
@@ -382,7 +383,7 @@ void menu_window(Multiplayer& mp, bool& change_tank) {
     }
     ImGui::Dummy(ImVec2(0, 8));
     if (ImGui::Button("Options")) menu::open_options(mp);
-    ui::widgets::tooltip("Keyboard layout, how the view follows the mouse, names over bots");
+    ui::widgets::tooltip(options_ui::window_hover());
     ImGui::SameLine();
     ImGui::TextUnformatted("Names over bots");
     ImGui::SameLine();
@@ -396,11 +397,12 @@ void menu_window(Multiplayer& mp, bool& change_tank) {
     }
     menu::choose_bot_names(mp, names);
     if (ImGui::Button("Report bug (F8)")) {
-      // The glue begins the report later in this same frame.
+      // The glue begins the report in the next frame, the menu gone from it.
       mp.menu_open = false;
       ui::REPORT_REQUESTED = true;
     }
-    ui::widgets::tooltip("Save the replay, a screenshot and your description in a folder to send to the developer");
+    ui::widgets::tooltip(
+        options_ui::report_hover("Save the replay, a screenshot and your description", mp.remembered.options.report_sending));
     ImGui::Dummy(ImVec2(0, 8));
     ImGui::Separator();
     if (const std::optional<std::string> label = menu::end_label(mp)) {

@@ -11,6 +11,7 @@
 #include <imgui_stdlib.h>
 #include <numbers>
 
+#include "client/ui/options_ui.hpp"
 #include "client/ui/requests.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/ui/requests.hpp"
@@ -227,10 +228,11 @@ void top_bar(Multiplayer& mp) {
   spots::note("Help");
   ui::widgets::tooltip("The tutorial and the list of keys");
   ImGui::SameLine();
-  // The bug-report glue, later in this frame, begins the report.
+  // The bug-report glue begins the report in the next frame.
   if (ImGui::Button("Report bug")) ui::REPORT_REQUESTED = true;
   spots::note("Report bug");
-  ui::widgets::tooltip("F8: save the replay, a screenshot and your description in a folder to send to the developer");
+  ui::widgets::tooltip(
+      options_ui::report_hover("F8: save the replay, a screenshot and your description", mp.remembered.options.report_sending));
   if (!mp.client) return;
   ImGui::SameLine();
   ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);

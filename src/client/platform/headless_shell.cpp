@@ -16,6 +16,10 @@ void set_look(ImGuiStyle& style) {
   // Drop-down lists, menus and hover texts open over whatever the screen
   // shows (a battle, a map, a drawing): none of it reads through them.
   style.Colors[ImGuiCol_PopupBg].w = 1.0f;
+  // A control that does nothing reads as greyed beside live ones and on its
+  // own: at the toolkit's 0.6 a whole row of greyed buttons (the design's
+  // controls while driving) looked live.
+  style.DisabledAlpha = 0.4f;
   // A 6-point bar with 4 points between it and the content.
   style.ScrollbarSize = 10.0f;
   style.ScrollbarRounding = 0.0f;

@@ -137,7 +137,8 @@ class HeadlessShell final : public Shell {
 // The look both shells give the interface: dark colours with opaque
 // popups (drop-down lists, menus, hover texts), and solid scroll bars (6
 // points wide, 4 from the content, no outer margin) rather than ones
-// floating over the content.
+// floating over the content; a greyed control drawn at four tenths of its
+// strength.
 void set_look(ImGuiStyle& style);
 
 // How both shells' controls answer the pointer: a click on a number field,

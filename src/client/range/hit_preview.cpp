@@ -551,28 +551,33 @@ std::string met(const sim::hit_report::Stage& s, Wording wording) {
   return fmt::format("{} of {}", thickness(s.thickness), s.material);
 }
 
+}  // namespace
+
 // Where the round came to rest: how far into the plate it got, against the
 // plate's thickness; past the plate, in the armour behind it. What it could
 // have pierced is said only where it falls short of the plate (beyond it,
 // the figure would say it should have gone through) and reads otherwise
 // than the depth it reached (which already says it).
-std::string stopped_sentence(const sim::hit_report::Stage& p, Wording wording) {
+std::string stopped_text(const sim::hit_report::Stage& p, Wording wording) {
   const std::string_view in = jet(p);
   if (!is_plate(p)) {
     const bool behind = p.cut > 0.0 && read_mm(p.cut) > read_mm(p.thickness);
     return fmt::format("{}stopped in {}{}", in, behind ? "the armour behind " : "", fitting(p.part));
   }
   std::string s;
-  if (!(p.cut > 0.0)) s = fmt::format("{}stopped by {}", in, met(p, wording));
+  // A depth that reads as no millimetres is the plate's face: "stopped 0 mm into" says nothing.
+  if (!(read_mm(p.cut) > 0.0)) s = fmt::format("{}stopped by {}", in, met(p, wording));
   else if (read_mm(p.cut) <= read_mm(p.thickness))
     s = fmt::format("{}stopped {} into {}", in, thickness(p.cut), met(p, wording));
   else
     s = fmt::format("{}stopped {} into the armour, past {}", in, thickness(p.cut), met(p, wording));
   const double could = read_mm(p.could_pierce.m);
-  if (could < read_mm(p.thickness) && !(p.cut > 0.0 && could == read_mm(p.cut)))
+  if (could < read_mm(p.thickness) && !(read_mm(p.cut) > 0.0 && could == read_mm(p.cut)))
     s += fmt::format(" (could pierce {})", thickness(p.could_pierce.m));
   return s;
 }
+
+namespace {
 
 std::string without_the(const std::string& name) { return name.starts_with("the ") ? name.substr(4) : name; }
 
@@ -623,7 +628,7 @@ std::string outcome_text(const sim::HitReport& hit, Wording wording) {
       else sentence = st.empty() ? "burst nearby" : "burst on the armour";
       break;
     case O::Stopped:
-      if (const sim::hit_report::Stage* p = preferred<R::Stopped>(st)) sentence = stopped_sentence(*p, wording);
+      if (const sim::hit_report::Stage* p = preferred<R::Stopped>(st)) sentence = stopped_text(*p, wording);
       else sentence = "stopped by the armour";
       break;
     case O::Ricochet:

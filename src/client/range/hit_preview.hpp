@@ -233,6 +233,11 @@ enum class Wording : std::uint8_t { Whole, Short, Bare };
 
 painter::Rgba outcome_colour(sim::hit_report::Outcome outcome);
 std::string outcome_text(const sim::HitReport& hit, Wording wording = Wording::Whole);
+// Where a round came to rest at one stage: a fitting by name ("stopped in
+// the track"), a plate with how far into it ("stopped 107 mm into 120 mm of
+// steel"). The outcome sentence of a stopped hit is this; the range's log
+// says each stop with it.
+std::string stopped_text(const sim::hit_report::Stage& stage, Wording wording = Wording::Whole);
 std::vector<CaptionLine> caption_lines(const Picture& picture, std::size_t max, Wording wording = Wording::Whole);
 
 }  // namespace client::hit_preview

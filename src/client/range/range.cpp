@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <numbers>
 
+#include "client/range/hit_preview.hpp"
 #include "sim/armour/material.hpp"
 #include "sim/fittings/door.hpp"
 #include "sim/fittings/drivetrain.hpp"
@@ -92,11 +93,19 @@ std::string Shot::summary() const {
     if (e.projectile == 0 && is<sim::EventKind::Ricochet>(e)) ricochet = true;
     if (e.projectile == 0 && is<sim::EventKind::Stopped>(e)) stopped = true;
   }
-  std::string out = fmt::format("{} (seed {}): {} projectile{} simulated, {} perforation{} ({} by the shell)", name,
-                                seed, result.projectiles, plural(result.projectiles), perforations,
-                                plural(perforations), by_shell);
-  if (ricochet) out += ", shell ricocheted";
-  if (stopped) out += ", shell stopped in armour";
+  std::string out;
+  if (report) {
+    // The report knows which part the shell met and how far into it it
+    // got; "stopped in armour" said so of an engine and a track alike.
+    out = fmt::format("{} (seed {}; {} projectile{} simulated, {} perforation{}, {} by the shell)",
+                      hit_preview::outcome_text(*report), seed, result.projectiles, plural(result.projectiles),
+                      perforations, plural(perforations), by_shell);
+  } else {
+    out = fmt::format("{} (seed {}): {} projectile{} simulated, {} perforation{} ({} by the shell)", name, seed,
+                      result.projectiles, plural(result.projectiles), perforations, plural(perforations), by_shell);
+    if (ricochet) out += ", shell ricocheted";
+    if (stopped) out += ", shell stopped in armour";
+  }
   if (result.truncated) out += " - TRUNCATED at the projectile cap";
   return out;
 }
@@ -142,6 +151,46 @@ void RangeState::follow_design_shells(std::span<const sim::ShellDesign> shells) 
       preset = unsaved_marker;
   } else if (preset == unsaved_marker) {
     if (std::ranges::find(shells, shell) != shells.end()) preset = design_marker;
+  }
+}
+
+std::vector<double> crew_health_at(const Shot& shot, std::span<const double> after, double t) {
+  std::vector<double> health(after.begin(), after.end());
+  if (!shot.report) return health;
+  const hit_preview::Shown shown(*shot.report, 1);
+  const hit_preview::Timeline& line = *shown.timeline;
+  for (std::size_t k = 0; k < shot.report->crew.size() && k < line.crew.size(); ++k) {
+    const sim::hit_report::CrewHarm& harm = shot.report->crew[k];
+    if (!harm.member || !harm.health || *harm.member >= health.size()) continue;
+    const double at = line.origin + line.crew[k] * line.length;
+    if (t < at) health[*harm.member] = harm.health->first;
+  }
+  return health;
+}
+
+bool fires_from(const sim::ShellDesign& round, const sim::Gun& gun) {
+  return std::fabs(round.caliber - gun.caliber) < 0.0005 &&
+         round.charge_calibres <= sim::shell_model::chamber_calibres(gun.caliber, gun.breech_length) + 1e-9;
+}
+
+void RangeState::fit_guns(std::span<const sim::ShellDesign> shells, std::span<const sim::Gun> guns) {
+  // A round of a gun's calibre stays even with a charge too long for its
+  // chamber: that is the round's own problem, which the ammunition window
+  // shows with its fix, and the player's edit is not lost to it.
+  const auto takes = [&](const sim::Gun& g) { return std::fabs(shell.caliber - g.caliber) < 0.0005; };
+  if (guns.empty() || std::ranges::any_of(guns, takes)) return;
+  // The design's first gun first: its main gun, not the machine gun beside it.
+  const std::vector<sim::ShellDesign> stock = sim::shell_model::stock_rounds();
+  for (const sim::Gun& g : guns) {
+    const auto from_g = [&](const sim::ShellDesign& round) { return fires_from(round, g); };
+    if (const auto own = std::ranges::find_if(shells, from_g); own != shells.end()) {
+      open(*own, design_marker);
+      return;
+    }
+    if (const auto at = std::ranges::find_if(stock, from_g); at != stock.end()) {
+      select_preset(static_cast<std::size_t>(at - stock.begin()));
+      return;
+    }
   }
 }
 

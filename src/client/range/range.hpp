@@ -22,6 +22,7 @@
 #include "sim/ballistics/shot.hpp"
 #include "sim/design/mount.hpp"
 #include "sim/geom/geom.hpp"
+#include "sim/hit_report/report.hpp"
 #include "sim/shell/shell_model.hpp"
 #include "sim/vehicle/part.hpp"
 
@@ -80,6 +81,9 @@ struct Shot {
   std::vector<Mark> marks;       // sorted, one per distinct time
   std::uint64_t seed = 0;
   double duration = 0.0;  // s of play-back, never negative
+  // What the shot did to the design, as a hit in battle is reported: the
+  // fire operation's, none for a shot that touched nothing.
+  std::optional<sim::HitReport> report;
 
   Shot() = default;
   // The lines are the events described with `materials`; marks and
@@ -88,7 +92,9 @@ struct Shot {
   Shot(std::string name, sim::ShotResult result, std::vector<sim::Pose> poses,
        std::span<const sim::Material> materials, std::uint64_t seed);
 
-  // "{} (seed {}): {} projectile{} simulated, {} perforation{} ({} by the shell)" and what the shell did.
+  // "{} (seed {}): {} projectile{} simulated, {} perforation{} ({} by the shell)" and what the shell did;
+  // with a report, what the shell met said first, as the drive's hit card says it:
+  // "{outcome} (seed {}; {} projectile{} simulated, {} perforation{}, {} by the shell)".
   std::string summary() const;
 };
 
@@ -143,6 +149,13 @@ struct RangeState {
   // stays open, unsaved; an unsaved round the design carries again, as it
   // stands, is its design round once more.
   void follow_design_shells(std::span<const sim::ShellDesign> shells);
+  // The range round is one the design's guns fire: a round of a calibre
+  // none of them takes gives way to a round of the first gun that has one,
+  // the first of the design's shells that it fires, else the first stock
+  // round it fires. A round of a gun's calibre stays (a charge too long for
+  // the chamber is the round's own problem), and so does any round when
+  // the design has no gun or nothing fits.
+  void fit_guns(std::span<const sim::ShellDesign> shells, std::span<const sim::Gun> guns);
   void toggle_play();
   // To the next (previous) event mark of the last shot, pausing.
   void step_event(bool forward);
@@ -158,6 +171,16 @@ struct RangeState {
   // play-back speed; whether it is still playing.
   bool advance(double dt);
 };
+
+// Whether the round can be fired from the gun: its calibre, and its charge in the chamber.
+bool fires_from(const sim::ShellDesign& round, const sim::Gun& gun);
+
+// The crew's health as the replay of a shot stands at time t (s of the
+// shot), from `after`, their health once it was over: a member the shot
+// harmed is as he was before it until the moment the hit card shows his
+// harm (when a piece of the shot passed him). A shot without a report, or
+// harms that name no member, change nothing.
+std::vector<double> crew_health_at(const Shot& shot, std::span<const double> after, double t);
 
 // The player's name of a vehicle part: "hull", "{} armour", "engine {}", ...
 std::string part_name(const sim::Vehicle& vehicle, const sim::Part& part);

@@ -88,7 +88,7 @@ void top_bar(ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
     ImGui::TextUnformatted(name.c_str());
   }
   bar_separator();
-  // The bug-report glue, later in this frame, begins the report.
+  // The bug-report glue begins the report in the next frame.
   if (ImGui::Button("Report bug (F8)")) ui::REPORT_REQUESTED = true;
   spots::note("Report bug (F8)");
   ui::widgets::tooltip("Something wrong in the replay or the replay player: save it with a screenshot and your description");

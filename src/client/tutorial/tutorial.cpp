@@ -98,7 +98,7 @@ constexpr std::array<Step, 16> design_steps{{
      "A closed shape is a region. Pick the Paint tool in the Tools strip: the Materials and paint window opens. Pick a material (steel is a good start), then click inside the shape. Lines alone are not armour: the paint is.",
      "The Design summary window (top right) shows the mass; heavy armour is slow.", done_region_painted},
     {"move_undo", "Move a corner, then undo",
-     "Pick the Select tool (the arrow at the top of the Tools strip, key V), drag a corner of the shape somewhere else, then press Ctrl+Z to put it back. Nothing is ever lost: Ctrl+Y does it again.",
+     "Pick the Select tool (the arrow at the top of the Tools strip, key V), drag a corner of the shape somewhere else, then press Ctrl+Z to put it back. A typed shape keeps its sizes, so its corner takes the whole shape along. Nothing is ever lost: Ctrl+Y does it again.",
      "Select also moves guns, engines and tracks, and a box drag selects several; the Inspector window (top left) shows what is selected.", done_corner_moved_and_undone},
     {"engine", "Add an engine",
      "Open Windows in the top bar and tick Engines and running gear. Click Add engine, then click inside the hull. The engine makes the vehicle move; it is heavy, so more power means more weight.",

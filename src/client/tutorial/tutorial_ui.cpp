@@ -184,6 +184,50 @@ void dim_wrapped(std::string_view text) {
   ImGui::PopStyleColor();
 }
 
+constexpr std::string_view done_line = "\u2713 Done";
+constexpr std::string_view waiting_line = "Waiting for you to do it ... (or press Next to go on)";
+
+// The line under the step's text: done, waiting for the player, or none
+// (a step without a test that is not yet done).
+std::string_view state_line(const Tutorial& t) {
+  if (t.current_done()) return done_line;
+  return t.current_step().done_test ? waiting_line : std::string_view();
+}
+
+// The height a step's own lines take as the page lays them out from the
+// cursor (its title, its text, its hint and the line under them), `under`
+// being that line (empty for none).
+float step_lines_height(const tutorial::Step& step, std::string_view under, const fonts::Faces& faces) {
+  const float wrap = std::max(ImGui::GetCurrentWindow()->DC.TextWrapPos, 0.0f);
+  const float width = ImGui::CalcWrapWidthForPos(ImGui::GetCursorScreenPos(), wrap);
+  const float spacing = ImGui::GetStyle().ItemSpacing.y;
+  const auto lines = [&](std::string_view text, bool wrap_first) {
+    const std::string laid =
+        wrap_first ? text_wrap::wrapped(*ImGui::GetFont(), ImGui::GetFontSize(), text, width) : std::string(text);
+    return ImGui::CalcTextSize(laid.data(), laid.data() + laid.size(), false, width).y + spacing;
+  };
+  // The title in its own face, wrapped by the toolkit as it draws it.
+  if (faces.heading) ImGui::PushFont(faces.heading);
+  float height = lines(step.title, false);
+  if (faces.heading) ImGui::PopFont();
+  height += lines(controls::shown(step.text), true);
+  if (!step.hint.empty()) height += lines(step.hint, true);
+  if (!under.empty()) height += lines(under, false);
+  return height;
+}
+
+// The most any step's lines take: the buttons under them stand at one
+// height on every step, so that a shorter step after a longer one never
+// brings another button under the pointer that pressed Next, and the
+// window keeps its size, and so its place, from step to step.
+float tallest_step_lines(const fonts::Faces& faces) {
+  float tallest = 0;
+  for (const tutorial::Placed& placed : tutorial::all_steps())
+    for (const std::string_view under : {done_line, waiting_line})
+      tallest = std::max(tallest, step_lines_height(*placed.step, under, faces));
+  return tallest;
+}
+
 void tutorial_page(Tutorial& t, const fonts::Faces& faces) {
   const std::size_t current = t.current_index();
   const std::size_t current_chapter = chapter_of(current);
@@ -214,19 +258,22 @@ void tutorial_page(Tutorial& t, const fonts::Faces& faces) {
   ImGui::Separator();
   const tutorial::Step& step = t.current_step();
   dim_line(fmt::format("Step {} of {}", current + 1, tutorial::step_count));
+  const std::string_view under = state_line(t);
+  const float room = tallest_step_lines(faces) - step_lines_height(step, under, faces);
   ui::widgets::heading_text(step.title, faces.heading);
   wrapped(controls::shown(step.text));
   if (!step.hint.empty()) dim_wrapped(step.hint);
 
   ImGui::Dummy(ImVec2(0, 4));
-  if (t.current_done()) {
+  if (under == done_line) {
     ImGui::PushStyleColor(ImGuiCol_Text, tour_green);
-    ImGui::TextUnformatted("\u2713 Done");
+    ImGui::TextUnformatted(under.data(), under.data() + under.size());
     ImGui::PopStyleColor();
-  } else if (step.done_test) {
-    dim_line("Waiting for you to do it ... (or press Next to go on)");
+  } else if (!under.empty()) {
+    dim_line(under);
   }
   ImGui::Dummy(ImVec2(0, 4));
+  if (room > 0) ImGui::SetCursorPosY(ImGui::GetCursorPosY() + room);
 
   ImGui::BeginDisabled(current == 0);
   if (ImGui::Button("\u2190 Back")) t.go(current - 1);

@@ -25,7 +25,10 @@ inline constexpr painter::Rgba amber{255, 200, 80, 255};
 inline constexpr painter::Rgba orange{255, 130, 40, 255};
 inline constexpr painter::Rgba green{110, 220, 130, 255};
 inline constexpr painter::Rgba bar_ground{52, 52, 52, 255};
-inline constexpr painter::Rgba plate_fill{0, 0, 0, 150};
+// Dark enough that the world under a plate does not read through it: at
+// alpha 150 a bright line of the map (its border, a steel plate, an aim
+// line) crossing a plate read as drawn over the plate's text.
+inline constexpr painter::Rgba plate_fill{0, 0, 0, 225};
 
 // One row of a plate.
 struct Row {

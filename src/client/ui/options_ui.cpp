@@ -4,6 +4,7 @@
 #include <optional>
 #include <variant>
 
+#include <fmt/format.h>
 #include <imgui.h>
 
 #include "client/platform/keys.hpp"
@@ -33,6 +34,26 @@ void publish(const Options& options) {
   perf::MODE = options.perf;
   hit_preview::MODE = options.hit_preview;
   hit_preview::PACE = options.hit_anim;
+}
+
+std::string_view window_hover() {
+  static const std::string text = [] {
+    std::string out;
+    for (const Section& s : sections) {
+      if (!out.empty()) out += ", ";
+      out += s.holds;
+    }
+    if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
+    return out;
+  }();
+  return text;
+}
+
+std::string report_hover(std::string_view saved, ReportSending sending) {
+  if (sending == ReportSending::Never)
+    return fmt::format("{} in a folder in bug-reports on this computer: Options say bug reports are never sent",
+                       saved);
+  return fmt::format("{} in a folder, and send them to the receiver the Options name if you agree", saved);
 }
 
 namespace {

@@ -7,8 +7,9 @@
 
 namespace client::ui {
 
-// A bug report, begun as the F8 key begins one (the top bar's menu, the
-// drive panel, the match menu, the Replays screen, the floating button).
+// A bug report asked for with a click (the top bar's menu, the drive
+// panel, the match menu, the Replays screen): the glue begins it in the
+// frame after, as the floating button's.
 inline std::atomic<bool> REPORT_REQUESTED{false};
 // The Help window (the Multiplayer screen's top bar).
 inline std::atomic<bool> HELP_REQUESTED{false};

@@ -252,6 +252,11 @@ void show_tooltip(std::string_view text) {
   spots::tip(text);
 }
 
+void hide_hover_texts() {
+  for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+    if (w->Active && (w->Flags & ImGuiWindowFlags_Tooltip)) w->Hidden = true;
+}
+
 void tooltip_paragraph(std::string_view text, bool always) {
   const float em = ImGui::GetFontSize();
   // The width a tooltip's text may take on this display: its padding and

@@ -63,6 +63,9 @@ void long_tooltip(std::string_view text);
 // wider than the display leaves, so that the toolkit, which keeps a tooltip
 // that fits inside the display, never lets one run off the screen.
 void show_tooltip(std::string_view text);
+// Every hover text this frame drew (ours and the toolkit's) left out of its
+// picture: called once the frame's last window is drawn.
+void hide_hover_texts();
 // A text inside a tooltip the caller has begun, wrapped by that rule (when
 // `always`, within 30 times the font size whatever its width).
 void tooltip_paragraph(std::string_view text, bool always = true);

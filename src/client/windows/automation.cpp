@@ -1,4 +1,5 @@
 #include "client/windows/automation.hpp"
+#include "client/editor/units.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -101,9 +102,8 @@ std::vector<MachineRow> arm_rows(const EditorState& e) {
   const auto focused = auto_focused(e, FittingKind::Arm);
   for (std::size_t i = 0; i < e.design.arms.size(); ++i) {
     const sim::LoaderArm& a = e.design.arms[i];
-    out.push_back({fmt::format("{}  {} {} m{}  ({}, {})", a.name, class_name(a.class_), sim::fixed(a.reach, 2),
-                               a.arc < auto_full_turn - 1e-9 ? ", arc" : "", sim::fixed(a.pos.x, 2),
-                               sim::fixed(a.pos.y, 2)),
+    out.push_back({fmt::format("{}  {} {} m{}  {}", a.name, class_name(a.class_), sim::fixed(a.reach, 2),
+                               a.arc < auto_full_turn - 1e-9 ? ", arc" : "", units::position(a.pos.x, a.pos.y)),
                    focused == i, auto_named_by<sim::Subject::Arm>(e.compiled.vehicle.issues, i)});
   }
   return out;

@@ -1,4 +1,5 @@
 #include "client/windows/crew.hpp"
+#include "client/editor/units.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -38,7 +39,7 @@ std::optional<std::size_t> holder_in(const std::vector<sim::CrewStation>& statio
   return std::nullopt;
 }
 
-std::string two_places(Vec2 p) { return fmt::format("({}, {})", sim::fixed(p.x, 2), sim::fixed(p.y, 2)); }
+std::string two_places(Vec2 p) { return units::position(p.x, p.y); }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
+#include "client/editor/units.hpp"
 #include "client/windows/context.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/drawings/crew_draw.hpp"
@@ -56,7 +57,7 @@ void station_list(Context& c, const sim::CrewLayout* layout) {
                                                 station_dot_colour(r.role, r.automatic));
     ImGui::Dummy({12, 12});
     ImGui::SameLine();
-    std::string text = fmt::format("{}  ({}, {})", r.label, sim::fixed(r.at.x, 2), sim::fixed(r.at.y, 2));
+    std::string text = fmt::format("{}  {}", r.label, units::position(r.at.x, r.at.y));
     if (!r.manned) text += "  - nobody";
     const bool grey = r.automatic || !r.manned;
     if (!r.on_floor) ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(255, 100, 100, 255));

@@ -1,4 +1,5 @@
 #include "client/windows/fitting_tools.hpp"
+#include "client/editor/units.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -217,8 +218,8 @@ std::optional<Vec2> place_arm_input(Context& c, const workplace::Pointer& p) {
     ap.open_window = true;
     ap.placing_arm = false;
     if (i < e.design.arms.size())
-      c.status = fmt::format("Loader arm '{}' placed at ({}, {}): drag the blue knob to set its reach",
-                               e.design.arms[i].name, sim::fixed(at.x, 2), sim::fixed(at.y, 2));
+      c.status = fmt::format("Loader arm '{}' placed at {}: drag the blue knob to set its reach",
+                               e.design.arms[i].name, units::position(at.x, at.y));
   }
   return at;
 }

@@ -283,7 +283,10 @@ void scale_section(Context& c) {
     w::weak_text("Select armour or parts (more than one point) to scale them.");
     return;
   }
-  const sim::Vec2 size{box->second.x - box->first.x, box->second.y - box->first.y};
+  // What scales, and the size the player reads (with the tracks' widths,
+  // which do not scale): the fields read and set the latter.
+  const sim::Vec2 scaled_size{box->second.x - box->first.x, box->second.y - box->first.y};
+  const sim::Vec2 size = workplace::selection_size(e).value_or(scaled_size);
   bool arcs = false;
   if (const std::optional<Plan> plan = e.selection_plan()) {
     const std::vector<sim::StructArc>& list =
@@ -298,33 +301,36 @@ void scale_section(Context& c) {
     result = r ? *r : r.error();
   };
   const auto row = [&](const char* label, const char* id, double& value, double lo, double hi, std::string_view suffix,
-                       const char* button, const char* hover, bool enabled, auto act) {
+                       int decimals, const char* button, const char* hover, bool enabled, auto act) {
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(label);
     ImGui::SameLine(80.0f);
     ImGui::SetNextItemWidth(110.0f);
-    w::drag_number(id, value, 0.01f, lo, hi, suffix, 4);
+    w::drag_number(id, value, 0.01f, lo, hi, suffix, decimals);
     ImGui::SameLine();
     ImGui::BeginDisabled(!enabled);
     if (ImGui::Button(button)) act();
     ImGui::EndDisabled();
     w::tooltip(hover);
   };
-  row("By", "##scale_by", scale.factor, 0.05, 20.0, "", "Scale##by", "Both ways, about the middle of the selection", true,
+  row("By", "##scale_by", scale.factor, 0.05, 20.0, "", 4, "Scale##by", "Both ways, about the middle of the selection", true,
       [&] { scaled(scale.factor, scale.factor); });
+  // The sizes read to the millimetre, as the canvas's label beside the box
+  // reads them; a field left as it was asks for the size as it is.
+  const sim::Vec2 read = workplace::read_size(size);
   if (!(size.x == scale.seen_size.x && size.y == scale.seen_size.y)) {
     scale.seen_size = size;
-    scale.width_to = size.x;
-    scale.height_to = size.y;
+    scale.width_to = read.x;
+    scale.height_to = read.y;
   }
-  row("Width to", "##scale_width", scale.width_to, 0.001, 100.0, " m", "Set##width",
-      "Scale so the selection is this long (across); with arcs, both ways", size.x > 1e-6, [&] {
-        const double f = scale.width_to / size.x;
+  row("Width to", "##scale_width", scale.width_to, 0.001, 100.0, " m", 3, "Set##width",
+      "Scale so the selection is this long (across); with arcs, both ways", scaled_size.x > 1e-6, [&] {
+        const double f = scale.width_to == read.x ? 1.0 : workplace::size_factor(e, 0, scale.width_to);
         scaled(f, arcs ? f : 1.0);
       });
-  row("Height to", "##scale_height", scale.height_to, 0.001, 100.0, " m", "Set##height",
-      "Scale so the selection is this tall (up); with arcs, both ways", size.y > 1e-6, [&] {
-        const double f = scale.height_to / size.y;
+  row("Height to", "##scale_height", scale.height_to, 0.001, 100.0, " m", 3, "Set##height",
+      "Scale so the selection is this tall (up); with arcs, both ways", scaled_size.y > 1e-6, [&] {
+        const double f = scale.height_to == read.y ? 1.0 : workplace::size_factor(e, 1, scale.height_to);
         scaled(arcs ? f : 1.0, f);
       });
   if (arcs) w::weak_text("Holds arcs or circles: they scale the same both ways only.");

@@ -63,10 +63,16 @@ void career_rows(Context& c, std::optional<sim::LockFix>& picked) {
   }
 }
 
+// The player's own budget, outside a lobby and a career's check, whatever
+// problems the design has: a design over its budget stays listed so while
+// another fault comes and goes.
+std::vector<std::string> listed_budget_notes(const Context& c) {
+  if (lobby(c) || checked_research(c) || !c.price.breakdown) return {};
+  return budget_notes(c.editor, c.price.breakdown->items, c.design_budget);
+}
+
 void budget_note_rows(Context& c) {
-  if (lobby(c) || checked_research(c) || !c.editor.compiled.vehicle.issues.empty() || !c.price.breakdown)
-    return;
-  for (const std::string& note : budget_notes(c.editor, c.price.breakdown->items, c.design_budget)) {
+  for (const std::string& note : listed_budget_notes(c)) {
     w::coloured_text(note, w::amber);
     w::tooltip("A note, not a problem: anything may be designed. These are the words a server with this budget "
                "uses. The target is set in the Cost window.");
@@ -170,14 +176,16 @@ std::optional<std::string> size_problem(const Context& c) {
 
 std::optional<std::string> server_refusal(const Context& c) {
   const EditorState& e = c.editor;
-  if (!e.compiled.vehicle.issues.empty()) return std::nullopt;
-  if (c.own.server_check && c.own.server_check->revision == e.revision && c.own.server_check->refusal)
+  const bool problems = !e.compiled.vehicle.issues.empty();
+  if (!problems && c.own.server_check && c.own.server_check->revision == e.revision && c.own.server_check->refusal)
     return c.own.server_check->refusal;
   if (checked_research(c)) return std::nullopt;
   if (!lobby(c) || !c.price.breakdown) return std::nullopt;
   const std::optional<std::uint32_t> budget = *c.lobby_budget;
+  // The lobby's budget is told whatever else is wrong; the rest of the
+  // server's check waits for the problems to be mended.
   if (auto over = net::budget_refusal(c.price.breakdown->items, budget)) return over;
-  if (budget) return net::stores_refusal(e.compiled.vehicle);
+  if (budget && !problems) return net::stores_refusal(e.compiled.vehicle);
   return std::nullopt;
 }
 
@@ -240,7 +248,6 @@ void problems_body(Context& c) {
       const TallyText heading = tally_text(tally(c));
       w::coloured_text(heading.text, {heading.r, heading.g, heading.b});
     }
-    budget_note_rows(c);
   } else {
     // Fix all counts the offers, so it waits for all of them.
     const std::size_t fixable =
@@ -269,6 +276,7 @@ void problems_body(Context& c) {
     if (asked.cut) c.status = cut_away(c.editor, *asked.cut);
     if (asked.content) c.status = content_fix_status(c.editor, asked.content->first, asked.content->second);
   }
+  budget_note_rows(c);
   if (asked.lock) {
     if (std::optional<std::string> status = lock_fix(c.editor, *asked.lock)) c.status = std::move(*status);
   }
@@ -338,7 +346,7 @@ Tally tally(const Context& c) {
   const sim::Vehicle& vehicle = c.editor.compiled.vehicle;
   Tally t;
   t.problems = vehicle.issues.size() + (size_problem(c) ? 1 : 0) + (server_refusal(c) ? 1 : 0) + career_lock_list(c).size();
-  t.notes = listed_notes(c);
+  t.notes = listed_notes(c) + listed_budget_notes(c).size();
   return t;
 }
 

@@ -169,12 +169,6 @@ struct LoadRequest {
 // is not there.
 std::optional<std::string> load_request(EditorState& editor, std::size_t rack, const LoadRequest& request);
 
-// Whether the toolkit's popup id is one of the loadout's lists ("Add
-// round", "Fill with..."). Their ids do not depend on where they open, so
-// that the frame's Escape rule, which closes an open list before the
-// shortcuts read the key, knows them.
-bool is_loadout_list(std::uint32_t popup);
-
 // "Fuel tank '{}' selected", "Rack '{}' selected", ... for a picked store.
 std::string store_status_text(const sim::Blueprint& design, StoreKind kind, std::size_t index);
 

@@ -270,12 +270,14 @@ void budget_line(Context& c, const sim::AmmoRack& rack) {
   const auto design = c.editor.design.resolve_design(rack.load.front().shell);
   if (!design) return;
   const double left = static_cast<double>(*budget) - std::round(c.price.total);
-  const double each = ammo::round_price_of(*design, true).total;
+  const double each = ammo::shown_round_price(*design, true).total;
   const std::string of = sim::cost::budget_text(*budget);
-  if (left < 0.0) widgets::coloured_text(fmt::format("{} over {}.", ammo::cr_text(-left), of), widgets::red);
+  if (left < 0.0) widgets::coloured_text(fmt::format("{} cr over {}.", sim::cost::thousands(-left), of), widgets::red);
   else if (each > 0.0)
-    widgets::weak_text(fmt::format("{} left under {}: room in the budget for {} more {} (if there is room in a rack).",
-                                   ammo::cr_text(left), of, sim::fixed(std::floor(left / each), 0), design->name));
+    widgets::weak_text(fmt::format("{} cr left under {}: room in the budget for {} more {} (if there is room in a "
+                                   "rack).",
+                                   sim::cost::thousands(left), of, sim::fixed(std::floor(left / each), 0),
+                                   design->name));
 }
 
 // The loadout's two lists, by ids of their own.
@@ -317,6 +319,8 @@ void loadout_editor(Context& c, std::size_t i) {
     count_width = std::max(count_width, ImGui::CalcTextSize(std::to_string(count_top(r)).c_str()).x);
   }
   count_width = std::clamp(std::ceil(count_width) + 2.0f * style.FramePadding.x + 12.0f, 36.0f, 60.0f);
+  // The rounds' whole credits as the rows show them, added up below.
+  double rounds_shown = 0.0;
   for (std::size_t j = 0; j < figures->rows.size(); ++j) {
     const RackRow& r = figures->rows[j];
     ImGui::PushID(static_cast<int>(i * 1000 + j));
@@ -364,11 +368,13 @@ void loadout_editor(Context& c, std::size_t i) {
     if (ImGui::SmallButton("x")) request = LoadRequest{LoadRequest::TakeOut{j}};
     widgets::tooltip("Take this row out");
     if (design) {
-      const double each = ammo::round_price_of(*design, true).total;
+      const double each = ammo::shown_round_price(*design, true).total;
+      const double row_total = std::round(each * r.count);
+      rounds_shown += row_total;
       ImGui::PushStyleColor(ImGuiCol_Text, stores_colour(stores_grey));
       ImGui::SetWindowFontScale(12.0f / ImGui::GetFontSize());
-      ImGui::TextUnformatted(fmt::format("      {} a round, {} for {}", ammo::cr_text(each),
-                                         ammo::cr_text(each * r.count), r.count)
+      ImGui::TextUnformatted(fmt::format("      {} a round, {} cr for {}", ammo::cr_text(each),
+                                         sim::cost::thousands(row_total), r.count)
                                  .c_str());
       ImGui::SetWindowFontScale(1.0f);
       ImGui::PopStyleColor();
@@ -395,13 +401,16 @@ void loadout_editor(Context& c, std::size_t i) {
   if (figures->rows.empty()) widgets::coloured_text("Empty: add rounds, or fill it with one kind.", widgets::amber);
   if (c.price.breakdown) {
     if (const auto priced = costing::part_price(e, c.price.breakdown->items, Picked::of(Picked::Kind::Rack, i))) {
-      widgets::wrapped_text(fmt::format("This rack: {} (shelving {}, rounds {})", ammo::cr_text(priced->second),
-                                        ammo::cr_text(figures->shelving_price),
-                                        ammo::cr_text(priced->second - figures->shelving_price)));
+      // Whole credits, as the Cost window writes a part's price, and the
+      // rack the sum of the two figures shown beside it.
+      const double shelving = std::round(figures->shelving_price);
+      widgets::wrapped_text(fmt::format("This rack: {} cr (shelving {} cr, rounds {} cr)",
+                                        sim::cost::thousands(shelving + rounds_shown), sim::cost::thousands(shelving),
+                                        sim::cost::thousands(rounds_shown)));
       double ammo_total = 0.0;
       for (const sim::cost::PriceItem& item : c.price.breakdown->items)
         if (item.group == sim::cost::Group::Ammunition) ammo_total += item.price;
-      widgets::weak_text(fmt::format("Every round of the design: {} of its {} cr.", ammo::cr_text(ammo_total),
+      widgets::weak_text(fmt::format("Every round of the design: {} cr of its {} cr.", sim::cost::thousands(ammo_total),
                                      sim::cost::thousands(c.price.total)));
       budget_line(c, rack);
     }
@@ -486,7 +495,7 @@ void medbay_section(Context& c) {
   const double area = std::max(m.length, 0.0) * std::max(m.width, 0.0);
   widgets::weak_text(fmt::format("Mass {}. Price {}. Treats one patient at a time: with someone well attending, "
                                  "nothing to full health in 60 s; the dead are carried here and brought back.",
-                                 units::mass_text(40.0 * area + 20.0), ammo::cr_text(100.0 * area + 1000.0)));
+                                 units::mass_text(40.0 * area + 20.0), sim::cost::thousands(100.0 * area + 1000.0) + " cr"));
   widgets::weak_text("A shell can wreck it: it treats nobody until the crew repair it.");
 }
 
@@ -523,7 +532,7 @@ void scrap_section(Context& c) {
   const sim::ScrapBin& b = e.design.scrap_bins[*i];
   const double area = std::max(b.length, 0.0) * std::max(b.width, 0.0);
   widgets::weak_text(fmt::format("Holds {} kg of scrap. Mass {} empty. Price {}.", sim::fixed(b.scrap_capacity(), 0),
-                                 units::mass_text(30.0 * area + 10.0), ammo::cr_text(100.0 * area + 40.0)));
+                                 units::mass_text(30.0 * area + 10.0), sim::cost::thousands(100.0 * area + 40.0) + " cr"));
   widgets::weak_text("A hit scatters some of what it holds; a wrecked bin's scrap cannot be reached until it is "
                      "repaired, which needs no scrap.");
 }
@@ -544,8 +553,6 @@ void restock(std::string& status, aftermath::Aftermath& after) {
   after.reset();
   status = "Tanks and racks restocked";
 }
-
-bool is_loadout_list(std::uint32_t popup) { return popup == loadout_list_id(false) || popup == loadout_list_id(true); }
 
 void stores_body(Context& c) {
   // A pending mount or engine placement wins over a pending store.

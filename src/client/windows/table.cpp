@@ -127,6 +127,11 @@ std::array<float, 4> opening_place(const Rect& canvas, const Slot& slot, const s
     p.clear[0].rects.push_back(title_of(s, bars.title));
     p.clear[1].rects.push_back(rect_of(s));
   }
+  // Where it stood on this very canvas, over no title: the player saw it
+  // there, and a display grown back shows what it showed, though another
+  // place would cover less of the windows' bodies.
+  if (again && ui::covered(p.clear[0].rects, {(*again)[0], (*again)[1]}, w, std::min(p.height, bars.least())) <= 0.5)
+    return *again;
   if (again) p.offers.push_back({(*again)[0], (*again)[1]});
   p.offers.push_back({own[0], own[1]});
   if (before) p.offers.push_back({(*before)[0], (*before)[1]});
@@ -167,6 +172,11 @@ std::optional<float> room_below(const std::array<float, 4>& place, std::span<con
     if (below && across) room = std::min(room.value_or(o[1]), o[1] - place[1] - 6.0f);
   }
   return room;
+}
+
+float stopped_area(float area, std::optional<float> room, float frame) {
+  // Never 0: the toolkit takes a child of no height for one that fills the window.
+  return room ? std::clamp(*room - frame, 1.0f, area) : area;
 }
 
 bool DesignerWindows::is_open(std::string_view id) const {

@@ -77,7 +77,8 @@ Slot slot_of(const Row& row);
 
 // Where the game opens a window of `slot` on `canvas` while the `standing`
 // windows ([x, y, w, h] each) stand there, judged `height` tall: of these
-// offers, through `ui::place_window`, the first that covers no title bar
+// offers, through `ui::place_window` (`again` outright where it covers no
+// title bar with its least height), the first that covers no title bar
 // (a strip `bars.title` high at a window's top) with its least height,
 // then the least of the
 // windows: `again` (where it stood on this very canvas before), its own
@@ -108,6 +109,14 @@ float scroll_area_height(float body, std::optional<float> content);
 // the nearest of the `others` that stands below its top and across its
 // width, keeping 6 points from it; none when nothing stands there.
 std::optional<float> room_below(const std::array<float, 4>& place, std::span<const std::array<float, 4>> others);
+
+// The scroll area of a window the game placed, `area` tall where nothing
+// stops it, stopped by the `room` under it (`room_below`): a window
+// standing under it keeps its title in sight whatever that leaves of this
+// one's body, down to a single point (the title bar and margins, `frame`,
+// always show: where the room is less than those, the pass draws the lower
+// window in front).
+float stopped_area(float area, std::optional<float> room, float frame);
 
 struct DesignerWindows {
   std::optional<std::uint8_t> preset_pending;  // set by prepared scenes; applied once the canvas settles

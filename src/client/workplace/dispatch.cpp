@@ -45,16 +45,16 @@ void placing(Desk d, const Pointer& p) {
     const std::optional<std::size_t> i = e.add_store(store, at);
     const auto named = [&](const auto& list, std::string_view form) {
       if (i && *i < list.size())
-        d.status = fmt::format(fmt::runtime(form), list[*i].name, sim::fixed(at.x, 2), sim::fixed(at.y, 2));
+        d.status = fmt::format(fmt::runtime(form), list[*i].name, units::position(at.x, at.y));
     };
     switch (store) {
-      case StoreKind::Tank: named(e.design.tanks, "Fuel tank '{}' placed at ({}, {})"); break;
+      case StoreKind::Tank: named(e.design.tanks, "Fuel tank '{}' placed at {}"); break;
       case StoreKind::Rack:
-        named(e.design.racks, "Rack '{}' placed at ({}, {}): load it in Fuel and ammunition");
+        named(e.design.racks, "Rack '{}' placed at {}: load it in Fuel and ammunition");
         break;
-      case StoreKind::MedBay: named(e.design.medbays, "Med bay '{}' placed at ({}, {})"); break;
+      case StoreKind::MedBay: named(e.design.medbays, "Med bay '{}' placed at {}"); break;
       case StoreKind::ScrapBin:
-        named(e.design.scrap_bins, "Scrap bin '{}' placed at ({}, {}): the design's scrap fills it");
+        named(e.design.scrap_bins, "Scrap bin '{}' placed at {}: the design's scrap fills it");
         break;
     }
     return;
@@ -62,7 +62,7 @@ void placing(Desk d, const Pointer& p) {
   if (t.placing_engine) {
     t.placing_engine = false;
     const std::size_t i = e.add_engine(at);
-    d.status = fmt::format("Engine {} placed at ({}, {})", i + 1, sim::fixed(at.x, 2), sim::fixed(at.y, 2));
+    d.status = fmt::format("Engine {} placed at {}", i + 1, units::position(at.x, at.y));
     return;
   }
   t.placing_mount = false;
@@ -70,8 +70,7 @@ void placing(Desk d, const Pointer& p) {
   std::optional<std::size_t> added;
   if (turret) added = e.add_mount_of(*turret, at);
   else added = e.add_mount(at);
-  if (added) d.status = fmt::format("Mount {} placed at ({}, {}); it is now being edited", *added + 1,
-                                    sim::fixed(at.x, 2), sim::fixed(at.y, 2));
+  if (added) d.status = fmt::format("Mount {} placed at {}; it is now being edited", *added + 1, units::position(at.x, at.y));
 }
 
 // ---- The drawing tools ------------------------------------------------------------------------
@@ -239,8 +238,8 @@ void medbay_tool(Desk d, const Pointer& p) {
   if (!p.clicked) return;
   const std::size_t i = d.editor.add_medbay(at);
   if (i < d.editor.design.medbays.size())
-    d.status = fmt::format("Med bay '{}' placed at ({}, {}); size and turn it in Fuel and ammunition",
-                           d.editor.design.medbays[i].name, sim::fixed(at.x, 2), sim::fixed(at.y, 2));
+    d.status = fmt::format("Med bay '{}' placed at {}; size and turn it in Fuel and ammunition",
+                           d.editor.design.medbays[i].name, units::position(at.x, at.y));
 }
 
 // ---- The Rectangle tool ------------------------------------------------------------------------

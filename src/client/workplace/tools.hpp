@@ -310,6 +310,18 @@ bool scale_input(Desk desk, const Pointer& p);
 bool cancel_scale_drag(EditorState& editor, Tools& tools);
 // The text beside the scale box: its size, after the factors while a drag runs.
 std::optional<std::string> scale_label(const EditorState& editor, const ScaleTool& scale);
+// The selection's size as the player reads it (across, up): the scale box
+// with the whole outlines of the selected tracks, engines, turrets' swing,
+// tanks, racks, med bays and wheels, as the status bar measures a design, so that
+// the whole design selected reads as its size; none without a scale box.
+std::optional<sim::Vec2> selection_size(const EditorState& editor);
+// The factor that scales the selection to read `to` along x (axis 0) or y
+// (1), what keeps its size under a scale (a track's width, an engine's
+// block) kept; NaN without a scale box.
+double size_factor(const EditorState& editor, int axis, double to);
+// A selection's size as the Scale fields and the label by its box read it:
+// to the millimetre.
+sim::Vec2 read_size(sim::Vec2 size);
 
 // The mounts that have an aim turn toward it, speeding up and braking as
 // their drives allow; true while any has an aim or is still moving.

@@ -59,10 +59,30 @@ std::string slug(std::string_view text) {
 }
 
 IoResult<fs::path> new_folder(const fs::path& root, std::string_view slug) {
+  return new_folder(root, slug, replay::utc_now().file);
+}
+
+std::optional<std::string> file_stamp(std::string_view reported_utc) {
+  // At least four digits of year, then "-MM-DDThh:mm:ssZ".
+  constexpr std::string_view tail = "-dd-ddTdd:dd:ddZ";
+  if (reported_utc.size() < 4 + tail.size()) return std::nullopt;
+  const std::size_t year = reported_utc.size() - tail.size();
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  for (std::size_t i = 0; i < year; ++i)
+    if (!digit(reported_utc[i])) return std::nullopt;
+  std::string out(reported_utc);
+  for (std::size_t i = 0; i < tail.size(); ++i) {
+    const char c = reported_utc[year + i];
+    if (tail[i] == 'd' ? !digit(c) : c != tail[i]) return std::nullopt;
+    if (c == ':') out[year + i] = '-';
+  }
+  return out;
+}
+
+IoResult<fs::path> new_folder(const fs::path& root, std::string_view slug, std::string_view stamp) {
   std::error_code ec;
   fs::create_directories(root, ec);
   if (ec) return std::unexpected(IoError::from_errno(ec.value()));
-  const std::string stamp = replay::utc_now().file;
   for (int n = 1; n <= 999; ++n) {
     const fs::path p = root / (n == 1 ? fmt::format("{}-{}", stamp, slug) : fmt::format("{}-{}-{}", stamp, slug, n));
     // mkdir fails on any existing name, never reusing it.

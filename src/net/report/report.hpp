@@ -299,6 +299,13 @@ std::string slug(std::string_view text);
 // Makes `root` (and its parents) when missing and a new, empty folder in it
 // named from the UTC time and the slug, with -2 to -999 when taken.
 IoResult<std::filesystem::path> new_folder(const std::filesystem::path& root, std::string_view slug);
+// The same named from `stamp`, a moment in the file form of the UTC stamp
+// ("2025-03-07T14-05-09Z"): a report's folder carries the time of the report.
+IoResult<std::filesystem::path> new_folder(const std::filesystem::path& root, std::string_view slug,
+                                           std::string_view stamp);
+// The file form of a facts' `reported_utc` ("2025-03-07T14:05:09Z" gives
+// "2025-03-07T14-05-09Z"); none for a text of any other shape.
+std::optional<std::string> file_stamp(std::string_view reported_utc);
 
 // Every readable report folder under `root`, newest first.
 std::vector<ReportFolder> list(const std::filesystem::path& root);

@@ -51,8 +51,8 @@ void arms_and_rails(Work& w) {
       continue;
     }
     const auto& pedestal = pedestals[i];
-    if (first_overlap(pedestal, w.solids))
-      w.issue("the arm's pedestal is partly inside armour; it needs open floor space", subject, arm.pos, 25);
+    if (const auto where = in_armour(pedestal, w.solids))
+      w.issue("the arm's pedestal is " + std::string(*where) + "; it needs open floor space", subject, arm.pos, 25);
     for (const Named& n : w.named)
       if (overlaps(pedestal, n.outline)) w.issue("the arm's pedestal overlaps " + n.label, subject, arm.pos, 25);
     for (std::size_t j = i + 1; j < d.arms.size(); ++j) {
@@ -103,8 +103,8 @@ void medbays(Work& w) {
       continue;
     }
     const auto& q = boxes[i];
-    if (first_overlap(q, w.solids))
-      w.issue("the med bay is partly inside armour; it needs open floor space", subject, bay.pos, 51);
+    if (const auto where = in_armour(q, w.solids))
+      w.issue("the med bay is " + std::string(*where) + "; it needs open floor space", subject, bay.pos, 51);
     for (const Named& n : w.named)
       if (n.outline.size() >= 3 && overlaps(q, n.outline))
         w.issue("the med bay overlaps " + n.label, subject, bay.pos, 51);

@@ -22,8 +22,8 @@ void engines_check(Work& w) {
       continue;
     }
     const auto& outline = outlines[i];
-    if (first_overlap(outline, w.solids))
-      w.issue("the engine is partly inside armour; it needs open floor space", subject, e.pos, 7);
+    if (const auto where = in_armour(outline, w.solids))
+      w.issue("the engine is " + std::string(*where) + "; it needs open floor space", subject, e.pos, 7);
     for (std::size_t j = i + 1; j < engines.size(); ++j) {
       if (!w.engine_valid[j]) continue;
       if (overlaps(outline, outlines[j]))

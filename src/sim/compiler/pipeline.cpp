@@ -41,7 +41,38 @@ bool boxes_apart(std::span<const Vec2> a, std::span<const Vec2> b) {
   return ahi.x <= blo.x || bhi.x <= alo.x || ahi.y <= blo.y || bhi.y <= alo.y;
 }
 
+// The part of the convex outline inside the convex quad, by clipping it
+// against each of the quad's edges in turn; empty when they do not meet.
+std::vector<Vec2> clipped(std::span<const Vec2> outline, const Quad& q) {
+  const double turn = geom::signed_area(q) < 0.0 ? -1.0 : 1.0;
+  std::vector<Vec2> out(outline.begin(), outline.end()), in;
+  for (std::size_t k = 0; k < q.size() && !out.empty(); ++k) {
+    const Vec2 a = q[k], b = q[(k + 1) % q.size()];
+    const auto side = [&](Vec2 p) { return turn * ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)); };
+    in.swap(out);
+    out.clear();
+    for (std::size_t i = 0; i < in.size(); ++i) {
+      const Vec2 p = in[i], n = in[(i + 1) % in.size()];
+      const double sp = side(p), sn = side(n);
+      if (sp >= 0.0) out.push_back(p);
+      if ((sp >= 0.0) != (sn >= 0.0)) out.push_back(p + (n - p) * (sp / (sp - sn)));
+    }
+  }
+  return out;
+}
+
 }  // namespace
+
+std::optional<std::string_view> in_armour(std::span<const Vec2> outline, std::span<const SolidQuad> quads) {
+  if (!first_overlap(outline, quads)) return std::nullopt;
+  const double whole = std::abs(geom::signed_area(outline));
+  double covered = 0.0;
+  for (const SolidQuad& q : quads)
+    if (std::abs(geom::signed_area(q.first)) > 1e-12 && overlaps(outline, q.first))
+      covered += std::abs(geom::signed_area(clipped(outline, q.first)));
+  if (std::isfinite(whole) && whole > 0.0 && covered >= whole * (1.0 - 1e-6)) return "inside armour";
+  return "partly inside armour";
+}
 
 bool overlaps(std::span<const Vec2> a, std::span<const Vec2> b) {
   if (boxes_apart(a, b)) return false;

@@ -135,8 +135,8 @@ void stores_placement(Work& w) {
         }
       }
     } else {
-      if (first_overlap(s.outline, w.solids))
-        w.issue(label + " is partly inside armour; it needs open floor space", subject, c, kind);
+      if (const auto where = in_armour(s.outline, w.solids))
+        w.issue(label + " is " + std::string(*where) + "; it needs open floor space", subject, c, kind);
       for (const auto& engine : engines) {
         if (!engine) continue;
         if (overlaps(s.outline, *engine)) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -71,6 +72,10 @@ struct Work {
 bool overlaps(std::span<const Vec2> a, std::span<const Vec2> b);
 // The first quad of the list the outline overlaps.
 const SolidQuad* first_overlap(std::span<const Vec2> outline, std::span<const SolidQuad> quads);
+// How a convex outline stands in the armour quads: "inside armour" when they
+// cover all of it (to a millionth of its area), "partly inside armour" when
+// it overlaps one, none when it overlaps none.
+std::optional<std::string_view> in_armour(std::span<const Vec2> outline, std::span<const SolidQuad> quads);
 // The rectangle of length along `angle` and width across, centred on pos.
 geom::Box box_of(Vec2 pos, double angle, double length, double width);
 // Whether a store's numbers are finite and both sides at least 0.05 m.

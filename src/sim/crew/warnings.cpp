@@ -122,6 +122,11 @@ void CrewLayout::check(const Vehicle& v) {
     warnings.push_back(CrewWarning{station, Issue{std::move(text), Subject{Subject::Design{}}, at, kind}, thing});
   };
 
+  // A hull with no floor at all (nothing drawn yet, or armour with no room
+  // inside it) walls nobody in: it is said once for the crew, and not at
+  // all on an empty page, where there is no hull to stand in yet.
+  const bool floorless = !open && hull.piece_count == 0;
+  bool unfloored_station = false;
   for (std::uint32_t i = 0; i < stations.size(); ++i) {
     const LayoutStation& s = stations[i];
     const std::string n = crew::describe(s.role, v);
@@ -194,6 +199,8 @@ void CrewLayout::check(const Vehicle& v) {
       } else {
         add(i, station_of(n) + " is walled in: the rest of the crew cannot get to it", s.pos, 23);
       }
+    } else if (floorless) {
+      unfloored_station = true;
     } else if (!open) {
       add(i, station_of(n) + " is walled in: there is no room to stand there", s.pos, 23);
     } else {
@@ -228,6 +235,9 @@ void CrewLayout::check(const Vehicle& v) {
     }
   }
 
+  if (unfloored_station &&
+      std::any_of(v.hull.face_material.begin(), v.hull.face_material.end(), [](auto m) { return m != 0; }))
+    add(std::nullopt, "the crew has no room to stand: the hull has no floor inside its armour", std::nullopt, 23);
   // D. Driver.
   if ((!v.tracks.empty() || !v.wheels.empty()) && !v.engines.empty() && !driver_spot)
     add(std::nullopt, "there is no room for a driver: the vehicle cannot be driven", std::nullopt, 23);

@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "sim/ballistics/sim.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/fittings/drivetrain.hpp"
 #include "sim/fittings/rack.hpp"
@@ -170,6 +171,39 @@ Before Before::of(std::span<const Unit> units, std::size_t unit) {
   b.pose = u.pose;
   b.was_out = counts_out(u);
   return b;
+}
+
+Draft draft_of(std::span<const Unit> units, const ShotResult& result, std::span<const Target> targets,
+               std::span<const Owner> owners, std::span<const std::size_t> touched) {
+  const auto unit_part = [&](std::size_t target) -> const Owner::Unit* {
+    return target < owners.size() ? std::get_if<Owner::Unit>(&owners[target].value) : nullptr;
+  };
+  Draft draft;
+  for (std::size_t ei = 0; ei < result.events.size(); ++ei) {
+    const Event& e = result.events[ei];
+    const auto* impact = std::get_if<EventKind::Impact>(&e.event.value);
+    if (!impact || !e.target || !unit_part(*e.target)) continue;
+    const Material& m = ballistics::material_of(*targets[*e.target].hull, impact->material);
+    draft.materials.push_back({ei, m.name, m.specific_energy});
+  }
+  for (const Crater& c : result.craters) {
+    const auto* up = unit_part(c.target);
+    if (!up || !std::binary_search(touched.begin(), touched.end(), up->unit)) continue;
+    const Vec2 world_at = targets[c.target].pose.to_world(c.center);
+    draft.craters.push_back({units[up->unit].pose.to_local(world_at), up->unit, c.radius, c.time});
+  }
+  for (const Hole& h : result.holes) {
+    const auto* up = unit_part(h.target);
+    if (!up) continue;
+    const Part& p = up->part;
+    if (std::holds_alternative<Part::Hull>(p.value) || std::holds_alternative<Part::MountArmour>(p.value) ||
+        std::holds_alternative<Part::Door>(p.value))
+      continue;
+    draft.harmful.emplace_back(up->unit, h.projectile);
+  }
+  draft.befores.reserve(touched.size());
+  for (std::size_t i : touched) draft.befores.push_back(Before::of(units, i));
+  return draft;
 }
 
 // ---- Rounding and frames -----------------------------------------------------------

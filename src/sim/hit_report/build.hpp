@@ -22,6 +22,7 @@
 #include "sim/unit/records.hpp"
 
 namespace sim {
+struct Target;
 struct Unit;
 struct Vehicle;
 }  // namespace sim
@@ -101,6 +102,13 @@ struct Draft {
                                 std::span<const std::optional<std::uint64_t>> segment_units, const Shell& fired,
                                 std::uint64_t shooter, std::uint64_t gun) &&;
 };
+
+// The draft of a strike, before its damage: the material of each impact on
+// a unit, and of each unit in `touched` (ascending indices) its craters, the
+// projectiles that holed its inner parts and its state. `owners` says whose
+// each of `targets` is.
+Draft draft_of(std::span<const Unit> units, const ShotResult& result, std::span<const Target> targets,
+               std::span<const Owner> owners, std::span<const std::size_t> touched);
 
 // The index of one shot record the builder works from: its rounds, and per
 // projectile its kind, segments and events.

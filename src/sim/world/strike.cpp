@@ -153,31 +153,7 @@ void World::strike(Flying f, double reach, const PosedUnits* posed) {
   std::erase_if(touched, [&](std::size_t i) { return i >= units.size() || units[i].cleared; });
 
   // 8. The draft, before any damage.
-  hit_report::Draft draft;
-  for (std::size_t ei = 0; ei < result.events.size(); ++ei) {
-    const Event& e = result.events[ei];
-    const auto* impact = std::get_if<EventKind::Impact>(&e.event.value);
-    if (!impact || !e.target || !unit_part(hit.owners, *e.target)) continue;
-    const Material& m = ballistics::material_of(*hit.targets[*e.target].hull, impact->material);
-    draft.materials.push_back({ei, m.name, m.specific_energy});
-  }
-  for (const Crater& c : result.craters) {
-    const auto* up = unit_part(hit.owners, c.target);
-    if (!up || !std::binary_search(touched.begin(), touched.end(), up->unit)) continue;
-    const Vec2 world_at = hit.targets[c.target].pose.to_world(c.center);
-    draft.craters.push_back({units[up->unit].pose.to_local(world_at), up->unit, c.radius, c.time});
-  }
-  for (const Hole& h : result.holes) {
-    const auto* up = unit_part(hit.owners, h.target);
-    if (!up) continue;
-    const Part& p = up->part;
-    if (std::holds_alternative<Part::Hull>(p.value) || std::holds_alternative<Part::MountArmour>(p.value) ||
-        std::holds_alternative<Part::Door>(p.value))
-      continue;
-    draft.harmful.emplace_back(up->unit, h.projectile);
-  }
-  draft.befores.reserve(touched.size());
-  for (std::size_t i : touched) draft.befores.push_back(hit_report::Before::of(units, i));
+  hit_report::Draft draft = hit_report::draft_of(units, result, hit.targets, hit.owners, touched);
 
   // 9. The unit each event happened to or in.
   std::vector<std::optional<std::uint64_t>> event_units;

@@ -123,7 +123,7 @@ TEST(CanvasTools, AWaitingEngineTakesTheClickFromTheLineTool) {
   c.run("0 tool Line\n0 place engine\n" + Canvas::click({1.0, 0.5}));
   ASSERT_EQ(c.editor().design.engines.size(), 1u);
   EXPECT_TRUE(c.editor().design.lines.empty());
-  EXPECT_EQ(c.app->status, "Engine 1 placed at (1.00, 0.50)");
+  EXPECT_EQ(c.app->status, "Engine 1 placed at (1.00 m, 0.50 m)");
   EXPECT_EQ(c.steps(), steps + 1);
   EXPECT_FALSE(c.app->tools.placing_engine);
   c.expect_compiled();

@@ -327,7 +327,9 @@ TEST(TopBar, TheSummaryCountsTheServersRefusalAndTheDoubledRoles) {
   f.frame();
   f.frame();
   ASSERT_TRUE(a.editor.compiled.vehicle.issues.empty());
-  EXPECT_EQ(problems_text(), "1 problem, 1 note");
+  // Priced at the dearest 5 cr/kg, the unknown steel also takes it over the
+  // player's budget: the note the window lists for it is counted too.
+  EXPECT_EQ(problems_text(), "1 problem, 2 notes");
 }
 
 // Under a career whose checks are on, the cost is measured against the

@@ -10,9 +10,11 @@
 #include <string_view>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <imgui_internal.h>
 
 #include "app_fixtures.hpp"
+#include "client/bench/state.hpp"
 
 using app_test::AppFrames;
 
@@ -304,5 +306,80 @@ TEST(OnDisplay, AShrinkKeepsTheDesignersWindowsTitlesInSight) {
     const Edges& a = before[w->Name];
     EXPECT_NEAR(w->Pos.y, a.y0, 1.0f) << w->Name;
     EXPECT_NEAR(w->Pos.y + w->Size.y, a.y1, 1.0f) << w->Name;
+  }
+}
+
+// A new player's windows (Design summary, Problems, Crew, Automation, Fuel
+// and ammunition, opened one after the other in the orders of the table)
+// with the Benchmark window open: shrunk from 1360 by 820 to 1024 by 640,
+// no designer window stands over another's title and no window over the
+// top bar or the status bar; grown again, each is back where it stood.
+TEST(OnDisplay, AShrinkWithManyWindowsOpenKeepsEveryTitleAndBarInSight) {
+  const std::vector<std::vector<std::string_view>> orders{
+      {"problems", "crew", "automation", "stores"},
+      {"automation", "problems", "stores", "crew"},  // Crew last, over the summary's body
+      {"crew", "problems", "stores", "automation"},
+      {"stores", "automation", "crew", "problems"},
+  };
+  for (const std::vector<std::string_view>& order : orders) {
+    const std::string opened = fmt::format("{}", fmt::join(order, ", "));
+    AppFrames f;
+    for (const std::string_view id : order) {
+      f.app->designer.windows.show(id);
+      draw_frames(f, 5);
+    }
+    f.app->bench->window_open = true;
+    draw_frames(f, 20);
+    const auto designer_windows = [] {
+      std::vector<const ImGuiWindow*> out;  // back to front
+      for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+        if (w->Active && !(w->Flags & ImGuiWindowFlags_ChildWindow) &&
+            std::string_view(w->Name).find("##designer_window_") != std::string_view::npos)
+          out.push_back(w);
+      return out;
+    };
+    const auto check = [&](std::string_view at) {
+      const std::string when = fmt::format("{} opened, at {}", opened, at);
+      const std::vector<const ImGuiWindow*> windows = designer_windows();
+      EXPECT_EQ(windows.size(), 6u) << when;
+      for (std::size_t i = 0; i < windows.size(); ++i)
+        for (std::size_t j = i + 1; j < windows.size(); ++j) {
+          const ImGuiWindow& under = *windows[i];
+          const ImGuiWindow& over = *windows[j];  // drawn in front of it
+          const float title = under.Pos.y + under.TitleBarHeight();
+          const bool covers = over.Pos.x < under.Pos.x + under.Size.x && under.Pos.x < over.Pos.x + over.Size.x &&
+                              over.Pos.y < title && under.Pos.y < over.Pos.y + over.Size.y;
+          EXPECT_FALSE(covers) << when << ": " << over.Name << " at " << over.Pos.y << " over the title of "
+                               << under.Name << " at " << under.Pos.y;
+        }
+      const ImGuiWindow* top = ImGui::FindWindowByName("##top_bar");
+      const ImGuiWindow* status = ImGui::FindWindowByName("##status_bar");
+      ASSERT_TRUE(top && status) << when;
+      std::vector<const ImGuiWindow*> all = windows;
+      const ImGuiWindow* bench = ImGui::FindWindowByName("Benchmark");
+      ASSERT_TRUE(bench && bench->Active) << when;
+      all.push_back(bench);
+      for (const ImGuiWindow* w : all) {
+        EXPECT_GE(w->Pos.y, top->Pos.y + top->Size.y - 0.5f) << when << ": " << w->Name << " over the top bar";
+        EXPECT_LE(w->Pos.y + w->Size.y, status->Pos.y + 0.5f) << when << ": " << w->Name << " over the status bar";
+      }
+    };
+    check("1360x820");
+    std::map<std::string, Edges> before;
+    for (const ImGuiWindow* w : designer_windows())
+      before[w->Name] = {w->Pos.x, w->Pos.y, w->Pos.x + w->Size.x, w->Pos.y + w->Size.y};
+    set_display(f, 1024, 640);
+    draw_frames(f, 10);
+    all_inside("design", 1024, 640);
+    check("1024x640");
+    set_display(f, 1360, 820);
+    draw_frames(f, 10);
+    check("1360x820 again");
+    for (const ImGuiWindow* w : designer_windows()) {
+      const Edges& a = before[w->Name];
+      EXPECT_NEAR(w->Pos.x, a.x0, 1.0f) << opened << ": " << w->Name;
+      EXPECT_NEAR(w->Pos.y, a.y0, 1.0f) << opened << ": " << w->Name;
+      EXPECT_NEAR(w->Pos.y + w->Size.y, a.y1, 1.0f) << opened << ": " << w->Name;
+    }
   }
 }

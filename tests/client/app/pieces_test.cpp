@@ -95,6 +95,22 @@ TEST(DesignerWindows, TheBodyIsAsTallAsWhatItHoldsWithinItsRoom) {
   EXPECT_FALSE(client::windows::room_below(at, Places{{10, 20, 270, 100}}));   // above it
   EXPECT_EQ(client::windows::room_below(at, Places{{200, 400, 270, 100}, {10, 300, 270, 100}}),
             std::optional<float>(244));
+
+  // A window the game placed stops at the room under it (its title bar and
+  // margins 40 points here), however little of its body that leaves: never
+  // over the title of the window below.
+  const struct {
+    const char* what;
+    std::optional<float> room;
+    float area;
+  } stops[] = {
+      {"nothing under it: the whole area", std::nullopt, 200},
+      {"room for more: the whole area", 400, 200},
+      {"room for less: what the room leaves", 140, 100},
+      {"room for less than the least body: still what it leaves", 70, 30},
+      {"room for no body: a single point, the title in sight", 20, 1},
+  };
+  for (const auto& s : stops) EXPECT_FLOAT_EQ(client::windows::stopped_area(200, s.room, 40), s.area) << s.what;
 }
 
 // Several rows of the table share one default place (Mounts and guns,
@@ -158,6 +174,16 @@ TEST(DesignerWindows, AWindowOpensInTheRoomItsColumnsLeave) {
   const Place before{right, 600, 270, 244};
   const Place p = client::windows::opening_place(canvas, mounts, std::nullopt, before, 160, Places{problems}, bars);
   EXPECT_EQ(p, before);
+  // Where it stood on this canvas before (a display grown back) beats a
+  // place that covers less of another window's body, over no title: here
+  // a title bar under the Design summary's top, where it stood.
+  const Place again{right, 56 + 24, 270, 300};
+  EXPECT_EQ(client::windows::opening_place(canvas, mounts, again, before, 160, Places{summary, problems}, bars), again);
+  // Over a title (the summary's own place now taken by it), it is offered
+  // like any other place.
+  const Place over_title{right, 60, 270, 300};
+  EXPECT_NE(client::windows::opening_place(canvas, mounts, over_title, before, 160, Places{summary, problems}, bars),
+            over_title);
 
   // Taken to another canvas: as far from the nearer side, at the same
   // fraction of the height between the margins.

@@ -4,10 +4,15 @@
 // behind it (a window, a battle, a map) does not read through its entries.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <string_view>
+
 #include <imgui.h>
 #include <imgui_internal.h>
 
 #include "client/app/app.hpp"
+#include "client/replays/replays_ui.hpp"
 #include "tests/client/app/app_fixtures.hpp"
 #include "tests/client/app/drive_steps.hpp"
 #include "tests/client/platform/drawn_text.hpp"
@@ -63,6 +68,58 @@ TEST(Popups, TheSkirmishMapListIsOpaqueOverTheBattle) {
   f.app->mp.skirmish_chosen = true;
   f.frame();
   EXPECT_TRUE(opaque(open_list(f, f.app->mp.remembered.skirmish.map)));
+}
+
+// Escape closes an open list wherever it is, whatever screen the window
+// stands on, and does nothing else: the window around it stays open and
+// the screen under it stays as it was. A click beside the list had been the
+// only way to close it.
+TEST(Popups, EscapeClosesAnOpenListOnEveryScreen) {
+  struct Case {
+    const char* where;
+    std::function<void(AppFrames&)> screen;
+    const char* list;  // the text of the closed box
+  };
+  const auto options = [](AppFrames& f) { f.app->mp.options_open = true; };
+  const Case cases[] = {
+      {"the Options over the designer", options, "AZERTY (French)"},
+      {"the Options over the Replays screen",
+       [&](AppFrames& f) {
+         f.app->replays_ui->show_list(f.app->mp.replays_dir());
+         options(f);
+       },
+       "what was hit"},
+      {"the Options over the Multiplayer screen",
+       [&](AppFrames& f) {
+         f.app->mp.showing = true;
+         options(f);
+       },
+       "AZERTY (French)"},
+      {"the skirmish map over the test drive",
+       [](AppFrames& f) {
+         drive_steps::click_top_bar(f, "Drive");
+         f.app->mp.skirmish_chosen = true;
+       },
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    AppFrames f;
+    f.frame();
+    c.screen(f);
+    f.frame();
+    const std::string shown = c.list ? c.list : f.app->mp.remembered.skirmish.map;
+    const ImGuiWindow* list = open_list(f, shown);
+    ASSERT_TRUE(list && list->Active) << "the list opened";
+    const bool options_open = f.app->mp.options_open;
+    const bool replays = f.app->replays_ui->open, drive = static_cast<bool>(f.app->drive);
+    f.tap(Key::Escape);
+    EXPECT_TRUE(ImGui::GetCurrentContext()->OpenPopupStack.empty()) << "the list closed";
+    EXPECT_FALSE(list->Active);
+    EXPECT_EQ(f.app->mp.options_open, options_open);
+    EXPECT_EQ(f.app->replays_ui->open, replays);
+    EXPECT_EQ(static_cast<bool>(f.app->drive), drive);
+  }
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 
 #include "client/app/app.hpp"
 #include "client/app/summaries.hpp"
+#include "client/platform/spots.hpp"
+#include "client/windows/problems.hpp"
 #include "tests/client/app/app_fixtures.hpp"
 #include "tests/client/platform/drawn_text.hpp"
 
@@ -63,6 +65,87 @@ TEST(ProblemsCount, TheTopBarAndTheHeadingCountTheRowsTheWindowLists) {
     bool heading = false;
     for (const drawn_text::Run& r : drawn_text::runs()) heading = heading || (r.text == words && inside(r, *shown));
     EXPECT_TRUE(heading) << words;
+  }
+}
+
+// The problem rows drawn inside the window: the server's refusal, and one
+// "{subject}: {text}" (after its fix buttons) a problem of the design.
+std::size_t problem_rows(const TavroselApp& a, const ImGuiWindow& w) {
+  std::size_t n = 0;
+  for (const drawn_text::Run& r : drawn_text::runs())
+    if (r.text.starts_with("Multiplayer servers would refuse it: ") && inside(r, w)) ++n;
+  for (const sim::Issue& issue : a.editor.compiled.vehicle.issues) {
+    const std::string head = fmt::format("{}: ", windows::subject_name(a.editor.design, issue.subject));
+    for (const drawn_text::Run& r : drawn_text::runs())
+      if (r.text.find(head) != std::string::npos && inside(r, w)) {
+        ++n;
+        break;
+      }
+  }
+  return n;
+}
+
+// The summary's words for the rows listed.
+std::string words_for(std::size_t problems, std::size_t notes) {
+  const auto of = [](std::size_t n, const char* one) { return fmt::format("{} {}{}", n, one, n == 1 ? "" : "s"); };
+  if (problems > 0 && notes > 0) return fmt::format("{}, {}", of(problems, "problem"), of(notes, "note"));
+  if (problems > 0) return of(problems, "problem");
+  if (notes > 0) return fmt::format("No problems, {}", of(notes, "note"));
+  return "No problems";
+}
+
+// The Problems window tall enough that none of its rows is scrolled out
+// of sight, open, and a few frames drawn.
+const ImGuiWindow* problems_shown(AppFrames& f) {
+  TavroselApp& a = *f.app;
+  a.designer.windows.layout.windows["problems"].rect = {{300.0f, 60.0f, 760.0f, 780.0f}};
+  a.designer.windows.show("problems");
+  for (int i = 0; i < 4; ++i) f.frame();
+  return app_test::designer_body("problems");
+}
+
+// Design > New: an empty page has no walls, so no station is walled in, and
+// the top bar counts the rows the window lists.
+TEST(ProblemsCount, ANewDesignWallsNobodyInAndCountsWhatItLists) {
+  AppFrames f;
+  TavroselApp& a = *f.app;
+  spots::record(true);
+  f.click("New");
+  ASSERT_TRUE(a.editor.design.lines.empty());
+  const ImGuiWindow* shown = problems_shown(f);
+  ASSERT_NE(shown, nullptr);
+  for (const drawn_text::Run& r : drawn_text::runs())
+    EXPECT_EQ(r.text.find("walled in"), std::string::npos) << r.text;
+  const std::size_t problems = problem_rows(a, *shown);
+  EXPECT_GE(problems, a.editor.compiled.vehicle.issues.size());
+  // The player's budget note (an empty page has no rack) is listed and counted.
+  EXPECT_GT(note_rows(*shown), 0u);
+  EXPECT_EQ(a.problems_summary().text, words_for(problems, note_rows(*shown)));
+  spots::record(false);
+}
+
+// A design over the player's own budget keeps its budget note while a
+// problem comes (an engine put over the hull's wall), and the count holds it.
+TEST(ProblemsCount, TheBudgetNoteStaysBesideAProblem) {
+  AppFrames f;
+  TavroselApp& a = *f.app;
+  f.frame();
+  a.mp.remembered.design_budget = 1000;
+  for (const bool problem : {false, true}) {
+    if (problem) {
+      EditorState& e = a.editor;
+      ASSERT_FALSE(e.design.lines.empty());
+      e.add_engine(e.design.lines.front().a);
+      ASSERT_FALSE(e.compiled.vehicle.issues.empty());
+    }
+    const ImGuiWindow* shown = problems_shown(f);
+    ASSERT_NE(shown, nullptr);
+    bool budget = false;
+    for (const drawn_text::Run& r : drawn_text::runs())
+      budget = budget || (r.text.starts_with("- Budget 1,000 cr: ") && inside(r, *shown));
+    EXPECT_TRUE(budget) << (problem ? "with a problem" : "without");
+    EXPECT_EQ(a.problems_summary().text, words_for(problem_rows(a, *shown), note_rows(*shown)))
+        << (problem ? "with a problem" : "without");
   }
 }
 

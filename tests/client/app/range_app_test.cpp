@@ -4,8 +4,14 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+
+#include <fmt/format.h>
+#include <imgui.h>
 
 #include "client/app/canvas.hpp"
+#include "client/ammo/library.hpp"
+#include "client/range/hit_preview.hpp"
 #include "client/editor/samples.hpp"
 #include "sim/shell/shell_model.hpp"
 #include "sim/vehicle/unit_stores.hpp"
@@ -166,7 +172,7 @@ TEST(RangeApp, ARoundSavedWithTheDesignGoesWhenAnotherDesignTakesItsPlace) {
   const RangeState fresh;
   sim::ShellDesign own = fresh.shell;
   own.name = "long AP";
-  own.charge_calibres += 0.5;
+  own.charge_calibres -= 0.5;  // a charge the gun's chamber still holds
   sim::Blueprint carrying = f.app->editor.design;
   carrying.shells.push_back(own);
   f.app->replace_design(carrying);
@@ -179,7 +185,7 @@ TEST(RangeApp, ARoundSavedWithTheDesignGoesWhenAnotherDesignTakesItsPlace) {
   EXPECT_EQ(f.app->range.shell, fresh.shell);
 
   sim::ShellDesign other = own;
-  other.charge_calibres += 0.25;
+  other.charge_calibres -= 0.25;
   carrying.shells.back() = other;
   f.app->range.open(own, RangeState::design_marker);
   f.app->replace_design(carrying);
@@ -187,12 +193,24 @@ TEST(RangeApp, ARoundSavedWithTheDesignGoesWhenAnotherDesignTakesItsPlace) {
   EXPECT_EQ(f.app->range.preset, RangeState::design_marker);
   EXPECT_EQ(f.app->range.shell, other);
 
-  // A stock round stays whatever design comes.
-  f.app->range.select_preset(0);
+  // A stock round stays whatever design comes while its gun fires it; one
+  // it cannot fire gives way to the first stock round it can.
+  const std::vector<sim::ShellDesign> stock_rounds = sim::shell_model::stock_rounds();
+  const auto index_of = [&](std::string_view name) {
+    return static_cast<std::size_t>(
+        std::ranges::find(stock_rounds, name, &sim::ShellDesign::name) - stock_rounds.begin());
+  };
+  f.app->range.select_preset(index_of("75 mm HE"));
   const sim::ShellDesign stock = f.app->range.shell;
   f.app->load_sample(client::Sample::CasemateTank);
-  EXPECT_EQ(f.app->range.preset, 0u);
+  EXPECT_EQ(f.app->range.preset, index_of("75 mm HE"));
   EXPECT_EQ(f.app->range.shell, stock);
+  f.app->range.select_preset(index_of("152 mm HE"));
+  f.app->load_sample(client::Sample::ArmouredCar);
+  ASSERT_FALSE(f.app->editor.compiled.vehicle.guns.empty());
+  EXPECT_TRUE(client::range::fires_from(f.app->range.shell, f.app->editor.compiled.vehicle.guns.front().gun))
+      << f.app->range.shell.name;
+  EXPECT_LT(f.app->range.preset, stock_rounds.size());
 }
 
 // The after-hit readout calls the stores untouched only while they are: a
@@ -300,6 +318,115 @@ TEST(RangeApp, TheSameShotTwiceWithoutNewSeedsOrKeptDamage) {
   f.app->fire();
   EXPECT_LT(f.app->range.seed, std::uint64_t{1} << 32);
   EXPECT_NE(f.app->range.seed, first.seed);
+}
+
+// Entering the range from the top bar with a design whose gun does not fire
+// the range round: the round becomes one it fires, and the whole design,
+// to its muzzle, stands in the room between the panels at either size.
+TEST(RangeApp, EnteringTheRangeTakesARoundTheGunFiresAndFitsTheDesign) {
+  for (const auto& [w, h] : {std::pair{1360.0f, 820.0f}, std::pair{1024.0f, 640.0f}}) {
+    SCOPED_TRACE(fmt::format("{}x{}", w, h));
+    AppFrames f;
+    ImGui::GetIO().DisplaySize = ImVec2(w, h);
+    f.frame();
+    f.app->load_sample(client::Sample::ArmouredCar);
+    f.frame();
+    ASSERT_FALSE(f.app->editor.compiled.vehicle.guns.empty());
+    const double calibre = f.app->editor.compiled.vehicle.guns.front().gun.caliber;
+    ASSERT_GT(std::fabs(f.app->range.shell.caliber - calibre), 0.001);  // the 75 mm round of before
+    f.app->view.ox += 400.0;  // the designer's view, elsewhere
+    f.run("0 move 110 18\n1 press\n2 release\n");
+    ASSERT_EQ(f.app->mode, Mode::Range);
+    f.frame();
+    EXPECT_LT(std::fabs(f.app->range.shell.caliber - calibre), 0.0005) << f.app->range.shell.name;
+    EXPECT_TRUE(client::range::fires_from(f.app->range.shell, f.app->editor.compiled.vehicle.guns.front().gun));
+    const auto bounds = f.app->editor.bounds();
+    ASSERT_TRUE(bounds);
+    const client::app::Rect& r = f.app->canvas_rect;
+    for (const sim::Vec2 corner : {bounds->first, bounds->second}) {
+      const sim::Vec2 at = client::app::view::to_screen(f.app->view, corner);
+      EXPECT_GE(at.x, r.x0);
+      EXPECT_LE(at.x, r.x1);
+      EXPECT_GE(at.y, r.y0);
+      EXPECT_LE(at.y, r.y1);
+    }
+    // A round the player picks that the gun fires stays on the next entry.
+    const std::string kept = f.app->range.shell.name;
+    f.run("0 move 30 18\n1 press\n2 release\n");
+    f.run("0 move 110 18\n1 press\n2 release\n");
+    EXPECT_EQ(f.app->range.shell.name, kept);
+  }
+}
+
+// The range says what the shell met, by the caption the drive's hit card
+// uses: on the header, the status line and the log alike.
+TEST(RangeApp, TheShotSaysWhatTheShellMetAsTheHitCardDoes) {
+  AppFrames f;
+  f.app->mode = Mode::Range;
+  f.app->range.replay = false;
+  f.frame();
+  // A rifle bullet from the side into the casemate's track.
+  const std::vector<sim::ShellDesign> stock = sim::shell_model::stock_rounds();
+  f.app->range.select_preset(static_cast<std::size_t>(
+      std::ranges::find(stock, std::string("7.92 mm ball"), &sim::ShellDesign::name) - stock.begin()));
+  f.app->range.gun_at = {-1.0, 6.0};
+  f.app->range.gun_dir = {0.0, -1.0};
+  f.app->fire();
+  f.frame();
+  ASSERT_FALSE(f.app->range.shots.empty());
+  const client::range::Shot& shot = f.app->range.shots.back();
+  ASSERT_TRUE(shot.report);
+  const std::string said = client::hit_preview::outcome_text(*shot.report);
+  EXPECT_EQ(shot.summary().rfind(said + " (seed ", 0), 0u) << shot.summary();
+  EXPECT_EQ(f.app->status.rfind(said, 0), 0u) << f.app->status;
+  EXPECT_EQ(f.app->status.find("stopped in armour"), std::string::npos) << f.app->status;
+  // A stop in a fitting names the fitting, not millimetres "of armour".
+  const sim::Vehicle& v = f.app->editor.compiled.vehicle;
+  std::size_t in_fittings = 0;
+  for (std::size_t i = 0; i < shot.lines.size() && i < shot.result.events.size(); ++i) {
+    const sim::Event& e = shot.result.events[i];
+    EXPECT_EQ(shot.lines[i].text.find("impact on empty"), std::string::npos) << shot.lines[i].text;
+    if (!std::holds_alternative<sim::EventKind::Stopped>(e.event.value) || !e.target || *e.target >= v.parts.size())
+      continue;
+    const sim::Part& p = v.parts[*e.target];
+    if (std::holds_alternative<sim::Part::Hull>(p.value) || std::holds_alternative<sim::Part::MountArmour>(p.value) ||
+        std::holds_alternative<sim::Part::Door>(p.value))
+      continue;
+    ++in_fittings;
+    EXPECT_EQ(shot.lines[i].text.find("of armour"), std::string::npos) << shot.lines[i].text;
+    EXPECT_NE(shot.lines[i].text.find("stopped in the "), std::string::npos) << shot.lines[i].text;
+  }
+  EXPECT_GT(in_fittings, 0u);
+}
+
+// Saving a round with the design changes only its shell list: the range's
+// shots, holes and after-hit world stay; any other change starts it again.
+TEST(RangeApp, SavingARoundKeepsTheRangeAnotherChangeStartsItAgain) {
+  AppFrames f;
+  f.app->mode = Mode::Range;
+  f.frame();
+  f.app->fire();
+  f.frame();
+  ASSERT_EQ(f.app->range.shots.size(), 1u);
+  ASSERT_TRUE(f.app->aftermath.world);
+  ASSERT_FALSE(f.app->range.wounds.empty());
+  f.app->range.shell.name = "Long dart";
+  f.app->range.preset = client::range::RangeState::unsaved_marker;
+  ASSERT_TRUE(client::ammo::save_to_design(f.app->range, f.app->editor, f.app->status));
+  f.frame();
+  EXPECT_EQ(f.app->range.shots.size(), 1u);
+  EXPECT_TRUE(f.app->aftermath.world);
+  EXPECT_FALSE(f.app->range.wounds.empty());
+  EXPECT_EQ(f.app->status, "Shell saved with the design: Long dart");
+  f.app->undo();  // the shell list again
+  f.frame();
+  EXPECT_EQ(f.app->range.shots.size(), 1u);
+  sim::Blueprint more_crew = f.app->editor.design;
+  more_crew.crew += 1;
+  f.app->replace_design(more_crew);
+  f.frame();
+  EXPECT_TRUE(f.app->range.shots.empty());
+  EXPECT_FALSE(f.app->aftermath.world);
 }
 
 }  // namespace range_app_test

@@ -7,9 +7,13 @@
 #include <fmt/format.h>
 
 #include "client/app/app.hpp"
+#include "client/app/status_bar.hpp"
+#include "client/editor/limits.hpp"
+#include "client/workplace/tools.hpp"
 #include "client/workplace/script.hpp"
 #include "sim/core/format.hpp"
 #include "tests/client/app/app_fixtures.hpp"
+#include "tests/client/platform/drawn_text.hpp"
 
 using namespace client;
 using namespace client::app;
@@ -151,6 +155,40 @@ TEST(SelectionCanvas, TheSelectionScenesAreStaged) {
     EXPECT_TRUE(c.app->status.starts_with("Pasted: ")) << c.app->status;
     EXPECT_FALSE(c.editor().scope.is_hull());
   }
+}
+
+// Everything selected (Ctrl+A) reads one size: the Inspector's Scale
+// fields and the label by the box, to the millimetre, read the status
+// bar's "Size {} x {} m" (tracks, turret and all).
+TEST(SelectionCanvas, SelectAllReadsTheStatusBarsSize) {
+  app_test::AppFrames f;
+  TavroselApp& a = *f.app;
+  f.frame();
+  a.designer.windows.show("inspector");
+  f.tap(Key::A, Modifiers{false, true, false, false});
+  for (int i = 0; i < 3; ++i) f.frame();
+  ASSERT_FALSE(a.editor.selection.empty());
+  const auto size = workplace::selection_size(a.editor);
+  const auto limits = limits::size_check(a.editor.compiled.vehicle);
+  ASSERT_TRUE(size && limits);
+  const Vec2 read = workplace::read_size(*size);
+  EXPECT_EQ(status_text::size(*limits),
+            fmt::format("Size {} x {} m", sim::fixed(size->x, 2), sim::fixed(size->y, 2)));
+  EXPECT_NEAR(size->x, limits->sides[0], 1e-9);
+  EXPECT_NEAR(size->y, limits->sides[1], 1e-9);
+  // The label beside the box reads the same size, to the millimetre.
+  EXPECT_EQ(workplace::scale_label(a.editor, a.tools.scale),
+            fmt::format("{} x {} m", sim::up_to(read.x, 3), sim::up_to(read.y, 3)));
+  // "Height to" half a metre more (both ways, as the design holds arcs)
+  // scales what scales and keeps the rest (the tracks' width, the
+  // turret's swing): the status bar then reads it.
+  const double to = read.y + 0.5;
+  const double by = workplace::size_factor(a.editor, 1, to);
+  const sim::Result<std::string> scaled = a.editor.scale_selection(by, by);
+  ASSERT_TRUE(scaled) << scaled.error();
+  const auto after = limits::size_check(a.editor.compiled.vehicle);
+  ASSERT_TRUE(after);
+  EXPECT_NEAR(after->sides[1], to, 1e-6);
 }
 
 }  // namespace

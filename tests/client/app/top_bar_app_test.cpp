@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "client/bench/state.hpp"
 #include "client/editor/samples.hpp"
 #include "client/platform/spots.hpp"
+#include "client/ui/options_ui.hpp"
 #include "sim/career/career.hpp"
 #include "sim/shell/shell_model.hpp"
 #include "tests/client/platform/drawn_text.hpp"
@@ -200,6 +202,44 @@ TEST(TopBar, EscapeClosesItsMenus) {
   }
 }
 
+// The Options button's hover text names what the window holds, section by
+// section, as the open window shows the sections: the read-out, the hit
+// preview, the benchmark and the bug reports too, not only the first few.
+TEST(TopBar, TheOptionsHoverNamesWhatTheWindowHolds) {
+  BarFrames f;
+  f.frame();
+  const auto button = spots::find("Options");
+  ASSERT_TRUE(button);
+  f.frame({PointerMove{button->centre().x, button->centre().y}});
+  const std::string tip = spots::last_tip().value_or("");
+  EXPECT_EQ(tip, options_ui::window_hover());
+  const struct {
+    const char* heading;
+    const char* named;  // what the hover text says of it
+  } cases[] = {{"Keyboard", "Keyboard layout"},
+               {"View", "how the view follows the mouse"},
+               {"View", "names over bots"},
+               {"View", "the performance read-out"},
+               {"View", "the hit preview"},
+               {"Benchmark", "benchmark"},
+               {"Replays", "replays kept"},
+               {"Bug reports", "bug reports"}};
+  f.click_at(button->centre());
+  ASSERT_TRUE(f.app->mp.options_open);
+  options_ui::SHOW_END = false;
+  std::vector<std::string> headings;
+  for (int scroll = 0; scroll < 3; ++scroll) {  // the window's top, then its end
+    f.frame();
+    for (const drawn_text::Run& r : drawn_text::runs()) headings.push_back(r.text);
+    options_ui::SHOW_END = true;
+  }
+  options_ui::SHOW_END = false;
+  for (const auto& c : cases) {
+    EXPECT_NE(tip.find(c.named), std::string::npos) << c.named << " in " << tip;
+    EXPECT_NE(std::ranges::find(headings, c.heading), headings.end()) << "the window shows " << c.heading;
+  }
+}
+
 // New, the samples and Load put away the design they replace; when it held
 // changes no file or sample keeps, its rounds among them, the status line
 // names it and says that Undo brings it back, and Undo does.
@@ -372,15 +412,17 @@ TEST(TopBar, EveryUndoAndRedoTakesTheRangesRoundAlong) {
 }
 
 // The view follows the design an undo or redo shows when its outline
-// reaches elsewhere: the design a replacement put away, the replacement
-// again, a design a drawn line no longer stretches; a step that leaves
-// the outline as it was leaves the player's view alone.
+// reaches elsewhere, out of the view: the design a replacement put away,
+// the replacement again, a line drawn far out again; a step that leaves
+// the outline as it was, or shows the whole design in the view as it
+// stands (the design a far line no longer stretches), leaves the player's
+// view alone.
 TEST(TopBar, AnUndoThatMovesTheOutlineFitsTheView) {
   const Modifiers ctrl{false, true, false, false};
   struct Case {
     const char* what;
     std::function<void(BarFrames&)> change;  // one undo step
-    bool outline_moves;
+    bool undo_fits, redo_fits;
   };
   const auto click = [](std::vector<const char*> labels) {
     return [labels](BarFrames& f) {
@@ -388,19 +430,19 @@ TEST(TopBar, AnUndoThatMovesTheOutlineFitsTheView) {
     };
   };
   const Case cases[] = {
-      {"New", click({"New"}), true},
-      {"a sample", click({"Samples", "Wedge tank"}), true},
-      {"Load", click({"Load", "Rook"}), true},
+      {"New", click({"New"}), true, true},
+      {"a sample", click({"Samples", "Wedge tank"}), true, true},
+      {"Load", click({"Load", "Rook"}), true, true},
       {"a line drawn far out",
        [](BarFrames& f) { ASSERT_TRUE(f.app->editor.add_line({30.0, 0.0}, {31.0, 4.0})); },
-       true},
+       false, true},
       {"a round saved into the design",
        [](BarFrames& f) {
          sim::Blueprint d = f.app->editor.design;
          d.shells.push_back(edited_round());
          ASSERT_TRUE(f.app->editor.commit(d));
        },
-       false},
+       false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -423,7 +465,7 @@ TEST(TopBar, AnUndoThatMovesTheOutlineFitsTheView) {
       f.tap(k, ctrl);
       for (int i = 0; i < 3; ++i) f.frame();
       const workplace::View shown = a.view;
-      if (!c.outline_moves) {
+      if (!(k == Key::Z ? c.undo_fits : c.redo_fits)) {
         EXPECT_EQ(shown, zoomed) << "the player's view stays";
         continue;
       }

@@ -16,6 +16,7 @@
 #include "client/editor/samples.hpp"
 #include "sim/design/samples.hpp"
 #include "client/multiplayer/battle_chooser.hpp"
+#include "client/replays/replays_ui.hpp"
 #include "net/client/client.hpp"
 #include "client/ui/requests.hpp"
 #include "client/platform/spots.hpp"
@@ -111,6 +112,8 @@ TEST(TutorialHook, APictureRunNeverWritesTheProgress) {
 
 TEST(TutorialHook, ANewPlayerFollowsTheFirstTwoChapters) {
   TourFrames f;
+  f.frame();
+  // Measured out of sight, then shown where it stands.
   f.frame();
   ASSERT_TRUE(f.app->tutorial.open);
   // 1. Look around.
@@ -389,4 +392,176 @@ TEST(TutorialHook, InABattleTheHelpWindowStandsClearOfThePlayersVehicle) {
       EXPECT_FALSE(covers(*help, x - 1, y - 1, x + 1, y + 1)) << "the Help window covers the muzzle at " << x << "," << y;
     }
   a.mp.leave();
+}
+
+namespace {
+
+// The middle of the Help window's close box, as the toolkit lays it out at
+// the right of the title bar.
+ImVec2 close_box(const ImGuiWindow& help) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float size = ImGui::GetFontSize();
+  const ImRect bar = help.TitleBarRect();
+  return {bar.Max.x - style.FramePadding.x - size + (size + 2 * style.FramePadding.x) / 2,
+          bar.Min.y + (size + 2 * style.FramePadding.y) / 2};
+}
+
+// Whether the window stands in front of the other: later in the toolkit's
+// order of drawing, which is also the order the pointer finds windows in.
+bool in_front(const char* window, const char* other) {
+  const int a = ImGui::FindWindowDisplayIndex(ImGui::FindWindowByName(window));
+  const int b = ImGui::FindWindowDisplayIndex(ImGui::FindWindowByName(other));
+  return a >= 0 && b >= 0 && a > b;
+}
+
+// The top left of what the Help window drew in its last frame: its frame and
+// title bar stand where the window stands.
+ImVec2 drawn_corner(const ImGuiWindow& help) {
+  ImVec2 at(1e9f, 1e9f);
+  for (const ImDrawVert& v : help.DrawList->VtxBuffer) at = ImVec2(std::min(at.x, v.pos.x), std::min(at.y, v.pos.y));
+  return at;
+}
+
+}  // namespace
+
+// Opened as step 9 asks, the ammunition window is larger than the room
+// beside the Help window: the Help window stands in front of it, its Next
+// under the pointer, and stays there when the player works in the
+// ammunition window or presses Help in the top bar.
+TEST(TutorialHook, TheHelpWindowStandsInFrontOfTheAmmunitionWindow) {
+  TourFrames f;
+  f.app->tutorial.stage("ammo_editor", tutorial::Page::Tutorial);
+  f.click("Firing range");
+  f.click("Edit ammunition...");
+  for (int i = 0; i < 3; ++i) f.frame();
+  ASSERT_TRUE(f.app->ammo.open);
+  EXPECT_TRUE(f.done());
+  const ImGuiWindow* help = ImGui::FindWindowByName("Help");
+  const ImGuiWindow* ammo = ImGui::FindWindowByName("Ammunition");
+  ASSERT_TRUE(help && help->Active && ammo && ammo->Active);
+  ASSERT_TRUE(overlap(*help, *ammo)) << "no room beside it at 1360x820";
+  EXPECT_TRUE(in_front("Help", "Ammunition"));
+  // A click in the ammunition window brings that window forward; the Help
+  // window stays in front of it.
+  f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", ammo->Pos.x + 60, ammo->Pos.y + ammo->Size.y - 30));
+  f.frame();
+  EXPECT_TRUE(in_front("Help", "Ammunition")) << "after a click in the ammunition window";
+  f.click("Help");
+  f.frame();
+  EXPECT_TRUE(help->Active);
+  EXPECT_TRUE(in_front("Help", "Ammunition")) << "after the Help button";
+  // Its Next takes the click, not the window behind it.
+  f.click("Next");
+  EXPECT_EQ(f.current(), "to_design");
+  EXPECT_TRUE(f.app->ammo.open);
+  // The menus that open over it stand in front of it.
+  f.click("Samples");
+  f.frame();
+  const ImGuiWindow* list = ImGui::GetCurrentContext()->NavWindow;
+  ASSERT_TRUE(list && (list->Flags & ImGuiWindowFlags_Popup)) << "the Samples menu opens as a pop-up";
+  EXPECT_GT(ImGui::FindWindowDisplayIndex(const_cast<ImGuiWindow*>(list->RootWindow)),
+            ImGui::FindWindowDisplayIndex(const_cast<ImGuiWindow*>(help)));
+}
+
+// From step to step the tour's buttons stand where they stood, whatever the
+// length of the step's text, and the window keeps its place and its size:
+// Next pressed twice at one spot goes two steps on, never onto "Skip the
+// tutorial" or "Skip chapter".
+TEST(TutorialHook, TheToursButtonsAndWindowStandStillFromStepToStep) {
+  TourFrames f;
+  for (int i = 0; i < 3; ++i) f.frame();
+  const ImGuiWindow* help = ImGui::FindWindowByName("Help");
+  ASSERT_TRUE(help);
+  const auto next = spots::find("Next");
+  const auto skip = spots::find("Skip chapter");
+  ASSERT_TRUE(next && skip);
+  const ImVec2 at = help->Pos, size = help->Size;
+  for (std::size_t index = 1; index < tutorial::step_count; ++index) {
+    const std::string_view before = f.current();
+    f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", next->centre().x, next->centre().y));
+    for (int i = 0; i < 2; ++i) f.frame();
+    ASSERT_EQ(f.app->tutorial.current_index(), index) << "Next on " << before;
+    const std::string_view id = f.current();
+    const auto now = spots::find("Next");
+    ASSERT_TRUE(now) << id;
+    EXPECT_EQ(now->min.x, next->min.x) << id;
+    EXPECT_EQ(now->min.y, next->min.y) << id;
+    if (id != "finish") {
+      const auto skip_now = spots::find("Skip chapter");
+      ASSERT_TRUE(skip_now) << id;
+      EXPECT_EQ(skip_now->min.y, skip->min.y) << id;
+    }
+    EXPECT_EQ(help->Pos.x, at.x) << id;
+    EXPECT_EQ(help->Pos.y, at.y) << id;
+    EXPECT_EQ(help->Size.x, size.x) << id;
+    EXPECT_EQ(help->Size.y, size.y) << id;
+  }
+}
+
+// On the Replays screen one click on the close box closes the Help window,
+// and no frame draws the window's frame apart from where it stands (moved
+// inside its frame, its tabs stood half under its title bar).
+TEST(TutorialHook, OnTheReplaysScreenOneClickClosesTheHelpWindow) {
+  TourFrames f;
+  f.frame();
+  ASSERT_TRUE(f.app->tutorial.open);
+  f.click("Replays");
+  ASSERT_TRUE(f.app->replays_ui->open);
+  ImGuiWindow* help = nullptr;
+  for (int i = 0; i < 6; ++i) {
+    f.frame();
+    help = ImGui::FindWindowByName("Help");
+    ASSERT_TRUE(help);
+    if (!help->Active || help->Hidden) continue;
+    const ImVec2 corner = drawn_corner(*help);
+    EXPECT_NEAR(corner.x, help->Pos.x, 1.5f) << "frame " << i;
+    EXPECT_NEAR(corner.y, help->Pos.y, 1.5f) << "frame " << i;
+  }
+  const ImVec2 box = close_box(*help);
+  f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", box.x, box.y));
+  f.frame();
+  EXPECT_FALSE(f.app->tutorial.open) << "the close box at " << box.x << "," << box.y << " of the window at "
+                                     << help->Pos.x << "," << help->Pos.y;
+  EXPECT_TRUE(f.app->tutorial.progress.dismissed);
+}
+
+// Step 13 as a new player takes it, on the 6 x 3 rectangle typed as step
+// 11 says: the typed shape keeps its dimensioned sizes, so its corner
+// dragged takes the whole shape along, as the step now says; Ctrl+Z puts it
+// back and leaves the player's view as it was, and the step is done.
+TEST(TutorialHook, StepThirteenMovesTheTypedShapeByItsCornerAndUndoKeepsTheView) {
+  TourFrames f;
+  TavroselApp& a = *f.app;
+  a.tutorial.stage("move_undo", tutorial::Page::Tutorial);
+  a.new_design();
+  for (int i = 0; i < 3; ++i) f.frame();
+  f.run("0 tool Rectangle\n");
+  const auto screen = [&](sim::Vec2 w) { return workplace::to_screen(a.view, w); };
+  const sim::Vec2 first = screen({-3.0, 1.5}), toward = screen({3.0, -1.5});
+  f.run(fmt::format("0 move {} {}\n1 press\n1 release\n2 move {} {}\n3 text 6 x 3\n4 key Enter\n", first.x, first.y,
+                    toward.x, toward.y));
+  f.run("0 tool Paint\n0 at 0 0\n1 press\n1 release\n2 mods\n");
+  ASSERT_EQ(a.editor.design.lines.size(), 4u);
+  ASSERT_FALSE(a.editor.design.sketch.dimensions.empty()) << "typed, its sizes are dimensioned";
+  for (int i = 0; i < 3; ++i) f.frame();
+  EXPECT_NE(a.tutorial.current_step().text.find("keeps its sizes"), std::string_view::npos)
+      << "the step says what a corner of the typed shape does";
+  const sim::Blueprint before = a.editor.design;
+  const workplace::View view = a.view;
+  const auto corner = a.editor.bounds()->second;  // the top right corner
+  const sim::Vec2 from = screen(corner), to = screen(corner + sim::Vec2{1.0, 0.5});
+  f.tap(Key::V);
+  f.run(fmt::format("0 move {} {}\n1 press\n2 move {} {}\n3 move {} {}\n4 release\n5 mods\n", from.x, from.y,
+                    (from.x + to.x) / 2, (from.y + to.y) / 2, to.x, to.y));
+  EXPECT_EQ(a.status, "Moved");
+  const auto moved = a.editor.bounds();
+  ASSERT_TRUE(moved);
+  EXPECT_NE(a.editor.design.lines, before.lines);
+  EXPECT_NEAR(moved->second.x - moved->first.x, 6.0, 1e-6) << "the width kept";
+  EXPECT_NEAR(moved->second.y - moved->first.y, 3.0, 1e-6) << "the height kept";
+  f.tap(Key::Z, Modifiers{false, true, false, false});
+  for (int i = 0; i < 3; ++i) f.frame();
+  EXPECT_EQ(a.editor.design.lines, before.lines);
+  EXPECT_EQ(a.view, view) << "the undo kept the player's view";
+  EXPECT_TRUE(f.done());
 }

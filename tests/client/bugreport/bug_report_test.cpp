@@ -126,6 +126,30 @@ TEST(WriteReport, FailuresAndNotes) {
   EXPECT_EQ(facts_of(*reason).notes.front(), "No replay: the drive was not recorded");
 }
 
+// A report carries one time: its folder is named by the moment it was
+// captured (when the player asked for it), which report.json and the lists
+// show, not by the later moment it was saved. A capture whose time cannot
+// be read is named by the time of writing.
+TEST(WriteReport, TheFolderIsNamedByTheTimeOfTheReport) {
+  TempDir tmp;
+  Capture c = designer_capture(1);
+  c.facts.reported_utc = "2026-12-31T15:12:40Z";
+  auto first = write_report_full(tmp / "bug-reports", c, "", std::nullopt, {});
+  ASSERT_TRUE(first.has_value()) << first.error();
+  EXPECT_EQ(first->filename().string(), "2026-12-31T15-12-40Z-report");
+  EXPECT_EQ(facts_of(*first).reported_utc, "2026-12-31T15:12:40Z");
+  auto second = write_report_full(tmp / "bug-reports", c, "", std::nullopt, {});
+  ASSERT_TRUE(second.has_value()) << second.error();
+  EXPECT_EQ(second->filename().string(), "2026-12-31T15-12-40Z-report-2");
+  c.facts.reported_utc = "yesterday";
+  auto unread = write_report_full(tmp / "bug-reports", c, "x", std::nullopt, {});
+  ASSERT_TRUE(unread.has_value()) << unread.error();
+  const std::string name = unread->filename().string();
+  EXPECT_EQ(name.size(), std::string("2026-12-31T15-12-40Z-x").size()) << name;
+  EXPECT_TRUE(name.ends_with("Z-x")) << name;
+  EXPECT_EQ(net::report::file_stamp(name.substr(0, 20)), std::nullopt) << "the file form is no reported time";
+}
+
 TEST(GameLog, KeepsTheLast400AndIsNeverWaitedFor) {
   for (int i = 0; i < 420; ++i) log(fmt::format("line {}", i));
   log("   ");

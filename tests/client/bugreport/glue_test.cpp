@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -578,6 +579,7 @@ TEST(BugGlue, ReportsFromTheReplaysScreenAndASkirmishPauseWhatRuns) {
   f.frame({client::PointerMove{at.x, at.y}});
   f.frame({client::ButtonEvent{client::Button::Primary, true, {}}});
   f.frame({client::ButtonEvent{client::Button::Primary, false, {}}});
+  f.frame();  // a clicked report begins in the frame after the click
   const auto* writing = std::get_if<bug_report::Stage::Writing>(&r.stage.value);
   ASSERT_NE(writing, nullptr);
   const bug_report::Capture& c = writing->w->capture;
@@ -704,6 +706,133 @@ TEST(BugGlue, TheReplaysScreensReportListIsReadAgain) {
   });
   ASSERT_NE(saved, a.replays_ui->reports.end());
   EXPECT_TRUE(saved->facts.upload.error) << "the refusal is read back";
+  spots::record(false);
+  r.stage.value = bug_report::Stage::Idle{};
+}
+
+// The text of every run the last frame drew, a blank between runs (where a
+// wrapped line broke at one).
+std::string drawn() {
+  std::string shown;
+  for (const drawn_text::Run& run : drawn_text::runs()) shown += run.text + " ";
+  return shown;
+}
+
+// A report asked for with a click photographs the screen as the player saw
+// it before: the frame its picture is taken of draws neither the menu or
+// button clicked nor the hover text the pointer raised over it (the click's
+// own frame drew both), and the report's window comes after that frame.
+TEST(BugGlue, AClickedReportPhotographsTheScreenWithoutTheMenuOrItsHoverText) {
+  struct Case {
+    const char* name;
+    const char* hover;  // how the control's hover text begins
+    // Brings the control onto the screen; where to click it.
+    std::function<std::optional<ImVec2>(AppFrames&)> show;
+  };
+  const Case cases[] = {
+      {"the Bug menu's entry", "Save a screenshot, the design",
+       [](AppFrames& f) -> std::optional<ImVec2> {
+         f.click("Bug");
+         f.frame();
+         const auto entry = drawn_text::find("Report a bug... (F8)");
+         if (!entry) return std::nullopt;
+         return ImVec2(entry->centre_x(), (entry->y0 + entry->y1) / 2);
+       }},
+      {"the floating button of a drive", "Save a replay, a screenshot",
+       [](AppFrames& f) -> std::optional<ImVec2> {
+         f.app->enter_drive();
+         for (int i = 0; i < 3; ++i) f.frame();
+         const auto button = spots::find("Report bug (F8)");
+         if (!button) return std::nullopt;
+         return button->centre();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppFrames f;
+    bug_report::BugReporter& r = f.app->bug->reporter;
+    spots::record(true);
+    f.frame();
+    const std::optional<ImVec2> at = c.show(f);
+    ASSERT_TRUE(at);
+    f.frame({client::PointerMove{at->x, at->y}});
+    f.frame();  // the toolkit measures a hover text in its first frame and shows it from the next
+    ASSERT_NE(drawn().find(c.hover), std::string::npos) << "the hover text shows: " << drawn();
+    f.frame({client::ButtonEvent{client::Button::Primary, true, {}}});
+    f.frame({client::ButtonEvent{client::Button::Primary, false, {}}});
+    // The click's frame: what was clicked is still drawn, no picture yet.
+    EXPECT_TRUE(f.app->bug->clicked_request);
+    EXPECT_TRUE(f.shell.picture_requests.empty());
+    EXPECT_TRUE(r.stage.idle());
+    f.frame();
+    ASSERT_EQ(f.shell.picture_requests.size(), 1u);
+    EXPECT_TRUE(r.stage.writing());
+    const std::string pictured = drawn();
+    EXPECT_EQ(pictured.find(c.hover), std::string::npos) << pictured;
+    EXPECT_EQ(pictured.find("Report a bug... (F8)"), std::string::npos) << pictured;
+    EXPECT_EQ(pictured.find("What happened?"), std::string::npos) << "the report window comes after";
+    EXPECT_TRUE(ImGui::GetCurrentContext()->OpenPopupStack.empty());
+    // The report's window follows (shown once the toolkit has measured it).
+    f.frame();
+    f.frame();
+    EXPECT_NE(drawn().find("What happened?"), std::string::npos);
+    spots::record(false);
+  }
+}
+
+// With Options set to never send, nothing a player reads promises a send:
+// the Bug menu's entry says where the report is kept; the report window
+// notes a blank description; the saved window names the folder it stays in.
+TEST(BugGlue, UnderNeverSendTheTextsSayWhereTheReportIsKept) {
+  AppFrames f;
+  client::app::TavroselApp& a = *f.app;
+  bug_report::BugReporter& r = a.bug->reporter;
+  options_ui::Options never = a.mp.remembered.options;
+  never.report_sending = options_ui::ReportSending::Never;
+  never.report_address = "127.0.0.1:9";  // a receiver named, and still nothing sent
+  a.mp.set_options(never);
+  spots::record(true);
+  f.frame();
+  f.click("Bug");
+  f.frame();
+  const auto entry = drawn_text::find("Report a bug... (F8)");
+  ASSERT_TRUE(entry);
+  f.frame({client::PointerMove{entry->centre_x(), (entry->y0 + entry->y1) / 2}});
+  const std::string tip = spots::last_tip().value_or("");
+  EXPECT_NE(tip.find("in bug-reports on this computer: Options say bug reports are never sent"), std::string::npos)
+      << tip;
+  EXPECT_EQ(tip.find("to send"), std::string::npos) << tip;
+  f.tap(client::Key::Escape);  // the menu closes
+  ASSERT_TRUE(ImGui::GetCurrentContext()->OpenPopupStack.empty());
+
+  f.tap(client::Key::F8);
+  ASSERT_TRUE(r.stage.writing());
+  f.frame();
+  EXPECT_NE(drawn().find("No description yet: Save keeps the report without one"), std::string::npos) << drawn();
+  EXPECT_NE(drawn().find("Kept on this computer only: Options say bug reports are never sent."), std::string::npos);
+  f.frame({client::TextEvent{"The gun jams"}});
+  f.frame();
+  EXPECT_EQ(drawn().find("No description yet"), std::string::npos) << drawn();
+  f.run("0 mods ctrl\n0 down A ctrl\n1 up A ctrl\n1 mods\n2 down Delete\n3 up Delete\n4 mods\n");  // all deleted
+  auto* w = std::get_if<bug_report::Stage::Writing>(&r.stage.value);
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->w->box.words(), "");
+  EXPECT_NE(drawn().find("No description yet"), std::string::npos) << drawn();
+  const auto save = spots::find("Save");
+  ASSERT_TRUE(save);
+  f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", save->centre().x, save->centre().y));
+  const auto* done = done_of(a);
+  ASSERT_NE(done, nullptr);
+  EXPECT_TRUE(done->folder.filename().string().ends_with("Z-report")) << done->folder;
+  EXPECT_FALSE(done->sending);
+  f.frame();
+  const std::string saved = drawn();
+  EXPECT_NE(saved.find("Kept on this computer only (not sent)."), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Options say bug reports are never sent: it stays in the folder below, on this computer."),
+            std::string::npos)
+      << saved;
+  EXPECT_EQ(saved.find("Send it later"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("send it from"), std::string::npos) << saved;
   spots::record(false);
   r.stage.value = bug_report::Stage::Idle{};
 }

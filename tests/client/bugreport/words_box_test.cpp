@@ -1,11 +1,14 @@
 // The report window: its description box, the player's words wrapped within
-// it as they are typed (the words never changed by the wrapping), and its
-// width and layout by the display.
+// it as they are typed (the words never changed by the wrapping), its
+// width and layout by the display, and the words it and its buttons say of
+// what is saved and where it goes.
 #include "client/bugreport/words_box.hpp"
 #include "client/bugreport/reporter.hpp"
+#include "client/ui/options_ui.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -160,6 +163,79 @@ TEST(ReportWidth, ByTheContentAreasWidthAndHeight) {
     const auto [window, wide] = report_width(c.width, c.height);
     EXPECT_EQ(window, c.window) << c.width << " x " << c.height;
     EXPECT_EQ(wide, c.wide) << c.width << " x " << c.height;
+  }
+}
+
+}  // namespace
+}  // namespace client::bug_report
+
+namespace client::bug_report {
+namespace {
+
+// The "What will be saved" line of the designer's undo states counts them
+// in the singular for one.
+TEST(SavedLines, TheUndoStatesAreCountedInWords) {
+  const struct {
+    std::size_t states;
+    const char* said;
+  } cases[] = {{0, "history/ (0 undo states)"}, {1, "history/ (1 undo state)"}, {2, "history/ (2 undo states)"}};
+  for (const auto& c : cases) {
+    Capture capture;
+    capture.extras = DesignerExtras{};
+    capture.extras->history.assign(c.states, "{}");
+    const std::vector<std::string> lines = saved_lines(capture);
+    const auto line = std::ranges::find_if(lines, [](const std::string& l) { return l.starts_with("design.json"); });
+    ASSERT_NE(line, lines.end()) << c.states;
+    EXPECT_NE(line->find(c.said), std::string::npos) << *line;
+  }
+}
+
+// What the saved window and the hover texts of the report's buttons say of
+// where a report goes, by the one rule: under "never send" nothing promises
+// a send and the words say where the report stays.
+TEST(KeptWords, NeverSendPromisesNoSend) {
+  using Kept = BugReporter::KeptHere;
+  const struct {
+    Kept kept;
+    const char* line_has;
+    const char* hover_has;
+    bool promises;  // the texts speak of sending it
+  } cases[] = {
+      {Kept::No, "Send it later from Replays, Bug reports", "send them to the receiver the Options name if you agree",
+       true},
+      {Kept::NoReceiver, "No receiver is named: to send it,", "send them to the receiver the Options name", true},
+      {Kept::Never, "it stays in the folder below, on this computer",
+       "in bug-reports on this computer: Options say bug reports are never sent", false},
+  };
+  for (const auto& c : cases) {
+    const std::string line = kept_line(c.kept);
+    const options_ui::ReportSending sending =
+        c.kept == Kept::Never ? options_ui::ReportSending::Never : options_ui::ReportSending::Ask;
+    const std::string hover = options_ui::report_hover("Save a screenshot", sending);
+    EXPECT_NE(line.find(c.line_has), std::string::npos) << line;
+    EXPECT_NE(hover.find(c.hover_has), std::string::npos) << hover;
+    EXPECT_TRUE(hover.starts_with("Save a screenshot in a folder")) << hover;
+    if (!c.promises) {
+      for (const std::string& text : {line, hover}) {
+        EXPECT_EQ(text.find("send it"), std::string::npos) << text;
+        EXPECT_EQ(text.find("to send"), std::string::npos) << text;
+        EXPECT_EQ(text.find("send them"), std::string::npos) << text;
+      }
+    }
+  }
+}
+
+// Beside Save, a blank description says that the report is kept without
+// one, as its folder's name will show; words take the note away.
+TEST(WordsNote, OnlyWhileTheDescriptionIsBlank) {
+  const struct {
+    const char* words;
+    bool noted;
+  } cases[] = {{"", true}, {" \n\t ", true}, {"x", false}, {"  The gun jams\n", false}};
+  for (const auto& c : cases) {
+    const std::optional<std::string_view> note = words_note(c.words);
+    EXPECT_EQ(note.has_value(), c.noted) << '"' << c.words << '"';
+    if (note) EXPECT_NE(note->find("-report"), std::string_view::npos) << *note;
   }
 }
 

@@ -31,6 +31,12 @@ TEST(Units, Texts) {
   EXPECT_EQ(units::format_length(0.75), "750 mm");
   EXPECT_EQ(units::format_length(1.5), "1.500 m");
   EXPECT_EQ(units::format_length(120.4), "120 m");
+  // A point: each coordinate with two decimals and its unit, no "-0".
+  const struct {
+    double x, y;
+    const char* text;
+  } points[] = {{2.15, 1.2, "(2.15 m, 1.20 m)"}, {-0.45, -0.45, "(-0.45 m, -0.45 m)"}, {-0.001, 0.0, "(0.00 m, 0.00 m)"}};
+  for (const auto& p : points) EXPECT_EQ(units::position(p.x, p.y), p.text);
   EXPECT_NEAR(units::engine_size(0), 0.8, 1e-12);
   EXPECT_NEAR(units::engine_size(250000), 1.7436, 1e-4);
   EXPECT_NEAR(units::engine_power_for(units::engine_size(150000)), 150000, 1e-6);

@@ -1594,7 +1594,7 @@ TEST(HudFrame, ThePerfPieceDrawsAPlateForEachLine) {
       EXPECT_EQ(plates[i]->points[0], (painter::Point{r.left, halves[i][0]}));
       EXPECT_EQ(plates[i]->points[1], (painter::Point{r.right, halves[i][1]}));
       EXPECT_EQ(plates[i]->radius, 5.0f);
-      EXPECT_EQ(plates[i]->colour, (painter::Rgba{0, 0, 0, 150}));
+      EXPECT_EQ(plates[i]->colour, (painter::Rgba{0, 0, 0, 225}));
       EXPECT_EQ(texts[i]->anchor, (painter::Anchor{painter::Across::Centre, painter::Down::Centre}));
       EXPECT_EQ(texts[i]->points[0], (painter::Point{(r.left + r.right) / 2, (halves[i][0] + halves[i][1]) / 2}));
       EXPECT_EQ(texts[i]->size, 11.0f);

@@ -196,6 +196,8 @@ TEST(HitCaptions, HowFarAStoppedRoundGotAndWhatItCouldPierce) {
       // No later event tells how far it got.
       {P{P::Hull{}}, "steel", 0.050, 0.0, 0.200, false, "stopped by 50 mm of steel"},
       {P{P::Hull{}}, "steel", 0.300, 0.0, 0.120, true, "its jet stopped by 300 mm of steel (could pierce 120 mm)"},
+      // A spall splinter that stopped at the plate's face: a depth of no whole millimetre.
+      {P{P::Hull{}}, "steel", 0.050, 0.0003, 0.010, false, "stopped by 50 mm of steel (could pierce 10 mm)"},
       // 866 mm of track along the path, 120 mm of it reached, 1919 mm "it could pierce" of so soft a block.
       {P{P::Track{0}}, "track", 0.866, 0.120, 1.919, false, "stopped in the track"},
       {P{P::Track{1}}, "track", 1.184, 1.225, 0.900, false, "stopped in the armour behind the track"},

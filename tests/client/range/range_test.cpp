@@ -15,6 +15,7 @@ namespace range_test {
 using client::range::Mark;
 using client::range::RangeState;
 using client::range::Shot;
+using client::range::fires_from;
 
 sim::Event event(double t, std::uint32_t projectile, sim::EventKind kind = {}) {
   sim::Event e;
@@ -163,6 +164,97 @@ TEST(RangeState, DoorsAndPresets) {
   s.select_preset(1);
   EXPECT_EQ(s.preset, 1u);
   EXPECT_EQ(s.shell, sim::shell_model::stock_rounds()[1]);
+}
+
+// The range round gives way only to one the design's guns fire: its own
+// shell first, then the first stock round of the gun's calibre.
+TEST(RangeState, TheRoundFollowsTheGunsOfTheDesign) {
+  const std::vector<sim::ShellDesign> stock = sim::shell_model::stock_rounds();
+  const auto first_of = [&](double caliber) {
+    for (std::size_t i = 0; i < stock.size(); ++i)
+      if (fires_from(stock[i], sim::Gun::standard(caliber))) return i;
+    return stock.size();
+  };
+  const std::size_t of37 = first_of(0.037), of75 = first_of(0.075);
+  ASSERT_LT(of37, stock.size());
+  ASSERT_LT(of75, stock.size());
+  sim::ShellDesign own = stock[of37];
+  own.name = "own 37";
+  sim::ShellDesign odd = stock[of37];
+  odd.name = "own 36";
+  odd.caliber = 0.036;
+  const std::vector<sim::Gun> g37{sim::Gun::standard(0.037)}, g75{sim::Gun::standard(0.075)},
+      both{sim::Gun::standard(0.075), sim::Gun::standard(0.037)}, odd_gun{sim::Gun::standard(0.030)}, none;
+  struct Case {
+    std::vector<sim::ShellDesign> shells;
+    const std::vector<sim::Gun>* guns;
+    std::size_t preset;  // afterwards, from the fresh "75 mm AP"
+    std::string name;
+  };
+  const RangeState fresh;
+  ASSERT_TRUE(fires_from(fresh.shell, g75.front()));
+  for (const Case& c : {Case{{}, &g75, fresh.preset, fresh.shell.name},         // it fits: it stays
+                        Case{{own}, &both, fresh.preset, fresh.shell.name},     // it fits one of two
+                        Case{{}, &g37, of37, stock[of37].name},                 // the stock round of 37 mm
+                        Case{{odd, own}, &g37, RangeState::design_marker, "own 37"},  // the design's own that fits
+                        Case{{own}, &none, fresh.preset, fresh.shell.name},     // no gun: any round
+                        Case{{odd}, &odd_gun, fresh.preset, fresh.shell.name}}) {  // nothing fits it
+    RangeState s;
+    s.fit_guns(c.shells, *c.guns);
+    EXPECT_EQ(s.preset, c.preset) << c.name;
+    EXPECT_EQ(s.shell.name, c.name);
+  }
+  // An edited round of the gun's calibre stays, its charge too long for the
+  // chamber or not: the problem is the round's, and the edit is kept.
+  RangeState long_charge;
+  long_charge.shell.charge_calibres = 1000.0;
+  long_charge.preset = RangeState::unsaved_marker;
+  long_charge.fit_guns({}, g75);
+  EXPECT_EQ(long_charge.preset, RangeState::unsaved_marker);
+  EXPECT_EQ(long_charge.shell.charge_calibres, 1000.0);
+  // A replacement is one the gun fires whole: not a design shell of its
+  // calibre whose charge its chamber cannot hold.
+  sim::ShellDesign overlong = stock[of37];
+  overlong.name = "overlong 37";
+  overlong.charge_calibres = 1000.0;
+  RangeState s;
+  s.fit_guns(std::vector<sim::ShellDesign>{overlong}, g37);
+  EXPECT_EQ(s.shell.name, stock[of37].name);
+}
+
+// The replay shows a man harmed only once the shell has passed him.
+TEST(RangeState, TheCrewAreHarmedOnlyWhenThePlayheadPassesTheirHarm) {
+  Shot shot;
+  const std::vector<double> after{0.0, 0.4, 1.0};
+  EXPECT_EQ(client::range::crew_health_at(shot, after, 0.0), after);  // no report: as it ended
+  sim::HitReport r;
+  sim::hit_report::HitPath path;
+  path.kind = sim::ProjectileKind::Shell;
+  path.pieces = {{sim::Vec2{-2, 0}, sim::Vec2{2, 0}, false}};
+  path.times = {{0.001, 0.002}};  // it passes (0, 0) at 1.5 ms
+  r.paths = {path};
+  sim::hit_report::CrewHarm killed;
+  killed.pos = {0, 0};
+  killed.killed = true;
+  killed.member = 0;
+  killed.health = std::pair{1.0, 0.0};
+  sim::hit_report::CrewHarm nameless = killed;  // names no member: left as it ended
+  nameless.member.reset();
+  sim::hit_report::CrewHarm past = killed;  // a member past the crew's list
+  past.member = 7;
+  r.crew = {killed, nameless, past};
+  shot.report = r;
+  struct Case {
+    double t;
+    double first;
+  };
+  for (const Case c : {Case{0.0, 1.0}, Case{0.0014, 1.0}, Case{0.0016, 0.0}, Case{0.01, 0.0}}) {
+    const std::vector<double> h = client::range::crew_health_at(shot, after, c.t);
+    ASSERT_EQ(h.size(), after.size());
+    EXPECT_EQ(h[0], c.first) << c.t;
+    EXPECT_EQ(h[1], 0.4);
+    EXPECT_EQ(h[2], 1.0);
+  }
 }
 
 TEST(RangeTrace, PointsFollowTheClockWithConstantDeceleration) {

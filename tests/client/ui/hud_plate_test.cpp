@@ -40,7 +40,9 @@ TEST(HudPlate, RowsHeightsWidthsAndThePlate) {
   EXPECT_EQ(rows_width(p, rows, 10.0f), std::ceil(15 * 7.8f + 18.0f));  // the widest row at size 13
   draw_plate(p, hud_layout::Rect{0, 0, 100, 48}, rows);
   ASSERT_EQ(p.count(Shape::FillRect), 1u);
-  EXPECT_EQ(p.of(Shape::FillRect)[0]->colour, (painter::Rgba{0, 0, 0, 150}));
+  // Dark enough that a bright line of the world under it does not read
+  // through its text.
+  EXPECT_EQ(p.of(Shape::FillRect)[0]->colour, (painter::Rgba{0, 0, 0, 225}));
   const auto texts = p.of(Shape::Text);
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_EQ(texts[0]->points[0], (painter::Point{8, 6}));

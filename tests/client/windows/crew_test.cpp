@@ -39,7 +39,7 @@ TEST(CrewWindow, AHeldRoleIsPlacedAsASpareAndTheStatusSaysSo) {
   const sim::CrewStation& placed = e.design.stations.back();
   EXPECT_EQ(e.station, e.design.stations.size() - 1);
   if (*driver + 1 == e.design.stations.size()) {
-    EXPECT_EQ(status, "The driver stands at (1.00, 1.00)");
+    EXPECT_EQ(status, "The driver stands at (1.00 m, 1.00 m)");
   } else {
     // The automatic driver was there first: a spare, named as such, and the
     // station that drives.
@@ -52,7 +52,7 @@ TEST(CrewWindow, AHeldRoleIsPlacedAsASpareAndTheStatusSaysSo) {
   ASSERT_TRUE(holder);
   const std::string again = crew::place_station(e, nullptr, CrewRole{CrewRole::Driver{}}, {-1.0, 0.5});
   EXPECT_TRUE(std::holds_alternative<CrewRole::Spare>(e.design.stations.back().role.value));
-  EXPECT_EQ(again, fmt::format("The spare stands at (-1.00, 0.50): station {} is the driver already", *holder + 1));
+  EXPECT_EQ(again, fmt::format("The spare stands at (-1.00 m, 0.50 m): station {} is the driver already", *holder + 1));
   EXPECT_EQ(crew::station_status_text(e, e.design.stations.size()), "");
 }
 

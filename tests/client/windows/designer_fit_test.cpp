@@ -80,7 +80,7 @@ TEST(DesignerFit, AWrappedFigureStaysOnOneLine) {
   };
   for (const Case& c : {Case{"window-mounts", "mounts", "5.82 m automatic", 120},
                         Case{"window-stores", "stores", "(0.27 L/s)"},
-                        Case{"window-crew", "crew", "(1.30, -0.35)"},
+                        Case{"window-crew", "crew", "(1.30 m, -0.35 m)"},
                         Case{"window-automation", "automation", "0.5 s fetching"},
                         Case{"window-view", "view", "(20 x 20 m)"},
                         Case{"motion-preview", "mounts", "1725 kg"}}) {
@@ -165,8 +165,10 @@ TEST(DesignerFit, AWindowShowsAllItHoldsWhenThereIsRoom) {
     EXPECT_LE(scale->back().y1, body->InnerClipRect.Max.y);
   }
   {
-    // Two problems, each with its buttons: the Problems window shows both.
+    // Two problems, each with its buttons: the Problems window shows both
+    // (no budget set, whose note would be listed beside them).
     app_test::AppFrames f;
+    f.app->mp.remembered.design_budget = std::nullopt;
     sim::Blueprint d = sim::samples::casemate_tank();
     d.racks[0].load = {sim::RackLoad("152 mm HE", 2)};
     d.racks[1].load = {sim::RackLoad("a round nobody made", 4)};

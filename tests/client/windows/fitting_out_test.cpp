@@ -159,7 +159,7 @@ TEST(FittingOut, ABoxHullFittedThroughTheWindowsAndTools) {
   EXPECT_TRUE(std::holds_alternative<sim::CrewRole::Spare>(a.tools.placing_station->value));
   click_world(f, -1.0, 0.5);
   step("a station placed");
-  EXPECT_EQ(a.status, "The spare stands at (-1.00, 0.50)");
+  EXPECT_EQ(a.status, "The spare stands at (-1.00 m, 0.50 m)");
   EXPECT_EQ(a.editor.design.stations.size(), own + 1);
   EXPECT_FALSE(a.tools.placing_station);
 

@@ -125,7 +125,7 @@ TEST(MachineCanvas, ArmsPlacedWithTheirTwinAndTheirKnobsDragged) {
   EXPECT_EQ(e.design.arms[1].pos, (Vec2{1, -0.5}));
   EXPECT_EQ(e.undo_stack.size(), steps + 1);
   EXPECT_EQ(e.part, std::pair(FittingKind::Arm, std::size_t{0}));
-  EXPECT_EQ(a.status, "Loader arm 'arm 1' placed at (1.00, 0.50): drag the blue knob to set its reach");
+  EXPECT_EQ(a.status, "Loader arm 'arm 1' placed at (1.00 m, 0.50 m): drag the blue knob to set its reach");
   EXPECT_FALSE(a.designer.automation_panel.placing_arm);
   // The reach knob, dragged 1.23 m from the pivot: 1.25 m on the grid, the twin's facing mirrored.
   f.run("0 at 2 0.5\n1 press\n2 at 2.1 0.6\n3 at 2.23 0.5\n4 release\n5 mods\n");

@@ -150,8 +150,10 @@ TEST(ProblemsWindow, CrewAndAutomationRowsStayWhileTheirLayoutsAreBuilt) {
   app_test::AppFrames f;
   client::app::TavroselApp& a = *f.app;
   a.replace_design(walled_casemate_with_an_idle_arm());
-  // Problems alone in the right column, tall enough for its whole list.
+  // Problems alone in the right column, tall enough for its whole list
+  // with no budget set (whose note would list among the rows too).
   a.designer.windows.close("summary");
+  a.mp.remembered.design_budget = std::nullopt;
   f.frame();
   f.frame();
   const sim::CrewLayout* crew = a.editor.compiled.vehicle.crew_layout_cache->ready();
@@ -196,6 +198,7 @@ TEST(ProblemsWindow, AReplacedDesignsCrewAndAutomationRowsGoWithIt) {
     client::app::TavroselApp& a = *f.app;
     a.replace_design(walled_casemate_with_an_idle_arm());
     a.designer.windows.close("summary");
+    a.mp.remembered.design_budget = std::nullopt;
     f.frame();
     f.frame();
     const sim::CrewLayout* crew = a.editor.compiled.vehicle.crew_layout_cache->ready();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include <fmt/format.h>
@@ -76,6 +77,34 @@ TEST(NewFolder, FreeNamesFromTheStampAndTheSlug) {
   // A plain file where the root should be.
   write_file(tmp / "file", "x");
   EXPECT_FALSE(report::new_folder(tmp / "file", "x").has_value());
+}
+
+// A report's time as its folder's name begins: the file form of its
+// `reported_utc`, and nothing for a text of another shape.
+TEST(FileStamp, TheReportedTimeInTheFormOfAFileName) {
+  const struct {
+    std::string_view reported;
+    std::optional<std::string> file;
+  } cases[] = {
+      {"2026-12-31T15:12:40Z", "2026-12-31T15-12-40Z"},
+      {"1970-01-01T00:00:00Z", "1970-01-01T00-00-00Z"},
+      {"12026-12-31T15:12:40Z", "12026-12-31T15-12-40Z"},  // a year of five digits
+      {"", std::nullopt},
+      {"026-12-31T15:12:40Z", std::nullopt},
+      {"2026-12-31T15:12:40", std::nullopt},
+      {"2026-12-31 15:12:40Z", std::nullopt},
+      {"2026-12-31T15-12-40Z", std::nullopt},
+      {"2026-1a-31T15:12:40Z", std::nullopt},
+      {"x2026-12-31T15:12:40Z", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(report::file_stamp(c.reported), c.file) << c.reported;
+  // A folder made for that time takes its name; the same time again, -2.
+  TempDir tmp;
+  auto first = report::new_folder(tmp.path(), "gun-jams", "2026-12-31T15-12-40Z");
+  auto again = report::new_folder(tmp.path(), "gun-jams", "2026-12-31T15-12-40Z");
+  ASSERT_TRUE(first.has_value() && again.has_value());
+  EXPECT_EQ(first->filename().string(), "2026-12-31T15-12-40Z-gun-jams");
+  EXPECT_EQ(again->filename().string(), "2026-12-31T15-12-40Z-gun-jams-2");
 }
 
 void write_report(const fs::path& folder, std::string_view description) {

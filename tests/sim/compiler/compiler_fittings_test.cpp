@@ -313,5 +313,45 @@ TEST(CompilerWheelsFinish, ATankTooHeavyForItsEnginesToMoveOffHasANote) {
   EXPECT_EQ(test::find_kind(v.warnings, 44)->subject, Subject{});
 }
 
+// A part in the armour is told how far in it is: wholly inside (in one
+// painted face or across several) or only partly, with a wall under it.
+TEST(CompilerArmour, APartWhollyInsideSolidArmourIsInsideNotPartly) {
+  struct Case {
+    const char* what;
+    bool solid;    // the inside of the box painted too
+    bool split;    // the inside cut in two faces by a line under the part
+    Vec2 at;       // where the engine and the rack stand
+    const char* engine;
+    const char* rack;
+  };
+  const Case cases[] = {
+      {"in solid steel", true, false, {0.0, 0.0}, "the engine is inside armour; it needs open floor space",
+       "the rack is inside armour; it needs open floor space"},
+      {"across two painted faces", true, true, {0.0, 0.0}, "the engine is inside armour; it needs open floor space",
+       "the rack is inside armour; it needs open floor space"},
+      {"over the hollow box's wall", false, false, {-2.95, 0.0},
+       "the engine is partly inside armour; it needs open floor space",
+       "the rack is partly inside armour; it needs open floor space"},
+      {"half out of solid steel", true, false, {-3.0, 0.0},
+       "the engine is partly inside armour; it needs open floor space",
+       "the rack is partly inside armour; it needs open floor space"},
+  };
+  for (const Case& c : cases) {
+    Blueprint d = samples::box_hull(6.0, 3.0, 0.05);
+    if (c.split) d.lines.push_back(StructLine{{0.0, -1.45}, {0.0, 1.45}, 0});
+    if (c.solid) {
+      d.paints.push_back({{-1.0, 0.0}, d.paints.front().material});
+      d.paints.push_back({{1.0, 0.0}, d.paints.front().material});
+    }
+    d.engines.push_back(Engine{"e", c.at, 0.0, 100000.0});
+    const Vehicle with_engine = d.compile_vehicle();
+    EXPECT_EQ(texts(with_engine.issues, 7), (std::vector<std::string>{c.engine})) << c.what;
+    d.engines.clear();
+    d.racks.push_back(samples::rack("r", c.at, 0.5, 0.5, {}));
+    const Vehicle with_rack = d.compile_vehicle();
+    EXPECT_EQ(texts(with_rack.issues, 13), (std::vector<std::string>{c.rack})) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace sim

@@ -283,6 +283,36 @@ TEST(CrewWarnings, StationInTheWallOfAClosedHull) {
   EXPECT_TRUE(walled);
 }
 
+// A hull with no floor at all walls nobody in: an empty page (a new
+// design, crew 4) says nothing of the stations' room, armour with no room
+// inside it says so once for the crew.
+TEST(CrewWarnings, AHullWithNoFloorWallsNobodyIn) {
+  const struct {
+    const char* what;
+    bool armour;
+    std::vector<std::string> room;
+  } cases[] = {
+      {"an empty page", false, {}},
+      {"a solid block", true, {"the crew has no room to stand: the hull has no floor inside its armour"}},
+  };
+  for (const auto& c : cases) {
+    Blueprint d("untitled");
+    if (c.armour) {
+      d = samples::box_hull(4.0, 2.0, 0.05);
+      d.paints.push_back({{0.0, 0.0}, d.paints.front().material});
+    }
+    ASSERT_EQ(d.crew, 4u);
+    const Vehicle v = d.compile_vehicle();
+    const CrewLayout& l = crew::layout(v);
+    std::vector<std::string> room;
+    for (const CrewWarning& w : l.warnings) {
+      EXPECT_EQ(w.issue.text.find("walled in"), std::string::npos) << c.what << ": " << w.issue.text;
+      if (w.issue.text.find("room to stand") != std::string::npos) room.push_back(w.issue.text);
+    }
+    EXPECT_EQ(room, c.room) << c.what;
+  }
+}
+
 // A role named by its mount ends in the mount's quoted name: its station
 // is "the station of the gunner of 'main'", not "the gunner of 'main''s station".
 TEST(CrewWarnings, AStationOfARoleNamedByItsMountTakesOf) {
