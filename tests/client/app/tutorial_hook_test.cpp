@@ -145,10 +145,14 @@ TEST(TutorialHook, ANewPlayerFollowsTheFirstTwoChapters) {
   // 2. Shoot a design.
   f.step("to_range", [&] { f.click("Firing range"); });
   f.step("place_gun", [&] {
+    // Pressed where the player sees the drawing area: beside the Help
+    // window, on the side of the canvas it leaves free, and dragged inward.
     const Rect c = f.app->canvas_rect;
-    const float x = c.x0 + 60, y = (c.y0 + c.y1) / 2;
-    f.run(fmt::format("0 move {} {}\n1 press\n2 move {} {}\n3 move {} {}\n4 release\n5 mods\n", x, y - 40, x + 30,
-                      y - 30, x + 60, y - 20));
+    const ImGuiWindow* help = ImGui::FindWindowByName("Help");
+    const bool help_left = help && help->Pos.x + help->Size.x / 2 < (c.x0 + c.x1) / 2;
+    const float x = help_left ? c.x1 - 60 : c.x0 + 60, y = (c.y0 + c.y1) / 2, in = help_left ? -1.0f : 1.0f;
+    f.run(fmt::format("0 move {} {}\n1 press\n2 move {} {}\n3 move {} {}\n4 release\n5 mods\n", x, y - 40,
+                      x + 30 * in, y - 30, x + 60 * in, y - 20));
   });
   f.step("fire", [&] { f.run("0 key Space\n1 mods\n"); });
   ASSERT_EQ(f.current(), "read_shot");
