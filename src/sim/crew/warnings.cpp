@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
+#include <span>
 
 #include "sim/core/format.hpp"
 #include "sim/core/maths.hpp"
@@ -18,6 +20,7 @@
 #include "sim/fittings/wheel.hpp"
 #include "sim/nav/floors.hpp"
 #include "sim/nav/joint.hpp"
+#include "sim/vehicle/barrels.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace sim {
@@ -122,6 +125,10 @@ void CrewLayout::check(const Vehicle& v) {
     warnings.push_back(CrewWarning{station, Issue{std::move(text), Subject{Subject::Design{}}, at, kind}, thing});
   };
 
+  const auto crewed_store = std::make_unique<bool[]>(v.mounts.size());
+  for (std::size_t m = 0; m < v.mounts.size(); ++m) crewed_store[m] = crewed_floor(m) != nullptr;
+  const std::span<const bool> crewed(crewed_store.get(), v.mounts.size());
+
   for (std::uint32_t i = 0; i < stations.size(); ++i) {
     const LayoutStation& s = stations[i];
     const std::string n = crew::describe(s.role, v);
@@ -142,12 +149,26 @@ void CrewLayout::check(const Vehicle& v) {
             s.pos, 23);
       continue;
     }
+    // A barrel of a crewed turret takes the hull floor under it from the
+    // crew wherever it points: a seat it passes over is out of reach while
+    // the gun points there, however the seat was chosen.
+    const std::optional<std::size_t> barrel = crew::barrel_sweeping(v, crewed, s.pos, 0.155);
+    const std::string gun = barrel ? "the gun of '" + v.mounts[*barrel].name + "'" : std::string();
+    const std::string gun_words = gun + " passes over it: he cannot get to it while the gun points there";
+    bool said_barrel = false;
     if (s.design && !s.automatic) {
       for (const auto& [d, cs] : v.stations)
         if (d == *s.design) {
-          if (length(cs.pos - s.pos) > 1e-9)
-            add(i, station_of(n) + " is where a turret turns over the hull's floor: he sits beside it instead",
-                cs.pos, 23);
+          if (length(cs.pos - s.pos) > 1e-9) {
+            if (barrel)
+              add(i, station_of(n) + " is where a turret turns over the hull's floor: he sits beside it instead, but " +
+                         gun_words,
+                  cs.pos, 23);
+            else
+              add(i, station_of(n) + " is where a turret turns over the hull's floor: he sits beside it instead",
+                  cs.pos, 23);
+            said_barrel = barrel.has_value();
+          }
           break;
         }
       std::optional<std::size_t> hint_mount;
@@ -180,6 +201,9 @@ void CrewLayout::check(const Vehicle& v) {
         }
       }
     }
+    if (barrel && !said_barrel)
+      add(i, station_of(n) + " is where " + gun + " passes over the hull's floor: he cannot get to it while the gun points there",
+          s.pos, 23);
     const std::size_t c = hull.nearest_floor(s.pos, 0.15);
     const bool on_piece = c != nav::NO_CELL && hull.is_floor(c);
     if (on_piece) {

@@ -1,10 +1,12 @@
 // Tended things, their shapes, and the solids the walking grids avoid.
 
 #include "sim/vehicle/thing.hpp"
+#include "sim/vehicle/barrels.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "sim/core/json.hpp"
 #include "sim/core/maths.hpp"
@@ -283,6 +285,34 @@ std::optional<std::array<Vec2, 4>> breech_outline(const Vehicle& v, std::size_t 
   const GunFrame f = gun_frame(v, gun);
   const double h = 1.5 * gun.gun.caliber, l = gun.gun.breech_length + gun.gun.recoil_length;
   return std::array<Vec2, 4>{f.at(-l, -h), f.at(0.0, -h), f.at(0.0, h), f.at(-l, h)};
+}
+
+std::optional<std::array<Vec2, 4>> barrel_outline_at(const Vehicle& v, std::size_t g, double angle) {
+  if (g >= v.guns.size() || v.guns[g].mount >= v.mounts.size()) return std::nullopt;
+  const CompiledGun& gun = v.guns[g];
+  const GunFrame f{v.mounts[gun.mount].pivot + gun.offset.rotated(angle), angle + gun.angle};
+  const double h = 0.8 * gun.gun.caliber, l = gun.gun.barrel_length;
+  return std::array<Vec2, 4>{f.at(0.0, -h), f.at(l, -h), f.at(l, h), f.at(0.0, h)};
+}
+
+std::optional<std::size_t> barrel_sweeping(const Vehicle& v, std::span<const bool> crewed, Vec2 p, double margin) {
+  constexpr double degree = std::numbers::pi / 180.0;
+  for (std::size_t m = 0; m < v.mounts.size() && m < crewed.size(); ++m) {
+    if (!crewed[m]) continue;
+    const CompiledMount& mount = v.mounts[m];
+    const Traverse& t = mount.traverse;
+    const double from = t.full_circle ? -std::numbers::pi : t.centre - std::max(t.room_neg, 0.0);
+    const double span = t.full_circle ? 2.0 * std::numbers::pi : std::max(t.room_neg, 0.0) + std::max(t.room_pos, 0.0);
+    if (!std::isfinite(from) || !std::isfinite(span)) continue;
+    const auto steps = static_cast<std::size_t>(std::clamp(std::ceil(span / degree), 0.0, 360.0));
+    for (const std::size_t g : mount.guns)
+      for (std::size_t k = 0; k <= steps; ++k) {
+        const double a = steps == 0 ? from : from + span * static_cast<double>(k) / static_cast<double>(steps);
+        const auto barrel = barrel_outline_at(v, g, a);
+        if (barrel && geom::point_convex_distance(p, *barrel) <= margin) return m;
+      }
+  }
+  return std::nullopt;
 }
 
 }  // namespace crew

@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <numbers>
 #include <string>
+#include <fstream>
 
 #include <fmt/format.h>
 #include <imgui_internal.h>
@@ -25,9 +26,11 @@
 #include "sim/core/format.hpp"
 #include "client/windows/problems.hpp"
 #include "client/windows/problems_window.hpp"
+#include "client/windows/stores.hpp"
 #include "client/workplace/overlays.hpp"
 #include "sim/armour/blueprint.hpp"
 #include "sim/intake/design_file.hpp"
+#include "sim/vehicle/barrels.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "tests/client/app/app_fixtures.hpp"
 #include "tests/client/platform/drawn_text.hpp"
@@ -315,6 +318,66 @@ TEST(TurretOnHull, TheFixesAndTwoClearedPathsLeaveADesignAServerReads) {
   EXPECT_GE(std::min(turn.room_neg, turn.room_pos), 90.0 * degree - 1e-4);
   f.frame();
   EXPECT_FALSE(drew("too big to send to a server"));
+}
+
+
+// The rack the Problems window adds for the gun after its path was cleared
+// for a quarter turn either way, and the rack moved by its typed position:
+// whichever path narrows the turn, the status line says how far it now
+// turns and what is in its way.
+TEST(TurretOnHull, ARackAddedOrMovedNeverNarrowsTheTurnUnsaid) {
+  Turret f;
+  f.draw();
+  EditorState& e = f.e;
+  TavroselApp& a = f.a;
+  f.fix_at_rest();
+  f.clear(1.0);
+  f.clear(90.0);
+  const sim::Traverse cleared = e.compiled.vehicle.mounts[0].traverse;
+  ASSERT_TRUE(e.design.racks.empty());
+  // The Problems window's "Add a rack for it", clicked where it is drawn.
+  a.designer.windows.close("problems");
+  f.frame();
+  a.designer.windows.layout.windows["problems"].rect = {{380, 40, 600, 500}};
+  a.designer.windows.show("problems");
+  f.frame();
+  f.frame();
+  const auto label = drawn_text::find_glyphs(drawn_text::frame_glyphs(), "Add a rack for it");
+  ASSERT_TRUE(label) << "no rack fix offered";
+  const float x = (label->front().x0 + label->back().x1) * 0.5f, y = (label->front().y0 + label->front().y1) * 0.5f;
+  f.frame({client::PointerMove{x, y}});
+  f.frame({client::ButtonEvent{client::Button::Primary, true, {}}});
+  f.frame({client::ButtonEvent{client::Button::Primary, false, {}}});
+  f.frame();
+  ASSERT_EQ(e.design.racks.size(), 1u) << a.status;
+  // The hull is solid but for what the cuts opened, all of it under the
+  // barrel's quarter turns: no place is clear of the sweep, so the rack
+  // narrows the turn, and the status line says so after the fix's words.
+  const sim::Traverse& kept = e.compiled.vehicle.mounts[0].traverse;
+  ASSERT_TRUE(editor::turns_less(cleared, kept));
+  const std::string mount = e.compiled.vehicle.mounts[0].name;
+  EXPECT_TRUE(a.status.starts_with("Fixed: Add 'rack 1'")) << a.status;
+  EXPECT_TRUE(a.status.ends_with(fmt::format("; '{}' now turns {}: rack 'rack 1' stands in its way", mount,
+                                             editor::describe_traverse(kept))))
+      << a.status;
+
+  // Its position typed: further ahead, where the barrel meets it sooner.
+  const sim::Traverse first = kept;
+  auto place = windows::stores::store_place(e.design, client::StoreKind::Rack, 0);
+  ASSERT_TRUE(place);
+  place->pos = Vec2{1.2, -1.2};
+  ASSERT_TRUE(windows::stores::edit_store(e, client::StoreKind::Rack, 0, *place));
+  e.end_interaction();
+  f.frame();
+  const sim::Traverse& moved = e.compiled.vehicle.mounts[0].traverse;
+  ASSERT_TRUE(editor::turns_less(first, moved)) << editor::describe_traverse(moved);
+  EXPECT_EQ(a.status, fmt::format("'{}' {}: rack 'rack 1' stands in its way", mount,
+                                  moved.blocked ? "is now blocked at rest" : "now turns " + editor::describe_traverse(moved)));
+  // Undone, it turns as far as before the move, and the undo says nothing of a turn.
+  a.undo();
+  f.frame();
+  EXPECT_EQ(e.compiled.vehicle.mounts[0].traverse, first);
+  EXPECT_EQ(a.status.find("now turns"), std::string::npos) << a.status;
 }
 
 }  // namespace turret_on_hull_test
