@@ -1,11 +1,10 @@
 #pragma once
-// Where the gun barrels of a vehicle lie as their mounts turn: what the crew
-// layout and the players' notes ask of a barrel over the hull's floor.
+// Where a gun barrel of a vehicle lies as its mount turns: what the drive's
+// alarms ask of a barrel over the hull's floor.
 
 #include <array>
 #include <cstddef>
 #include <optional>
-#include <span>
 
 #include "sim/geom/geom.hpp"
 
@@ -16,11 +15,6 @@ namespace crew {
 
 // Gun g's barrel with its mount turned to `angle` (hull frame, rad), hull frame.
 std::optional<std::array<Vec2, 4>> barrel_outline_at(const Vehicle& v, std::size_t g, double angle);
-// The first mount (of those `crewed` marks) one of whose guns' barrels passes
-// within `margin` of the point p somewhere in the mount's arc, sampled every
-// degree, both ends included; none when no barrel does. A barrel of a crewed
-// turret takes the hull floor under it from the crew wherever it points.
-std::optional<std::size_t> barrel_sweeping(const Vehicle& v, std::span<const bool> crewed, Vec2 p, double margin);
 
 }  // namespace crew
 }  // namespace sim

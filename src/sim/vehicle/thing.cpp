@@ -295,26 +295,6 @@ std::optional<std::array<Vec2, 4>> barrel_outline_at(const Vehicle& v, std::size
   return std::array<Vec2, 4>{f.at(0.0, -h), f.at(l, -h), f.at(l, h), f.at(0.0, h)};
 }
 
-std::optional<std::size_t> barrel_sweeping(const Vehicle& v, std::span<const bool> crewed, Vec2 p, double margin) {
-  constexpr double degree = std::numbers::pi / 180.0;
-  for (std::size_t m = 0; m < v.mounts.size() && m < crewed.size(); ++m) {
-    if (!crewed[m]) continue;
-    const CompiledMount& mount = v.mounts[m];
-    const Traverse& t = mount.traverse;
-    const double from = t.full_circle ? -std::numbers::pi : t.centre - std::max(t.room_neg, 0.0);
-    const double span = t.full_circle ? 2.0 * std::numbers::pi : std::max(t.room_neg, 0.0) + std::max(t.room_pos, 0.0);
-    if (!std::isfinite(from) || !std::isfinite(span)) continue;
-    const auto steps = static_cast<std::size_t>(std::clamp(std::ceil(span / degree), 0.0, 360.0));
-    for (const std::size_t g : mount.guns)
-      for (std::size_t k = 0; k <= steps; ++k) {
-        const double a = steps == 0 ? from : from + span * static_cast<double>(k) / static_cast<double>(steps);
-        const auto barrel = barrel_outline_at(v, g, a);
-        if (barrel && geom::point_convex_distance(p, *barrel) <= margin) return m;
-      }
-  }
-  return std::nullopt;
-}
-
 }  // namespace crew
 
 TAVROSEL_JSON_DEFINE(Thing);

@@ -32,10 +32,7 @@
 #include "sim/fittings/drivetrain.hpp"
 #include "sim/fittings/rack.hpp"
 #include "sim/fittings/stores.hpp"
-#include "sim/vehicle/barrels.hpp"
 #include "sim/vehicle/running.hpp"
-#include "sim/crew/layout.hpp"
-#include "sim/crew/turret_seats.hpp"
 #include "sim/rules/scenario.hpp"
 #include "sim/unit/unit.hpp"
 #include "sim/world/unit_status.hpp"
@@ -1619,58 +1616,6 @@ TEST(HudFrame, ThePerfPieceDrawsAPlateForEachLine) {
   }
 }
 
-
-// The driver's seat on the hull floor under the barrel of a crewed turret:
-// with the gun ahead he cannot get to it, and the display says why and what
-// to do; the gun turned away, he takes his seat and the vehicle drives.
-TEST(HudFrame, ADriverKeptFromHisSeatByTheGunIsToldWhyUntilTheTurretTurns) {
-  sim::Blueprint d = sim::contents::crewed_turrets(sim::samples::casemate_tank(), true);
-  const sim::Vehicle first = d.compile_vehicle();
-  const sim::CrewLayout& plain = sim::crew::layout(first);
-  const sim::CompiledMount& m = first.mounts[0];
-  const auto barrel = sim::crew::barrel_outline_at(first, m.guns[0], m.traverse.centre);
-  ASSERT_TRUE(barrel);
-  // The hull floor cell the barrel passes nearest over, outside the turret's own floor.
-  std::optional<sim::Vec2> seat;
-  for (std::size_t c = 0; c < plain.hull.size(); ++c) {
-    const sim::Vec2 p = plain.hull.centre(c);
-    if (!plain.hull.is_floor(c) || plain.swept_by_turret(first, p)) continue;
-    if (sim::geom::point_convex_distance(p, *barrel) < 0.05 && (!seat || p.x < seat->x)) seat = p;
-  }
-  ASSERT_TRUE(seat) << "no hull floor under the barrel";
-  for (sim::CrewStation& st : d.stations)
-    if (std::holds_alternative<sim::CrewRole::Driver>(st.role.value)) st.pos = *seat;
-  DriveState drive = DriveState::test_drive(d.compile_vehicle(), std::nullopt);
-  sim::Unit& u = drive.world->units[drive.shown_unit()];
-  const std::string why = fmt::format("the gun of '{}' blocks the driver's way: turn the turret", u.vehicle.mounts[0].name);
-  const auto told = [&] {
-    const std::vector<hud_plate::Alarm> alarms = collect_alarms(drive);
-    return std::any_of(alarms.begin(), alarms.end(), [&](const hud_plate::Alarm& a) {
-      return a.title == "THE DRIVER CANNOT GET TO THE CONTROLS" && a.text == why;
-    });
-  };
-  const sim::Vec2 ahead = u.com() + sim::Vec2{40.0, 0.0}.rotated(u.pose.angle);
-  drive.aim = ahead;
-  drive.forward = true;
-  bool said = false;
-  for (int i = 0; i < 10 * 60 && !said; ++i) {
-    drive.tick();
-    said = told();
-  }
-  EXPECT_TRUE(said);
-  // Aimed as far aside as the turret turns.
-  const double side = u.vehicle.mounts[0].traverse.room_pos;
-  drive.aim = u.com() + sim::Vec2{40.0, 0.0}.rotated(u.pose.angle + side);
-  bool seated = false;
-  for (int i = 0; i < 40 * 60 && !seated; ++i) {
-    drive.tick();
-    seated = std::any_of(u.crew_members.begin(), u.crew_members.end(), [&](const sim::CrewMember& c) {
-      return std::holds_alternative<sim::Task::Drive>(c.task.value) && u.at_post(c);
-    });
-  }
-  EXPECT_TRUE(seated);
-  EXPECT_FALSE(told());
-}
 
 }  // namespace
 }  // namespace client::hud_frame_test

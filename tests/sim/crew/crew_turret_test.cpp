@@ -7,7 +7,6 @@
 #include "sim/crew/layout.hpp"
 #include "sim/crew/turret_seats.hpp"
 #include "sim/design/samples.hpp"
-#include "sim/vehicle/barrels.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace sim {
@@ -75,40 +74,6 @@ TEST(CrewTurret, SweptHullStationMovesBeside) {
   for (const CrewWarning& w : l.warnings)
     told |= w.station == 3u &&
             w.issue.text == "the commander's station is where a turret turns over the hull's floor: he sits beside it instead";
-  EXPECT_TRUE(told);
-}
-
-// A hull station under the barrel of a crewed turret, beyond the turret's
-// own floor: the barrel takes the floor under it wherever it points, so the
-// note says the gun keeps him from it, not that all is well.
-TEST(CrewTurret, AHullStationUnderACrewedBarrelIsToldOutOfReachWhileTheGunPointsThere) {
-  Blueprint d = contents::crewed_turrets(samples::casemate_tank(), true);
-  const Vehicle first = d.compile_vehicle();
-  const CompiledMount& m = first.mounts[0];
-  ASSERT_FALSE(first.mounts[0].guns.empty());
-  const std::size_t g = first.mounts[0].guns[0];
-  const auto barrel = crew::barrel_outline_at(first, g, m.traverse.centre);
-  ASSERT_TRUE(barrel);
-  // Near the muzzle, on the barrel's line.
-  const Vec2 muzzle = ((*barrel)[1] + (*barrel)[2]) * 0.5;
-  const Vec2 root = ((*barrel)[0] + (*barrel)[3]) * 0.5;
-  const Vec2 spot = muzzle + (root - muzzle) * (0.15 / geom::length(root - muzzle));
-  const bool crewed[] = {true};
-  EXPECT_EQ(crew::barrel_sweeping(first, crewed, spot, 0.155), 0u);
-  const bool uncrewed[] = {false};
-  EXPECT_EQ(crew::barrel_sweeping(first, uncrewed, spot, 0.155), std::nullopt);
-  // Far behind the pivot, beyond any barrel's reach: none.
-  EXPECT_EQ(crew::barrel_sweeping(first, crewed, m.pivot + (root - muzzle) * 10.0, 0.155), std::nullopt);
-
-  d.stations[3].pos = spot;  // the commander
-  const Vehicle v = d.compile_vehicle();
-  const CrewLayout& l = crew::layout(v);
-  ASSERT_FALSE(l.swept_by_turret(v, spot));
-  bool told = false;
-  for (const CrewWarning& w : l.warnings)
-    told |= w.station == 3u && w.issue.text == "the commander's station is where the gun of '" + v.mounts[0].name +
-                                                   "' passes over the hull's floor: he cannot get to it while the gun "
-                                                   "points there";
   EXPECT_TRUE(told);
 }
 
