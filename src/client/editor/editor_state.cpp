@@ -45,11 +45,11 @@ bool EditorState::commit_step(sim::Blueprint next, bool replaces) {
   sketching::normalize(next);
   if (next == design || holds_non_finite(next)) return false;
   std::swap(design, next);
-  std::vector<sim::CompiledMount> was = std::move(compiled.vehicle.mounts);
+  const std::vector<sim::CompiledMount> was = compiled.vehicle.mounts;
+  push_undo(std::move(next), replaces);
   if (replaces) ++lineage;
   rebuild();
-  if (!replaces) note_turns(next, was);
-  push_undo(std::move(next), replaces);
+  if (!replaces && !undo_stack.empty()) note_turns(undo_stack.back(), was);
   return true;
 }
 
