@@ -340,6 +340,7 @@ void TavroselApp::ui(Shell& shell) {
   // Before any screen reads the keys: Escape closes an open drop-down
   // (a list, a menu), wherever it is, and does nothing else.
   close_menu_on_escape(shell.input());
+  status_at_start = status;
   // Before any window is drawn: a display that shrank or grew since the
   // frame before moves the windows in, or back to their own places.
   on_display.keep();
@@ -502,7 +503,20 @@ void TavroselApp::ui(Shell& shell) {
   // A drag the canvas no longer serves (the tool changed under it) ends the same way.
   if ((editor.drag_start || editor.dragging()) && !ImGui::GetIO().WantTextInput && !button_held && !scene_holds_drag)
     editor.end_move();
+  take_turn_note();
   run_screenshot(shell);
+}
+
+void TavroselApp::take_turn_note() {
+  if (!editor.turn_note) return;
+  std::string note = std::move(*editor.turn_note);
+  editor.turn_note.reset();
+  // Said after what the edit's own path says, whether that is still to be
+  // taken or was set in this frame; alone when the line still shows an older
+  // action's words.
+  if (editor.pending_note) editor.pending_note = fmt::format("{}; {}", *editor.pending_note, note);
+  else if (status != status_at_start && !status.empty()) status = fmt::format("{}; {}", status, note);
+  else status = std::move(note);
 }
 
 void TavroselApp::keep_below_bar(const char* window, bool shown, bool between_bars) {

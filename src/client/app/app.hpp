@@ -190,6 +190,7 @@ class TavroselApp {
   std::optional<std::string> scene_failure;
   EditorState editor;
   std::string status = "Loaded sample: casemate tank";
+  std::string status_at_start;  // the status line as the frame began
   // A shorter form of a status line that may not fit its bar: the bar shows
   // it in the line's place, and the whole line on hover, while `status`
   // still reads `of`.
@@ -224,6 +225,8 @@ class TavroselApp {
   // ammunition window) only below the top bar.
   float status_top = 0.0f;
   void keep_below_bar(const char* window, bool shown, bool between_bars = false);
+  // Puts the editor's turn note on the status line (after the edit's own words).
+  void take_turn_note();
   std::optional<sim::Vec2> pointer;      // the world point under the pointer, while over the canvas
   // Set by prepared scenes: a world point standing in for the real pointer,
   // and a drag held open as if the button were down.

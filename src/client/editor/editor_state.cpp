@@ -2,8 +2,11 @@
 
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "client/sketch/settling.hpp"
 #include "client/editor/journal.hpp"
+#include "client/editor/services.hpp"
 #include "sim/core/json_scan.hpp"
 #include "sim/core/maths.hpp"
 
@@ -42,10 +45,18 @@ bool EditorState::commit_step(sim::Blueprint next, bool replaces) {
   sketching::normalize(next);
   if (next == design || holds_non_finite(next)) return false;
   std::swap(design, next);
+  const std::vector<sim::CompiledMount> was = compiled.vehicle.mounts;
   push_undo(std::move(next), replaces);
   if (replaces) ++lineage;
   rebuild();
+  if (!replaces && !undo_stack.empty()) note_turns(undo_stack.back(), was);
   return true;
+}
+
+void EditorState::note_turns(const sim::Blueprint& before, std::span<const sim::CompiledMount> was) {
+  std::string note = editor::narrowed_turns(before, was, design, compiled.vehicle.mounts);
+  if (note.empty()) return;
+  turn_note = turn_note ? fmt::format("{}; {}", *turn_note, note) : std::move(note);
 }
 
 bool EditorState::apply_edit(sim::Blueprint next) { return !try_edit(std::move(next)); }
@@ -58,6 +69,7 @@ std::optional<std::string_view> EditorState::try_edit(sim::Blueprint next) {
     (void)commit(std::move(next));  // normalised and checked as the commit checks: it goes in
     return std::nullopt;
   }
+  if (!drag_mounts) drag_mounts = compiled.vehicle.mounts;
   design = std::move(next);
   rebuild();
   return std::nullopt;
@@ -67,9 +79,12 @@ void EditorState::end_interaction() {
   if (!drag_start) return;
   sim::Blueprint taken = std::move(*drag_start);
   drag_start.reset();
+  const std::optional<std::vector<sim::CompiledMount>> was = std::exchange(drag_mounts, std::nullopt);
   // The interaction changed nothing when the design differs from where it
   // began only in its name (the name is outside undo).
-  if (!design.same_but_name(taken)) push_undo(std::move(taken));
+  if (design.same_but_name(taken)) return;
+  if (was) note_turns(taken, *was);
+  push_undo(std::move(taken));
 }
 
 void EditorState::push_undo(sim::Blueprint old, bool replaces) {

@@ -149,6 +149,12 @@ class EditorState {
   std::optional<ResizeDrag> resize_drag;  // a size handle being dragged
   std::optional<std::pair<FittingKind, std::size_t>> part;  // the selected fitting
   std::optional<std::string> pending_note;  // a sentence for the status line; the application takes it
+  // What the last finished edit did to the mounts' turn (editor::narrowed_turns),
+  // for the status line whatever else the edit's own path says; the
+  // application takes it at the end of the frame.
+  std::optional<std::string> turn_note;
+  // The compiled mounts as the open interaction began: present from its first step.
+  std::optional<std::vector<sim::CompiledMount>> drag_mounts;
   double grid_step = 0.1;     // m; grid spacing for snapping
   double track_width = 0.45;  // m; of every track the Track tool draws
   double snap_radius = 0.0;   // m; the canvas sets it to its pick radius every frame
@@ -197,6 +203,8 @@ class EditorState {
   // Closes the open interaction: one undo step when it changed more than the name.
   void end_interaction();
   void push_undo(sim::Blueprint old, bool replaces = false);
+  // Adds to turn_note what the edit from `before` (compiled to `was`) did to the turn of the mounts.
+  void note_turns(const sim::Blueprint& before, std::span<const sim::CompiledMount> was);
   // Rebuilds what is derived from the design (the compiled design, and the
   // revision the caches compare), with no comparison and no undo step; the
   // mounts keep the angles they are shown at. What a cancelled part drag

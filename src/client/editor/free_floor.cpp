@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <compare>
+#include <numbers>
 
 #include "client/editor/carried.hpp"
 #include "client/editor/editor_state.hpp"
@@ -45,6 +46,36 @@ std::vector<double> grid_steps(double lo, double hi) {
   return out;
 }
 
+// Every gun barrel of the vehicle at the angles its mount may take, one
+// outline per degree of the arc (both ends included), hull frame: together
+// they cover the floor the barrel passes over as the mount turns. A barrel a
+// metre long moves under 2 cm from one outline to the next, far less than
+// the smallest rack.
+std::vector<Corners> barrel_sweep(const sim::Vehicle& v) {
+  std::vector<Corners> out;
+  for (const sim::CompiledGun& g : v.guns) {
+    if (g.mount >= v.mounts.size()) continue;
+    const sim::CompiledMount& m = v.mounts[g.mount];
+    const sim::Traverse& t = m.traverse;
+    const double length = g.gun.barrel_length, half = g.gun.caliber * 0.8;
+    if (!(length > 0.0) || !(half > 0.0) || !std::isfinite(length) || !std::isfinite(half)) continue;
+    const double from = t.full_circle ? -std::numbers::pi : t.centre - std::max(t.room_neg, 0.0);
+    const double to = t.full_circle ? std::numbers::pi : t.centre + std::max(t.room_pos, 0.0);
+    const double span = to - from;
+    if (!std::isfinite(span)) continue;
+    const auto steps = static_cast<std::size_t>(std::clamp(std::ceil(span / sim::degree), 0.0, 360.0));
+    const Corners local{g.offset + Vec2{0.0, -half}.rotated(g.angle), g.offset + Vec2{length, -half}.rotated(g.angle),
+                        g.offset + Vec2{length, half}.rotated(g.angle), g.offset + Vec2{0.0, half}.rotated(g.angle)};
+    for (std::size_t k = 0; k <= steps; ++k) {
+      const double a = steps == 0 ? from : from + span * static_cast<double>(k) / static_cast<double>(steps);
+      Corners placed;
+      for (std::size_t i = 0; i < 4; ++i) placed[i] = m.pivot + local[i].rotated(a);
+      out.push_back(placed);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::vector<FreeSpot> EditorState::free_spots(double length, double width, Vec2 target) const {
@@ -67,6 +98,10 @@ std::vector<FreeSpot> EditorState::free_spots(double length, double width, Vec2 
   // ones proved and a turret gun never gets its rack.
   std::vector<std::pair<Vec2, double>> turning;
   for (const sim::CompiledMount& m : v.mounts) turning.emplace_back(m.pivot, m.radius);
+  // The barrels reach beyond those circles, over the floor ahead of the
+  // turret: a rack there cuts the arc the player cleared, so such a place is
+  // marked and tried only after every place clear of them.
+  const std::vector<Corners> barrels = barrel_sweep(v);
 
   double lo_x = v.outline[0].x, hi_x = v.outline[0].x, lo_y = v.outline[0].y, hi_y = v.outline[0].y;
   for (const Vec2& c : v.outline) {
@@ -99,7 +134,9 @@ std::vector<FreeSpot> EditorState::free_spots(double length, double width, Vec2 
               return !(sim::geom::point_convex_distance(t.first, outline) >= t.second);
             }))
           continue;
-        found.push_back({at, distance, angle});
+        const bool swept = std::ranges::any_of(
+            barrels, [&](const Corners& b) { return !(sim::geom::convex_separation(outline, b) > 0.0); });
+        found.push_back({at, distance, angle, swept});
       }
     }
   std::ranges::stable_sort(found, [](const FreeSpot& a, const FreeSpot& b) {
@@ -135,7 +172,10 @@ std::optional<RackFix> EditorState::rack_on_free_floor(std::span<const std::pair
   rack.name = names::fresh_in<sim::AmmoRack>(design.racks, "rack");
   rack.length = length;
   rack.width = width;
-  const std::vector<FreeSpot> spots = free_spots(length, width, target);
+  // Nearest first, but every place clear of the barrels' sweep before any
+  // under it: a rack under a barrel would cut the mount's arc.
+  std::vector<FreeSpot> spots = free_spots(length, width, target);
+  std::ranges::stable_partition(spots, [](const FreeSpot& s) { return !s.swept; });
   for (std::size_t i = 0; i < spots.size() && i < most_proofs; ++i) {
     rack.pos = spots[i].pos;
     rack.angle = spots[i].angle;

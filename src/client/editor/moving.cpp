@@ -193,6 +193,7 @@ bool EditorState::cancel_move() {
   if (drag_start) {
     sim::Blueprint back = std::move(*drag_start);
     drag_start.reset();
+    drag_mounts.reset();
     if (!part) {
       restore(std::move(back));
     } else {

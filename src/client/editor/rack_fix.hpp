@@ -119,11 +119,13 @@ struct RackFixes {
 };
 
 // A place a new rack could stand on free floor: its centre, its distance to
-// the breech it serves and its angle (0 or a quarter turn).
+// the breech it serves, its angle (0 or a quarter turn), and whether a gun
+// barrel passes over it as its mount turns through the arc it has now.
 struct FreeSpot {
   sim::Vec2 pos;
   double distance = 0.0;
   double angle = 0.0;
+  bool swept = false;
 
   bool operator==(const FreeSpot&) const = default;
 };

@@ -188,6 +188,7 @@ void EditorState::cancel_scale(const ScaleDrag& d) {
   if (drag_start) {
     sim::Blueprint back = std::move(*drag_start);
     drag_start.reset();
+    drag_mounts.reset();
     restore(std::move(back));
   }
   selection = d.selection;

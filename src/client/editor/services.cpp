@@ -13,6 +13,8 @@
 #include "sim/core/maths.hpp"
 #include "sim/core/angles.hpp"
 #include "sim/core/format.hpp"
+#include "sim/design/design.hpp"
+#include "sim/vehicle/vehicle.hpp"
 
 namespace client {
 
@@ -133,6 +135,66 @@ std::string describe_traverse(const sim::Traverse& t) {
   };
   return fmt::format("{}° left / {}° right ({}° total)", left_text, right_text,
                      sim::fixed(shown(left_text) + shown(right_text), decimals));
+}
+
+bool turns_less(const sim::Traverse& before, const sim::Traverse& after) {
+  if (before.blocked) return false;
+  if (after.blocked) return true;
+  if (before.full_circle) return !after.full_circle;
+  if (after.full_circle) return false;
+  // A change below the last shown decimal of a degree is no narrowing a
+  // player can see, and rounding in the sweep must not be called one.
+  constexpr double seen = 0.005 * sim::degree;
+  return after.room_neg < before.room_neg - seen || after.room_pos < before.room_pos - seen;
+}
+
+namespace {
+
+// The parts of `after` a turning mount can meet that the edit added or
+// moved, in words: "rack 'rack 2'", "the hull's armour".
+std::vector<std::string> changed_obstacles(const sim::Blueprint& before, const sim::Blueprint& after) {
+  std::vector<std::string> out;
+  const auto each = [&](const auto& was, const auto& now, const auto& words) {
+    for (std::size_t i = 0; i < now.size(); ++i)
+      if (i >= was.size() || !(was[i] == now[i])) out.push_back(words(i));
+  };
+  each(before.racks, after.racks, [&](std::size_t i) { return after.describe(sim::Content::rack(i)); });
+  each(before.scrap_bins, after.scrap_bins, [&](std::size_t i) { return after.describe(sim::Content::scrap_bin(i)); });
+  each(before.tanks, after.tanks, [&](std::size_t i) { return fmt::format("fuel tank {}", i + 1); });
+  each(before.engines, after.engines, [&](std::size_t i) { return fmt::format("engine {}", i + 1); });
+  each(before.medbays, after.medbays, [&](std::size_t i) { return fmt::format("med bay {}", i + 1); });
+  each(before.wheels, after.wheels, [&](std::size_t i) { return fmt::format("wheel {}", i + 1); });
+  each(before.arms, after.arms, [&](std::size_t i) { return fmt::format("loader arm {}", i + 1); });
+  if (!(before.lines == after.lines) || !(before.arcs == after.arcs) || !(before.paints == after.paints))
+    out.push_back("the hull's armour");
+  return out;
+}
+
+}  // namespace
+
+std::string narrowed_turns(const sim::Blueprint& before, std::span<const sim::CompiledMount> was,
+                           const sim::Blueprint& after, std::span<const sim::CompiledMount> now) {
+  std::vector<std::string> sentences;
+  std::optional<std::vector<std::string>> parts;  // worked once, when some mount turns less
+  for (std::size_t m = 0; m < now.size() && m < was.size(); ++m) {
+    const sim::CompiledMount& a = was[m];
+    const sim::CompiledMount& b = now[m];
+    if (a.name != b.name || !turns_less(a.traverse, b.traverse)) continue;
+    // An edit of the mount or its turret design answers for its own turn.
+    const bool own = m >= before.mounts.size() || m >= after.mounts.size() || !(before.mounts[m] == after.mounts[m]) ||
+                     !(before.turrets == after.turrets);
+    const std::string turn = b.traverse.blocked ? fmt::format("'{}' is now blocked at rest", b.name)
+                                                : fmt::format("'{}' now turns {}", b.name, describe_traverse(b.traverse));
+    if (!parts) parts = changed_obstacles(before, after);
+    if (own || parts->empty()) {
+      sentences.push_back(turn);
+    } else if (parts->size() == 1) {
+      sentences.push_back(fmt::format("{}: {} stands in its way", turn, parts->front()));
+    } else {
+      sentences.push_back(fmt::format("{}: {} stand in its way", turn, fmt::join(*parts, " or ")));
+    }
+  }
+  return fmt::format("{}", fmt::join(sentences, "; "));
 }
 
 }  // namespace editor

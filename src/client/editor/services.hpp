@@ -5,12 +5,15 @@
 // (save_shell, mount labels and angles, edit_mount, fix_issue).
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace sim {
 struct Traverse;
+struct Blueprint;
+struct CompiledMount;
 }
 
 namespace client::editor {
@@ -38,5 +41,16 @@ std::vector<DesignEntry> list_designs(const std::filesystem::path& folder);
 // "blocked at rest", "full circle", or "{}° left / {}° right ({}° total)"
 // in whole degrees, or in hundredths when the total is under a degree.
 std::string describe_traverse(const sim::Traverse& traverse);
+
+// Whether `after` lets a mount turn less far, either way, than `before` did.
+bool turns_less(const sim::Traverse& before, const sim::Traverse& after);
+
+// What an edit did to the turn of the mounts, for the status line: for every
+// mount it narrowed, "'main gun' now turns 90° left / 50° right: rack 'rack 2'
+// stands in its way" (the parts the edit added or moved that a turn can
+// meet), sentences joined by "; "; empty when no mount turns less. Mounts
+// are matched by index and name; an edit to the mount itself names no part.
+std::string narrowed_turns(const sim::Blueprint& before, std::span<const sim::CompiledMount> was,
+                           const sim::Blueprint& after, std::span<const sim::CompiledMount> now);
 
 }  // namespace client::editor

@@ -21,6 +21,7 @@
 #include "sim/crew/layout.hpp"
 #include "sim/fittings/drivetrain.hpp"
 #include "sim/nav/nav_grid.hpp"
+#include "sim/vehicle/barrels.hpp"
 #include "sim/vehicle/running.hpp"
 #include "sim/design/mount.hpp"
 #include "sim/unit/unit.hpp"
@@ -196,6 +197,36 @@ void unreachable_holes_alarm(const sim::Unit& u, std::vector<Alarm>& out) {
                    fmt::format("{}: they stay open", fmt::join(places, ", ")), AlarmLevel::Notice});
 }
 
+// The mount whose gun keeps a driver from the controls: he stands with
+// nowhere left to walk, and the barrel of a crewed turret (which takes the
+// hull floor under it from the crew) lies over his seat or across the way
+// to it at the angle the turret stands at now. None when no gun is in his
+// way, or he still walks.
+std::optional<std::size_t> gun_in_drivers_way(const sim::Unit& u, const sim::CrewMember& m) {
+  if (!m.path.empty() || !m.legs.empty()) return std::nullopt;
+  const sim::Vehicle& v = u.vehicle;
+  const sim::CrewLayout& layout = sim::crew::layout(v);
+  if (!layout.driver_spot) return std::nullopt;
+  const sim::Vec2 seat = *layout.driver_spot;
+  const std::vector<double> angles = u.mount_angles();
+  // Closer than this, the hull cell under a barrel is no floor to walk on.
+  constexpr double clear = 0.155;
+  for (std::size_t mount = 0; mount < v.mounts.size() && mount < angles.size(); ++mount) {
+    if (!layout.crewed_floor(mount)) continue;
+    for (const std::size_t g : v.mounts[mount].guns) {
+      const auto barrel = sim::crew::barrel_outline_at(v, g, angles[mount]);
+      if (!barrel) continue;
+      const double way = sim::geom::length(seat - m.pos);
+      const auto steps = static_cast<int>(std::clamp(std::ceil(way / 0.05), 1.0, 400.0));
+      for (int k = 0; k <= steps; ++k) {
+        const sim::Vec2 p = m.pos + (seat - m.pos) * (static_cast<double>(k) / steps);
+        if (sim::geom::point_convex_distance(p, *barrel) <= clear) return mount;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 void crew_alarms(const sim::Unit& u, std::vector<Alarm>& out) {
   if (u.is_knocked_out() || u.crew_members.empty() || u.crew == 0) return;
   const sim::Vehicle& v = u.vehicle;
@@ -214,7 +245,16 @@ void crew_alarms(const sim::Unit& u, std::vector<Alarm>& out) {
       // has one: a tracked vehicle on a broken track is held until the
       // crew mend it, the driver with them, whatever the keys say.
       const std::optional<std::string_view> demoted = u.drive_demotion();
-      if (coming) {
+      const auto driver = std::find_if(u.crew_members.begin(), u.crew_members.end(), [&](const sim::CrewMember& m) {
+        return living(m) && task_is<sim::Task::Drive>(m);
+      });
+      const std::optional<std::size_t> gun =
+          driver != u.crew_members.end() ? gun_in_drivers_way(u, *driver) : std::nullopt;
+      if (gun) {
+        out.push_back({"THE DRIVER CANNOT GET TO THE CONTROLS",
+                       fmt::format("the gun of '{}' blocks the driver's way: turn the turret", v.mounts[*gun].name),
+                       AlarmLevel::Critical});
+      } else if (coming) {
         out.push_back({"The driver is on his way to the controls", "the vehicle moves once he is there",
                        AlarmLevel::Notice});
       } else if (demoted && *demoted == "a track is broken: it cannot move") {

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
+#include <span>
 
 #include "sim/core/format.hpp"
 #include "sim/core/maths.hpp"
@@ -127,6 +129,29 @@ void CrewLayout::check(const Vehicle& v) {
   // all on an empty page, where there is no hull to stand in yet.
   const bool floorless = !open && hull.piece_count == 0;
   bool unfloored_station = false;
+
+  // The hull floor with each crewed turret alone standing at rest: its
+  // barrel over the floor takes the cells under it from the crew.
+  struct AtRest {
+    std::size_t mount = 0;
+    NavGrid grid;
+  };
+  std::vector<AtRest> at_rest;
+  for (const TurretFloor& f : floors) {
+    if (!f.crewed || f.mount >= v.mounts.size() || v.mounts[f.mount].guns.empty()) continue;
+    const std::vector<PosedFloor> posed = nav::turret_poses(std::span(&f, 1), v, {});
+    at_rest.push_back({f.mount, nav::masked_hull(hull, posed)});
+  }
+  // What the turret at rest does to cell c: 1 covers it, 2 cuts the floor
+  // piece it lies in into parts, 0 neither.
+  const auto cut_at = [&](const AtRest& r, std::size_t c) {
+    if (!r.grid.is_floor(c)) return 1;
+    for (std::size_t k = 0; k < hull.size() && k < r.grid.size(); ++k)
+      if (hull.is_floor(k) && hull.piece[k] == hull.piece[c] && r.grid.is_floor(k) && r.grid.piece[k] != r.grid.piece[c])
+        return 2;
+    return 0;
+  };
+
   for (std::uint32_t i = 0; i < stations.size(); ++i) {
     const LayoutStation& s = stations[i];
     const std::string n = crew::describe(s.role, v);
@@ -147,12 +172,36 @@ void CrewLayout::check(const Vehicle& v) {
             s.pos, 23);
       continue;
     }
+    // A crewed turret's barrel at rest may cover the seat, or cut the floor
+    // round it in two: he gets to it only from one side, or with the turret
+    // turned.
+    std::optional<std::size_t> barrel;
+    int cut = 0;
+    if (const std::size_t c = hull.nearest_floor(s.pos, 0.15); c != nav::NO_CELL && hull.is_floor(c))
+      for (const AtRest& r : at_rest)
+        if ((cut = cut_at(r, c)) != 0) {
+          barrel = r.mount;
+          break;
+        }
+    const std::string gun = barrel ? "the gun of '" + v.mounts[*barrel].name + "'" : std::string();
+    const std::string gun_words =
+        cut == 1 ? gun + " covers it at rest: he gets to it only with the turret turned"
+                 : gun + " at rest cuts the floor round it in two: from the other side he gets to it only with the "
+                         "turret turned";
+    bool said_barrel = false;
     if (s.design && !s.automatic) {
       for (const auto& [d, cs] : v.stations)
         if (d == *s.design) {
-          if (length(cs.pos - s.pos) > 1e-9)
-            add(i, station_of(n) + " is where a turret turns over the hull's floor: he sits beside it instead",
-                cs.pos, 23);
+          if (length(cs.pos - s.pos) > 1e-9) {
+            if (barrel)
+              add(i, station_of(n) + " is where a turret turns over the hull's floor: he sits beside it instead, but " +
+                         gun_words,
+                  cs.pos, 23);
+            else
+              add(i, station_of(n) + " is where a turret turns over the hull's floor: he sits beside it instead",
+                  cs.pos, 23);
+            said_barrel = barrel.has_value();
+          }
           break;
         }
       std::optional<std::size_t> hint_mount;
@@ -185,6 +234,8 @@ void CrewLayout::check(const Vehicle& v) {
         }
       }
     }
+    if (barrel && !said_barrel)
+      add(i, station_of(n) + ": " + gun_words, s.pos, 23);
     const std::size_t c = hull.nearest_floor(s.pos, 0.15);
     const bool on_piece = c != nav::NO_CELL && hull.is_floor(c);
     if (on_piece) {

@@ -1,10 +1,12 @@
 // Tended things, their shapes, and the solids the walking grids avoid.
 
 #include "sim/vehicle/thing.hpp"
+#include "sim/vehicle/barrels.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "sim/core/json.hpp"
 #include "sim/core/maths.hpp"
@@ -283,6 +285,14 @@ std::optional<std::array<Vec2, 4>> breech_outline(const Vehicle& v, std::size_t 
   const GunFrame f = gun_frame(v, gun);
   const double h = 1.5 * gun.gun.caliber, l = gun.gun.breech_length + gun.gun.recoil_length;
   return std::array<Vec2, 4>{f.at(-l, -h), f.at(0.0, -h), f.at(0.0, h), f.at(-l, h)};
+}
+
+std::optional<std::array<Vec2, 4>> barrel_outline_at(const Vehicle& v, std::size_t g, double angle) {
+  if (g >= v.guns.size() || v.guns[g].mount >= v.mounts.size()) return std::nullopt;
+  const CompiledGun& gun = v.guns[g];
+  const GunFrame f{v.mounts[gun.mount].pivot + gun.offset.rotated(angle), angle + gun.angle};
+  const double h = 0.8 * gun.gun.caliber, l = gun.gun.barrel_length;
+  return std::array<Vec2, 4>{f.at(0.0, -h), f.at(l, -h), f.at(l, h), f.at(0.0, h)};
 }
 
 }  // namespace crew

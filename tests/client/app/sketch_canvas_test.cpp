@@ -10,6 +10,7 @@
 #include <imgui_internal.h>
 
 #include "client/app/app.hpp"
+#include "client/editor/services.hpp"
 #include "client/sketch/sketch_info.hpp"
 #include "client/ui/scene.hpp"
 #include "client/windows/sketch_scenes.hpp"
@@ -244,16 +245,29 @@ TEST(SketchCanvas, ASizedHullGrowsAndShrinksWithWhatStandsOnItsWalls) {
     EXPECT_EQ(d.paints.size(), start.paints.size());
   };
 
+  // What the change of size did to the turret's turn follows the sentence
+  // when it narrowed it.
+  const auto with_turn = [&](const sim::Blueprint& before, const std::vector<sim::CompiledMount>& was,
+                             std::string said) {
+    const std::string turn = editor::narrowed_turns(before, was, a.editor.design, a.editor.compiled.vehicle.mounts);
+    return turn.empty() ? said : said + "; " + turn;
+  };
   const std::size_t steps = a.editor.undo_stack.size();
+  sim::Blueprint before = a.editor.design;
+  std::vector<sim::CompiledMount> was = a.editor.compiled.vehicle.mounts;
   type_length("7");
-  EXPECT_EQ(a.status,
-            "Dimension set to 7 m: 2 tracks, 1 door and 4 line ends follow the walls; 1 engine stays where it stood");
+  EXPECT_EQ(a.status, with_turn(before, was,
+                                "Dimension set to 7 m: 2 tracks, 1 door and 4 line ends follow the walls; 1 engine "
+                                "stays where it stood"));
   expect_walls_carried(7.0);
   EXPECT_EQ(a.editor.undo_stack.size(), steps + 1);
 
+  before = a.editor.design;
+  was = a.editor.compiled.vehicle.mounts;
   type_length("6");
-  EXPECT_EQ(a.status,
-            "Dimension set to 6 m: 2 tracks, 1 door and 4 line ends follow the walls; 1 engine stays where it stood");
+  EXPECT_EQ(a.status, with_turn(before, was,
+                                "Dimension set to 6 m: 2 tracks, 1 door and 4 line ends follow the walls; 1 engine "
+                                "stays where it stood"));
   expect_walls_carried(6.0);
   EXPECT_EQ(a.editor.undo_stack.size(), steps + 2);
   // The engine the rear wall came over is a problem the player was told of.

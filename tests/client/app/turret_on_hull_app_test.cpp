@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <numbers>
 #include <string>
+#include <fstream>
 
 #include <fmt/format.h>
 #include <imgui_internal.h>
@@ -25,10 +26,19 @@
 #include "sim/core/format.hpp"
 #include "client/windows/problems.hpp"
 #include "client/windows/problems_window.hpp"
+#include "client/windows/stores.hpp"
 #include "client/workplace/overlays.hpp"
 #include "sim/armour/blueprint.hpp"
 #include "sim/intake/design_file.hpp"
+#include "sim/vehicle/barrels.hpp"
 #include "sim/vehicle/vehicle.hpp"
+#include "sim/crew/layout.hpp"
+#include "sim/crew/turret_seats.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/unit/unit.hpp"
+#include "sim/world/world.hpp"
+#include "client/drive/drive_state.hpp"
+#include "client/hud/hud_frame.hpp"
 #include "tests/client/app/app_fixtures.hpp"
 #include "tests/client/platform/drawn_text.hpp"
 #include "tests/wait_until.hpp"
@@ -315,6 +325,170 @@ TEST(TurretOnHull, TheFixesAndTwoClearedPathsLeaveADesignAServerReads) {
   EXPECT_GE(std::min(turn.room_neg, turn.room_pos), 90.0 * degree - 1e-4);
   f.frame();
   EXPECT_FALSE(drew("too big to send to a server"));
+}
+
+
+// The rack the Problems window adds for the gun after its path was cleared
+// for a quarter turn either way, and the rack moved by its typed position:
+// whichever path narrows the turn, the status line says how far it now
+// turns and what is in its way.
+TEST(TurretOnHull, ARackAddedOrMovedNeverNarrowsTheTurnUnsaid) {
+  Turret f;
+  f.draw();
+  EditorState& e = f.e;
+  TavroselApp& a = f.a;
+  f.fix_at_rest();
+  f.clear(1.0);
+  f.clear(90.0);
+  const sim::Traverse cleared = e.compiled.vehicle.mounts[0].traverse;
+  ASSERT_TRUE(e.design.racks.empty());
+  // The Problems window's "Add a rack for it", clicked where it is drawn.
+  a.designer.windows.close("problems");
+  f.frame();
+  a.designer.windows.layout.windows["problems"].rect = {{380, 40, 600, 500}};
+  a.designer.windows.show("problems");
+  f.frame();
+  f.frame();
+  const auto label = drawn_text::find_glyphs(drawn_text::frame_glyphs(), "Add a rack for it");
+  ASSERT_TRUE(label) << "no rack fix offered";
+  const float x = (label->front().x0 + label->back().x1) * 0.5f, y = (label->front().y0 + label->front().y1) * 0.5f;
+  f.frame({client::PointerMove{x, y}});
+  f.frame({client::ButtonEvent{client::Button::Primary, true, {}}});
+  f.frame({client::ButtonEvent{client::Button::Primary, false, {}}});
+  f.frame();
+  ASSERT_EQ(e.design.racks.size(), 1u) << a.status;
+  // The hull is solid but for what the cuts opened, all of it under the
+  // barrel's quarter turns: no place is clear of the sweep, so the rack
+  // narrows the turn, and the status line says so after the fix's words.
+  const sim::Traverse& kept = e.compiled.vehicle.mounts[0].traverse;
+  ASSERT_TRUE(editor::turns_less(cleared, kept));
+  const std::string mount = e.compiled.vehicle.mounts[0].name;
+  EXPECT_TRUE(a.status.starts_with("Fixed: Add 'rack 1'")) << a.status;
+  EXPECT_TRUE(a.status.ends_with(fmt::format("; '{}' now turns {}: rack 'rack 1' stands in its way", mount,
+                                             editor::describe_traverse(kept))))
+      << a.status;
+
+  // Its position typed: further ahead, where the barrel meets it sooner.
+  const sim::Traverse first = kept;
+  auto place = windows::stores::store_place(e.design, client::StoreKind::Rack, 0);
+  ASSERT_TRUE(place);
+  place->pos = Vec2{1.2, -1.2};
+  ASSERT_TRUE(windows::stores::edit_store(e, client::StoreKind::Rack, 0, *place));
+  e.end_interaction();
+  f.frame();
+  const sim::Traverse& moved = e.compiled.vehicle.mounts[0].traverse;
+  ASSERT_TRUE(editor::turns_less(first, moved)) << editor::describe_traverse(moved);
+  EXPECT_EQ(a.status, fmt::format("'{}' {}: rack 'rack 1' stands in its way", mount,
+                                  moved.blocked ? "is now blocked at rest" : "now turns " + editor::describe_traverse(moved)));
+  // Undone, it turns as far as before the move, and the undo says nothing of a turn.
+  a.undo();
+  f.frame();
+  EXPECT_EQ(e.compiled.vehicle.mounts[0].traverse, first);
+  EXPECT_EQ(a.status.find("now turns"), std::string::npos) << a.status;
+}
+
+
+// The tank of the player's trial: the path cleared a quarter turn either
+// way, an engine and tracks, the crew seated by the game with the gunner
+// and loader in the turret, and the driver's seat where the game put it,
+// ahead of the turret just left of the barrel. The designer's note says the
+// barrel at rest cuts the floor round it in two. In the drive, a driver
+// right of the barrel with nowhere left to walk is told the gun blocks his
+// way and what to do, and only then; driven with the gun aside, he takes
+// his seat.
+TEST(TurretOnHull, TheGunThatKeepsTheDriverFromHisSeatIsNamedInTheDesignerAndTheDrive) {
+  Turret f;
+  f.draw();
+  EditorState& e = f.e;
+  f.fix_at_rest();
+  f.clear(1.0);
+  f.clear(90.0);
+  sim::Blueprint d = e.design;
+  sim::Engine engine;
+  engine.name = "engine";
+  engine.pos = {-2.2, 0.0};
+  engine.power = 300000.0;
+  d.engines.push_back(engine);
+  d.tracks.push_back(sim::Track{{-2.8, 2.3}, {2.8, 2.3}, 0.45});
+  d.tracks.push_back(sim::Track{{-2.8, -2.25}, {2.8, -2.25}, 0.45});
+  d.stations.clear();
+  sim::crew::auto_place_stations(d);
+  d = sim::contents::crewed_turrets(d, true);
+  for (sim::CrewStation& s : d.stations)
+    if (std::holds_alternative<sim::CrewRole::Driver>(s.role.value)) s.pos = {2.93, 0.22};
+  ASSERT_TRUE(e.commit(d));
+  const sim::Vehicle& v = e.compiled.vehicle;
+  const sim::CrewLayout& l = sim::crew::layout(v);
+  ASSERT_TRUE(l.crewed_floor(0)) << "the game seated nobody in the turret";
+  std::string notes;
+  for (const sim::CrewWarning& w : l.warnings) notes += w.issue.text + "\n";
+  EXPECT_NE(notes.find("the driver's station: the gun of '" + v.mounts[0].name +
+                       "' at rest cuts the floor round it in two: from the other side he gets to it only with the "
+                       "turret turned"),
+            std::string::npos)
+      << notes;
+
+  DriveState drive = DriveState::test_drive(v, std::nullopt);
+  sim::Unit& u = drive.world->units[drive.shown_unit()];
+  const std::string why = fmt::format("the gun of '{}' blocks the driver's way: turn the turret", v.mounts[0].name);
+  const auto told = [&] {
+    const std::vector<hud_plate::Alarm> alarms = hud::collect_alarms(drive);
+    return std::any_of(alarms.begin(), alarms.end(), [&](const hud_plate::Alarm& a) {
+      return a.title == "THE DRIVER CANNOT GET TO THE CONTROLS" && a.text == why;
+    });
+  };
+  const auto seated = [&] {
+    return std::any_of(u.crew_members.begin(), u.crew_members.end(), [&](const sim::CrewMember& c) {
+      return std::holds_alternative<sim::Task::Drive>(c.task.value) && u.at_post(c);
+    });
+  };
+  // W held, the driver right of the barrel with nowhere left to walk, the
+  // seat left of it: the gun ahead blocks his way, and the drive says so.
+  drive.forward = true;
+  drive.tick();
+  ASSERT_NE(u.controls.throttle, 0.0);
+  const auto driver = std::find_if(u.crew_members.begin(), u.crew_members.end(), [](const sim::CrewMember& c) {
+    return std::holds_alternative<sim::CrewRole::Driver>(c.role.value);
+  });
+  ASSERT_NE(driver, u.crew_members.end());
+  const auto stand = [&](sim::Vec2 at, double turret, bool walking) {
+    driver->pos = at;
+    driver->aboard.reset();
+    driver->task = sim::Task{sim::Task::Drive{}};
+    driver->goal = sim::crew::Goal{sim::crew::Goal::Point{*l.driver_spot}};
+    driver->path.clear();
+    driver->legs.clear();
+    if (walking) driver->path.push_back(*l.driver_spot);
+    u.mounts[0].angle = turret;
+  };
+  struct Case {
+    const char* what;
+    sim::Vec2 at;
+    double turret;
+    bool walking, blocked;
+  };
+  const Case cases[] = {
+      {"the gun ahead across his way", {1.5, -1.0}, 2.0 * degree, false, true},
+      {"the gun at rest across his way", {1.5, -1.0}, 0.0, false, true},
+      {"still walking round it", {1.5, -1.0}, 2.0 * degree, true, false},
+      {"the gun turned aside", {1.5, -1.0}, 80.0 * degree, false, false},
+      {"on the seat's side of it", {1.5, 1.0}, -30.0 * degree, false, false},
+  };
+  for (const Case& c : cases) {
+    stand(c.at, c.turret, c.walking);
+    EXPECT_EQ(told(), c.blocked) << c.what;
+    if (!c.blocked) {
+      const std::vector<hud_plate::Alarm> alarms = hud::collect_alarms(drive);
+      EXPECT_TRUE(std::any_of(alarms.begin(), alarms.end(), [](const hud_plate::Alarm& a) {
+        return a.title == "The driver is on his way to the controls";
+      })) << c.what;
+    }
+  }
+  // Driven on with the gun aimed aside, he takes his seat.
+  drive.aim = u.com() + sim::Vec2{40.0, 0.0}.rotated(u.pose.angle + 80.0 * degree);
+  for (int i = 0; i < 60 * 60 && !seated(); ++i) drive.tick();
+  EXPECT_TRUE(seated());
+  EXPECT_FALSE(told());
 }
 
 }  // namespace turret_on_hull_test

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <variant>
 
+#include "client/editor/editor_state.hpp"
+#include "client/editor/services.hpp"
 #include "sim/design/design.hpp"
 #include "sim/fittings/stores.hpp"
 #include "sim/design/samples.hpp"
@@ -45,6 +47,34 @@ TEST(FreeFloor, SpotsOnOpenFloorNearestFirst) {
   }
   // A rack bigger than the floor stands nowhere.
   EXPECT_TRUE(e.free_spots(12.0, 0.6, {0.0, 0.0}).empty());
+}
+
+// The rack offered stands clear of the barrel's sweep, so the turn stays as
+// it was; a place marked swept is one where the rack would narrow it.
+TEST(FreeFloor, ARackForAGunStandsClearOfItsBarrelsSweep) {
+  EditorState e(unstowed());
+  const sim::Traverse before = e.compiled.vehicle.mounts[0].traverse;
+  std::optional<RackFix> fix;
+  for (const sim::Issue& warning : e.compiled.vehicle.warnings)
+    for (const RackFix& f : e.fixes_for(warning))
+      if (std::holds_alternative<RackFix::AddRack>(f.value)) fix = f;
+  ASSERT_TRUE(fix);
+  const auto turn_with = [&](const sim::AmmoRack& rack) {
+    sim::Blueprint copy = e.design;
+    copy.racks.push_back(rack);
+    return copy.compile_vehicle().mounts[0].traverse;
+  };
+  const sim::AmmoRack& offered = std::get<RackFix::AddRack>(fix->value).rack;
+  EXPECT_FALSE(editor::turns_less(before, turn_with(offered)));
+  const std::vector<FreeSpot> spots = e.free_spots(offered.length, offered.width, rack_fix::breech_centre(e.compiled.vehicle, 0));
+  const auto swept = std::ranges::find_if(spots, &FreeSpot::swept);
+  ASSERT_NE(swept, spots.end()) << "no place under the barrel to compare";
+  sim::AmmoRack under = offered;
+  under.pos = swept->pos;
+  under.angle = swept->angle;
+  EXPECT_TRUE(editor::turns_less(before, turn_with(under)));
+  // Nearer the breech than the rack offered: the sweep, not the distance, set it aside.
+  EXPECT_LT(swept->distance, sim::geom::length(offered.pos - rack_fix::breech_centre(e.compiled.vehicle, 0)));
 }
 
 TEST(FreeFloor, ARackForGunsWithoutOne) {

@@ -139,5 +139,71 @@ TEST(FixIssue, OutOfRangeDoesNothing) {
   EXPECT_TRUE(e.undo_stack.empty());
 }
 
+
+TEST(NarrowedTurns, TurnsLessEitherWayOrLosingTheCircle) {
+  const auto arc = [](double neg, double pos) {
+    sim::Traverse t;
+    t.room_neg = neg * sim::degree;
+    t.room_pos = pos * sim::degree;
+    return t;
+  };
+  sim::Traverse circle;
+  circle.full_circle = true;
+  sim::Traverse held;
+  held.blocked = true;
+  struct Case {
+    sim::Traverse before, after;
+    bool less;
+  };
+  const Case cases[] = {
+      {arc(90, 90), arc(90, 90), false},  {arc(90, 90), arc(50, 90), true},  {arc(90, 90), arc(90, 33), true},
+      {arc(50, 90), arc(90, 90), false},  {arc(90, 90), held, true},         {held, arc(10, 10), false},
+      {held, held, false},                {circle, arc(179, 179), true},     {arc(10, 10), circle, false},
+      {circle, circle, false},            {arc(90, 90), arc(89.999, 90), false},  // under what the text shows
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(editor::turns_less(c.before, c.after), c.less)
+        << c.before.room_neg << " " << c.before.room_pos << " -> " << c.after.room_neg << " " << c.after.room_pos;
+}
+
+TEST(NarrowedTurns, NamesTheMountItsNewTurnAndThePartTheEditBrought) {
+  Blueprint before = test::with_mount({1.0, 0.0});
+  Blueprint after = before;
+  sim::AmmoRack rack;
+  rack.name = "rack 2";
+  rack.pos = {2.5, 0.0};
+  rack.length = 0.7;
+  rack.width = 0.6;
+  after.racks.push_back(rack);
+  sim::CompiledMount was, now;
+  was.name = now.name = "main gun";
+  was.traverse.room_neg = was.traverse.room_pos = 90.0 * sim::degree;
+  now.traverse = was.traverse;
+  now.traverse.room_neg = 50.0 * sim::degree;
+  const std::vector<sim::CompiledMount> a{was}, b{now};
+  EXPECT_EQ(editor::narrowed_turns(before, a, after, b),
+            "'main gun' now turns 90° left / 50° right (140° total): rack 'rack 2' stands in its way");
+  // Nothing narrowed, nothing said; a wider turn neither.
+  EXPECT_EQ(editor::narrowed_turns(before, a, after, a), "");
+  EXPECT_EQ(editor::narrowed_turns(after, b, before, a), "");
+  // Two parts moved: both named.
+  Blueprint both = after;
+  both.tanks.push_back(sim::FuelTank{});
+  EXPECT_EQ(editor::narrowed_turns(before, a, both, b),
+            "'main gun' now turns 90° left / 50° right (140° total): rack 'rack 2' or fuel tank 1 stand in its way");
+  // The mount's own edit names no part; a mount renamed is another mount.
+  Blueprint own = after;
+  own.mounts[0].rest_angle += 0.1;
+  EXPECT_EQ(editor::narrowed_turns(before, a, own, b), "'main gun' now turns 90° left / 50° right (140° total)");
+  std::vector<sim::CompiledMount> renamed = b;
+  renamed[0].name = "other";
+  EXPECT_EQ(editor::narrowed_turns(before, a, after, renamed), "");
+  // Held at rest.
+  std::vector<sim::CompiledMount> blocked = b;
+  blocked[0].traverse.blocked = true;
+  EXPECT_EQ(editor::narrowed_turns(before, a, after, blocked),
+            "'main gun' is now blocked at rest: rack 'rack 2' stands in its way");
+}
+
 }  // namespace
 }  // namespace client

@@ -1616,5 +1616,6 @@ TEST(HudFrame, ThePerfPieceDrawsAPlateForEachLine) {
   }
 }
 
+
 }  // namespace
 }  // namespace client::hud_frame_test
