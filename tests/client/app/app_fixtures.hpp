@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -54,6 +55,15 @@ inline client::KeyEvent release(client::Key key, client::Modifiers mods = {},
   client::KeyEvent e = press(key, mods, physical);
   e.down = false;
   return e;
+}
+
+// The prepared scene of that name to start the app in (a failure if the
+// name is none).
+inline client::app::Screenshot shown_scene(std::string_view name) {
+  client::app::Screenshot shot;
+  shot.scene = client::scenes::Scene::parse(name);
+  EXPECT_TRUE(shot.scene) << name;
+  return shot;
 }
 
 struct AppFrames {

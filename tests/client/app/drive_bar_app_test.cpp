@@ -13,14 +13,9 @@
 
 #include "client/platform/spots.hpp"
 
-namespace {
+using app_test::shown_scene;
 
-client::app::Screenshot shown_scene(std::string_view name) {
-  client::app::Screenshot shot;
-  shot.scene = client::scenes::Scene::parse(name);
-  EXPECT_TRUE(shot.scene) << name;
-  return shot;
-}
+namespace {
 
 // The strongest ink the top bar drew over the control of that label in the
 // last frame (0 to 255): the alpha of its text and frame.

@@ -18,14 +18,9 @@
 
 using app_test::AppFrames;
 
-namespace {
+using app_test::shown_scene;
 
-client::app::Screenshot shown_scene(std::string_view name) {
-  client::app::Screenshot shot;
-  shot.scene = client::scenes::Scene::parse(name);
-  EXPECT_TRUE(shot.scene) << name;
-  return shot;
-}
+namespace {
 
 struct Edges {
   float x0, y0, x1, y1;
@@ -262,6 +257,20 @@ TEST(OnDisplay, TheDesignersWindowsStayBelowATallerTopBar) {
   }
 }
 
+namespace {
+
+// The designer windows drawn in the last frame, back to front.
+std::vector<const ImGuiWindow*> designer_windows() {
+  std::vector<const ImGuiWindow*> out;
+  for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+    if (w->Active && !(w->Flags & ImGuiWindowFlags_ChildWindow) &&
+        std::string_view(w->Name).find("##designer_window_") != std::string_view::npos)
+      out.push_back(w);
+  return out;
+}
+
+}  // namespace
+
 // With Engines, Mounts and Problems open, the display shrunk from 1360 by
 // 820 to 1024 by 640: each window stands where the windows pass puts it on
 // the smaller canvas, as tall as the pass makes it, and none stands over
@@ -270,16 +279,8 @@ TEST(OnDisplay, AShrinkKeepsTheDesignersWindowsTitlesInSight) {
   AppFrames f;
   for (const std::string_view id : {"engines", "mounts", "problems"}) f.app->designer.windows.show(id);
   draw_frames(f, 20);
-  const auto shown = [] {
-    std::vector<const ImGuiWindow*> out;  // back to front
-    for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
-      if (w->Active && !(w->Flags & ImGuiWindowFlags_ChildWindow) &&
-          std::string_view(w->Name).find("##designer_window_") != std::string_view::npos)
-        out.push_back(w);
-    return out;
-  };
   const auto titles_in_sight = [&](std::string_view when) {
-    const std::vector<const ImGuiWindow*> windows = shown();
+    const std::vector<const ImGuiWindow*> windows = designer_windows();
     ASSERT_GE(windows.size(), 3u) << when;
     for (std::size_t i = 0; i < windows.size(); ++i)
       for (std::size_t j = i + 1; j < windows.size(); ++j) {
@@ -294,7 +295,7 @@ TEST(OnDisplay, AShrinkKeepsTheDesignersWindowsTitlesInSight) {
   };
   titles_in_sight("at 1360x820");
   std::map<std::string, Edges> before;
-  for (const ImGuiWindow* w : shown()) before[w->Name] = {w->Pos.x, w->Pos.y, w->Pos.x + w->Size.x, w->Pos.y + w->Size.y};
+  for (const ImGuiWindow* w : designer_windows()) before[w->Name] = {w->Pos.x, w->Pos.y, w->Pos.x + w->Size.x, w->Pos.y + w->Size.y};
   set_display(f, 1024, 640);
   draw_frames(f, 10);
   all_inside("design", 1024, 640);
@@ -302,7 +303,7 @@ TEST(OnDisplay, AShrinkKeepsTheDesignersWindowsTitlesInSight) {
   set_display(f, 1360, 820);
   draw_frames(f, 10);
   titles_in_sight("at 1360x820 again");
-  for (const ImGuiWindow* w : shown()) {
+  for (const ImGuiWindow* w : designer_windows()) {
     const Edges& a = before[w->Name];
     EXPECT_NEAR(w->Pos.y, a.y0, 1.0f) << w->Name;
     EXPECT_NEAR(w->Pos.y + w->Size.y, a.y1, 1.0f) << w->Name;
@@ -330,14 +331,6 @@ TEST(OnDisplay, AShrinkWithManyWindowsOpenKeepsEveryTitleAndBarInSight) {
     }
     f.app->bench->window_open = true;
     draw_frames(f, 20);
-    const auto designer_windows = [] {
-      std::vector<const ImGuiWindow*> out;  // back to front
-      for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
-        if (w->Active && !(w->Flags & ImGuiWindowFlags_ChildWindow) &&
-            std::string_view(w->Name).find("##designer_window_") != std::string_view::npos)
-          out.push_back(w);
-      return out;
-    };
     const auto check = [&](std::string_view at) {
       const std::string when = fmt::format("{} opened, at {}", opened, at);
       const std::vector<const ImGuiWindow*> windows = designer_windows();

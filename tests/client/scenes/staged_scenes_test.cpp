@@ -27,16 +27,11 @@
 #include "sim/world/world.hpp"
 
 using app_test::AppFrames;
+using app_test::shown_scene;
 using client::app::Mode;
 
 namespace {
 
-client::app::Screenshot staged(std::string_view name) {
-  client::app::Screenshot shot;
-  shot.scene = client::scenes::Scene::parse(name);
-  EXPECT_TRUE(shot.scene) << name;
-  return shot;
-}
 
 bool reads(const std::vector<drawn_text::Run>& runs, std::string_view part) {
   for (const drawn_text::Run& r : runs)
@@ -50,12 +45,12 @@ bool reads(const std::vector<drawn_text::Run>& runs, std::string_view part) {
 // whose rows pause it (after running it on) stand still.
 TEST(StagedScenes, OnlyTheRowsThatSaySoPauseTheAfterHitWorld) {
   for (const std::string_view name : {"range", "ammo", "fly-past", "tutorial-range"}) {
-    AppFrames f(staged(name));
+    AppFrames f(shown_scene(name));
     EXPECT_EQ(f.app->mode, Mode::Range) << name;
     EXPECT_FALSE(f.app->aftermath.paused) << name;
   }
   for (const std::string_view name : {"stores-range", "door-range-open"}) {
-    AppFrames f(staged(name));
+    AppFrames f(shown_scene(name));
     EXPECT_TRUE(f.app->aftermath.paused) << name;
   }
 }
@@ -86,7 +81,7 @@ TEST(StagedScenes, TheSideOfAVehicleIsThatOfItsTargetsBoxes) {
 // "stores-cookoff" stops stepping once a cook-off is pending and one that
 // went off still has fragments in flight; the picture is 3 frames later.
 TEST(StagedScenes, TheCookOffSceneWaitsForFragmentsInFlight) {
-  AppFrames f(staged("stores-cookoff"));
+  AppFrames f(shown_scene("stores-cookoff"));
   ASSERT_TRUE(f.app->drive);
   const client::DriveState& d = *f.app->drive;
   EXPECT_TRUE(d.paused);
@@ -103,7 +98,7 @@ TEST(StagedScenes, TheCookOffSceneWaitsForFragmentsInFlight) {
 // "stores-hud" turns the camera to the hulk while the script's drive goes on
 // at it, not firing, and ends paused.
 TEST(StagedScenes, TheStoresHudSceneWatchesTheHulk) {
-  AppFrames f(staged("stores-hud"));
+  AppFrames f(shown_scene("stores-hud"));
   ASSERT_TRUE(f.app->drive);
   const client::DriveState& d = *f.app->drive;
   std::optional<std::size_t> hulk;
@@ -121,7 +116,7 @@ TEST(StagedScenes, TheStoresHudSceneWatchesTheHulk) {
 // starts, and stops at the first seed whose shot damages a store: a store
 // hurt without catching fire counts.
 TEST(StagedScenes, TheStoresRangeSceneStopsAtTheFirstDamagedStore) {
-  AppFrames f(staged("stores-range"));
+  AppFrames f(shown_scene("stores-range"));
   const client::range::RangeState& range = f.app->range;
   EXPECT_TRUE(range.keep_damage);
   EXPECT_FALSE(range.new_seed);
@@ -158,7 +153,7 @@ TEST(StagedScenes, TheStatusLinesOfTheRows) {
   for (const Case& c : {Case{"gizmo", "Loaded sample: casemate tank"}, Case{"gizmo-gun", ""},
                         Case{"turret", "Editing the light turret through the right-hand (mirrored) mount"},
                         Case{"stores-rack-fix", "A rack with a round too big for it, a gun with nothing to fire"}}) {
-    AppFrames f(staged(c.scene));
+    AppFrames f(shown_scene(c.scene));
     EXPECT_EQ(f.app->status, c.status) << c.scene;
   }
 }
@@ -166,7 +161,7 @@ TEST(StagedScenes, TheStatusLinesOfTheRows) {
 // The career of the shell drawing's scenes is nobody's: saving it writes
 // nothing into the careers folder.
 TEST(StagedScenes, TheShellDrawingsCareerIsNeverWritten) {
-  AppFrames f(staged("shell-draw-career-bought"));
+  AppFrames f(shown_scene("shell-draw-career-bought"));
   client::CareerState& c = f.app->career;
   ASSERT_TRUE(c.current);
   EXPECT_TRUE(c.checks);
@@ -184,7 +179,7 @@ TEST(StagedScenes, ScrolledWindowsStartAtTheirRowsOffsets) {
                         Case{"stores-rack", "stores", 250}, Case{"stores-scrap", "stores", 330},
                         Case{"wheel-place", "engines", 330}, Case{"wheel-car", "engines", 560},
                         Case{"half-track", "engines", 330}, Case{"cost-rack", "stores", 560}}) {
-    AppFrames f(staged(c.scene));
+    AppFrames f(shown_scene(c.scene));
     const auto& scroll = f.app->designer.windows.scroll;
     ASSERT_TRUE(scroll) << c.scene;
     EXPECT_EQ(scroll->id, c.window) << c.scene;
@@ -215,7 +210,7 @@ TEST(StagedScenes, TheBuiltRoundsShareTheirCommonFigures) {
 // The rectangle scenes keep the view the design opens with.
 TEST(StagedScenes, TheRectangleScenesSetNoViewOfTheirOwn) {
   for (const std::string_view name : {"rect-drag", "rect-typed"}) {
-    AppFrames f(staged(name));
+    AppFrames f(shown_scene(name));
     EXPECT_FALSE(f.app->scene_fit_box) << name;
     EXPECT_EQ(f.app->editor.design.name, "boxy hull") << name;
   }
@@ -223,7 +218,7 @@ TEST(StagedScenes, TheRectangleScenesSetNoViewOfTheirOwn) {
 
 // A hit scene leaves the drive's view at the scale entering drive gave it.
 TEST(StagedScenes, AHitSceneKeepsTheDrivesViewScale) {
-  AppFrames f(staged("hit-pierce"));
+  AppFrames f(shown_scene("hit-pierce"));
   ASSERT_TRUE(f.app->drive);
   EXPECT_TRUE(f.app->drive->paused);
   EXPECT_EQ(f.app->view.ppm, 22.0);
@@ -234,7 +229,7 @@ TEST(StagedScenes, AHitSceneKeepsTheDrivesViewScale) {
 // pierce" only with a figure short of the plate it met and other than the
 // depth it reached.
 TEST(StagedScenes, AStoppedHitSaysHowFarItGot) {
-  AppFrames f(staged("hit-stopped"));
+  AppFrames f(shown_scene("hit-stopped"));
   for (int i = 0; i < 3; ++i) f.frame();
   ASSERT_TRUE(f.app->drive && f.app->drive->preview && f.app->drive->preview->current);
   const auto& hits = f.app->drive->preview->current->hits;
@@ -259,7 +254,7 @@ TEST(StagedScenes, AStoppedHitSaysHowFarItGot) {
 
 // The bug scenes' test drives go on running under the report window.
 TEST(StagedScenes, TheBugScenesDriveOn) {
-  AppFrames f(staged("bug-button"));
+  AppFrames f(shown_scene("bug-button"));
   ASSERT_TRUE(f.app->drive);
   EXPECT_FALSE(f.app->drive->paused);
   const std::uint64_t tick = f.app->drive->world->tick;
@@ -271,10 +266,10 @@ TEST(StagedScenes, TheBugScenesDriveOn) {
 // Every cost scene aims at Medium; "cost-over" at Light, as its status says.
 TEST(StagedScenes, TheCostScenesAimAtTheirBudgets) {
   for (const std::string_view name : {"cost-window", "cost-hover", "cost-ammo", "cost-rack"}) {
-    AppFrames f(staged(name));
+    AppFrames f(shown_scene(name));
     EXPECT_EQ(f.app->mp.remembered.design_budget, 40000u) << name;
   }
-  AppFrames f(staged("cost-over"));
+  AppFrames f(shown_scene("cost-over"));
   EXPECT_EQ(f.app->mp.remembered.design_budget, 20000u);
   EXPECT_EQ(f.app->status, "Aiming at Light: the casemate is over it");
 }
@@ -282,7 +277,7 @@ TEST(StagedScenes, TheCostScenesAimAtTheirBudgets) {
 // "shell-draw-career-menu" shows the Drawing's fuse menu open, its entries
 // the career has not researched marked with what lifts them.
 TEST(StagedScenes, TheCareerMenuSceneShowsItsLockMenuOpen) {
-  AppFrames f(staged("shell-draw-career-menu"));
+  AppFrames f(shown_scene("shell-draw-career-menu"));
   for (int i = 0; i < 3; ++i) f.frame();
   const std::vector<drawn_text::Run> runs = drawn_text::runs();
   EXPECT_TRUE(reads(runs, "impact fuse (nose)"));
@@ -292,7 +287,7 @@ TEST(StagedScenes, TheCareerMenuSceneShowsItsLockMenuOpen) {
 // "fog-rihour-close" centres the camera on the third mate; the view still
 // belongs to the player's unit.
 TEST(StagedScenes, TheCloseFogSceneAimsTheCameraAtTheThirdMate) {
-  AppFrames f(staged("fog-rihour-close"));
+  AppFrames f(shown_scene("fog-rihour-close"));
   ASSERT_TRUE(f.app->drive);
   const client::DriveState& d = *f.app->drive;
   EXPECT_EQ(d.camera_unit, 3u);
