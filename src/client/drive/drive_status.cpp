@@ -264,8 +264,13 @@ std::optional<std::string> drive::repair_line(const sim::RepairAccount& a, const
 std::string drive::leak_line(const sim::RepairAccount& a, std::size_t tank, bool resupplying) {
   using H = sim::RepairHold;
   const sim::RepairJobStatus* job = a.job(sim::Part{sim::Part::Tank{static_cast<std::uint32_t>(tank)}});
-  // Broken parts are seen to before a damaged tank.
-  if (!job) return a.crew == 0 ? "no crew to repair the tank" : "until the tank is repaired, after the broken parts";
+  // Broken parts are seen to before a damaged tank; with no scrap aboard
+  // (and none coming) neither is ever repaired.
+  if (!job) {
+    if (a.crew == 0) return "no crew to repair the tank";
+    if (!(a.scrap > 0) && !resupplying) return "no scrap aboard: the tank cannot be repaired";
+    return "until the tank is repaired, after the broken parts";
+  }
   switch (job->hold) {
     case H::None:
       return a.short_for_parts() && !resupplying ? "the crew are repairing the tank: not enough scrap"

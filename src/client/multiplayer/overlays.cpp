@@ -50,7 +50,7 @@ std::vector<hud_plate::BannerPart> ov_score_parts(const net::Client& c, const ne
   switch (s.settings.mode) {
     case net::Mode::FreeForAll: {
       if (mine) {
-        const std::size_t place = static_cast<std::size_t>(mine - rows.data()) + 1;
+        const std::size_t place = screens::shared_place(rows, static_cast<std::size_t>(mine - rows.data()));
         parts.push_back({fmt::format("You: {} kill{}, {} of {}", mine->score, mine->score == 1 ? "" : "s",
                                      place_text(place), rows.size()),
                          score});

@@ -217,6 +217,14 @@ std::string last_match_line(const net::Results& results);
 
 // "1st", "2nd", "3rd", "4th", "11th", "21st", "111th".
 std::string ordinal(std::size_t position);
+// The place of row i of a board sorted best first: players level on score
+// share the place of the first of them (1st, 1st, 3rd), as a draw is
+// decided by the score.
+template <class Row>
+std::size_t shared_place(const std::vector<Row>& rows, std::size_t i) {
+  while (i > 0 && i < rows.size() && rows[i - 1].score == rows[i].score) --i;
+  return i + 1;
+}
 std::string_view mode_words(net::Mode mode);
 // "{} on {}: {} after {}."; a boss battle's "{} on {}: {}.", whose times
 // the fight line gives.

@@ -874,7 +874,7 @@ void results_table(const net::Results& results, std::uint32_t me, const char* sa
   cells.reserve(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const BoardRow& r = rows[i];
-    cells.push_back({screens::ordinal(i + 1), r.bot ? fmt::format("{} (bot)", r.name) : r.name,
+    cells.push_back({screens::ordinal(screens::shared_place(rows, i)), r.bot ? fmt::format("{} (bot)", r.name) : r.name,
                      fmt::format("{}", r.kills), fmt::format("{}", r.deaths), fmt::format("{}", r.team_kills),
                      fmt::format("{}", r.score)});
   }

@@ -156,6 +156,8 @@ TEST(DriveStatus, ALeakSaysWhetherAnyoneWillRepairTheTank) {
       {true, H::NoCrew, 100, false, 0, "no crew to repair the tank"},
       {false, H::None, 100, false, 3, "until the tank is repaired, after the broken parts"},
       {false, H::None, 100, false, 0, "no crew to repair the tank"},
+      {false, H::None, 0, false, 3, "no scrap aboard: the tank cannot be repaired"},
+      {false, H::None, 0, true, 3, "until the tank is repaired, after the broken parts"},
   };
   for (const Case& c : cases) {
     sim::RepairAccount a;

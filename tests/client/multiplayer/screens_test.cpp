@@ -824,6 +824,21 @@ TEST(MatchPanel, DurationsAndTheLastMatchLine) {
 
 // ---- Results ----
 
+
+// Players level on score share the first place of them: a draw's players
+// read level on the results' table and the score line alike.
+TEST(Screens, PlayersLevelOnScoreShareTheirPlace) {
+  struct Row {
+    int score;
+  };
+  const std::vector<Row> rows{{3}, {1}, {1}, {0}, {0}, {0}};
+  std::vector<std::size_t> places;
+  for (std::size_t i = 0; i < rows.size(); ++i) places.push_back(screens::shared_place(rows, i));
+  EXPECT_EQ(places, (std::vector<std::size_t>{1, 2, 2, 4, 4, 4}));
+  const std::vector<Row> draw{{0}, {0}};
+  EXPECT_EQ(screens::shared_place(draw, 1), 1u);
+}
+
 TEST(ResultsWindow, PlacesOutcomeAndBossTable) {
   const std::vector<std::pair<std::size_t, std::string>> places = {
       {1, "1st"},   {2, "2nd"},   {3, "3rd"},   {4, "4th"},   {11, "11th"},  {12, "12th"},
