@@ -565,7 +565,13 @@ void automation_body(Context& c) {
   ui::widgets::tooltip(
       "Click point after point along the floor; double-click or Enter to finish, Backspace takes back a point, Esc "
       "cancels");
-  ImGui::SameLine();
+  // Delete beside them where it fits, else on a line of its own.
+  {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float delete_width = ImGui::CalcTextSize("Delete").x + 2.0f * style.FramePadding.x;
+    const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+    if (ImGui::GetItemRectMax().x + style.ItemSpacing.x + delete_width <= right) ImGui::SameLine();
+  }
   const auto focused_arm = auto_focused(e, FittingKind::Arm);
   const auto focused_rail = auto_focused(e, FittingKind::Rail);
   ImGui::BeginDisabled(!focused_arm && !focused_rail);

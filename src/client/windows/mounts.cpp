@@ -315,11 +315,15 @@ void mount_fields(Context& c, const MountView& v) {
           "hand it to the hull.");
       for (std::size_t i = 0; i < v.carries->items.size(); ++i) {
         const auto& [content, name] = v.carries->items[i];
-        const std::string text = fmt::format("  ○ {}##carried_{}", name, i);
+        // A long name is shortened to the window's width, and said whole
+        // on hover.
+        const std::string row = fmt::format("  ○ {}", name);
+        const std::string shown = ui::widgets::fitted_text(row, ImGui::GetContentRegionAvail().x);
+        const std::string text = fmt::format("{}##carried_{}", shown, i);
         ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(120 / 255.0f, 205 / 255.0f, 1.0f, 1.0f));
         const bool clicked = ImGui::Selectable(text.c_str(), false);
         ImGui::PopStyleColor();
-        ui::widgets::tooltip("Click to select it");
+        ui::widgets::tooltip(shown == row ? std::string("Click to select it") : fmt::format("{}: click to select it", name));
         if (clicked) {
           c.status = pick_content(e, content, name);
           c.tools.clear_pending();
