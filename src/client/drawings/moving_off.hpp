@@ -4,6 +4,8 @@
 // on, or too heavy for its engines to roll it off from a standstill, with
 // the power that would (sim::StandingStart holds the account).
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 namespace sim {
 struct Unit;
 struct Vehicle;
+struct World;
 }  // namespace sim
 
 namespace client::moving_off {
@@ -23,5 +26,19 @@ std::vector<std::string> reasons(const sim::Vehicle& vehicle);
 // power its engines give now and the mass it has now; none while it can,
 // and none without engines, power or running gear, which other lines tell.
 std::optional<std::string> stuck_line(const sim::Unit& unit);
+
+// Which way a running unit drives into something it cannot pass.
+enum class Blocked : std::uint8_t { Ahead, Behind };
+
+// The unit drives (its throttle open, ahead or astern) and all but stands
+// (under 1 km/h) against an obstacle, another vehicle or the map's edge that
+// way: a step that way would press into it. None while it can move off
+// otherwise, and none where its power, grip or engines are what hold it
+// (`stuck_line` and the alarms tell those).
+std::optional<Blocked> blocked(const sim::World& world, std::size_t unit);
+
+// The vehicle plate's line, with the keys to press: "Blocked ahead: back off
+// (S) or turn (A/D)".
+std::string blocked_line(Blocked way);
 
 }  // namespace client::moving_off

@@ -12,9 +12,12 @@ struct Unit;
 
 namespace client::scrap_ui {
 
-// "ENGINE OUT" with "crew repairing, about {} s" (level Critical), while no
-// engine can run and one is back within 60 s; none otherwise, and none for a
-// unit knocked out or without engines.
+// "ENGINE OUT" (level Critical), while no engine can run and the crew
+// could have one back within 60 s; none otherwise, and none for a unit
+// knocked out or without engines. The time is that of the hands on the
+// engine at their pace ("2 crew repairing, about 50 s"); with nobody on it
+// yet, why it waits and how long once every member left comes ("2 crew
+// left: about 50 s once the fire is out").
 std::optional<stores_ui::Alarm> engine_out_alarm(const sim::Unit& unit);
 
 }  // namespace client::scrap_ui

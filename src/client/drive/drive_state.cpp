@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "client/drawings/moving_off.hpp"
 #include "client/editor/compiled.hpp"
 #include "client/range/hit_preview.hpp"
 #include "client/recordings/drive_tape.hpp"
@@ -90,6 +91,20 @@ DriveState& DriveState::operator=(DriveState&& o) noexcept {
 }
 
 DriveState::~DriveState() { end_tape("left the drive"); }
+
+std::optional<moving_off::Blocked> DriveState::blocked() const {
+  const std::size_t unit = shown_unit();
+  const double now = world->time;
+  const std::optional<moving_off::Blocked> way = moving_off::blocked(*world, unit);
+  // A new unit, another way, time run back (a replay sought) or a frame
+  // that found it free starts the count again.
+  if (!way || !pressing_ || pressing_->unit != unit || pressing_->way != *way || now < pressing_->seen)
+    pressing_ = way ? std::optional<Pressing>(Pressing{unit, *way, now, now}) : std::nullopt;
+  else
+    pressing_->seen = now;
+  if (pressing_ && now - pressing_->since >= blocked_after_s) return pressing_->way;
+  return std::nullopt;
+}
 
 void DriveState::end_tape(std::string_view reason) noexcept {
   if (!tape) return;

@@ -43,6 +43,9 @@ struct Op;
 namespace client::hit_preview {
 struct HitPreview;
 }
+namespace client::moving_off {
+enum class Blocked : std::uint8_t;
+}
 
 namespace client {
 
@@ -94,6 +97,7 @@ class DriveState {
  public:
   // A tick is this long; at most this many run in one frame.
   static constexpr double tick_s = 1.0 / 60.0;
+  static constexpr double blocked_after_s = 1.0;  // a drive held against a block this long, the plate says so
   static constexpr int max_ticks_per_frame = 6;
   static constexpr std::uint64_t test_seed = 7;
 
@@ -215,8 +219,20 @@ class DriveState {
   std::vector<draw::WoundMark> wound_marks_of(std::size_t unit) const;
   std::vector<draw::WoundMark> wound_marks(std::size_t first, std::size_t last) const;
   std::vector<LogLine> log_lines() const;
+  // The way the shown unit has driven into what blocks it
+  // (`moving_off::blocked`) for a second of the world's time by now; none
+  // before. The frames that ask keep the count (a reading, kept across them).
+  std::optional<moving_off::Blocked> blocked() const;
 
  private:
+  struct Pressing {
+    std::size_t unit = 0;
+    moving_off::Blocked way{};
+    double since = 0.0;  // world time it began
+    double seen = 0.0;   // world time last asked
+  };
+  mutable std::optional<Pressing> pressing_;
+
   DriveState();
   // Writes down how the recording ended and drops it.
   void end_tape(std::string_view reason) noexcept;

@@ -135,7 +135,8 @@ std::vector<Target> off_view(const DriveState& drive, const ScreenRect& rect, co
 
 std::vector<std::optional<PointerPlace>> place_pointers(painter::Painter& painter, const ScreenRect& rect,
                                                         const WorldToScreen& view, std::span<const Target> targets,
-                                                        std::span<const labels::Box> keep_off) {
+                                                        std::span<const labels::Box> keep_off,
+                                                        std::span<const labels::Box> yielding) {
   std::vector<std::optional<PointerPlace>> out;
   out.reserve(targets.size());
   const Point centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
@@ -165,11 +166,10 @@ std::vector<std::optional<PointerPlace>> place_pointers(painter::Painter& painte
       if (shared) continue;
       enemy_tips.push_back(edge);
     }
-    const Point text = painter.text_size(pointer_text_size, t.text);
-    const float w = text.x + 2 * plate_margin, h = text.y + 2 * plate_margin;
     // The pointer with its tip at a point of the edge, its arrow pointing
-    // from there to the target.
-    const auto pointer_at = [&](Point tip) {
+    // from there to the target, its label of that size.
+    const auto pointer_at = [&](Point tip, Point text) {
+      const float w = text.x + 2 * plate_margin, h = text.y + 2 * plate_margin;
       const float ax = p.x - tip.x, ay = p.y - tip.y, al = std::hypot(ax, ay);
       const Point v = al > 0.0f ? Point{ax / al, ay / al} : u;
       PointerPlace place;
@@ -191,19 +191,41 @@ std::vector<std::optional<PointerPlace>> place_pointers(painter::Painter& painte
     // A pointer stays at the edge: where the plates stand on its place it
     // moves along the edge, the nearer way first, to the first free spot.
     const float start = perimeter_of(inner, edge);
-    for (float slide = 0.0f; slide <= most_slide && slide <= round / 2; slide += slide_step) {
-      bool placed = false;
-      for (const float sign : {1.0f, -1.0f}) {
-        if (slide == 0.0f && sign < 0) continue;
-        const PointerPlace place = pointer_at(on_perimeter(inner, start + sign * slide));
-        if (place.box.overlaps(middle) || overlaps_any(place.box, keep_off) || overlaps_any(place.box, taken)) continue;
-        taken.push_back(place.box);
-        out.back() = place;
-        placed = true;
-        break;
-      }
-      if (placed) break;
+    const auto search = [&](Point text, std::span<const labels::Box> avoid) -> std::optional<PointerPlace> {
+      for (float slide = 0.0f; slide <= most_slide && slide <= round / 2; slide += slide_step)
+        for (const float sign : {1.0f, -1.0f}) {
+          if (slide == 0.0f && sign < 0) continue;
+          const PointerPlace place = pointer_at(on_perimeter(inner, start + sign * slide), text);
+          if (!place.box.overlaps(middle) && !overlaps_any(place.box, avoid) && !overlaps_any(place.box, taken))
+            return place;
+        }
+      return std::nullopt;
+    };
+    const Point text = painter.text_size(pointer_text_size, t.text);
+    std::optional<PointerPlace> place = search(text, keep_off);
+    if (!place && t.kind != Target::Kind::Enemy) {
+      // The zone and the boss are never left out: the bare arrow with its
+      // distance where the whole label finds no room, then over a lesser
+      // plate of the display, and at last where the line leaves the view.
+      const Point bare = painter.text_size(pointer_text_size, t.distance);
+      std::vector<labels::Box> hard;
+      for (const labels::Box& b : keep_off)
+        if (std::find(yielding.begin(), yielding.end(), b) == yielding.end()) hard.push_back(b);
+      const auto marked = [](std::optional<PointerPlace> found, bool is_bare, bool over) {
+        if (found) {
+          found->bare = is_bare;
+          found->over = over;
+        }
+        return found;
+      };
+      place = marked(search(bare, keep_off), true, false);
+      if (!place) place = marked(search(text, hard), false, true);
+      if (!place) place = marked(search(bare, hard), true, true);
+      if (!place) place = marked(pointer_at(edge, bare), true, true);
     }
+    if (!place) continue;
+    taken.push_back(place->box);
+    out.back() = *place;
   }
   return out;
 }

@@ -54,6 +54,8 @@ struct PointerPlace {
   std::array<painter::Point, 3> arrow;  // the tip first
   labels::Box label;                    // the label's plate
   labels::Box box;
+  bool bare = false;  // its label the distance alone ("163 m"), where the whole found no room
+  bool over = false;  // it stands over a plate of the display, and is drawn over it
 };
 
 // Where each target's pointer stands, in the targets' order: its tip at the
@@ -62,12 +64,16 @@ struct PointerPlace {
 // half the view's longer side, until the pointer lies on no box of
 // `keep_off` (the display's plates, the windows over the view, the units on
 // it) and on no pointer before it, its arrow pointing from where it stands
-// to the target; none where that finds no room, and none for an enemy whose
+// to the target; for an enemy none where that finds no room, and none whose
 // tip would stand within 28 points of a nearer enemy's (that one points the
-// way for both).
+// way for both). The zone and the boss are always pointed at: where the
+// whole label finds no room, the bare arrow with its distance; else over
+// a box of `yielding` (the lesser plates of the display, among `keep_off`),
+// whole or bare; else bare where the line leaves the view.
 std::vector<std::optional<PointerPlace>> place_pointers(painter::Painter& painter, const ScreenRect& rect,
                                                         const WorldToScreen& view, std::span<const Target> targets,
-                                                        std::span<const labels::Box> keep_off);
+                                                        std::span<const labels::Box> keep_off,
+                                                        std::span<const labels::Box> yielding = {});
 
 // The text size of a pointer's label.
 inline constexpr float pointer_text_size = 12.0f;

@@ -531,25 +531,38 @@ std::optional<std::string> arc_note_of(const sim::Unit& u, std::span<const Beari
 
 // A pointer at the view's edge for each target off it, off the plates and
 // windows over the view (the board's boxes kept clear), the units on it and
-// each other; the names set apart on the board keep off the pointers.
+// each other; the names set apart on the board keep off the pointers. The
+// zone's and the boss's, which are never left out, may stand over a lesser
+// plate of the display (one the board does not hold), and are then drawn
+// over it once the display is painted.
 void draw_pointers(Painter& p, const WorldFrame& f) {
   const std::vector<Target> targets = off_view(f.drive, f.rect, f.view);
   if (targets.empty()) return;
-  std::vector<labels::Box> keep_off;
-  if (const labels::Board* board = p.board()) keep_off.assign(board->kept_clear().begin(), board->kept_clear().end());
+  std::vector<labels::Box> keep_off, yielding;
+  labels::Board* const board = p.board();
+  if (board) {
+    keep_off.assign(board->kept_clear().begin(), board->kept_clear().end());
+    for (const labels::Box& c : board->covers())
+      if (std::ranges::find(board->holds(), c) == board->holds().end()) yielding.push_back(c);
+  }
   for (std::size_t i = 0; i < f.world.units.size(); ++i) {
     if (!f.visible[i]) continue;
     const ScreenRect b = unit_screen_box(f.world.units[i], f.view);
     if (b.left <= b.right && b.top <= b.bottom) keep_off.push_back(labels::Box{b.left, b.top, b.right, b.bottom}.grown(4.0f));
   }
-  const std::vector<std::optional<PointerPlace>> places = place_pointers(p, f.rect, f.view, targets, keep_off);
+  const std::vector<std::optional<PointerPlace>> places = place_pointers(p, f.rect, f.view, targets, keep_off, yielding);
   for (std::size_t i = 0; i < places.size(); ++i) {
     if (!places[i]) continue;
-    const PointerPlace& at = *places[i];
-    const Target& t = targets[i];
-    p.polygon(at.arrow, t.colour, {1.0f, Rgba{0, 0, 0, 200}});
-    p.fill_rect({at.label.x0, at.label.y0}, {at.label.x1, at.label.y1}, 3.0f, Rgba{0, 0, 0, 190});
-    p.text(at.label.centre(), {Across::Centre, Down::Centre}, pointer_text_size, t.colour, t.text);
+    const PointerPlace at = *places[i];
+    const Rgba colour = targets[i].colour;
+    std::string text = at.bare ? targets[i].distance : targets[i].text;
+    const auto paint = [at, colour, text = std::move(text)](Painter& q) {
+      q.polygon(at.arrow, colour, {1.0f, Rgba{0, 0, 0, 200}});
+      q.fill_rect({at.label.x0, at.label.y0}, {at.label.x1, at.label.y1}, 3.0f, Rgba{0, 0, 0, 190});
+      q.text(at.label.centre(), {Across::Centre, Down::Centre}, pointer_text_size, colour, text);
+    };
+    if (at.over && board) board->on_top(paint);
+    else paint(p);
     labels::keep_clear(p, at.box);
   }
 }

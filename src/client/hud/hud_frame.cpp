@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "client/drawings/draw.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/drive/world_view.hpp"
+#include "client/platform/labels.hpp"
 #include "client/ui/perf.hpp"
 #include "sim/world/world.hpp"
 
@@ -178,6 +180,12 @@ std::optional<Rect> zone_kept_clear(const Rect& screen, const DriveState& drive,
   const sim::Zone& z = drive.world->scenario->zone;
   const painter::Point c = world.to_screen(z.pos);
   const float r = world.length(z.radius);
+  // A ring the view lies inside draws no line and no name on it: nothing
+  // there to keep clear.
+  const auto within = [&](float x, float y) { return std::hypot(x - c.x, y - c.y) <= r; };
+  if (within(screen.left, screen.top) && within(screen.right, screen.top) && within(screen.left, screen.bottom) &&
+      within(screen.right, screen.bottom))
+    return std::nullopt;
   return kept_box(screen, {c.x - r, c.y - r, c.x + r, c.y + r});
 }
 
@@ -226,10 +234,14 @@ LaidOut lay_out_hud(Painter& painter, const Rect& screen, const DriveState& driv
   }
   NOTICE.widest = hud_layout::zone(screen, Anchor::Top).width();
   NOTICE.at.reset();
-  for (const hud_layout::Placed& e : used) {
+  labels::Board* const board = painter.board();
+  for (std::size_t i = 0; i < used.size(); ++i) {
+    const hud_layout::Placed& e = used[i];
     if (e.form == Form::Hidden) continue;
     if (e.name == "notice") NOTICE.at = e.rect;
     LAID_OUT.push_back(e.rect);
+    // What the player must always see keeps even the pointers off it.
+    if (board && wants[i].kept) board->hold({e.rect.left, e.rect.top, e.rect.right, e.rect.bottom});
   }
   time_stage(timed, start);
   return {std::move(pieces), std::move(used)};

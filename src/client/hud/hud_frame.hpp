@@ -127,7 +127,8 @@ std::vector<Rect> units_kept_clear(const Rect& screen, const DriveState& drive, 
 // The zone's ring of a battle with rules, kept clear the same way (the
 // rules make it known to everyone): a wide ring round its centre, as large
 // as the middle of the screen, where its line and name stand when the zone
-// lies to one side; none without rules.
+// lies to one side; none without rules, and none while the view lies
+// inside the ring, which then draws nothing on it.
 std::optional<Rect> zone_kept_clear(const Rect& screen, const DriveState& drive, const draw::ScreenMap& world);
 // Builds, sorts and lays out; with the world's place on the screen, the
 // plates keep off the units of `units_kept_clear` and the zone's ring.

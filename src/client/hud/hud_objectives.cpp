@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
@@ -33,6 +35,9 @@ namespace {
 struct ObjectiveLine {
   std::string text;
   Rgba colour;
+  // Said in every form of the plate: the time, the lives, where the zone,
+  // the boss or the enemy lies, being out.
+  bool kept = false;
 };
 
 Rgba objective_colour(std::uint8_t level) {
@@ -44,17 +49,26 @@ Rgba objective_colour(std::uint8_t level) {
 using net::match_clock::whole_seconds;
 std::string clock_of(double s) { return net::match_clock::text_of(s); }
 
-// The zone's way from the shown unit, while the zone lies off the view: as
-// its pointer at the view's edge reads it.
-std::string zone_way(const drive_ui::Target& zone) { return fmt::format("Zone {} {}", zone.distance, zone.compass); }
+// The way from the shown unit to what lies off the view, as its pointer
+// at the view's edge reads it: "Zone 216 m north-east", "Boss 163 m north".
+std::string way_of(std::string_view what, const drive_ui::Target& t) {
+  return fmt::format("{} {} {}", what, t.distance, t.compass);
+}
+
+// Where the zone and the boss lie while they are off the view.
+struct Away {
+  std::optional<drive_ui::Target> zone, boss;
+};
 
 std::vector<ObjectiveLine> objective_lines(const sim::World& world, const sim::Scenario& sc, std::uint8_t team,
-                                           std::size_t shown, const drive_ui::Target* zone_away) {
+                                           std::size_t shown, const Away& away) {
   std::vector<ObjectiveLine> out;
   const double t = world.time;
-  const auto add = [&](std::string text, std::uint8_t level) { out.push_back({std::move(text), objective_colour(level)}); };
+  const auto add = [&](std::string text, std::uint8_t level, bool kept = false) {
+    out.push_back({std::move(text), objective_colour(level), kept});
+  };
   const auto where = [&] {
-    if (zone_away) add(zone_way(*zone_away), 0);
+    if (away.zone) add(way_of("Zone", *away.zone), 0, true);
   };
   const auto zone_line = [&] {
     auto [text, level] = sc.zone_line(team);
@@ -62,15 +76,15 @@ std::vector<ObjectiveLine> objective_lines(const sim::World& world, const sim::S
     where();
   };
   const auto lives_line = [&](std::uint32_t lives) {
-    if (team == 0 && !sc.single_life) add(fmt::format("Lives left: {}", lives), lives == 0 ? 3 : 0);
+    if (team == 0 && !sc.single_life) add(fmt::format("Lives left: {}", lives), lives == 0 ? 3 : 0, true);
   };
   if (const sim::WaveDefence* w = sc.rules.wave_defence()) {
     out.push_back({"Wave defence", hud_plate::muted});
     const std::string suffix = w->settings.waves > 0 ? fmt::format(" of {}", w->settings.waves) : " (endless)";
     if (const auto* b = std::get_if<sim::WavePhase::BuildUp>(&w->phase.value)) {
-      add(fmt::format("First wave in {} s", whole_seconds(b->until - t)), 2);
+      add(fmt::format("First wave in {} s", whole_seconds(b->until - t)), 2, true);
     } else if (const auto* wave = std::get_if<sim::WavePhase::Wave>(&w->phase.value)) {
-      add(fmt::format("Wave {}{}", w->wave, suffix), 0);
+      add(fmt::format("Wave {}{}", w->wave, suffix), 0, true);
       std::uint32_t left = w->wave_size;
       if (!(t - wave->started < 3.0)) {
         left = 0;
@@ -79,11 +93,11 @@ std::vector<ObjectiveLine> objective_lines(const sim::World& world, const sim::S
       add(fmt::format("Raiders left: {}", left), left == 0 ? 1 : 0);
       if (w->hunting && left > 0) add("Last raiders located: hunt them down", 2);
     } else if (const auto* br = std::get_if<sim::WavePhase::Breather>(&w->phase.value)) {
-      add(fmt::format("Wave {}{} beaten", w->wave, suffix), 1);
-      add(fmt::format("Next wave in {} s", whole_seconds(br->until - t)), 2);
+      add(fmt::format("Wave {}{} beaten", w->wave, suffix), 1, true);
+      add(fmt::format("Next wave in {} s", whole_seconds(br->until - t)), 2, true);
     }
     if (w->lost_at) {
-      add(fmt::format("Zone LOST: retake it within {} s!", whole_seconds(*w->lost_at + 20 - t)), 3);
+      add(fmt::format("Zone LOST: retake it within {} s!", whole_seconds(*w->lost_at + 20 - t)), 3, true);
       where();
     } else {
       zone_line();
@@ -92,19 +106,20 @@ std::vector<ObjectiveLine> objective_lines(const sim::World& world, const sim::S
   } else if (const sim::AttackDefence* a = sc.rules.attack_defence()) {
     out.push_back({"Attack and defence", hud_plate::muted});
     const std::uint8_t attackers = a->settings.attackers != 0 ? 1 : 0;
-    add(team == attackers ? "Attack: take the zone" : team == 1 - attackers ? "Defend the zone" : "Attack and defence", 0);
+    add(team == attackers ? "Attack: take the zone" : team == 1 - attackers ? "Defend the zone" : "Attack and defence", 0,
+        true);
     if (a->overtime) {
-      add("OVERTIME", 3);
+      add("OVERTIME", 3, true);
     } else {
       const double left = sc.started + a->settings.time_limit - t;
-      add(fmt::format("Time left {}", clock_of(left)), left < 60 ? 2 : 0);
+      add(fmt::format("Time left {}", clock_of(left)), left < 60 ? 2 : 0, true);
     }
     zone_line();
   } else if (const sim::BossBattle* b = sc.rules.boss_battle()) {
     out.push_back({"Boss battle", hud_plate::muted});
     const std::string& name = b->settings.name;
     if (const auto* up = std::get_if<sim::BossPhase::BuildUp>(&b->phase.value)) {
-      add(fmt::format("The {} comes in {} s", name, whole_seconds(up->until - t)), 2);
+      add(fmt::format("The {} comes in {} s", name, whole_seconds(up->until - t)), 2, true);
     } else if (const auto* fight = std::get_if<sim::BossPhase::Fight>(&b->phase.value)) {
       const sim::BossStatus& s = b->status;
       if (!s.mounts.empty()) {
@@ -121,18 +136,19 @@ std::vector<ObjectiveLine> objective_lines(const sim::World& world, const sim::S
       }
       if (b->settings.time_limit > 0) {
         const double left = fight->started + b->settings.time_limit - t;
-        add(fmt::format("Time left {}", clock_of(left)), left < 60 ? 2 : 0);
+        add(fmt::format("Time left {}", clock_of(left)), left < 60 ? 2 : 0, true);
       } else {
-        add(fmt::format("Time {}", clock_of(t - fight->started)), 0);
+        add(fmt::format("Time {}", clock_of(t - fight->started)), 0, true);
       }
     }
     lives_line(b->lives);
+    if (away.boss) add(way_of("Boss", *away.boss), 0, true);
   }
   if (!sc.outcome && shown < sc.units.size() && !sc.units[shown].in_fight) {
     const sim::Tracked& me = sc.units[shown];
-    if (me.waiting) out.push_back({"You are out: back when this wave is beaten", hud_plate::amber});
+    if (me.waiting) out.push_back({"You are out: back when this wave is beaten", hud_plate::amber, true});
     else if (me.respawn_at && *me.respawn_at > t)
-      out.push_back({fmt::format("You are out: back in {} s", whole_seconds(*me.respawn_at - t)), hud_plate::amber});
+      out.push_back({fmt::format("You are out: back in {} s", whole_seconds(*me.respawn_at - t)), hud_plate::amber, true});
   }
   return out;
 }
@@ -291,34 +307,45 @@ std::vector<ObjectiveLine> goal_lines(const DriveState& drive, const Rect& scree
   const auto add = [&](std::string text, std::uint8_t level) { out.push_back({std::move(text), objective_colour(level)}); };
   out.push_back({drive.goal->title, hud_plate::muted});
   add(drive.goal->objective, 0);
+  out.back().kept = true;
   const std::uint8_t own = drive.own_side();
   std::size_t left = 0;
   for (const sim::Unit& u : drive.world->units) left += u.team != own && !u.cleared && !u.is_knocked_out() ? 1 : 0;
   add(fmt::format("Enemies left: {}", left), left == 0 ? 1 : 0);
+  out.back().kept = true;
   if (view)
     for (const drive_ui::Target& t : drive_ui::off_view(drive, screen, *view))
       if (t.kind == drive_ui::Target::Kind::Enemy) {
-        add(fmt::format("Enemy {} {}", t.distance, t.compass), 0);
+        add(way_of("Enemy", t), 0);
+        out.back().kept = true;
         break;
       }
   return out;
 }
 
 // The objective plate of these lines, with the zone's capture bar while a
-// capture is under way.
+// capture is under way. The player must always see it: it is never hidden,
+// and its small form keeps the lines said in every form (the first after
+// the title where none is).
 Piece objective_plate(Painter& painter, std::vector<ObjectiveLine> lines, std::optional<double> progress, bool ours) {
   Piece objective;
   objective.want.name = "objective";
   objective.want.anchor = Anchor::Top;
   objective.want.priority = 85;
+  objective.want.kept = true;
   objective.order = 0;
-  float widest = 0;
-  for (const ObjectiveLine& l : lines) widest = std::max(widest, hud_plate::text_width(painter, l.text, 15));
-  objective.want.offer(Form::Full, {20 + widest, static_cast<float>(lines.size()) * 19 + 10});
+  const auto size_of = [&](const std::vector<ObjectiveLine>& shown) {
+    float widest = 0;
+    for (const ObjectiveLine& l : shown) widest = std::max(widest, hud_plate::text_width(painter, l.text, 15));
+    return hud_layout::Size{20 + widest, static_cast<float>(shown.size()) * 19 + 10};
+  };
+  objective.want.offer(Form::Full, size_of(lines));
   std::vector<ObjectiveLine> compact;
   if (lines.size() >= 2) {
-    compact.push_back(lines[1]);
-    objective.want.offer(Form::Small, {20 + hud_plate::text_width(painter, lines[1].text, 15), 29});
+    for (std::size_t i = 1; i < lines.size(); ++i)
+      if (lines[i].kept) compact.push_back(lines[i]);
+    if (compact.empty()) compact.push_back(lines[1]);
+    objective.want.offer(Form::Small, size_of(compact));
   }
   objective.paint = [lines = std::move(lines), compact = std::move(compact), progress, ours](Painter& p, const Rect& r,
                                                                                            Form form) {
@@ -346,9 +373,13 @@ std::vector<Piece> objective_pieces(Painter& painter, const DriveState& drive, c
   }
   const sim::Scenario& sc = *world.scenario;
   const std::uint8_t team = drive.viewing_team().value_or(drive.own_side());
-  const std::optional<drive_ui::Target> zone_away = view ? drive_ui::zone_off_view(drive, screen, *view) : std::nullopt;
-  std::vector<ObjectiveLine> lines =
-      objective_lines(world, sc, team, drive.shown_unit(), zone_away ? &*zone_away : nullptr);
+  Away away;
+  if (view)
+    for (drive_ui::Target& t : drive_ui::off_view(drive, screen, *view)) {
+      if (t.kind == drive_ui::Target::Kind::Zone) away.zone = std::move(t);
+      else if (t.kind == drive_ui::Target::Kind::Boss) away.boss = std::move(t);
+    }
+  std::vector<ObjectiveLine> lines = objective_lines(world, sc, team, drive.shown_unit(), away);
   const std::optional<double> progress =
       sc.zone.capturing && sc.zone.progress > 0 ? std::optional<double>(sc.zone.progress) : std::nullopt;
   out.push_back(objective_plate(painter, std::move(lines), progress, sc.zone.capturing == team));

@@ -169,8 +169,16 @@ Piece vehicle_plate(Painter& painter, const DriveState& drive, const sim::Unit& 
     full.push_back(text_row(*stuck, red));
     medium.push_back(text_row(*stuck, red));
   }
+  // Why it stands with a drive key held: in its way, in every form, as the
+  // speed alone read "+0 km/h" with nothing to say why.
+  float wf = 290.0f;
+  if (const std::optional<moving_off::Blocked> way = drive.blocked()) {
+    const Row line = text_row(moving_off::blocked_line(*way), amber);
+    for (Rows* rows : {&full, &medium, &small}) rows->push_back(line);
+    wf = std::max(wf, hud_plate::rows_width(painter, std::span(&line, 1), 150));
+  }
   const float wm = hud_plate::rows_width(painter, medium, 150), ws = hud_plate::rows_width(painter, small, 150);
-  return Piece::plate("vehicle", Anchor::TopLeft, 55, 0, std::pair{std::move(full), 290.0f},
+  return Piece::plate("vehicle", Anchor::TopLeft, 55, 0, std::pair{std::move(full), wf},
                       std::pair{std::move(medium), wm}, std::pair{std::move(small), ws});
 }
 

@@ -7,8 +7,40 @@
 
 #include "client/drawings/doors_ui.hpp"
 #include "sim/core/utf8.hpp"
+#include "sim/scenario/returns.hpp"
+#include "sim/world/world.hpp"
 
 namespace client {
+
+std::string give_up_prompt(bool career, const sim::World& world, std::optional<std::size_t> unit) {
+  constexpr std::string_view press = "Press R again to abandon this vehicle";
+  if (career) return fmt::format("{} (your only one: you will watch the rest of the mission)", press);
+  const auto said = [&](std::string_view what) { return fmt::format("{} ({})", press, what); };
+  const std::string_view usual = "it counts as a death; you get a new one 5 s later";
+  if (!world.scenario || !unit || *unit >= world.scenario->units.size()) return said(usual);
+  const sim::Scenario& sc = *world.scenario;
+  const sim::Tracked& me = sc.units[*unit];
+  const bool defender = me.team == 0;
+  const bool one_life = me.human && sc.single_life;
+  // As the rules decide who comes back: a lost single life never does, nor
+  // a boss battle's defender once the lives are spent; a wave defence's
+  // player with none left waits for the wave's end.
+  const sim::WaveDefence* wave = sc.rules.wave_defence();
+  const sim::BossBattle* boss = sc.rules.boss_battle();
+  const bool in_wave = wave && std::holds_alternative<sim::WavePhase::Wave>(wave->phase.value);
+  bool never = false;
+  if (boss) never = defender && (boss->lives == 0 || one_life);
+  else if (wave) never = defender && one_life;
+  else never = one_life;
+  if (never) {
+    const bool ends = (boss || wave) && defender && sim::scenario::only_defender_left(sc.units, *unit, world.time);
+    return said(fmt::format("{}: {}", one_life ? "your only one" : "no lives left",
+                            ends ? "this ends the battle" : "you will watch the rest of the battle"));
+  }
+  if (in_wave && defender && !(me.human && wave->lives > 0))
+    return said("no lives left: you come back when this wave is beaten");
+  return said(usual);
+}
 
 void KillFeed::push(std::string text, double at, bool highlight) {
   if (entries.size() >= most) entries.erase(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(entries.size() - most + 1));

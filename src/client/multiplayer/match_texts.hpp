@@ -14,7 +14,16 @@
 #include "net/protocol/lobby.hpp"
 #include "net/protocol/results.hpp"
 
+namespace sim {
+struct World;
+}  // namespace sim
+
 namespace client {
+
+// The give-up key's second-press prompt for the player's unit: what
+// abandoning it brings, by the battle's rules ("Press R again to abandon
+// this vehicle (no lives left: this ends the battle)").
+std::string give_up_prompt(bool career, const sim::World& world, std::optional<std::size_t> unit);
 
 // Kill and notice lines of the running match, oldest first.
 struct KillFeed {

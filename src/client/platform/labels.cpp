@@ -188,6 +188,7 @@ void Board::paint(Painter& painter, std::optional<Point> pointer) {
   const std::vector<Placed> placed = lay_out(painter, pointer);
   labels::Board* const attached = painter.board();
   painter.set_board(nullptr);
+  for (const auto& paint : on_top_) paint(painter);
   // The leaders first, so that none runs over a label.
   for (std::size_t i = 0; i < labels_.size(); ++i)
     if (placed[i].fate == Fate::Moved) paint_leader(painter, labels_[i], placed[i].box);
@@ -197,6 +198,8 @@ void Board::paint(Painter& painter, std::optional<Point> pointer) {
   labels_.clear();
   clear_.clear();
   covers_.clear();
+  holds_.clear();
+  on_top_.clear();
 }
 
 void put(Painter& painter, Label label) {

@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -130,8 +131,16 @@ class Board {
     clear_.push_back(box);
     covers_.push_back(box);
   }
+  // A plate of the display the player must always see: nothing is drawn
+  // over it, not even a pointer that found no free spot.
+  void hold(Box box) { holds_.push_back(box); }
+  // A drawing that must show over the display's plates (a pointer the
+  // player must see that found no free spot): painted as the board
+  // paints, before its labels.
+  void on_top(std::function<void(Painter&)> paint) { on_top_.push_back(std::move(paint)); }
   const Box& area() const { return area_; }
   std::span<const Box> covers() const { return covers_; }
+  std::span<const Box> holds() const { return holds_; }
   std::span<const Label> labels() const { return labels_; }
   std::span<const Box> kept_clear() const { return clear_; }
 
@@ -146,6 +155,8 @@ class Board {
   std::vector<Label> labels_;
   std::vector<Box> clear_;
   std::vector<Box> covers_;
+  std::vector<Box> holds_;
+  std::vector<std::function<void(Painter&)>> on_top_;
 };
 
 // The box a label's text and plate take, asked where it was.

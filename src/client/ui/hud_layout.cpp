@@ -139,7 +139,7 @@ void place_pass(const LayoutZones& z, std::span<const Want> wants, std::span<con
         for (bool moved = true; moved;) {
           moved = false;
           for (const std::size_t c : centre_pieces)
-            if (wants[c].priority > w.priority && past(rects[c])) {
+            if ((wants[c].priority > w.priority || (wants[c].kept && !w.kept)) && past(rects[c])) {
               moved = true;
               break;
             }
@@ -192,6 +192,9 @@ std::vector<Placed> layout(const Rect& screen, std::span<const Want> wants, std:
   for (std::size_t i = 0; i < n; ++i) forms[i] = starting_form(wants[i]);
   std::vector<Rect> rects(n);
   std::vector<bool> marked(n);
+  // A kept piece in its smallest form shrinks no further: it stays as it
+  // stands, and a piece in its way gives way instead.
+  const auto stuck = [&](std::size_t i) { return wants[i].kept && smaller_form(wants[i], forms[i]) == Form::Hidden; };
   for (;;) {
     place_pass(z, wants, forms, clear, rects);
     std::fill(marked.begin(), marked.end(), false);
@@ -206,10 +209,13 @@ std::vector<Placed> layout(const Rect& screen, std::span<const Want> wants, std:
         marked[i] = true;
       for (std::size_t j = i + 1; j < n; ++j) {
         if (forms[j] == Form::Hidden || !overlaps(rects[i], rects[j])) continue;
-        if (wants[j].priority <= w.priority) marked[j] = true;
+        const bool lower_j = wants[j].priority <= w.priority;
+        if (lower_j ? !stuck(j) || stuck(i) : stuck(i) && !stuck(j)) marked[j] = true;
         else marked[i] = true;
       }
     }
+    for (std::size_t i = 0; i < n; ++i)
+      if (stuck(i)) marked[i] = false;
     std::optional<std::size_t> lowest;
     for (std::size_t i = 0; i < n; ++i)
       if (marked[i] && (!lowest || wants[i].priority <= wants[*lowest].priority)) lowest = i;

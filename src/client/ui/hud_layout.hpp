@@ -55,6 +55,12 @@ struct Want {
   // Room kept where it stands for what is drawn there anyway (the map
   // scale): it never moves off the units the layout keeps clear.
   bool fixed = false;
+  // A piece the player must always see (the objective plate): never
+  // hidden. In its smallest form, where it can neither step aside nor
+  // shrink, it stands where its stack puts it, over the units and the
+  // ring, and the lesser pieces in its way give way; the corner pieces
+  // move past it as past a more important one.
+  bool kept = false;
   // Adds an option, replacing an earlier one of the same form.
   void offer(Form form, Size size);
   // The first option of the form, or none.
@@ -83,8 +89,9 @@ float zone_width(float screen_width, Anchor anchor);
 // followed, the enemies in sight): a piece at a corner moves along its
 // stack past each, as it does past a more important piece at the top or
 // bottom centre; a piece of a centred stack moves aside within its zone;
-// one that cannot is shrunk like a piece that has no room. Quadratic in the
-// wants; each pass lowers one piece by one form.
+// one that cannot is shrunk like a piece that has no room; a kept piece is
+// never hidden. Quadratic in the wants; each pass lowers one piece by one
+// form.
 std::vector<Placed> layout(const Rect& screen, std::span<const Want> wants, std::span<const Rect> clear = {});
 
 }  // namespace client::hud_layout

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "sim/aboard/helpers.hpp"
+#include "sim/aboard/pace.hpp"
 #include "sim/aboard/steps.hpp"
 #include "sim/fittings/drivetrain.hpp"
 #include "sim/fittings/rack.hpp"
@@ -16,6 +17,7 @@ namespace sim::crew {
 
 namespace {
 
+// How much faster the mechanics upgrade makes repairs and mending.
 double mechanics(const Unit& u) {
   return u.upgrades.mechanics > 0 ? 1.0 + 0.1 * static_cast<double>(std::min<std::uint8_t>(u.upgrades.mechanics, 3)) : 1.0;
 }
@@ -132,6 +134,13 @@ void gather(const Unit& u, const CrewMember& m, Work& work) {
       }
     work.mends.push_back({d->thing, d->target, h / 60.0});
   }
+}
+
+double repair_pace(const Unit& u, std::span<const std::size_t> members) {
+  double pace = 0.0;
+  for (const std::size_t i : members)
+    if (i < u.crew_members.size() && u.crew_members[i].health > 0.0) pace += fitness(u.crew_members[i].health);
+  return pace * mechanics(u);
 }
 
 void put_out_fires(Unit& u, const Work& work, std::vector<std::string>& log) {

@@ -34,9 +34,9 @@ bool serves(const Vehicle& v, const CompiledGun& g, Vec2 breech, const CompiledR
   return same_compartment(v, breech, (outline[0] + outline[2]) * 0.5);
 }
 
-std::string label_of(const Vehicle& v, const CompiledGun& g) {
-  const CompiledMount& m = v.mounts[g.mount];
-  if (m.guns.size() > 1) return "the " + fixed(g.gun.caliber * 1000.0, 0) + " mm gun of '" + m.name + "'";
+std::string label_of(const Vehicle& v, std::size_t gun) {
+  const CompiledMount& m = v.mounts[v.guns[gun].mount];
+  if (m.guns.size() > 1) return "the " + v.gun_name(gun);
   return "'" + m.name + "'";
 }
 
@@ -79,7 +79,7 @@ void autoloader_check(Work& w) {
     for (std::size_t r = 0; r < v.racks.size(); ++r)
       if (serves(v, g, breech, v.racks[r])) ready.push_back(r);
     const CompiledMount& m = v.mounts[g.mount];
-    const std::string label = label_of(v, g);
+    const std::string label = label_of(v, gi);
     const Subject subject{Subject::Mount{u32(g.mount)}};
     if (ready.empty()) {
       const std::string turret =

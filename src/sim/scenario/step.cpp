@@ -16,6 +16,7 @@
 
 #include "sim/fittings/rack.hpp"
 #include "sim/fittings/stores.hpp"
+#include "sim/scenario/returns.hpp"
 #include "sim/world/nav_cache.hpp"
 #include "sim/ai/nav_graph.hpp"
 #include "sim/ai/orders.hpp"
@@ -88,21 +89,13 @@ Kind kind_of(const Rules& r) {
   return Kind::Boss;
 }
 
-// A defender that left the fight and either never comes back or was asked
-// back long enough ago without returning.
-bool gone_for_good(const Tracked& t, double now) {
-  if (t.in_fight) return false;
-  if (!t.respawn_at) return true;
-  return t.asked && now - *t.respawn_at >= asked_back_for;
-}
-
 // Every known defender is gone for good, and there is at least one.
 bool defenders_all_gone(const std::vector<Tracked>& units, double now) {
   bool any = false;
   for (const Tracked& t : units) {
     if (!t.known || t.team != 0) continue;
     any = true;
-    if (!gone_for_good(t, now)) return false;
+    if (!scenario::gone_for_good(t, now)) return false;
   }
   return any;
 }
@@ -810,6 +803,18 @@ void Scenario::step(World& world) {
   lose_single_lives(*this, world, s.kind);
   // 10. Units whose time to come back has come.
   ask_for_returns(*this, s.now);
+}
+
+bool scenario::gone_for_good(const Tracked& t, double now) {
+  if (t.in_fight) return false;
+  if (!t.respawn_at) return true;
+  return t.asked && now - *t.respawn_at >= asked_back_for;
+}
+
+bool scenario::only_defender_left(std::span<const Tracked> units, std::size_t unit, double now) {
+  for (std::size_t i = 0; i < units.size(); ++i)
+    if (i != unit && units[i].known && units[i].team == 0 && !gone_for_good(units[i], now)) return false;
+  return true;
 }
 
 }  // namespace sim

@@ -90,14 +90,6 @@ std::string_view name_in(const List& list, std::size_t i) {
   return i < list.size() ? std::string_view(list[i].name) : std::string_view("?");
 }
 
-// A gun in the per-unit lines: "75 mm gun of 'Main'" on a mount of several.
-std::string gun_line_name(const Vehicle& v, std::size_t g) {
-  if (g >= v.guns.size() || v.guns[g].mount >= v.mounts.size()) return "gun";
-  const CompiledMount& m = v.mounts[v.guns[g].mount];
-  if (m.guns.size() > 1) return fmt::format("{} mm gun of '{}'", fixed(v.guns[g].gun.caliber * 1000.0, 0), m.name);
-  return fmt::format("gun of '{}'", m.name);
-}
-
 struct Before {
   std::vector<std::uint8_t> guns, engines, tracks;  // 1 while it works
   bool out = false;
@@ -373,7 +365,7 @@ void World::apply_damage(const ShotResult& result, std::span<const Owner> owners
     const Unit& u = units[i];
     for (std::size_t g = 0; g < u.guns.size() && g < before[i].guns.size(); ++g)
       if (before[i].guns[g] && u.guns[g].broken)
-        log.push_back({time, fmt::format("{}: {} knocked out", u.name, gun_line_name(u.vehicle, g))});
+        log.push_back({time, fmt::format("{}: {} knocked out", u.name, u.vehicle.gun_name(g))});
     for (std::size_t e = 0; e < u.engines.size() && e < before[i].engines.size(); ++e)
       if (before[i].engines[e] && u.engines[e].broken)
         log.push_back({time, fmt::format("{}: engine '{}' destroyed", u.name, name_in(u.vehicle.engines, e))});

@@ -240,15 +240,49 @@ TEST(DoorAlarms, OneNoticePerDoorNamingItsFirstGun) {
 TEST(EngineOut, OnlyWhileTheEngineIsBackWithinAMinute) {
   sim::Unit u = unit_of(light_tank());
   EXPECT_FALSE(scrap_ui::engine_out_alarm(u));  // it runs
-  u.crew = 1;
-  u.scrap = 100.0;
+  // One member left, on the engine.
+  for (std::size_t k = 1; k < u.crew_members.size(); ++k) u.hurt_member(k, 2.0);
+  ASSERT_EQ(u.crew, 1u);
+  u.crew_members[0].task = sim::Task{sim::Task::Repair{sim::Part{sim::Part::Engine{0}}}};
   u.set_scrap(100.0);
   u.engines[0].broken = true;
   u.engines[0].health = 0.408;  // 0.592 of damage for one man: 59.2 s
   EXPECT_EQ(scrap_ui::engine_out_alarm(u),
-            (Alarm{"ENGINE OUT", "crew repairing, about 60 s", AlarmLevel::Critical}));
+            (Alarm{"ENGINE OUT", "1 crew repairing, about 60 s", AlarmLevel::Critical}));
   u.engines[0].health = 0.39;  // 61 s
   EXPECT_FALSE(scrap_ui::engine_out_alarm(u));
+}
+
+// The time counts the hands on the engine at their pace, and with nobody on
+// it says why it waits: 0.5 of damage is 50 s of one fit member's work.
+TEST(EngineOut, TheTimeCountsTheHandsOnTheEngine) {
+  const sim::Task on_engine{sim::Task::Repair{sim::Part{sim::Part::Engine{0}}}};
+  const sim::Task at_fire{sim::Task::FightFire{sim::Store{sim::Store::Tank{0}}}};
+  struct Case {
+    const char* what;
+    std::vector<sim::Task> tasks;  // of the members in order, the rest as they are
+    std::size_t dead;              // members killed, from the last
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"two of four on it", {on_engine, on_engine}, 0, "2 crew repairing, about 25 s"},
+      {"one not on it killed", {on_engine, on_engine}, 1, "2 crew repairing, about 25 s"},
+      {"one on it", {on_engine}, 0, "1 crew repairing, about 50 s"},
+      {"both survivors at the fire", {at_fire, at_fire}, 2, "2 crew left: about 25 s once the fire is out"},
+      {"nobody on it, no fire", {}, 0, "4 crew left: about 13 s once the crew are free"},
+  };
+  for (const Case& c : cases) {
+    sim::Unit u = unit_of(light_tank());
+    ASSERT_EQ(u.crew_members.size(), 4u);
+    for (std::size_t k = 0; k < c.tasks.size(); ++k) u.crew_members[k].task = c.tasks[k];
+    for (std::size_t k = 0; k < c.dead; ++k) u.hurt_member(u.crew_members.size() - 1 - k, 2.0);
+    u.set_scrap(100.0);
+    u.engines[0].broken = true;
+    u.engines[0].health = 0.5;
+    const std::optional<Alarm> alarm = scrap_ui::engine_out_alarm(u);
+    ASSERT_TRUE(alarm) << c.what;
+    EXPECT_EQ(alarm->text, c.text) << c.what;
+  }
 }
 
 TEST(Wheels, TyreBarsAndTheSpeedLeft) {

@@ -11,12 +11,15 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "client/drive/drive_state.hpp"
 #include "client/drive/pointers.hpp"
 #include "client/drive/world_view.hpp"
 #include "client/hud/hud_frame.hpp"
 #include "client/platform/labels.hpp"
 #include "client/platform/recording_painter.hpp"
+#include "sim/rules/boss.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/maps/builtin.hpp"
 #include "sim/rules/scenario.hpp"
@@ -293,6 +296,156 @@ TEST(Pointers, PointersStandOffThePlatesTheUnitsAndEachOther) {
   const float from_edge = std::min({moved->x0 - panel.left, moved->y0 - panel.top, panel.right - moved->x1,
                                     panel.bottom - moved->y1});
   EXPECT_LT(from_edge, 60.0f);
+}
+
+// The objective plate and the boss's pointer stand on the screen in every
+// view, at both window sizes: the boss off the top edge under the top
+// plates, the zone's ring filling the top of the view, the view inside the
+// ring, the match's widest zoom. The plate, in the form it is given, says
+// the time, the lives and the boss's way.
+TEST(Pointers, TheObjectivePlateAndTheBossPointerAreAlwaysOnTheScreen) {
+  DriveState drive = DriveState::test_drive(casemate(), std::nullopt);
+  sim::World& w = *drive.world;
+  ASSERT_EQ(drive.shown()->pose.pos, (sim::Vec2{0, 0}));
+  w.units.emplace_back("Behemoth", 1, sim::Brain{sim::Brain::Dummy{}}, casemate(), sim::Pose{{12, 240}, 0.0});
+  const std::size_t boss_unit = w.units.size() - 1;
+  sim::BossBattle boss;
+  boss.settings.name = "Behemoth";
+  boss.settings.time_limit = 600;
+  boss.phase.value = sim::BossPhase::Fight{0.0};
+  boss.lives = 2;
+  boss.boss = boss_unit;
+  boss.status = sim::scenario::boss::status_of(w.units[boss_unit], 100.0);
+  sim::Scenario sc;
+  sc.rules.value = sim::Rules::BossBattle{boss};
+  w.scenario = sc;
+  w.time = 100.0;
+  struct Case {
+    const char* what;
+    double scale;
+    sim::Vec2 zone;
+    double radius;
+  };
+  const Case cases[] = {
+      {"the boss off the top edge", 8.0, {30, -10}, 15},
+      {"the ring fills the top of the view", 8.0, {0, 35}, 45},
+      {"the view inside the ring", 8.0, {0, 0}, 400},
+      {"the widest zoom", 2.0, {0, 40}, 15},
+      {"the widest zoom inside the ring", 2.0, {0, 0}, 900},
+  };
+  for (const drive_ui::ScreenRect screen : {drive_ui::ScreenRect{0, 0, 1360, 820}, drive_ui::ScreenRect{0, 0, 1024, 640}})
+    for (const Case& c : cases)
+      for (const hud::Density density : {hud::Density::Compact, hud::Density::Full, hud::Density::Off}) {
+        const std::string what = fmt::format("{} at {}x{}, density {}", c.what, screen.right, screen.bottom,
+                                             static_cast<int>(density));
+        w.scenario->zone.pos = c.zone;
+        w.scenario->zone.radius = c.radius;
+        const drive_ui::WorldToScreen view = centred_on(drive, screen, c.scale);
+        // As the drive's canvas, the match view and the replay draw a frame.
+        RecordingPainter p;
+        labels::Board board({screen.left, screen.top, screen.right, screen.bottom});
+        p.set_board(&board);
+        hud::LaidOut laid = hud::lay_out_hud(p, screen, drive, {std::nullopt, density}, {}, &view);
+        for (const hud_layout::Placed& plate : laid.used)
+          if (plate.form != hud_layout::Form::Hidden)
+            board.cover({plate.rect.left, plate.rect.top, plate.rect.right, plate.rect.bottom});
+        std::optional<std::size_t> objective;
+        for (std::size_t i = 0; i < laid.used.size(); ++i)
+          if (laid.used[i].name == "objective") objective = i;
+        ASSERT_TRUE(objective) << what;
+        const hud_layout::Placed plate = laid.used[*objective];
+        ASSERT_NE(plate.form, hud_layout::Form::Hidden) << what;
+        EXPECT_GE(plate.rect.left, screen.left) << what;
+        EXPECT_GE(plate.rect.top, screen.top) << what;
+        EXPECT_LE(plate.rect.right, screen.right) << what;
+        EXPECT_LE(plate.rect.bottom, screen.bottom) << what;
+        RecordingPainter on_plate;
+        laid.pieces[*objective].paint(on_plate, plate.rect, plate.form);
+        drive_ui::draw_world(p, screen, view, drive);
+        hud::paint_hud(p, std::move(laid));
+        board.paint(p, std::nullopt);
+        p.set_board(nullptr);
+
+        const std::vector<Target> targets = drive_ui::off_view(drive, screen, view);
+        const auto boss_target = std::find_if(targets.begin(), targets.end(),
+                                              [](const Target& t) { return t.kind == Target::Kind::Boss; });
+        ASSERT_NE(boss_target, targets.end()) << what;
+        // The pointer, whole or bare, in the boss's amber.
+        bool pointed = false;
+        for (const auto* t : p.of(painter::Shape::Text))
+          pointed = pointed || ((t->text == boss_target->text || t->text == boss_target->distance) &&
+                                t->colour == painter::Rgba::opaque(255, 200, 80) && t->size == drive_ui::pointer_text_size);
+        EXPECT_TRUE(pointed) << what;
+        const std::vector<std::string> lines = on_plate.texts();
+        const auto says = [&](std::string_view part) {
+          return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+        };
+        EXPECT_TRUE(says("Time left ")) << what;
+        EXPECT_TRUE(says("Lives left: 2")) << what;
+        EXPECT_TRUE(says(fmt::format("Boss {} {}", boss_target->distance, boss_target->compass))) << what;
+        EXPECT_EQ(boss_target->compass, "north") << what;
+      }
+  // The ring the view lies inside is no box to keep clear; the ring over
+  // the top of the view still is.
+  const drive_ui::ScreenRect small{0, 0, 1024, 640};
+  const drive_ui::WorldToScreen near = centred_on(drive, small, 8.0);
+  w.scenario->zone.pos = {0, 0};
+  w.scenario->zone.radius = 400;
+  EXPECT_FALSE(hud::zone_kept_clear(small, drive, near));
+  w.scenario->zone.pos = {0, 35};
+  w.scenario->zone.radius = 45;
+  EXPECT_TRUE(hud::zone_kept_clear(small, drive, near));
+}
+
+// Where the edge has no room for the boss's whole pointer it stands bare,
+// with its distance; where it has none for that either, over a lesser plate
+// of the display; over no plate held for the player, and never left out.
+TEST(Pointers, TheBossPointerIsNeverLeftOut) {
+  const drive_ui::ScreenRect screen{0, 0, 1000, 800};
+  const drive_ui::WorldToScreen view{{500, 400}, 1.0};
+  Target boss;
+  boss.kind = Target::Kind::Boss;
+  boss.at = {0, 1000};  // straight north
+  boss.distance = "163 m";
+  boss.text = "boss 163 m";
+  Target enemy = boss;
+  enemy.kind = Target::Kind::Enemy;
+  RecordingPainter p;
+  const float bare_w = p.text_size(drive_ui::pointer_text_size, boss.distance).x + 6;
+  const float whole_w = p.text_size(drive_ui::pointer_text_size, boss.text).x + 6;
+  ASSERT_LT(bare_w + 2, whole_w);
+  // Plates along the whole edge but a gap at the top, wide enough for the
+  // bare label only.
+  const float gap = (bare_w + whole_w) / 2;
+  const std::vector<labels::Box> walls{{0, 0, 500 - gap / 2, 100},   {500 + gap / 2, 0, 1000, 100},
+                                       {0, 100, 100, 800},           {900, 100, 1000, 800},
+                                       {100, 700, 900, 800}};
+  std::vector<labels::Box> shut = walls;
+  shut.push_back({500 - gap / 2, 0, 500 + gap / 2, 100});
+  struct Case {
+    const char* what;
+    Target target;
+    std::vector<labels::Box> keep_off, yielding;
+    bool placed, bare, over;
+  };
+  const Case cases[] = {
+      {"bare in the gap", boss, walls, {}, true, true, false},
+      {"an enemy is left out", enemy, walls, {}, false, false, false},
+      {"over a lesser plate", boss, shut, shut, true, false, true},
+      {"over everything, where the line leaves the view", boss, shut, {}, true, true, true},
+  };
+  for (const Case& c : cases) {
+    const std::vector<Target> targets{c.target};
+    const auto placed = drive_ui::place_pointers(p, screen, view, targets, c.keep_off, c.yielding);
+    ASSERT_EQ(placed.size(), 1u);
+    ASSERT_EQ(placed[0].has_value(), c.placed) << c.what;
+    if (!placed[0]) continue;
+    EXPECT_EQ(placed[0]->bare, c.bare) << c.what;
+    EXPECT_EQ(placed[0]->over, c.over) << c.what;
+    EXPECT_TRUE((labels::Box{screen.left, screen.top, screen.right, screen.bottom}).holds(placed[0]->box)) << c.what;
+    if (!c.over)
+      for (const labels::Box& b : c.keep_off) EXPECT_FALSE(placed[0]->box.overlaps(b)) << c.what;
+  }
 }
 
 }  // namespace pointers_test

@@ -14,6 +14,8 @@
 
 #include "client/drawings/crew_priorities_ui.hpp"
 #include "client/drawings/crew_ui.hpp"
+#include "client/drawings/moving_off.hpp"
+#include "client/platform/controls.hpp"
 #include "client/drawings/draw.hpp"
 #include "client/drawings/stores_ui.hpp"
 #include "client/drawings/wheels_ui.hpp"
@@ -280,6 +282,61 @@ TEST(HudFrame, AFollowedUnitTheTeamDoesNotSeeShowsNoPlates) {
 
 // The speed and the throttle are signed readings: at rest, or with both
 // keys held, they read "+0", never a bare "0".
+// A tank driven into a wall with W held, the world stepped as the drive
+// steps it and the display built every frame: once it has stood against the
+// wall a second, every form of its plate says why it does not move and what
+// to press, and the line goes when the key is let go.
+TEST(HudFrame, ATankHeldAgainstAWallSaysWhatBlocksIt) {
+  DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+  drive.quieten();
+  drive.world->obstacles.push_back(sim::Obstacle::block({9, 0}, 1, 12, 0.0, sim::MaterialId{3}));
+  const std::string ahead = moving_off::blocked_line(moving_off::Blocked::Ahead);
+  EXPECT_EQ(ahead, controls::shown("Blocked ahead: back off ({back}) or turn ({left}/{right})"));
+  // The vehicle plate's texts in each form it offers.
+  const auto plate_forms = [&] {
+    RecordingPainter p;
+    std::vector<std::vector<std::string>> out;
+    for (const Piece& piece : hud_pieces(p, screen, drive, Density::Full)) {
+      if (piece.want.name != "vehicle") continue;
+      for (const auto& [form, size] : piece.want.options) {
+        RecordingPainter q;
+        piece.paint(q, {0, 0, size.w, size.h}, form);
+        out.push_back(q.texts());
+      }
+    }
+    return out;
+  };
+  const auto says = [&](const std::vector<std::string>& texts) { return has(texts, ahead); };
+  drive.forward = true;
+  std::optional<double> pressed, told;
+  for (int frame = 0; frame < 8 * 60 && !told; ++frame) {
+    drive.advance(DriveState::tick_s);
+    const std::vector<std::vector<std::string>> forms = plate_forms();
+    ASSERT_EQ(forms.size(), 3u);  // full, medium, small
+    if (!pressed && moving_off::blocked(*drive.world, drive.shown_unit())) pressed = drive.world->time;
+    if (says(forms[0])) {
+      told = drive.world->time;
+      for (const auto& texts : forms) EXPECT_TRUE(says(texts)) << fmt::format("{}", fmt::join(texts, " | "));
+    }
+  }
+  ASSERT_TRUE(pressed) << "the tank never stood against the wall";
+  ASSERT_TRUE(told) << "the plate never said what blocks it";
+  EXPECT_GE(*told - *pressed, DriveState::blocked_after_s - 1e-9);
+  EXPECT_LT(drive.shown()->pose.pos.x, 9.0);
+  EXPECT_LT(std::hypot(drive.shown()->velocity.x, drive.shown()->velocity.y) * 3.6, 1.0);
+  // Let go, nothing is said.
+  drive.forward = false;
+  drive.advance(DriveState::tick_s);
+  for (const auto& texts : plate_forms()) EXPECT_FALSE(says(texts));
+  // Backing off moves it: nothing blocks it behind.
+  drive.back = true;
+  for (int frame = 0; frame < 3 * 60; ++frame) {
+    drive.advance(DriveState::tick_s);
+    for (const auto& texts : plate_forms())
+      for (const std::string& t : texts) EXPECT_EQ(t.find("Blocked"), std::string::npos) << t;
+  }
+}
+
 TEST(HudFrame, TheThrottleReadsWithItsSignAtRestToo) {
   struct Case {
     bool forward, back;
@@ -492,7 +549,9 @@ TEST(HudFrame, TheScrapPaysTheEngineFirstAndEveryReadingSaysWhatItLeaves) {
   u.set_scrap(have);
   const std::optional<std::string> engine = alarm_text(drive, "ENGINE OUT");
   ASSERT_TRUE(engine);
-  EXPECT_TRUE(engine->starts_with("crew repairing, about ")) << *engine;
+  // No member has taken the job yet in this staged state: the alarm says
+  // how long once they come.
+  EXPECT_NE(engine->find(" crew left: about "), std::string::npos) << *engine;
   const std::string short_by = fmt::format("{} kg short for the holes", kg_up(holes / 2.0));  // half their need
   ASSERT_TRUE(drive.mend_report());
   EXPECT_EQ(drive.mend_report()->detail(), "not enough scrap: " + short_by);

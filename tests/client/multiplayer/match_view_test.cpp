@@ -23,6 +23,7 @@
 #include "net/protocol/client_msg.hpp"
 #include "net/wire/frame.hpp"
 #include "sim/design/samples.hpp"
+#include "sim/rules/scenario.hpp"
 #include "sim/world/world.hpp"
 #include "tests/client/platform/drawn_text.hpp"
 
@@ -144,6 +145,46 @@ TEST(MatchView, GiveUpNeedsTwoPressesWithinThreeSeconds) {
   (void)m.mp.drive(MatchInput{});
   EXPECT_EQ(m.count<net::ClientMsg::Respawn>(m.sent()), 1u);
   EXPECT_FALSE(m.mp.give_up_at);
+}
+
+// The give-up prompt says what abandoning the vehicle brings, by the
+// battle's rules: in a boss battle with no lives left the vehicle does not
+// come back, and with no other defender left that ends the battle.
+TEST(MatchView, TheGiveUpPromptSaysWhatComes) {
+  const auto prompt = [](Match& m) -> std::string {
+    MatchInput r;
+    r.restart = true;
+    m.mp.give_up_at.reset();
+    (void)m.mp.drive(r);
+    painter::RecordingPainter p;
+    for (const overlays::MatchPiece& x : overlays::build(p, m.mp, 1000.0f, m.mp.clock))
+      if (x.name == "give-up") return std::get<overlays::MatchPiece::GiveUp>(x.content).text;
+    return {};
+  };
+  Match m;
+  EXPECT_EQ(prompt(m), "Press R again to abandon this vehicle (it counts as a death; you get a new one 5 s later)");
+  sim::BossBattle boss;
+  boss.settings.name = "Behemoth";
+  boss.phase.value = sim::BossPhase::Fight{0.0};
+  boss.lives = 2;
+  sim::Scenario sc;
+  sc.rules.value = sim::Rules::BossBattle{boss};
+  for (std::size_t i = 0; i < m.world().units.size(); ++i)
+    sc.units.push_back(sim::Tracked{.team = 0, .known = true, .human = i == 0, .in_fight = true});
+  m.world().scenario = sc;
+  EXPECT_EQ(prompt(m), "Press R again to abandon this vehicle (it counts as a death; you get a new one 5 s later)");
+  m.world().scenario->rules.boss_battle()->lives = 0;
+  EXPECT_EQ(prompt(m), "Press R again to abandon this vehicle (no lives left: you will watch the rest of the battle)");
+  // The team-mates gone for good: the player's vehicle is the last defender.
+  for (std::size_t i = 1; i < m.world().scenario->units.size(); ++i) m.world().scenario->units[i].in_fight = false;
+  EXPECT_EQ(prompt(m), "Press R again to abandon this vehicle (no lives left: this ends the battle)");
+  // One of them coming back keeps the battle going.
+  m.world().scenario->units[2].respawn_at = m.world().time + 3.0;
+  EXPECT_EQ(prompt(m), "Press R again to abandon this vehicle (no lives left: you will watch the rest of the battle)");
+  // A career mission's vehicle is the only one.
+  Match career(true);
+  EXPECT_EQ(prompt(career),
+            "Press R again to abandon this vehicle (your only one: you will watch the rest of the mission)");
 }
 
 TEST(MatchView, BlockedKeysScriptedControlsAndTurretKeys) {

@@ -157,6 +157,50 @@ TEST(HudLayout, CentredPiecesMoveAsideOffTheUnitsKeptClear) {
   EXPECT_EQ(stacked[1].rect, (Rect{526, 54, 726, 84}));
 }
 
+// A kept piece (the objective plate) is never hidden: in its smallest form,
+// where it can neither step aside nor shrink, it stays over the unit, and a
+// lesser piece in its way gives way; a corner piece moves past it, even one
+// opened to the top priority.
+TEST(HudLayout, AKeptPieceIsNeverHidden) {
+  Want kept = want("objective", Anchor::Top, 85, {{Form::Full, {480, 100}}, {Form::Small, {300, 48}}});
+  kept.kept = true;
+  const std::vector<Rect> under{{400, 0, 600, 60}};  // no room either side in its row
+  {
+    const std::vector<Want> wants{kept};
+    const auto placed = layout(screen, wants, under);
+    EXPECT_EQ(placed[0].form, Form::Small);
+    EXPECT_EQ(placed[0].rect, (Rect{350, 8, 650, 56}));
+  }
+  {
+    // A corner piece of the top priority (one the pointer opened) moves
+    // down past it rather than standing on it.
+    Want side = want("side", Anchor::TopLeft, 254, {{Form::Full, {350, 100}}});
+    const std::vector<Want> wants{kept, side};
+    const auto placed = layout(screen, wants, under);
+    EXPECT_EQ(placed[0].form, Form::Small);
+    EXPECT_EQ(placed[1].form, Form::Full);
+    EXPECT_EQ(placed[1].rect, (Rect{8, 62, 358, 162}));
+  }
+  {
+    // Without it being kept, the same plate goes.
+    Want plain = kept;
+    plain.kept = false;
+    const std::vector<Want> wants{plain};
+    EXPECT_EQ(layout(screen, wants, under)[0].form, Form::Hidden);
+  }
+  {
+    // Two kept pieces on each other both stay.
+    Want other = kept;
+    other.name = "other";
+    other.anchor = Anchor::TopLeft;
+    other.options = {{Form::Full, {350, 100}}};
+    const std::vector<Want> wants{kept, other};
+    const auto placed = layout(screen, wants, under);
+    EXPECT_NE(placed[0].form, Form::Hidden);
+    EXPECT_NE(placed[1].form, Form::Hidden);
+  }
+}
+
 TEST(HudLayout, OfferReplacesAnOptionOfTheSameForm) {
   Want w;
   w.offer(Form::Full, {1, 1});

@@ -218,6 +218,17 @@ TEST(Damage, RackStrikesReachRoundsAndGunsAreKnockedOut) {
   const std::vector<std::string> lines = g.log_texts();
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], "target: 37 mm gun of 'turret' knocked out");
+
+  // The turret's machine gun is named by its own calibre, as every other
+  // reading names it: 7.92 mm, not a rounded 8.
+  test::Range mg;
+  shot.holes = {hole(mg.body(Part{Part::Gun{1}}), {0, 0}, {1.0, 0}, 0.3)};
+  mg.damage(shot);
+  ASSERT_TRUE(mg.unit().guns[1].broken);
+  const std::vector<std::string> mg_lines = mg.log_texts();
+  ASSERT_FALSE(mg_lines.empty());
+  EXPECT_EQ(mg_lines[0], "target: 7.92 mm gun of 'turret' knocked out");
+  EXPECT_EQ(mg_lines[0], "target: " + mg.unit().vehicle.gun_name(1) + " knocked out");
 }
 
 }  // namespace
