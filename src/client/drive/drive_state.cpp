@@ -242,6 +242,9 @@ void DriveState::tick() {
   }
   world->step();
   if (tape && world->tick % 60 == 0) tape->check(*world);
+  // The drive's own steps keep the count of a drive held against a block,
+  // whether a frame asks in between or not.
+  (void)blocked();
 }
 
 sim::Result<void> DriveState::act(const net::Op& op) {

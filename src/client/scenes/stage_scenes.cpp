@@ -14,6 +14,7 @@
 #include "client/windows/window_scenes.hpp"
 #include "sim/fittings/door.hpp"
 #include "sim/fittings/drivetrain.hpp"
+#include "sim/world/world.hpp"
 
 namespace client::scenes {
 
@@ -118,6 +119,19 @@ void stage_design_scene(TavroselApp& app, const Scene& scene) {
       if (app.drive) {
         app.drive->run_script(2.0);
         app.drive->paused = true;
+      }
+      return;
+    case TopScene::DriveBlocked:
+      // W held for three seconds into a wall 9 m ahead: the tank stands
+      // against it and its plate says what holds it.
+      app.enter_drive();
+      if (app.drive) {
+        DriveState& d = *app.drive;
+        d.quieten();
+        d.world->obstacles.push_back(sim::Obstacle::block({9.0, 0.0}, 1.0, 12.0, 0.0, sim::MaterialId{3}));
+        d.forward = true;
+        for (int k = 0; k < 180; ++k) d.tick();
+        d.paused = true;
       }
       return;
     case TopScene::FloorCutOff: {

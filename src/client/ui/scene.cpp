@@ -26,7 +26,7 @@ constexpr std::array<std::string_view, 9> fix_names{"ammo-fix-filler", "ammo-fix
 constexpr std::array<std::string_view, 7> replay_names{"replays",    "replays-verify", "replay-playback",
                                                        "replay-fog", "replay-scores",  "replay-decided",
                                                        "replay-ended"};
-constexpr std::array<std::string_view, 56> top_names{
+constexpr std::array<std::string_view, 57> top_names{
     "design", "mount", "traverse", "mount-traverse", "arc", "range", "drive", "damage", "turret", "twin-drive",
     "symmetry", "materials", "repair", "turret-hit", "gizmo", "gizmo-gun", "mending", "holed", "ammo", "feed",
     "ammo-tree", "ammo-deep", "ammo-library", "ammo-preview", "ammo-bulk", "select-node", "select-area",
@@ -35,7 +35,8 @@ constexpr std::array<std::string_view, 56> top_names{
     "stores-burnt", "stores-range", "stores-scrap", "stores-rack-fix",
     // tried after the battle scenes, as their own step
     "sketch", "sketch-changed", "sketch-params", "sketch-circle", "sketch-dimension", "drive-refused",
-    "drive-empty", "new-unsaved", "drive-ended", "too-heavy", "too-heavy-drive", "floor-cut-off"};
+    "drive-empty", "new-unsaved", "drive-ended", "too-heavy", "too-heavy-drive", "floor-cut-off",
+    "drive-blocked"};
 constexpr std::size_t plain_top_count = 44;
 constexpr std::array<std::string_view, 9> pve_names{"fog",        "pve-waves",     "pve-attack",
                                                     "pve-victory", "fog-rihour",   "fog-rihour-close",

@@ -41,7 +41,7 @@ enum class TopScene : std::uint8_t {
   TutorialRange, Controls, StoresRack, StoresOld, StoresWarnings, StoresHud, StoresFire, StoresCookoff,
   StoresEmpty, StoresBurnt, StoresRange, StoresScrap, StoresRackFix,
   Sketch, SketchChanged, SketchParams, SketchCircle, SketchDimension, DriveRefused, DriveEmpty, NewUnsaved,
-  DriveEnded, TooHeavy, TooHeavyDrive, FloorCutOff,
+  DriveEnded, TooHeavy, TooHeavyDrive, FloorCutOff, DriveBlocked,
 };
 
 enum class PveScene : std::uint8_t {
