@@ -112,7 +112,7 @@ bool playback_keys(Shell& shell, ReplaysUi& ui, Multiplayer& mp) {
   for (int d = 1; d <= 9; ++d) {
     const Key key = static_cast<Key>(static_cast<int>(Key::Num0) + d);
     if (std::find(k.pressed_by_position.begin(), k.pressed_by_position.end(), key) == k.pressed_by_position.end()) continue;
-    if (p.replayer->world.units.size() >= static_cast<std::size_t>(d)) {
+    if (p.may_follow(static_cast<std::size_t>(d - 1))) {
       p.chosen = static_cast<std::size_t>(d - 1);
       p.camera = CameraMode::Chosen;
     }
@@ -168,6 +168,7 @@ void refresh_drive(Playback& p) {
   }
   const std::size_t spawned = spawns_so_far(p);
   p.chosen = std::min(p.chosen, w.units.size() - 1);
+  p.settle_chosen();
   if (!p.drive || w.units.size() != p.drawn_units || spawned != p.drawn_spawns) {
     p.drive = std::make_unique<DriveState>(DriveState::remote(w, p.chosen));
   } else if (p.drive->world->tick != w.tick) {
@@ -322,6 +323,7 @@ void world_view(Shell& shell, ReplaysUi& ui, Playback& p, Multiplayer& mp, ImVec
     std::optional<std::pair<double, std::size_t>> best;
     const auto& units = p.replayer->world.units;
     for (std::size_t i = 0; i < units.size(); ++i) {
+      if (!p.may_follow(i)) continue;
       const sim::Vec2 c = units[i].com();
       double reach = 0;
       for (const sim::Vec2& corner : units[i].vehicle.outline) reach = std::max(reach, std::hypot(corner.x, corner.y));
@@ -418,14 +420,16 @@ void side_panel(ReplaysUi& ui, Playback& p, const fonts::Faces& faces) {
     if (chosen && faces.strong) ImGui::PushFont(faces.strong);
     ImGui::PushID(static_cast<int>(i));
     // A vehicle whose unit another has taken can no longer be followed.
-    const bool clicked = ImGui::Selectable("##unit_row", chosen, r.present ? 0 : ImGuiSelectableFlags_Disabled);
+    // Nor, in a team's view, one of another side: the view follows its own.
+    const bool followable = r.present && p.may_follow(r.index);
+    const bool clicked = ImGui::Selectable("##unit_row", chosen, followable ? 0 : ImGuiSelectableFlags_Disabled);
     ImGui::SameLine(0, 0);
     ImGui::SetCursorPosX(ImGui::GetStyle().WindowPadding.x);
     ImGui::TextUnformatted(text.c_str());
     ImGui::PopID();
     if (chosen && faces.strong) ImGui::PopFont();
     ImGui::PopStyleColor();
-    if (clicked && r.present && r.index < p.replayer->world.units.size()) {
+    if (clicked && followable) {
       p.chosen = r.index;
       p.camera = CameraMode::Chosen;
     }
@@ -452,7 +456,7 @@ void side_panel(ReplaysUi& ui, Playback& p, const fonts::Faces& faces) {
     ImGui::PopID();
   }
   ImGui::EndDisabled();
-  pb_weak(h.settings.fog ? "A team's view hides what that team could not see (V)."
+  pb_weak(h.settings.fog ? "A team's view hides what that team could not see and follows its own vehicles (V)."
                          : "This match had no fog of war: every side saw everything.");
 }
 
