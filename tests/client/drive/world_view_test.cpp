@@ -318,7 +318,8 @@ TEST(WorldView, AFollowedUnitOfAnotherSideShowsNoGunLinesNorAim) {
 
 // Under fog a team sees another side's vehicle from outside: its hull and
 // guns are drawn, its stores, engines and crew are not, which it could not
-// see; without fog, or as everything, the same vehicle is drawn whole.
+// see; live or in a replay alike. Without fog, as everything, or as its own
+// side saw it, the same vehicle is drawn whole.
 TEST(WorldView, ASeenEnemyUnderFogIsDrawnFromOutside) {
   fog_ui::reset_cache();
   DriveState d = DriveState::test_drive(casemate(), std::nullopt);
@@ -354,6 +355,8 @@ TEST(WorldView, ASeenEnemyUnderFogIsDrawnFromOutside) {
   const std::size_t whole = on_enemy(team0, false);
   EXPECT_GT(outside, 0u);
   EXPECT_LT(outside, whole);
+  // A live match's view, following the player's own vehicle, by the same rule.
+  EXPECT_EQ(on_enemy(Viewer{Viewer::Follow{0}}, true), outside);
   EXPECT_EQ(on_enemy(Viewer{Viewer::Team{std::nullopt, 0, {}}}, true), whole);
   EXPECT_EQ(on_enemy(Viewer{Viewer::Team{enemy.team, 2, {}}}, true), whole);
 }
