@@ -404,7 +404,12 @@ void side_panel(ReplaysUi& ui, Playback& p, const fonts::Faces& faces) {
   ImGui::Dummy(ImVec2(0, 6));
   ImGui::Separator();
   pb_heading(faces, "Vehicles");
-  pb_weak("Click one (here or on the map), or press its number, to follow it.");
+  // A team's view follows the team's own vehicles only.
+  if (p.team_view)
+    pb_weak(fmt::format("Click one of {}'s (here or on the map), or press its number, to follow it.",
+                        p.team_name(*p.team_view)));
+  else
+    pb_weak("Click one (here or on the map), or press its number, to follow it.");
   const auto rows = p.units();
   // Friends and the others as the map draws them: by the side it shows.
   const std::uint8_t side = own_side_of(p);

@@ -248,12 +248,24 @@ void stage(std::uint8_t scene, replays::ReplaysUi& ui, Multiplayer& mp) {
     // some not: watched as that team saw it, the view follows the team's
     // own vehicle nearest them, shows the raiders it sees from outside
     // only and hides the others.
-    p.seek_to(1800);
-    wait_for_playback(p);
+    const sim::World& world = p.replayer->world;
+    const auto raider_in_sight = [&] {
+      for (std::size_t i = 0; i < world.units.size(); ++i)
+        if (world.units[i].team != 0 && !world.units[i].is_knocked_out() && world.vision &&
+            world.vision->team(0) && world.vision->team(0)->sees(static_cast<std::uint32_t>(i)))
+          return true;
+      return false;
+    };
+    // From 30 s on, the first moment the team sees a raider (two seconds
+    // apart, for a minute at most).
+    for (std::uint64_t t = 1800; t <= 5400; t += 120) {
+      p.seek_to(t);
+      wait_for_playback(p);
+      if (raider_in_sight()) break;
+    }
     p.playing = false;
     p.carry = 0.0;
     p.team_view = 0;
-    const sim::World& world = p.replayer->world;
     std::optional<std::pair<double, std::size_t>> nearest;
     for (std::size_t i = 0; i < world.units.size(); ++i) {
       if (world.units[i].team != 0 || world.units[i].is_knocked_out()) continue;
