@@ -650,6 +650,8 @@ void playback_screen(Shell& shell, ReplaysUi& ui, Multiplayer& mp, const fonts::
   if (!typing && !playback_keys(shell, ui, mp)) return;
   Playback& p = *ui.playback;
   p.update(std::min(static_cast<double>(ImGui::GetIO().DeltaTime), 0.1), 12'000'000);
+  // The keys may have switched the view: the list shows whom it follows.
+  p.settle_chosen();
 
   const ImGuiViewport& vp = *ImGui::GetMainViewport();
   const float bar_h = std::max(20.0f, ImGui::GetFrameHeight() + 2 * ImGui::GetStyle().WindowPadding.y);
