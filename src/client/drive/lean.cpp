@@ -26,14 +26,19 @@ void follow(Lean& lean, std::optional<sim::Vec2> pointer, sim::Vec2 centre, sim:
   }
   const bool moved = !lean.pointer || !(lean.pointer->x == pointer->x && lean.pointer->y == pointer->y);
   lean.pointer = pointer;
-  if (!moved) return;
+  if (lean.share >= 0.0 && share != lean.share) lean.looking = true;
+  lean.share = share;
+  if (!moved && !lean.looking) return;
   const sim::Vec2 to = target(*pointer, centre, size, share);
   const double ease = std::isfinite(dt) ? std::exp(-std::max(dt, 0.0) / 0.18) : 1.0;
   lean.offset = to + (lean.offset - to) * ease;
+  if (sim::geom::length(lean.offset - to) < 0.5) lean.looking = false;
 }
 
 void settle(Lean& lean, sim::Vec2 pointer, sim::Vec2 centre, sim::Vec2 size, double share) {
   lean.pointer = pointer;
+  lean.share = share;
+  lean.looking = false;
   lean.offset = target(pointer, centre, size, share);
 }
 

@@ -17,6 +17,8 @@ namespace client::lean {
 struct Lean {
   sim::Vec2 offset;                  // points the view looks ahead of the followed point
   std::optional<sim::Vec2> pointer;  // where the pointer was the last frame it was over the view
+  double share = -1.0;               // the share it leant by last frame (none yet: below 0)
+  bool looking = false;              // the share changed (Shift): it settles on the new target
 };
 
 // The share of the pointer's way the view leans: the setting (a third where
@@ -30,7 +32,9 @@ sim::Vec2 target(sim::Vec2 pointer, sim::Vec2 centre, sim::Vec2 size, double sha
 
 // One frame of `dt` seconds: with the pointer over the view and moved since
 // the last frame (or new over it), the lean eases toward its target; with
-// it still, or off the view, the lean stays.
+// it still, or off the view, the lean stays. Where the player changes the
+// share (holds or lets go of Shift to look further), he asks the view to
+// move: it eases on, pointer still, until it has settled on the new target.
 void follow(Lean& lean, std::optional<sim::Vec2> pointer, sim::Vec2 centre, sim::Vec2 size, double share, double dt);
 
 // The lean settled on the pointer at once: a prepared scene's pointer,

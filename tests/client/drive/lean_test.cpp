@@ -35,6 +35,27 @@ TEST(Lean, ItMovesOnlyInTheFramesThePointerMoves) {
   EXPECT_NEAR(l.offset.y, to.y, 1e-6);
 }
 
+// Shift held with the pointer still: the player asks to look further, and
+// the view settles on the farther target; let go, back on the nearer one.
+// Settled, it stays.
+TEST(Lean, LookingFurtherSettlesWithThePointerStill) {
+  const sim::Vec2 at{900, 700};
+  Lean l;
+  for (int k = 0; k < 240; ++k) follow(l, sim::Vec2{at.x + (k % 2), at.y}, centre, size, share(0.12, false), 1.0 / 60.0);
+  follow(l, at, centre, size, share(0.12, false), 1.0 / 60.0);
+  const sim::Vec2 near = l.offset;
+  for (int k = 0; k < 120; ++k) follow(l, at, centre, size, share(0.12, true), 1.0 / 60.0);
+  const sim::Vec2 far = target(at, centre, size, share(0.12, true));
+  EXPECT_LT(sim::geom::length(l.offset - far), 0.5);
+  EXPECT_FALSE(l.looking);
+  const sim::Vec2 settled = l.offset;
+  for (int k = 0; k < 30; ++k) follow(l, at, centre, size, share(0.12, true), 1.0 / 60.0);
+  EXPECT_EQ(l.offset, settled);
+  for (int k = 0; k < 120; ++k) follow(l, at, centre, size, share(0.12, false), 1.0 / 60.0);
+  EXPECT_LT(sim::geom::length(l.offset - target(at, centre, size, share(0.12, false))), 0.5);
+  EXPECT_GT(sim::geom::length(settled - near), 50.0);
+}
+
 TEST(Lean, TheShareAndTheTarget) {
   struct Case {
     double setting;
