@@ -139,6 +139,57 @@ def spread(total, count, low, high, rng):
     return out
 
 
+# The lane ahead of a spawn: a vehicle driving straight off has this much
+# room, as wide as the widest vehicle allowed with a metre to spare on each
+# side, before it meets an obstacle or the edge. Checked a little wider and
+# longer here than the game's tests check it, so the rounding of a facing
+# never closes a lane.
+LANE_LENGTH, LANE_HALF_WIDTH = 30.0, 4.0
+LANE_CHECKED = (LANE_LENGTH + 1.0, LANE_HALF_WIDTH + 0.5)
+
+
+def inside(pt, poly):
+    x, y = pt
+    c = False
+    for i in range(len(poly)):
+        (x1, y1), (x2, y2) = poly[i], poly[(i + 1) % len(poly)]
+        if (y1 > y) != (y2 > y) and x < (x2 - x1) * (y - y1) / (y2 - y1) + x1:
+            c = not c
+    return c
+
+
+def lane_open(obstacles, h, x, y, facing):
+    length, half = LANE_CHECKED
+    c, s = math.cos(facing), math.sin(facing)
+    boxes = []
+    for o in obstacles:
+        xs = [p[0] for p in o["outline"]]
+        ys = [p[1] for p in o["outline"]]
+        boxes.append((min(xs), min(ys), max(xs), max(ys), o["outline"]))
+    for i in range(int(length / 0.5) + 1):
+        f = i * 0.5
+        for j in range(int(2 * half / 0.5) + 1):
+            q = -half + j * 0.5
+            px, py = x + c * f - s * q, y + s * f + c * q
+            if abs(px) >= h - 1 or abs(py) >= h - 1:
+                return False
+            for b in boxes:
+                if b[0] <= px <= b[2] and b[1] <= py <= b[3] and inside((px, py), b[4]):
+                    return False
+    return True
+
+
+def open_facing(obstacles, h, spawn):
+    """The spawn turned by the fewest whole degrees from its facing (to the
+    left first) until the lane ahead of it is open."""
+    for k in range(0, 181):
+        for sign in (1, -1):
+            facing = round(spawn["facing"] + sign * math.radians(k), 4)
+            if lane_open(obstacles, h, spawn["x"], spawn["y"], facing):
+                return dict(spawn, facing=facing)
+    raise AssertionError(("no open lane", spawn))
+
+
 def make(m):
     rng = random.Random(m["seed"])
     h = m["half_size"]
@@ -248,6 +299,12 @@ def make(m):
             assert p[0] / GRID == int(p[0] / GRID) and p[1] / GRID == int(p[1] / GRID)
     total = sum(len(o["outline"]) for o in obstacles)
     assert total == m["corners"], (m["name"], total, m["corners"])
+
+    # Every spawn faces an open lane: a player who drives straight off does
+    # not meet a wall.
+    spawns0 = [open_facing(obstacles, h, sp) for sp in spawns0]
+    spawns1 = [open_facing(obstacles, h, sp) for sp in spawns1]
+    ffa_spawns = [open_facing(obstacles, h, sp) for sp in ffa_spawns]
 
     return {
         "format": "tavrosel-map",

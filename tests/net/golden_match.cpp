@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr std::uint64_t pinned = 0xccf8dc5dcb081668;
+constexpr std::uint64_t pinned = 0xe38fd1f7589cee00;
 
 int fail(const std::string& what) {
   std::fprintf(stderr, "golden_match: %s\n", what.c_str());

@@ -634,7 +634,7 @@ constexpr pins::Pin kPinned[] = {
     {"golden.wave defence.world", 0x012cb9827098caa9ULL},
     {"golden.attack and defence.ticks", 0x0000000000000709ULL},
     {"golden.attack and defence.outcome", 0xd5e8f6718ddd3572ULL},
-    {"golden.attack and defence.world", 0x02f1f503dceba615ULL},
+    {"golden.attack and defence.world", 0xa4199e15e747679fULL},
     {"golden.free-for-all.ticks", 0x0000000000000960ULL},
     {"golden.free-for-all.outcome", 0xec6e93ca5e3433b9ULL},
     {"golden.free-for-all.world", 0x243097180217d0d8ULL},

@@ -25,6 +25,7 @@
 #include "client/career/career_state.hpp"
 #include "client/drawings/aftermath.hpp"
 #include "client/drawings/crew_draw.hpp"
+#include "client/drive/lean.hpp"
 #include "client/editor/costing.hpp"
 #include "client/editor/editor_state.hpp"
 #include "client/editor/services.hpp"
@@ -299,7 +300,7 @@ class TavroselApp {
   std::optional<std::pair<sim::Vec2, sim::Vec2>> scene_fit_box;
   // ---- Drive mode (drive_*.cpp) ----
   std::unique_ptr<DriveState> drive;  // while the Drive workplace is in use
-  sim::Vec2 drive_lean;               // points the drive camera looks ahead toward the pointer
+  lean::Lean drive_lean;              // how far the drive camera looks ahead toward the pointer
   bool skirmish_from_drive = false;   // a skirmish started in the Drive workplace is under way
   // A test drive of the design in the proving ground, or the status line
   // saying why not (and the Design workplace).

@@ -21,6 +21,7 @@
 #include "client/drawings/crew_priorities_ui.hpp"
 #include "client/drawings/turret_modes.hpp"
 #include "client/drive/drive_state.hpp"
+#include "client/drive/lean.hpp"
 #include "client/drive/world_view.hpp"
 #include "client/hud/hud_frame.hpp"
 #include "client/platform/keys.hpp"
@@ -66,28 +67,21 @@ void TavroselApp::drive_canvas(Shell& shell, const Rect& r, bool hovered) {
   }
   const double dt = std::min(static_cast<double>(io.DeltaTime), 0.1);
 
-  // The lean toward the pointer, eased with a time constant of 0.18 s.
-  const double setting = mp.remembered.options.camera_lean;
-  double lean = std::isfinite(setting) ? std::clamp(setting, 0.0, 0.5) : 1.0 / 3.0;
-  if (!typing && io.KeyShift) lean = std::max(lean, 0.6);
+  // The lean toward the pointer, which moves only while the pointer does.
+  const double share = lean::share(mp.remembered.options.camera_lean, !typing && io.KeyShift);
   const sim::Vec2 centre{(r.x0 + r.x1) / 2.0, (r.y0 + r.y1) / 2.0};
   // A picture run leans toward no pointer: wherever the display's pointer
   // happens to be, and however long its frames take, the same scene gives
   // the same picture.
-  if (hovered && pointer_known && !screenshot) {
-    const auto finite = [](double v) { return std::isfinite(v) ? v : 0.0; };
-    const sim::Vec2 off{finite(io.MousePos.x - centre.x), finite(io.MousePos.y - centre.y)};
-    const double m = std::min(lean, 0.9);
-    const double k = m / (1.0 - m);
-    const sim::Vec2 target{std::clamp(k * off.x, -0.2 * r.width(), 0.2 * r.width()),
-                           std::clamp(k * off.y, -0.2 * r.height(), 0.2 * r.height())};
-    const double ease = std::isfinite(dt) ? std::exp(-std::max(dt, 0.0) / 0.18) : 1.0;
-    drive_lean = target + (drive_lean - target) * ease;
+  if (!screenshot) {
+    std::optional<sim::Vec2> pointer;
+    if (hovered && pointer_known) pointer = sim::Vec2{io.MousePos.x, io.MousePos.y};
+    lean::follow(drive_lean, pointer, centre, {r.width(), r.height()}, share, dt);
   }
   const auto follow = [&] {
     const sim::Vec2 f = d.camera_focus();
-    view.ox = centre.x - drive_lean.x - f.x * view.ppm;
-    view.oy = centre.y - drive_lean.y + f.y * view.ppm;
+    view.ox = centre.x - drive_lean.offset.x - f.x * view.ppm;
+    view.oy = centre.y - drive_lean.offset.y + f.y * view.ppm;
   };
   follow();
 

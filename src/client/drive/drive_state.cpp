@@ -179,10 +179,12 @@ std::optional<std::uint8_t> DriveState::viewing_team() const {
   return u ? u->team : std::uint8_t{0};
 }
 
-bool DriveState::sees(std::size_t unit) const {
-  if (unit >= world->units.size()) return false;
+DriveState::Known DriveState::known(std::size_t unit) const {
+  if (unit >= world->units.size()) return Known::Nothing;
   const std::optional<std::uint8_t> team = viewing_team();
-  return !team || world->sees(*team, unit);
+  // Without fog every side sees everything.
+  if (!team || !world->vision || world->units[unit].team == *team) return Known::Whole;
+  return world->sees(*team, unit) ? Known::Outside : Known::Nothing;
 }
 
 bool DriveState::kept_in_sight(std::size_t unit) const {

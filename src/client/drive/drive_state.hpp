@@ -160,11 +160,19 @@ class DriveState {
   // `Team` without one (everything is seen), else the shown unit's team
   // (team 0 when the shown index names no unit).
   std::optional<std::uint8_t> viewing_team() const;
-  // Whether the viewing team sees the unit now; false for an index past the
-  // world's units. The one rule for what a view gives away of a unit: the
-  // world view draws it and its aids (gun lines, aim) by it, and the
-  // heads-up display shows the shown unit's plates and alarms by it.
-  bool sees(std::size_t unit) const;
+  // What the view may show of a unit, the one rule for what a view gives
+  // away, live or in a replay: nothing of a unit the viewing team does not
+  // see (nor of an index past the world's units); under fog, of another
+  // side's unit it sees, only what the eye gives (its hull, running gear
+  // and guns, its name, the marks of the hits on it), never its stores,
+  // engines, crew or aim; everything of one of its own side, of every unit
+  // where no team is viewing, and of every unit without fog. The world
+  // view draws units by it and their aids (gun lines, aim) only when whole;
+  // the heads-up display shows the shown unit's plates and alarms by it.
+  enum class Known : std::uint8_t { Nothing, Outside, Whole };
+  Known known(std::size_t unit) const;
+  // Whether the viewing team sees the unit now: anything of it is shown.
+  bool sees(std::size_t unit) const { return known(unit) != Known::Nothing; }
   // Whether the display must leave the unit in sight on the map: the shown
   // unit, and every unit still fighting that the viewing team sees and that
   // is not one of its own. With no viewing team (a replay watched as

@@ -276,10 +276,10 @@ void reset_cache() { CACHE = FogCache{}; }
 
 std::vector<draw::WoundMark> wound_marks(const DriveState& drive) {
   const sim::World& w = *drive.world;
-  const std::optional<std::uint8_t> team = drive.viewing_team();
   std::vector<draw::WoundMark> out;
+  // The marks of the hits on a unit show wherever it does, its outside.
   for (std::size_t i = 0; i < w.units.size(); ++i) {
-    if (w.units[i].cleared || (team && !w.sees(*team, i))) continue;
+    if (w.units[i].cleared || !drive.sees(i)) continue;
     const std::vector<draw::WoundMark> marks = drive.wound_marks_of(i);
     out.insert(out.end(), marks.begin(), marks.end());
   }

@@ -26,6 +26,7 @@ struct WorldFrame {
   std::optional<std::size_t> shown;   // the shown unit, when it is a unit of the world
   bool fog_on = false;                // the world has fog and there is a viewing team
   std::vector<std::uint8_t> visible;  // per unit: not cleared and seen by the viewing team
+  std::vector<std::uint8_t> whole;    // per unit: visible and known inside out (its stores, crew, engines)
   double t = 0.0;                     // world time, s
   double shot_time = 0.0;             // world time and the time not yet stepped
 

@@ -105,56 +105,62 @@ void draw_unit(Painter& p, const WorldFrame& f, std::size_t index) {
   const Look look = look_of(f, u);
   const float o = look.o;
   const double t = f.t;
-  const sim::StoreStatus status = u.store_status();
 
-  for (std::size_t i = 0; i < v.tanks.size() && i < status.tanks.size(); ++i) {
-    const sim::TankStatus& s = status.tanks[i];
-    stores_draw::draw_tank(p, f.view, v.tanks[i], u.pose, s.capacity > 0.0 ? s.litres / s.capacity : 0.0, s.litres,
-                           {.fade = o, .destroyed = s.broken, .leaking = s.leak > 0.0}, t);
-  }
-  for (std::size_t j = 0; j < v.racks.size() && j < status.racks.size(); ++j) {
-    const sim::CompiledRack& rack = v.racks[j];
-    const sim::RackStatus& s = status.racks[j];
-    sim::AmmoRack placed = rack.rack;
-    const sim::Pose pose =
-        on_mount(u, rack.mount_pose, {rack.rack.pos, rack.rack.angle});
-    placed.pos = pose.pos;
-    placed.angle = pose.angle;
-    std::vector<stores_draw::RackShare> shares;
-    std::uint32_t total = 0;
-    for (const sim::RoundCount& n : s.loads) total += n.total;
-    for (std::size_t k = 0; k < rack.rounds.size() && k < s.loads.size(); ++k) {
-      const sim::Shell& shell = rack.rounds[k].first;
-      const std::uint32_t left = s.loads[k].total;
-      const std::uint32_t capacity = sim::AmmoRack::capacity_as(rack.rack.length, rack.rack.width,
-                                                                shell.round.stowed.length, shell.diameter,
-                                                                rack.autoloader_rack);
-      shares.push_back({&shell, capacity > 0 ? static_cast<double>(left) / capacity : left > 0 ? 1.0 : 0.0});
+  // Of another side's unit seen under fog, the outside only: no stores,
+  // engines, rails or arms, which the team could not see.
+  const bool inside = f.whole[index] != 0;
+  if (inside) {
+    const sim::StoreStatus status = u.store_status();
+    for (std::size_t i = 0; i < v.tanks.size() && i < status.tanks.size(); ++i) {
+      const sim::TankStatus& s = status.tanks[i];
+      stores_draw::draw_tank(p, f.view, v.tanks[i], u.pose, s.capacity > 0.0 ? s.litres / s.capacity : 0.0, s.litres,
+                             {.fade = o, .destroyed = s.broken, .leaking = s.leak > 0.0}, t);
     }
-    stores_draw::draw_rack(p, f.view, placed, u.pose, shares, total,
-                           {.fade = o, .destroyed = s.broken, .warning = s.cooking_off}, t);
+    for (std::size_t j = 0; j < v.racks.size() && j < status.racks.size(); ++j) {
+      const sim::CompiledRack& rack = v.racks[j];
+      const sim::RackStatus& s = status.racks[j];
+      sim::AmmoRack placed = rack.rack;
+      const sim::Pose pose =
+          on_mount(u, rack.mount_pose, {rack.rack.pos, rack.rack.angle});
+      placed.pos = pose.pos;
+      placed.angle = pose.angle;
+      std::vector<stores_draw::RackShare> shares;
+      std::uint32_t total = 0;
+      for (const sim::RoundCount& n : s.loads) total += n.total;
+      for (std::size_t k = 0; k < rack.rounds.size() && k < s.loads.size(); ++k) {
+        const sim::Shell& shell = rack.rounds[k].first;
+        const std::uint32_t left = s.loads[k].total;
+        const std::uint32_t capacity = sim::AmmoRack::capacity_as(rack.rack.length, rack.rack.width,
+                                                                  shell.round.stowed.length, shell.diameter,
+                                                                  rack.autoloader_rack);
+        shares.push_back({&shell, capacity > 0 ? static_cast<double>(left) / capacity : left > 0 ? 1.0 : 0.0});
+      }
+      stores_draw::draw_rack(p, f.view, placed, u.pose, shares, total,
+                             {.fade = o, .destroyed = s.broken, .warning = s.cooking_off}, t);
+    }
+    for (std::size_t b = 0; b < v.scrap_bins.size(); ++b) {
+      sim::ScrapBin placed = v.scrap_bins[b];
+      const sim::Pose pose = on_mount(u, b < v.scrap_bin_mounts.size() ? v.scrap_bin_mounts[b] : std::nullopt,
+                                      {placed.pos, placed.angle});
+      placed.pos = pose.pos;
+      placed.angle = pose.angle;
+      const double kg = b < u.stores.scrap.size() ? u.stores.scrap[b] : 0.0;
+      stores_draw::draw_scrap_bin(p, f.view, placed, u.pose, kg,
+                                  {.fade = o, .destroyed = broken_of(u.stores.scrap_bins, b)}, t);
+    }
+    for (std::size_t b = 0; b < v.medbays.size(); ++b)
+      medbay_draw::draw_medbay(p, f.view, v.medbays[b], u.pose,
+                               {.fade = o, .destroyed = b >= u.medbays.size() || u.medbays[b].part.broken});
+    automation_draw::draw_unit_rails(p, f.view, u, o);
   }
-  for (std::size_t b = 0; b < v.scrap_bins.size(); ++b) {
-    sim::ScrapBin placed = v.scrap_bins[b];
-    const sim::Pose pose = on_mount(u, b < v.scrap_bin_mounts.size() ? v.scrap_bin_mounts[b] : std::nullopt,
-                                    {placed.pos, placed.angle});
-    placed.pos = pose.pos;
-    placed.angle = pose.angle;
-    const double kg = b < u.stores.scrap.size() ? u.stores.scrap[b] : 0.0;
-    stores_draw::draw_scrap_bin(p, f.view, placed, u.pose, kg,
-                                {.fade = o, .destroyed = broken_of(u.stores.scrap_bins, b)}, t);
-  }
-  for (std::size_t b = 0; b < v.medbays.size(); ++b)
-    medbay_draw::draw_medbay(p, f.view, v.medbays[b], u.pose,
-                             {.fade = o, .destroyed = b >= u.medbays.size() || u.medbays[b].part.broken});
-  automation_draw::draw_unit_rails(p, f.view, u, o);
   // The tyres as the unit has them now: a tyre refilling while an engine
   // runs reads "inflating", and the crew at work on a wheel show round it.
   wheels_draw::draw_unit_wheels(p, f.view, u, wheels_ui::live_statuses(u), o);
   for (std::size_t k = 0; k < v.tracks.size(); ++k)
     draw::draw_track(p, f.view, v.tracks[k], u.pose, {.fade = o, .destroyed = broken_of(u.tracks, k)});
-  for (std::size_t k = 0; k < v.engines.size(); ++k)
-    draw::draw_engine(p, f.view, v.engines[k], u.pose, {.fade = o, .destroyed = broken_of(u.engines, k)});
+  if (inside)
+    for (std::size_t k = 0; k < v.engines.size(); ++k)
+      draw::draw_engine(p, f.view, v.engines[k], u.pose, {.fade = o, .destroyed = broken_of(u.engines, k)});
 
   // A unit without drawing data shows its stores, parts and guns only.
   const UnitArt* art = index < f.drive.art.size() ? &f.drive.art[index] : nullptr;
@@ -174,7 +180,7 @@ void draw_unit(Painter& p, const WorldFrame& f, std::size_t index) {
     }
   }
   doors_draw::draw_unit_doors(p, f.view, u, o);
-  automation_draw::draw_unit_arms(p, f.view, u, o);
+  if (inside) automation_draw::draw_unit_arms(p, f.view, u, o);
 }
 
 std::string label_text(const sim::Unit& u) {
@@ -201,7 +207,7 @@ void draw_units(Painter& p, const WorldFrame& f) {
 void draw_crew(Painter& p, const WorldFrame& f) {
   const bool close = f.view.scale >= 14.0;
   for (std::size_t i = 0; i < f.world.units.size(); ++i) {
-    if (!f.visible[i]) continue;
+    if (!f.whole[i]) continue;
     const sim::Unit& u = f.world.units[i];
     crew_draw::draw_unit_crew(p, f.view, u, u.is_knocked_out() ? 0.6f : 1.0f, close && f.friendly(u), f.t);
   }

@@ -71,8 +71,12 @@ WorldFrame::WorldFrame(const DriveState& d, const ScreenRect& r, const WorldToSc
   if (const std::size_t i = d.shown_unit(); i < world.units.size()) shown = i;
   fog_on = world.vision.has_value() && team.has_value();
   visible.resize(world.units.size());
-  for (std::size_t i = 0; i < world.units.size(); ++i)
-    visible[i] = !world.units[i].cleared && d.sees(i);
+  whole.resize(world.units.size());
+  for (std::size_t i = 0; i < world.units.size(); ++i) {
+    const DriveState::Known known = world.units[i].cleared ? DriveState::Known::Nothing : d.known(i);
+    visible[i] = known != DriveState::Known::Nothing;
+    whole[i] = known == DriveState::Known::Whole;
+  }
   t = world.time;
   shot_time = world.time + d.accumulator;
 }
@@ -605,9 +609,9 @@ void draw_world(Painter& p, const ScreenRect& rect, const WorldToScreen& view, c
   draw_shot_traces(p, f);
   draw_tracers(p, f);
   // The shown unit's aids go with the unit: a unit the viewing team does not
-  // see (a replay watched as the other side saw it) gives away neither its
-  // gun lines nor where it aims.
-  const bool hidden = f.shown && !f.visible[*f.shown];
+  // know whole (another side's, seen or not, in a replay watched as one
+  // side saw it) gives away neither its gun lines nor where it aims.
+  const bool hidden = f.shown && !f.whole[*f.shown];
   bool bears = true;
   std::optional<std::string> note;
   if (f.shown && !hidden) {

@@ -525,8 +525,9 @@ Alarm warning_alarm(std::string_view warning) {
 
 std::vector<Alarm> collect_alarms(const DriveState& drive) {
   std::vector<Alarm> out;
-  // A unit the viewing team does not see raises no alarm it could read.
-  if (!drive.sees(drive.shown_unit())) return out;
+  // Only a unit the viewing team knows whole (one of its own) raises an
+  // alarm it could read: of an enemy it sees no more than the outside.
+  if (drive.known(drive.shown_unit()) != DriveState::Known::Whole) return out;
   for (const std::string& w : drive.warnings()) out.push_back(warning_alarm(w));
   const sim::Unit* u = drive.shown();
   if (u) {

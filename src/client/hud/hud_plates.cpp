@@ -873,12 +873,16 @@ Piece legend_of(Painter& painter, const DriveState& drive) {
   return legend_piece(painter, controls::shown(templ), controls::shown("{hud} display   Esc menu or list"));
 }
 
-// In place of the plates of a unit the viewing team does not see: whose
-// they were and why they are gone.
-Piece unseen_plate(Painter& painter, const DriveState& drive, const sim::Unit& u, std::uint8_t team) {
+// In place of the plates of a unit the viewing team does not know whole:
+// whose they were and why they are gone. Of an enemy it sees, the team
+// knows the outside only (its hull and name on the map): never its stores,
+// crew or aim.
+Piece enemy_plate(Painter& painter, const DriveState& drive, const sim::Unit& u, std::uint8_t team, bool seen) {
   const auto* viewing = std::get_if<Viewer::Team>(&drive.viewer.value);
   const std::string by = viewing && !viewing->name.empty() ? viewing->name : fmt::format("Team {}", team + 1);
-  const Rows rows{text_row(fmt::format("{}: not seen by {}", u.name, by), muted)};
+  const std::string text = seen ? fmt::format("{}: an enemy, seen from outside by {}", u.name, by)
+                                : fmt::format("{}: not seen by {}", u.name, by);
+  const Rows rows{text_row(text, muted)};
   const float w = hud_plate::rows_width(painter, rows, 150);
   return Piece::plate("vehicle", Anchor::TopLeft, 55, 0, std::pair{rows, w}, std::nullopt, std::pair{rows, w});
 }
@@ -904,11 +908,14 @@ std::vector<Piece> hud_pieces(Painter& painter, const Rect& screen, const DriveS
   // as one side saw it, following a unit of another), the display does not
   // tell either: by the rule that hides its hull and aim on the map, its
   // plates, alarms, dial and hits give way to one plate that says so.
-  const sim::Unit* seen = u && drive.sees(drive.shown_unit()) ? u : nullptr;
+  // Of another side's unit it sees, the team knows no more than the map
+  // shows: the same one plate, saying so.
+  const DriveState::Known known = drive.known(drive.shown_unit());
+  const sim::Unit* seen = u && known == DriveState::Known::Whole ? u : nullptr;
   // The preview takes in the world's hits every frame, shown or not, as it
   // does with the display off.
   std::optional<Piece> hits = hit_preview::piece(painter, drive, density, screen);
-  if (hits && seen) out.push_back(std::move(*hits));
+  if (hits && u && known != DriveState::Known::Nothing) out.push_back(std::move(*hits));
   for (Piece& p : alarm_pieces(collect_alarms(drive), painter, screen, density, drive.world->time))
     out.push_back(std::move(p));
   if (drive.paused)
@@ -930,8 +937,8 @@ std::vector<Piece> hud_pieces(Painter& painter, const Rect& screen, const DriveS
     add(out, repairs_plate(painter, drive, *seen, density), density);
     add(out, stores_plate(painter, screen, drive, *seen, density), density);
   } else if (const std::optional<std::uint8_t> team = drive.viewing_team(); u && team) {
-    // Only a viewing team leaves a unit unseen.
-    add(out, unseen_plate(painter, drive, *u, *team), density);
+    // Only a viewing team leaves a unit unseen, or seen from outside.
+    add(out, enemy_plate(painter, drive, *u, *team, known == DriveState::Known::Outside), density);
   }
   add(out, units_plate(painter, drive), density);
   if (seen) {

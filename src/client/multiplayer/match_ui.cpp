@@ -20,6 +20,7 @@
 #include "client/drawings/draw.hpp"
 #include "client/drawings/turret_modes.hpp"
 #include "client/drive/drive_state.hpp"
+#include "client/drive/lean.hpp"
 #include "client/drive/world_view.hpp"
 #include "client/editor/services.hpp"
 #include "client/hud/hud_frame.hpp"
@@ -603,22 +604,13 @@ void match_view(Shell& shell, Multiplayer& mp, const std::filesystem::path& desi
   if (!pointer && hovered && pointer_known) pointer = sim::Vec2{io.MousePos.x, io.MousePos.y};
   const bool further = (io.KeyShift && !typing) || mp.scene_look_further;
   const sim::Vec2 centre{(panel.left + panel.right) / 2.0, (panel.top + panel.bottom) / 2.0};
-  const double setting = mp.remembered.options.camera_lean;
-  double fraction = std::clamp(std::isfinite(setting) ? setting : 1.0 / 3.0, 0.0, 0.5);
-  if (pointer) {
-    if (further) fraction = std::max(fraction, 0.6);
-    fraction = std::min(fraction, 0.9);
-    const double kk = fraction / (1.0 - fraction);
-    const auto axis = [](double v) { return std::isfinite(v) && std::abs(v) < 8.98e307 ? v : 0.0; };
-    const sim::Vec2 d{axis(pointer->x - centre.x), axis(pointer->y - centre.y)};
-    const double w = 0.2 * std::max(0.0, static_cast<double>(panel.width()));
-    const double h = 0.2 * std::max(0.0, static_cast<double>(panel.height()));
-    const sim::Vec2 target{std::clamp(kk * d.x, -w, w), std::clamp(kk * d.y, -h, h)};
-    const double dt = std::min(static_cast<double>(io.DeltaTime), 0.1);
-    const double decay = std::isfinite(dt) ? std::exp(std::max(dt, 0.0) / -0.18) : 1.0;
-    mp.lean = target + (mp.lean - target) * decay;
-  }
-  mp.pan = {centre.x - mp.lean.x - focus.x * mp.zoom, centre.y - mp.lean.y + focus.y * mp.zoom};
+  const double share = lean::share(mp.remembered.options.camera_lean, further);
+  const sim::Vec2 size{panel.width(), panel.height()};
+  // The view leans while the pointer moves; a prepared scene's pointer was
+  // brought there and left, and the view has settled on it.
+  if (mp.scene_pointer) lean::settle(mp.lean, *mp.scene_pointer, centre, size, share);
+  else lean::follow(mp.lean, pointer, centre, size, share, std::min(static_cast<double>(io.DeltaTime), 0.1));
+  mp.pan = {centre.x - mp.lean.offset.x - focus.x * mp.zoom, centre.y - mp.lean.offset.y + focus.y * mp.zoom};
 
   // 11, 12. The aim and the input.
   std::optional<sim::Vec2> aim;

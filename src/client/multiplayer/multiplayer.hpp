@@ -26,6 +26,7 @@
 #include "client/multiplayer/design_pick.hpp"
 #include "client/multiplayer/match_texts.hpp"
 #include "client/multiplayer/scene_folder.hpp"
+#include "client/drive/lean.hpp"
 #include "client/multiplayer/smoother.hpp"
 #include "client/settings/remembered.hpp"
 #include "net/client/client.hpp"
@@ -185,7 +186,7 @@ class Multiplayer {
   std::optional<sim::Controls> scripted_controls;  // a prepared scene's, sent as they are
   double zoom = 22.0;    // points per metre, kept within 2..120
   sim::Vec2 pan;         // screen point of the world origin
-  sim::Vec2 lean;        // screen offset of the followed point from the view's centre
+  lean::Lean lean;       // the offset of the followed point from the view's centre, and the pointer it follows
   bool reopen_change_tank = false;
   std::optional<sim::Vec2> scene_pointer;  // a prepared scene's pointer, screen points
   bool scene_look_further = false;

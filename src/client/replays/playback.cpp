@@ -123,12 +123,33 @@ void Playback::update(double dt, std::uint32_t budget_ns) {
   if (camera == CameraMode::Action) follow_action();
 }
 
+bool Playback::may_follow(std::size_t unit) const {
+  const std::vector<sim::Unit>& units = replayer->world.units;
+  return unit < units.size() && (!team_view || units[unit].team == *team_view);
+}
+
+void Playback::settle_chosen() {
+  const std::vector<sim::Unit>& units = replayer->world.units;
+  if (may_follow(chosen)) return;
+  std::optional<std::size_t> any;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    if (!may_follow(i)) continue;
+    if (!units[i].cleared && !units[i].is_knocked_out()) {
+      chosen = i;
+      return;
+    }
+    if (!any) any = i;
+  }
+  if (any) chosen = *any;
+}
+
 void Playback::follow_action() {
   const sim::World& w = replayer->world;
   const double now = w.time;
   if (switched_at <= now && now - switched_at < 3.0) return;
   std::optional<std::pair<double, std::uint64_t>> best;
   const auto meet = [&](double at, std::uint64_t shooter) {
+    if (!may_follow(static_cast<std::size_t>(std::min<std::uint64_t>(shooter, w.units.size())))) return;
     if (now - at < 3.0 && (!best || at >= best->first)) best = std::pair{at, shooter};
   };
   for (const auto& f : w.flying) meet(f.fired_at, f.shooter);

@@ -131,6 +131,15 @@ class Playback {
   double time() const;
   // The target of a seek in progress, else the current tick.
   std::uint64_t shown_tick() const;
+  // Whether the view may follow the unit: any unit of the world, or in a
+  // team's view one of that team's own (a team's view follows its own
+  // vehicles: of another side it knows only the outside).
+  bool may_follow(std::size_t unit) const;
+  // Makes the followed vehicle one the view may follow: the chosen one when
+  // it may be, else the first the view may follow still in the fight, else
+  // the first it may follow at all; unchanged when there is none. Every
+  // path that chooses a vehicle or a view ends here before a frame draws.
+  void settle_chosen();
   // The distinct teams of the units, ascending.
   static std::vector<std::uint8_t> teams(std::span<const sim::Unit> units);
   // What the view chooser calls a team: in a free-for-all each team is one

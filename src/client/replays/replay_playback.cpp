@@ -112,7 +112,7 @@ bool playback_keys(Shell& shell, ReplaysUi& ui, Multiplayer& mp) {
   for (int d = 1; d <= 9; ++d) {
     const Key key = static_cast<Key>(static_cast<int>(Key::Num0) + d);
     if (std::find(k.pressed_by_position.begin(), k.pressed_by_position.end(), key) == k.pressed_by_position.end()) continue;
-    if (p.replayer->world.units.size() >= static_cast<std::size_t>(d)) {
+    if (p.may_follow(static_cast<std::size_t>(d - 1))) {
       p.chosen = static_cast<std::size_t>(d - 1);
       p.camera = CameraMode::Chosen;
     }
@@ -168,6 +168,7 @@ void refresh_drive(Playback& p) {
   }
   const std::size_t spawned = spawns_so_far(p);
   p.chosen = std::min(p.chosen, w.units.size() - 1);
+  p.settle_chosen();
   if (!p.drive || w.units.size() != p.drawn_units || spawned != p.drawn_spawns) {
     p.drive = std::make_unique<DriveState>(DriveState::remote(w, p.chosen));
   } else if (p.drive->world->tick != w.tick) {
@@ -322,6 +323,7 @@ void world_view(Shell& shell, ReplaysUi& ui, Playback& p, Multiplayer& mp, ImVec
     std::optional<std::pair<double, std::size_t>> best;
     const auto& units = p.replayer->world.units;
     for (std::size_t i = 0; i < units.size(); ++i) {
+      if (!p.may_follow(i)) continue;
       const sim::Vec2 c = units[i].com();
       double reach = 0;
       for (const sim::Vec2& corner : units[i].vehicle.outline) reach = std::max(reach, std::hypot(corner.x, corner.y));
@@ -402,7 +404,12 @@ void side_panel(ReplaysUi& ui, Playback& p, const fonts::Faces& faces) {
   ImGui::Dummy(ImVec2(0, 6));
   ImGui::Separator();
   pb_heading(faces, "Vehicles");
-  pb_weak("Click one (here or on the map), or press its number, to follow it.");
+  // A team's view follows the team's own vehicles only.
+  if (p.team_view)
+    pb_weak(fmt::format("Click one of {}'s (here or on the map), or press its number, to follow it.",
+                        p.team_name(*p.team_view)));
+  else
+    pb_weak("Click one (here or on the map), or press its number, to follow it.");
   const auto rows = p.units();
   // Friends and the others as the map draws them: by the side it shows.
   const std::uint8_t side = own_side_of(p);
@@ -418,14 +425,16 @@ void side_panel(ReplaysUi& ui, Playback& p, const fonts::Faces& faces) {
     if (chosen && faces.strong) ImGui::PushFont(faces.strong);
     ImGui::PushID(static_cast<int>(i));
     // A vehicle whose unit another has taken can no longer be followed.
-    const bool clicked = ImGui::Selectable("##unit_row", chosen, r.present ? 0 : ImGuiSelectableFlags_Disabled);
+    // Nor, in a team's view, one of another side: the view follows its own.
+    const bool followable = r.present && p.may_follow(r.index);
+    const bool clicked = ImGui::Selectable("##unit_row", chosen, followable ? 0 : ImGuiSelectableFlags_Disabled);
     ImGui::SameLine(0, 0);
     ImGui::SetCursorPosX(ImGui::GetStyle().WindowPadding.x);
     ImGui::TextUnformatted(text.c_str());
     ImGui::PopID();
     if (chosen && faces.strong) ImGui::PopFont();
     ImGui::PopStyleColor();
-    if (clicked && r.present && r.index < p.replayer->world.units.size()) {
+    if (clicked && followable) {
       p.chosen = r.index;
       p.camera = CameraMode::Chosen;
     }
@@ -452,7 +461,7 @@ void side_panel(ReplaysUi& ui, Playback& p, const fonts::Faces& faces) {
     ImGui::PopID();
   }
   ImGui::EndDisabled();
-  pb_weak(h.settings.fog ? "A team's view hides what that team could not see (V)."
+  pb_weak(h.settings.fog ? "A team's view hides what that team could not see and follows its own vehicles (V)."
                          : "This match had no fog of war: every side saw everything.");
 }
 
@@ -641,6 +650,8 @@ void playback_screen(Shell& shell, ReplaysUi& ui, Multiplayer& mp, const fonts::
   if (!typing && !playback_keys(shell, ui, mp)) return;
   Playback& p = *ui.playback;
   p.update(std::min(static_cast<double>(ImGui::GetIO().DeltaTime), 0.1), 12'000'000);
+  // The keys may have switched the view: the list shows whom it follows.
+  p.settle_chosen();
 
   const ImGuiViewport& vp = *ImGui::GetMainViewport();
   const float bar_h = std::max(20.0f, ImGui::GetFrameHeight() + 2 * ImGui::GetStyle().WindowPadding.y);

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdio>
 #include <limits>
+#include <optional>
+#include <utility>
 #include <thread>
 
 #include <fmt/format.h>
@@ -242,21 +244,39 @@ void stage(std::uint8_t scene, replays::ReplaysUi& ui, Multiplayer& mp) {
     ui.watch(*two);
     if (!ui.playback) return;
     replays::Playback& p = *ui.playback;
-    // The raiders have come on the map and not yet in the first team's
-    // sight: following one as that team saw it hides it, its aim and its
-    // plates.
-    p.seek_to(1800);
-    wait_for_playback(p);
+    // The raiders have come on the map, some in the first team's sight and
+    // some not: watched as that team saw it, the view follows the team's
+    // own vehicle nearest them, shows the raiders it sees from outside
+    // only and hides the others.
+    const sim::World& world = p.replayer->world;
+    const auto raider_in_sight = [&] {
+      for (std::size_t i = 0; i < world.units.size(); ++i)
+        if (world.units[i].team != 0 && !world.units[i].is_knocked_out() && world.vision &&
+            world.vision->team(0) && world.vision->team(0)->sees(static_cast<std::uint32_t>(i)))
+          return true;
+      return false;
+    };
+    // From 30 s on, the first moment the team sees a raider (two seconds
+    // apart, for a minute at most).
+    for (std::uint64_t t = 1800; t <= 5400; t += 120) {
+      p.seek_to(t);
+      wait_for_playback(p);
+      if (raider_in_sight()) break;
+    }
     p.playing = false;
     p.carry = 0.0;
     p.team_view = 0;
-    const sim::World& world = p.replayer->world;
-    for (std::size_t i = 0; i < world.units.size(); ++i)
-      if (!world.sees(0, i)) {
-        p.chosen = i;
-        p.camera = replays::CameraMode::Chosen;
-        break;
-      }
+    std::optional<std::pair<double, std::size_t>> nearest;
+    for (std::size_t i = 0; i < world.units.size(); ++i) {
+      if (world.units[i].team != 0 || world.units[i].is_knocked_out()) continue;
+      for (const sim::Unit& e : world.units)
+        if (e.team != 0 && !e.is_knocked_out()) {
+          const double d = sim::geom::length(e.pose.pos - world.units[i].pose.pos);
+          if (!nearest || d < nearest->first) nearest = std::pair{d, i};
+        }
+    }
+    if (nearest) p.chosen = nearest->second;
+    p.camera = replays::CameraMode::Chosen;
     ui.zoom = 3.2;
   }
 }

@@ -87,6 +87,7 @@ struct Objective {
   std::vector<RaiderHit> raider_hits;
   std::vector<std::pair<std::uint32_t, BossScore>> boss_scores;
   std::size_t entrants_at_start = 0;
+  std::size_t defenders_at_start = 0;  // in attack and defence: the entrants of the defending side
   std::uint32_t raiders_out = 0;
   std::uint32_t boss_parts = 0;
 };

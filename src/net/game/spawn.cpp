@@ -166,17 +166,33 @@ void Game::spawn(std::size_t index) {
 }
 
 std::optional<sim::Pose> Game::defender_place(std::size_t index, std::uint8_t team) {
-  if (settings.mode != Mode::WaveDefence || team != 0 || !world->scenario) return std::nullopt;
+  if (!world->scenario) return std::nullopt;
+  const sim::AttackDefence* attack = world->scenario->rules.attack_defence();
+  const bool waves = settings.mode == Mode::WaveDefence && team == 0;
+  // The side that holds the zone in attack and defence starts round it too:
+  // from the far spawns the attackers, as near the zone as they, took it
+  // before a defender came in sight.
+  const bool holds = settings.mode == Mode::AttackDefence && attack && team != attack->settings.attackers;
+  if (!waves && !holds) return std::nullopt;
   const GamePlayer& p = players[index];
   if (p.design >= designs.size() || !p.unit) return std::nullopt;
   namespace defenders = sim::scenario::defenders;
   const double reach = defenders::reach_of(designs[p.design].vehicle);
   // At the start each defender takes its share of the ring; one coming back
-  // takes the free place farthest from the raiders.
+  // takes the free place farthest from the raiders. In attack and defence
+  // the share is among the defending side, and one coming back comes from
+  // the side's spawns.
   if (world->time <= 0.0 && p.deaths == 0) {
-    const std::size_t n = std::max(objective.entrants_at_start, index + 1);
-    return defenders::defender_start(*world, world->scenario->zone, index, n, reach);
+    if (waves) {
+      const std::size_t n = std::max(objective.entrants_at_start, index + 1);
+      return defenders::defender_start(*world, world->scenario->zone, index, n, reach);
+    }
+    std::size_t i = 0;
+    for (std::size_t k = 0; k < index; ++k) i += players[k].team == team ? 1 : 0;
+    const std::size_t n = std::max(objective.defenders_at_start, i + 1);
+    return defenders::defender_start(*world, world->scenario->zone, i, n, reach);
   }
+  if (!waves) return std::nullopt;
   return defenders::defender_return(*world, world->scenario->zone, *p.unit, reach);
 }
 

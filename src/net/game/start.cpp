@@ -165,6 +165,9 @@ sim::Result<Game> Game::start(MatchSettings settings, std::vector<Entrant> entra
   }
   for (const auto& [id, card] : careers) g.set_career(id, card.bought);
   g.build_scenario(g.mission());
+  if (const sim::AttackDefence* a = g.world->scenario ? g.world->scenario->rules.attack_defence() : nullptr)
+    for (const Entrant& e : entrants)
+      if ((e.team != 0 ? 1 : 0) != a->settings.attackers) ++g.objective.defenders_at_start;
   if (g.settings.mode == Mode::BossBattle) prepare_boss();
   const bool budgeted = g.settings.budget.has_value() || g.settings.career.has_value();
   if (budgeted || g.world->scenario || g.settings.fog) {

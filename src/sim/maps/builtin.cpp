@@ -3,6 +3,7 @@
 
 #include "sim/maps/builtin.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "sim/core/maths.hpp"
 #include "sim/core/utf8.hpp"
@@ -62,14 +64,21 @@ Map crossroads() {
   }
   m.obstacles.push_back(Obstacle::block({0, 0}, 4, 4, pi / 4, steel));
 
-  for (const double y : {-27.0, -9.0, 9.0, 27.0}) {
-    m.team_spawns[0].push_back({{-150, y}, 0.0});
-    m.team_spawns[1].push_back({{150, y}, pi});
-  }
+  // The spawns stand behind the long wall 20 m ahead of them; each faces
+  // past the nearer end of it, down the lane between the wall and the short
+  // wall beyond, so that a vehicle driving straight off meets neither (the
+  // inner two turn the more); team 1's are team 0's turned through the
+  // centre.
+  static constexpr std::pair<double, double> spawn_rows[] = {{-27, -46}, {-9, -62}, {9, 62}, {27, 46}};  // y, degrees
+  for (const auto& [y, turn] : spawn_rows) m.team_spawns[0].push_back({{-150, y}, turn * degree});
+  for (const auto& [y, turn] : spawn_rows) m.team_spawns[1].push_back({{150, -y}, pi + turn * degree});
+  std::reverse(m.team_spawns[1].begin(), m.team_spawns[1].end());  // y = -27, -9, 9, 27, as team 0's
   m.ffa_spawns = m.team_spawns[0];
   m.ffa_spawns.insert(m.ffa_spawns.end(), m.team_spawns[1].begin(), m.team_spawns[1].end());
-  m.ffa_spawns.push_back({{-60, 150}, -1.1902899496825317});
-  m.ffa_spawns.push_back({{60, -150}, 1.9513027039072617});
+  // The four others face the centre; the two with a block 20 m along that
+  // line face 5 degrees to its left.
+  m.ffa_spawns.push_back({{-60, 150}, -1.1902899496825317 + 5 * degree});
+  m.ffa_spawns.push_back({{60, -150}, 1.9513027039072617 + 5 * degree});
   m.ffa_spawns.push_back({{60, 150}, -1.9513027039072617});
   m.ffa_spawns.push_back({{-60, -150}, 1.1902899496825317});
   m.objectives.push_back({{0, 0}, 28.0});
@@ -82,10 +91,12 @@ Map steppe() {
                 160.0);
   const auto at = [](double r, double bearing) { return Vec2{r * maths::cos(bearing), r * maths::sin(bearing)}; };
 
-  // The ring of spawns, each behind a wall across its line to the centre.
+  // The ring of spawns, each behind a wall across its line to the centre,
+  // facing 30 degrees to the left of that line: past the wall's end, down
+  // an open lane.
   for (int i = 0; i < 8; ++i) {
     const double theta = (i * 2.0 * pi) * 0.125;
-    m.ffa_spawns.push_back({at(135.0, theta), theta + pi});
+    m.ffa_spawns.push_back({at(135.0, theta), theta + pi + 30 * degree});
     m.obstacles.push_back(Obstacle::block(at(116.0, theta), 3, 10, theta, concrete));
   }
   for (int k = 0; k < 8; ++k) {

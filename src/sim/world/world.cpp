@@ -179,10 +179,12 @@ void World::update_threat_flags() {
     live[j] = fighting[j] && !o.stuck_for_good();
     if (fighting[j]) coms[j] = o.com();
   }
-  // Where a team sees another team's unit j: now, or where it last saw it
-  // within the time a sighting is remembered; none when it does neither.
-  const auto sighted = [&](const TeamVision* sight, std::size_t j) -> std::optional<Seen> {
-    if (!vision || sight->sees(static_cast<std::uint32_t>(j))) return Seen{units[j].pose, coms[j]};
+  // Where a team sees another team's unit j: now (by the rule the display
+  // shows units by, so a unit stuck for good, which no team's sight lists
+  // and every team sees, counts as seen), or where it last saw it within
+  // the time a sighting is remembered; none when it does neither.
+  const auto sighted = [&](std::uint8_t team, const TeamVision* sight, std::size_t j) -> std::optional<Seen> {
+    if (sees(team, j)) return Seen{units[j].pose, coms[j]};
     for (const Sighting& s : sight->last_seen)
       if (s.unit == j && time - s.time <= remembered_for) return Seen{s.pose, s.pose.pos};
     return std::nullopt;
@@ -199,7 +201,7 @@ void World::update_threat_flags() {
     if (!vision || sight) {
       for (std::size_t j = 0; j < n; ++j) {
         if (!live[j] || units[j].team == team) continue;
-        if (const std::optional<Seen> s = sighted(sight, j)) points.push_back(s->point);
+        if (const std::optional<Seen> s = sighted(team, sight, j)) points.push_back(s->point);
       }
     }
     return by_team.emplace_back(team, std::move(points)).second;
@@ -214,7 +216,7 @@ void World::update_threat_flags() {
     if (vision && !sight) return std::nullopt;
     for (std::size_t j = 0; j < n; ++j) {
       if (!fighting[j] || units[j].team == u.team) continue;
-      const std::optional<Seen> s = sighted(sight, j);
+      const std::optional<Seen> s = sighted(u.team, sight, j);
       if (s && near_hull(units[j].vehicle, s->pose, *u.controls.aim)) return s->point;
     }
     return std::nullopt;

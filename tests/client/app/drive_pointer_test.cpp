@@ -4,6 +4,7 @@
 // plate open but opens none.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -56,6 +57,40 @@ TEST(DrivePointer, OffTheCanvasOrWithNoPointerPositionTheAimStaysAndTheTriggersL
   EXPECT_FALSE(d.fire);
   EXPECT_EQ(d.aim, again);
   f.frame({Driving::button(Button::Primary, false)});
+}
+
+// With the view leaning toward the pointer, a pointer moved across the
+// view and then held still keeps the world point it came to rest on, frame
+// after frame: the gun aims at the spot the player chose. The view did lean
+// while the pointer moved, and leans on when it moves again. At the 12 %
+// of the Options and at the default third.
+TEST(DrivePointer, AStillPointerKeepsItsWorldAimPointWhileTheViewLeans) {
+  for (const double setting : {0.12, 1.0 / 3.0}) {
+    Driving f;
+    f.start();
+    f.app->mp.remembered.options.camera_lean = setting;
+    DriveState& d = *f.app->drive;
+    const PointerMove at = f.centre();
+    f.frame({at});
+    const sim::Vec2 unleaned = f.app->drive_lean.offset;
+    for (int k = 1; k <= 4; ++k) f.frame({PointerMove{at.x + 70.0f * k, at.y - 40.0f * k}});
+    const sim::Vec2 moved = f.app->drive_lean.offset;
+    EXPECT_GT(std::hypot(moved.x - unleaned.x, moved.y - unleaned.y), 5.0) << setting;
+    ASSERT_TRUE(d.aim);
+    const sim::Vec2 rest = *d.aim;
+    // The vehicle at rest settles by fractions of a micrometre; the lean's
+    // slide was metres.
+    for (int k = 0; k < 40; ++k) {  // two thirds of a second
+      f.frame();
+      ASSERT_TRUE(d.aim);
+      EXPECT_NEAR(d.aim->x, rest.x, 1e-4) << setting << ", frame " << k;
+      EXPECT_NEAR(d.aim->y, rest.y, 1e-4) << setting << ", frame " << k;
+    }
+    f.frame({PointerMove{at.x + 290.0f, at.y - 160.0f}});
+    f.frame({PointerMove{at.x + 300.0f, at.y - 170.0f}});
+    const sim::Vec2 again = f.app->drive_lean.offset;
+    EXPECT_GT(std::hypot(again.x - moved.x, again.y - moved.y), 0.5) << setting;
+  }
 }
 
 TEST(DrivePointer, AHeldButtonKeepsTheOpenedPlateButOpensNone) {

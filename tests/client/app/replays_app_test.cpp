@@ -9,6 +9,7 @@
 #include <chrono>
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include <fmt/format.h>
@@ -490,6 +491,50 @@ TEST(ReplaysApp, AFreeForAllsViewsAreNamedByTheirPlayers) {
     f.tap(Key::Escape);
     ASSERT_FALSE(ui.playback.has_value());
   }
+}
+
+// A team's view follows one of that team's own vehicles, on the screen a
+// player uses: following an enemy, "V" to that team's view moves the view to
+// the team's own; its number then follows no enemy; the display names the
+// team's vehicle, never "not seen".
+TEST(ReplaysApp, ATeamsViewFollowsItsOwnVehicle) {
+  ReplayFrames f;
+  TavroselApp& app = *f.app;
+  const std::string host(replay_scenes::host_name);
+  net::MatchSettings s;
+  s.mode = net::Mode::Teams;
+  s.fog = true;
+  s.time_limit_s = 30;
+  s.score_limit = 0;
+  const auto r = replay_scenes::record(app.mp.replays_dir(), s, {{host, 0}, {"Bot 1", 1}, {"Bot 2", 0}}, 4, 600);
+  ASSERT_TRUE(r.has_value());
+  f.click("Replays");
+  replays::Playback* const watched = watch_paused(f, *r);
+  ASSERT_NE(watched, nullptr);
+  replays::Playback& p = *watched;
+  f.frame();
+  const auto& units = p.replayer->world.units;
+  std::optional<std::size_t> enemy;
+  for (std::size_t i = 0; i < units.size() && i < 9; ++i)
+    if (units[i].team != units[0].team && !enemy) enemy = i;
+  ASSERT_TRUE(enemy);
+  const auto digit = [](std::size_t i) { return static_cast<Key>(static_cast<int>(Key::Num1) + static_cast<int>(i)); };
+  f.tap(digit(*enemy));
+  ASSERT_EQ(p.chosen, *enemy);  // everything is seen: any vehicle
+  f.tap(Key::V);
+  ASSERT_EQ(p.team_view, replays::Playback::teams(units).front());
+  const std::uint8_t team = *p.team_view;
+  f.frame();
+  EXPECT_EQ(units[p.chosen].team, team);
+  const std::size_t own = p.chosen;
+  for (std::size_t i = 0; i < units.size() && i < 9; ++i)
+    if (units[i].team != team) {
+      f.tap(digit(i));
+      EXPECT_EQ(p.chosen, own) << i;
+    }
+  ASSERT_TRUE(p.drive);
+  EXPECT_EQ(p.drive->known(p.drive->shown_unit()), DriveState::Known::Whole);
+  f.tap(Key::Escape);
 }
 
 // The scores table held up by Tab takes the map's colours too: the side of

@@ -357,7 +357,8 @@ TEST(TutorialHook, InABattleTheHelpWindowStandsClearOfThePlayersVehicle) {
     f.frame();
     return a.mp.view && a.mp.client && a.mp.client->my_unit();
   }, std::chrono::seconds(20)));
-  for (int i = 0; i < 40; ++i) f.frame({PointerMove{20, 805}});
+  // The view leans while the pointer moves: it works its way to the corner.
+  for (int i = 0; i < 40; ++i) f.frame({PointerMove{20.0f + static_cast<float>(i % 2), 805}});
   const sim::Unit& mine = a.mp.view->world->units[*a.mp.client->my_unit()];
   float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
   for (const sim::Vec2 corner : mine.vehicle.outline) {

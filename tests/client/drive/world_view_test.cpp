@@ -283,8 +283,9 @@ TEST(WorldView, WheelsShowTheTyresAndTheCrewAtWorkAsTheyAre) {
 
 // A replay watched as one side saw it, following a unit of the other side:
 // while that side does not see it, nothing of it shows, neither its hull's
-// name, its gun lines nor the cross where it aims.
-TEST(WorldView, AFollowedUnitTheTeamDoesNotSeeShowsNoGunLinesNorAim) {
+// name, its gun lines nor the cross where it aims; seen, its hull and name
+// show, still not where it aims. Its own side's view shows its aids.
+TEST(WorldView, AFollowedUnitOfAnotherSideShowsNoGunLinesNorAim) {
   fog_ui::reset_cache();
   DriveState d = DriveState::test_drive(casemate(), std::nullopt);
   d.world->vision = sim::Vision{};
@@ -302,12 +303,62 @@ TEST(WorldView, AFollowedUnitTheTeamDoesNotSeeShowsNoGunLinesNorAim) {
   drive_ui::draw_world(p, wide, view, d);
   EXPECT_FALSE(has_text(p, "Enemy casemate"));
   EXPECT_EQ(aids(p), 0u);
-  // Seen: its gun line and the cross come back.
+  // Seen: its outside, not its aim.
   d.world->vision->teams[0].seen = {2};
   p.clear();
   drive_ui::draw_world(p, wide, view, d);
   EXPECT_TRUE(has_text(p, "Enemy casemate"));
+  EXPECT_EQ(aids(p), 0u);
+  // As its own side saw it: its gun line and the cross.
+  d.viewer = Viewer{Viewer::Team{enemy.team, 2, {}}};
+  p.clear();
+  drive_ui::draw_world(p, wide, view, d);
   EXPECT_GE(aids(p), 2u);
+}
+
+// Under fog a team sees another side's vehicle from outside: its hull and
+// guns are drawn, its stores, engines and crew are not, which it could not
+// see; live or in a replay alike. Without fog, as everything, or as its own
+// side saw it, the same vehicle is drawn whole.
+TEST(WorldView, ASeenEnemyUnderFogIsDrawnFromOutside) {
+  fog_ui::reset_cache();
+  DriveState d = DriveState::test_drive(casemate(), std::nullopt);
+  const sim::Unit& enemy = d.world->units[2];
+  ASSERT_FALSE(enemy.vehicle.racks.empty());
+  // The primitives drawn within the enemy's footprint on the screen.
+  const auto on_enemy = [&](const Viewer& viewer, bool fog) {
+    d.viewer = viewer;
+    d.world->vision.reset();
+    if (fog) {
+      d.world->vision = sim::Vision{};
+      d.world->vision->teams.push_back(sim::TeamVision{0, {2}, {}});
+    }
+    RecordingPainter p;
+    drive_ui::draw_world(p, wide, view, d);
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (const sim::Vec2& c : enemy.vehicle.outline) {
+      const sim::Vec2 w = enemy.pose.to_world(c);
+      const float x = static_cast<float>(view.origin.x + w.x * view.scale), y = static_cast<float>(view.origin.y - w.y * view.scale);
+      x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+    std::size_t n = 0;
+    for (const Primitive& q : p.primitives) {
+      if (q.shape == Shape::Text || q.points.empty()) continue;
+      bool in = true;
+      for (const painter::Point& c : q.points) in = in && c.x >= x0 - 2 && c.x <= x1 + 2 && c.y >= y0 - 2 && c.y <= y1 + 2;
+      n += in ? 1 : 0;
+    }
+    return n;
+  };
+  const Viewer team0{Viewer::Team{std::uint8_t{0}, 0, {}}};
+  const std::size_t outside = on_enemy(team0, true);
+  const std::size_t whole = on_enemy(team0, false);
+  EXPECT_GT(outside, 0u);
+  EXPECT_LT(outside, whole);
+  // A live match's view, following the player's own vehicle, by the same rule.
+  EXPECT_EQ(on_enemy(Viewer{Viewer::Follow{0}}, true), outside);
+  EXPECT_EQ(on_enemy(Viewer{Viewer::Team{std::nullopt, 0, {}}}, true), whole);
+  EXPECT_EQ(on_enemy(Viewer{Viewer::Team{enemy.team, 2, {}}}, true), whole);
 }
 
 TEST(WorldView, RememberedEnemiesFade) {

@@ -238,23 +238,25 @@ TEST(HudFrame, TheRepairDialCountsDownOnlyARepairTheScrapCanFinish) {
 
 // A replay watched as one side saw it, following a unit of another side:
 // while that side does not see it, the display tells nothing of it either
-// (its speed, rounds, crew, fuel, its fire), only that it is not seen. Every
-// other view of it shows its plates: seen, a replay of everything, a live
-// match following a unit of the viewer's own side.
-TEST(HudFrame, AFollowedUnitTheTeamDoesNotSeeShowsNoPlates) {
+// (its speed, rounds, crew, fuel, its fire), only that it is not seen; seen,
+// it tells no more than the outside the map shows, never its stores, crew
+// or aim. Every other view of it shows its plates: a replay of everything,
+// a live match following a unit of the viewer's own side.
+TEST(HudFrame, AFollowedUnitOfAnotherSideShowsNoPlates) {
   struct Case {
     Viewer viewer;
     bool seen_by_team_0;
     bool plates;
-    const char* by = "Team 1";  // who the plate says does not see it
+    const char* by = "Team 1";  // who the plate says does not see it, or sees its outside
   };
   const Case cases[] = {
       {Viewer{Viewer::Team{std::uint8_t{0}, 2, {}}}, false, false},
-      {Viewer{Viewer::Team{std::uint8_t{0}, 2, {}}}, true, true},
+      {Viewer{Viewer::Team{std::uint8_t{0}, 2, {}}}, true, false},
       {Viewer{Viewer::Team{std::nullopt, 2, {}}}, false, true},
       {Viewer{Viewer::Follow{2}}, false, true},
       // A free-for-all's team is its player, named as the view chooser names it.
       {Viewer{Viewer::Team{std::uint8_t{0}, 2, "Irena"}}, false, false, "Irena"},
+      {Viewer{Viewer::Team{std::uint8_t{0}, 2, "Irena"}}, true, false, "Irena"},
   };
   for (const Case& c : cases) {
     DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
@@ -267,13 +269,17 @@ TEST(HudFrame, AFollowedUnitTheTeamDoesNotSeeShowsNoPlates) {
     ASSERT_FALSE(enemy.vehicle.racks.empty());
     enemy.ignite(sim::Store{sim::Store::Rack{0}}, 0.5);
     const std::string what = fmt::format("viewer {}, seen {}", c.viewer.value.index(), c.seen_by_team_0);
+    EXPECT_EQ(drive.known(2), !c.plates ? (c.seen_by_team_0 ? DriveState::Known::Outside : DriveState::Known::Nothing)
+                                        : DriveState::Known::Whole) << what;
     for (const Density d : {Density::Compact, Density::Full}) {
       RecordingPainter m;
       const auto pieces = names(hud_pieces(m, screen, drive, d));
-      for (const char* n : {"alarms", "guns", "stores", "dial"}) EXPECT_EQ(has(pieces, n), c.plates) << what << ": " << n;
+      for (const char* n : {"alarms", "guns", "stores", "dial", "crew"}) EXPECT_EQ(has(pieces, n), c.plates) << what << ": " << n;
       EXPECT_TRUE(has(pieces, "vehicle")) << what;
       const std::vector<std::string> texts = painted_texts(drive, d);
-      EXPECT_EQ(any_contains(texts, fmt::format("Enemy casemate: not seen by {}", c.by)), !c.plates) << what;
+      const std::string plate = c.seen_by_team_0 ? fmt::format("Enemy casemate: an enemy, seen from outside by {}", c.by)
+                                                 : fmt::format("Enemy casemate: not seen by {}", c.by);
+      EXPECT_EQ(any_contains(texts, plate), !c.plates) << what;
       EXPECT_EQ(any_contains(texts, "km/h"), c.plates) << what;
     }
   }

@@ -154,6 +154,50 @@ TEST(Playback, ActionCameraFollowsTheLastShooterForThreeSeconds) {
   EXPECT_EQ(p.chosen, 1u);
 }
 
+// A team's view follows one of that team's own vehicles: chosen on another
+// side's (by a key, a click or the view switched under it), the view
+// settles on the team's first still in the fight; the action camera follows
+// only the team's own shooters; without a team view every vehicle may be
+// followed.
+TEST(Playback, ATeamsViewFollowsOneOfItsOwnVehicles) {
+  Recorded r({.ticks = 200, .end = true, .log_every = 0});
+  Playback p = opened(r.path);
+  sim::World& w = p.replayer->world;
+  ASSERT_GE(w.units.size(), 3u);
+  const std::uint8_t own = w.units[0].team;
+  std::optional<std::size_t> enemy;
+  for (std::size_t i = 0; i < w.units.size(); ++i)
+    if (w.units[i].team != own) enemy = enemy.value_or(i);
+  ASSERT_TRUE(enemy);
+  p.chosen = *enemy;
+  p.settle_chosen();
+  EXPECT_EQ(p.chosen, *enemy);  // everything is seen: anyone may be followed
+  p.team_view = own;
+  EXPECT_FALSE(p.may_follow(*enemy));
+  EXPECT_TRUE(p.may_follow(0));
+  p.settle_chosen();
+  EXPECT_EQ(p.chosen, 0u);
+  // The team's first is out of the fight: the next of its own.
+  w.units.push_back(w.units[0]);
+  const std::size_t second = w.units.size() - 1;
+  w.units[0].stores.burnt_out = true;
+  p.chosen = *enemy;
+  p.settle_chosen();
+  EXPECT_EQ(p.chosen, second);
+  // The action camera passes over the enemy's shot.
+  p.camera = replays::CameraMode::Action;
+  p.playing = false;
+  w.time = 10.0;
+  w.shots.resize(1);
+  w.shots[0].time = 9.5;
+  w.shots[0].shooter = *enemy;
+  p.update(0.0, 12'000'000);
+  EXPECT_EQ(p.chosen, second);
+  w.shots[0].shooter = 0;
+  p.update(0.0, 12'000'000);
+  EXPECT_EQ(p.chosen, 0u);
+}
+
 // A match its time limit ended, replayed: the banner's clock runs out at
 // the tick the match was decided, as the result says, and stays there to
 // the end of the recording.

@@ -147,6 +147,35 @@ TEST(GameStart, WaveDefendersStartRoundTheZone) {
   }
 }
 
+// In attack and defence the side that holds the zone starts round it, each
+// defender at a place of its own, whichever side attacks; the attackers
+// start at their spawns, out of the zone's reach.
+TEST(GameStart, InAttackAndDefenceTheDefendersStartRoundTheZone) {
+  for (const std::uint8_t attackers : {0, 1}) {
+    MatchSettings s = teams();
+    s.mode = Mode::AttackDefence;
+    s.map = "Crossroads";
+    s.attackers = attackers;
+    Game g = started(s, {human("Ann", 1, 0), human("Bob", 2, 1), human("Cy", 3, 1), human("Di", 4, 0), human("Ed", 5, 1)});
+    ASSERT_TRUE(g.world->scenario.has_value());
+    const sim::Zone& zone = g.world->scenario->zone;
+    std::vector<sim::Vec2> held;
+    for (const GamePlayer& p : g.players) {
+      ASSERT_TRUE(p.unit.has_value()) << p.name;
+      const sim::Vec2 at = g.world->units[*p.unit].pose.pos;
+      const double from_zone = std::hypot(at.x - zone.pos.x, at.y - zone.pos.y);
+      if (p.team == attackers) {
+        EXPECT_GT(from_zone, 100.0) << p.name << ", attackers " << int(attackers);
+      } else {
+        EXPECT_LE(from_zone, 1.6 * zone.radius + 1e-9) << p.name << ", attackers " << int(attackers);
+        for (const sim::Vec2& o : held) EXPECT_GT(std::hypot(at.x - o.x, at.y - o.y), 5.0) << p.name;
+        held.push_back(at);
+      }
+    }
+    EXPECT_EQ(held.size(), attackers == 0 ? 3u : 2u);
+  }
+}
+
 TEST(GameStart, TheSandboxPlacesTwelveDummiesAtMost) {
   MatchSettings s = teams();
   s.mode = Mode::Sandbox;

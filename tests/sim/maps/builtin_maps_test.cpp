@@ -82,8 +82,44 @@ TEST(BuiltinMaps, CrossroadsLayout) {
   for (std::size_t i = 0; i < 8; ++i)
     EXPECT_EQ(m.ffa_spawns[i], i < 4 ? m.team_spawns[0][i] : m.team_spawns[1][i - 4]);
   EXPECT_EQ(m.team_spawns[0][0].pos, (Vec2{-150, -27}));
-  EXPECT_EQ(m.team_spawns[1][3].facing, std::numbers::pi);
+  EXPECT_EQ(m.team_spawns[1][3].pos, (Vec2{150, 27}));
+  EXPECT_EQ(m.team_spawns[1][3].facing, std::numbers::pi - 46 * std::numbers::pi / 180);
   EXPECT_EQ(m.ffa_spawns[11].facing, 1.1902899496825317);
+}
+
+// How far ahead of a spawn a vehicle driving straight off has room: the
+// lane as wide as the widest vehicle allowed with a metre to spare each
+// side, sampled every half metre, up to the first point in an obstacle of
+// any kind or within a metre of the map's edge (at most `most`).
+double open_lane(const Map& m, const maps::Spawn& s, double most) {
+  const double half = 0.5 * m.max_vehicle_width + 1.0;
+  const Vec2 ahead{std::cos(s.facing), std::sin(s.facing)}, left{-ahead.y, ahead.x};
+  for (double f = 0; f <= most; f += 0.5)
+    for (double q = -half; q <= half; q += 0.5) {
+      const Vec2 p = s.pos + ahead * f + left * q;
+      if (!(std::fabs(p.x) < m.half_size - 1 && std::fabs(p.y) < m.half_size - 1)) return f;
+      for (const Obstacle& o : m.obstacles)
+        if (o.contains(p)) return f;
+    }
+  return most;
+}
+
+// Every spawn of every map faces an open lane, 30 m of it at least: a
+// player who holds W from the start drives off, not into a wall. On the
+// two coded maps, where every spawn stands behind a wall 20 m ahead, the
+// lane runs on past it.
+TEST(BuiltinMaps, EverySpawnFacesAnOpenLane) {
+  for (const Map& m : maps::all()) {
+    const bool walled = m.name == "Crossroads" || m.name == "Steppe";
+    for (const auto* list : {&m.team_spawns[0], &m.team_spawns[1], &m.ffa_spawns})
+      for (const maps::Spawn& s : *list) {
+        const double need = walled && list != &m.ffa_spawns ? 50.0 : 30.0;
+        EXPECT_GE(open_lane(m, s, need), need) << m.name << " (" << s.pos.x << ", " << s.pos.y << ") facing " << s.facing;
+      }
+  }
+  // The check finds a wall: Crossroads' spawns facing the centre meet theirs.
+  const Map c = maps::crossroads();
+  for (const maps::Spawn& s : c.team_spawns[0]) EXPECT_LT(open_lane(c, {s.pos, 0.0}, 50.0), 22.0);
 }
 
 TEST(BuiltinMaps, SteppeDividesItsRing) {

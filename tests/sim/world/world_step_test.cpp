@@ -338,6 +338,37 @@ TEST(WorldStep, APlayersGunAimedAtASeenEnemyKeepsItsGunner) {
   }
 }
 
+// Under fog, stepped headless: an enemy out of fuel for good is in no
+// team's sight list (the sight lists keep only units in play) yet every
+// team sees it; a player's gun aimed at it is never parked, and one aimed
+// 40 m beside it parks after 3 s as anywhere.
+TEST(WorldStep, UnderFogAGunAimedAtAnEnemyOutOfFuelKeepsItsGunner) {
+  for (const bool on_it : {true, false}) {
+    World w = threat_pair({300, 0});
+    w.half_size = 600.0;
+    w.units[1].brain = Brain{Brain::Dummy{}};
+    Unit& them = w.units[1];
+    them.stores.fuel_limited = true;
+    for (double& f : them.stores.fuel) f = 0.0;
+    ASSERT_TRUE(them.stuck_for_good());
+    ASSERT_FALSE(them.is_knocked_out());
+    w.enable_fog(FogSettings{});
+    Unit& u = w.units[0];
+    u.controls.aim = on_it ? Vec2{300, 0} : Vec2{300, 40};
+    int parked_at = -1;
+    for (int t = 1; t <= 10 * 60; ++t) {
+      w.step();
+      if (parked_at < 0 && !u.gun_idle.empty() && u.gun_idle[0].away) parked_at = t;
+    }
+    const TeamVision* sight = w.vision->team(0);
+    ASSERT_NE(sight, nullptr);
+    EXPECT_FALSE(sight->sees(1)) << "a unit stuck for good is out of the sight lists";
+    EXPECT_TRUE(w.sees(0, 1));
+    if (on_it) EXPECT_EQ(parked_at, -1);
+    else EXPECT_EQ(parked_at, 180);
+  }
+}
+
 // ---- Owners ----
 
 TEST(WorldStep, GroupsAndBarrelsFollowTheOwners) {
