@@ -223,6 +223,18 @@ TEST(BenchFrame, TheStatusLineTellsTheRunHasEnded) {
 
 namespace client::bench_frame_test {
 
+// The prepared Summary of a run coming in says the stock designs it is
+// rated against come when the run ends, not that there are none.
+TEST(BenchFrame, TheComingInScenesSummaryWaitsForTheStockDesigns) {
+  AppFrames f(app_test::shown_scene("bench-coming-in"));
+  for (int i = 0; i < 3; ++i) f.frame();
+  ASSERT_TRUE(f.app->bench->window_open);
+  EXPECT_EQ(f.app->bench->tank_tab, bench::TankTab::Summary);
+  const auto glyphs = drawn_text::frame_glyphs();
+  EXPECT_TRUE(drawn_text::find_glyphs(glyphs, "nearest its price (quick runs): they come when the run ends."));
+  EXPECT_TRUE(drawn_text::find_glyphs(glyphs, "Coming in: "));
+}
+
 // The player renames the tank in the top bar's Name field and benchmarks
 // it: the report that comes back is of the design as it stands, so the
 // window says nothing of a change and the automatic runs, once on, have

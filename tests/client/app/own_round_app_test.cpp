@@ -176,4 +176,23 @@ TEST(OwnRoundApp, TheChangeNoteIsOfTheLastEditAndGoesWithTheDesignOrTheRound) {
   client::spots::record(false);
 }
 
+// The prepared scene of it: the edited stock round after the player's
+// design "full rack" was loaded, open on the Drawing tab, saved nowhere.
+TEST(OwnRoundApp, TheKeptRoundScene) {
+  AppFrames f(app_test::shown_scene("ammo-kept-round"));
+  f.frame();
+  f.frame();
+  EXPECT_EQ(f.app->editor.design.name, "full rack");
+  EXPECT_EQ(f.app->range.shell.name, "75 mm AP (edited)");
+  EXPECT_DOUBLE_EQ(f.app->range.shell.length_calibres, 4.45);
+  EXPECT_EQ(f.app->range.preset, RangeState::unsaved_marker);
+  EXPECT_TRUE(f.app->ammo.open);
+  EXPECT_FALSE(f.app->ammo.fields_tab);
+  EXPECT_EQ(f.app->status, "Loaded full rack.json. Unsaved round '75 mm AP (edited)' stays open on the range");
+  EXPECT_TRUE(client::ammo::overfull_racks(f.app->editor, f.app->range.shell).empty());
+  sim::ShellDesign as_stock = f.app->range.shell;
+  as_stock.name = "75 mm AP";
+  EXPECT_FALSE(client::ammo::overfull_racks(f.app->editor, as_stock).empty()) << "the rack is full of the stock round";
+}
+
 }  // namespace own_round_app_test
