@@ -179,7 +179,8 @@ std::optional<std::string> RangeState::follow_new_design(std::span<const sim::Sh
 
 std::string with_round_kept(std::string_view line, std::string_view name) {
   const std::string kept = fmt::format("Unsaved round '{}' stays open on the range", name);
-  return line.empty() ? kept : fmt::format("{}. {}", line, kept);
+  if (line.empty()) return kept;
+  return fmt::format("{}{} {}", line, line.ends_with('.') ? "" : ".", kept);
 }
 
 void RangeState::follow_design_shells(std::span<const sim::ShellDesign> shells) {

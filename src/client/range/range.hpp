@@ -181,8 +181,9 @@ struct RangeState {
 // The name itself when no stock round (in any letter case) and none of the
 // shells has it; else "{} (edited)", then "{} (edited 2)", ... while taken.
 std::string own_name(std::string_view name, std::span<const sim::ShellDesign> shells);
-// "{line}. Unsaved round '{name}' stays open on the range", without the
-// line and its full stop when the line is empty.
+// "{line}. Unsaved round '{name}' stays open on the range": no second full
+// stop after a line that ends with one, and neither line nor stop when the
+// line is empty.
 std::string with_round_kept(std::string_view line, std::string_view name);
 
 // Whether the round can be fired from the gun: its calibre, and its charge in the chamber.

@@ -274,6 +274,7 @@ TEST(RangeState, ThePlayersOwnRoundStaysWithAnotherDesign) {
   EXPECT_EQ(client::range::with_round_kept("Loaded sample: Plate", "x (edited)"),
             "Loaded sample: Plate. Unsaved round 'x (edited)' stays open on the range");
   EXPECT_EQ(client::range::with_round_kept("", "x"), "Unsaved round 'x' stays open on the range");
+  EXPECT_EQ(client::range::with_round_kept("Loaded.", "x"), "Loaded. Unsaved round 'x' stays open on the range");
 
   // Nor does a design whose guns take another calibre put it away.
   RangeState own;
