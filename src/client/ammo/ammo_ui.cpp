@@ -34,6 +34,15 @@ void AmmoUi::follow(std::uint64_t opened) {
   path.clear();
   fields_before.reset();
   rename.reset();
+  // The change markers were of the round before.
+  draw.drag_figures.reset();
+}
+
+void AmmoUi::follow_design(std::uint64_t lineage) {
+  if (lineage == design_followed) return;
+  design_followed = lineage;
+  // Worked out with the guns and racks of the design before.
+  draw.drag_figures.reset();
 }
 
 bool AmmoUi::undo_shell(sim::ShellDesign& round) {

@@ -34,6 +34,7 @@ struct AmmoUi {
   bool fix_menu = false;    // the first problem's "Other ways" menu is held open
   bool fields_tab = false;  // "Fields", else "Drawing"
   std::uint64_t followed = 0;  // the range's `opened` count the session began at
+  std::uint64_t design_followed = 0;  // the editor's `lineage` the drawing board's figures belong to
   // The round when the Fields tab's current edit began; remembered as one
   // undo step when the edit ends with a change.
   std::optional<sim::ShellDesign> fields_before;
@@ -45,6 +46,10 @@ struct AmmoUi {
   // count moved), a new editing session begins and the selection goes back
   // to the round itself.
   void follow(std::uint64_t opened);
+  // Follows the editor: when another design is shown (its `lineage`
+  // moved), the drawing board's change markers, worked out against the
+  // design before, go.
+  void follow_design(std::uint64_t lineage);
   // Takes the newest undo step back when it belongs to this editing session
   // (true); otherwise forgets every undo step (false).
   bool undo_shell(sim::ShellDesign& round);

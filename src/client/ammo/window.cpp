@@ -875,6 +875,7 @@ void ammo_window(AmmoUi& ui, range::RangeState& range, EditorState& editor, std:
                  const fonts::Faces& faces, float top) {
   if (!ui.open) return;
   ui.follow(range.opened);
+  ui.follow_design(editor.lineage);
   ui.buttons.clear();
   const ImVec2 screen = ImGui::GetIO().DisplaySize;
   // The room below the top bar: a window over the bar's second row hid the

@@ -171,7 +171,7 @@ std::optional<std::string> TavroselApp::replace_design(sim::Blueprint next) {
 }
 
 void TavroselApp::another_design_shown() {
-  range.follow_new_design(editor.design.shells);
+  if (auto kept = range.follow_new_design(editor.design.shells)) kept_round = std::move(kept);
   if (mode == Mode::Range) range.fit_guns(editor.design.shells, ammo::guns_of(editor.compiled.vehicle));
   fit_view_requested = true;
   follow_design_shown();
@@ -291,7 +291,9 @@ void TavroselApp::follow_design_change() {
   if (range_design) {
     sim::Blueprint same_shells = editor.design;
     same_shells.shells = range_design->shells;
-    if (same_shells == *range_design) {
+    // The name is no part of what the shots were fired at: a renamed
+    // design's Save to design keeps them as well.
+    if (same_shells.same_but_name(*range_design)) {
       range_design->shells = editor.design.shells;
       return;
     }
@@ -456,6 +458,8 @@ void TavroselApp::ui(Shell& shell) {
   }
   shown_mode = mode;
   status_top = panels.status.pos.y;
+  // After whatever showed the other design said so.
+  if (kept_round) status = range::with_round_kept(status, *std::exchange(kept_round, std::nullopt));
   if (begin_panel("##status_bar", panels.status)) status_bar();
   ImGui::End();
   if (mode == Mode::Design) {

@@ -446,6 +446,9 @@ class TavroselApp {
   // What follows another design in place of the one shown, a replacement's
   // or its undo's: the range's round, the view fitted, what was kept of the old.
   void another_design_shown();
+  // The player's own round another design left open, by its name: the
+  // status line says so once the frame has said what showed that design.
+  std::optional<std::string> kept_round;
   // The design as it was last saved, loaded or taken whole (New, a sample,
   // the start): what differs from it is unsaved.
   std::optional<sim::Blueprint> filed_design;

@@ -194,6 +194,13 @@ std::string stage_report(BenchState& b, scenes::BenchScene s, const sim::Bluepri
       b.auto_forced = true;
       b.auto_ = true;
       break;
+    case B::ComingIn:
+      // The Summary of a run under way: the stock designs it is rated
+      // against come at its end.
+      stage_coming_in(b, design, 0.5);
+      line = fmt::format("The tank benchmark of the {}, coming in", design.name);
+      b.tank_tab = TankTab::Summary;
+      break;
     case B::RoseQuarter: case B::RoseHalf:
       stage_coming_in(b, design, s == B::RoseQuarter ? 0.25 : 0.5);
       line = fmt::format("The tank benchmark of the {}, coming in", design.name);

@@ -133,16 +133,54 @@ void RangeState::open(sim::ShellDesign round, std::size_t source) {
   ++opened;
 }
 
-void RangeState::follow_new_design(std::span<const sim::ShellDesign> shells) {
-  if (preset != design_marker) return;
+bool RangeState::own_round() const {
+  if (preset == unsaved_marker) return true;
+  if (preset == design_marker) return false;
+  const std::vector<sim::ShellDesign> stock = sim::shell_model::stock_rounds();
+  return preset >= stock.size() || shell != stock[preset];
+}
+
+std::string own_name(std::string_view name, std::span<const sim::ShellDesign> shells) {
+  // Stock rounds by their name in any letter case, as a rack finds them.
+  const auto taken = [&](std::string_view n) {
+    return sim::shell_model::stock_round(n).has_value() ||
+           std::ranges::any_of(shells, [&](const sim::ShellDesign& s) { return s.name == n; });
+  };
+  if (!taken(name)) return std::string(name);
+  std::string out = fmt::format("{} (edited)", name);
+  for (std::size_t n = 2; taken(out); ++n) out = fmt::format("{} (edited {})", name, n);
+  return out;
+}
+
+std::optional<std::string> RangeState::follow_new_design(std::span<const sim::ShellDesign> shells) {
+  if (own_round()) {
+    // Under a name of its own: a stock round's name, or one of the new
+    // design's shells', would have it taken for that round, by the racks
+    // that stow it and on the shots fired.
+    std::string name = own_name(shell.name, shells);
+    if (name != shell.name || preset != unsaved_marker) {
+      sim::ShellDesign round = shell;
+      round.name = std::move(name);
+      open(std::move(round), unsaved_marker);
+    }
+    return shell.name;
+  }
+  if (preset != design_marker) return std::nullopt;
   const auto same = std::find_if(shells.begin(), shells.end(),
                                  [&](const sim::ShellDesign& s) { return s.name == shell.name; });
   if (same != shells.end()) {
     open(*same, design_marker);
-    return;
+    return std::nullopt;
   }
   const RangeState first;
   open(first.shell, first.preset);
+  return std::nullopt;
+}
+
+std::string with_round_kept(std::string_view line, std::string_view name) {
+  const std::string kept = fmt::format("Unsaved round '{}' stays open on the range", name);
+  if (line.empty()) return kept;
+  return fmt::format("{}{} {}", line, line.ends_with('.') ? "" : ".", kept);
 }
 
 void RangeState::follow_design_shells(std::span<const sim::ShellDesign> shells) {
@@ -179,6 +217,9 @@ void RangeState::fit_guns(std::span<const sim::ShellDesign> shells, std::span<co
   // shows with its fix, and the player's edit is not lost to it.
   const auto takes = [&](const sim::Gun& g) { return std::fabs(shell.caliber - g.caliber) < 0.0005; };
   if (guns.empty() || std::ranges::any_of(guns, takes)) return;
+  // Nor is the player's own round, saved nowhere, lost to another: the
+  // free gun on the range floor fires any calibre.
+  if (own_round()) return;
   // The design's first gun first: its main gun, not the machine gun beside it.
   const std::vector<sim::ShellDesign> stock = sim::shell_model::stock_rounds();
   for (const sim::Gun& g : guns) {

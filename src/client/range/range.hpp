@@ -15,6 +15,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -139,11 +140,16 @@ struct RangeState {
   void select_preset(std::size_t index);
   // Opens another round from `source` (a stock index or a marker).
   void open(sim::ShellDesign round, std::size_t source);
+  // The player's own round: an unsaved one, or a stock round edited since
+  // it was opened.
+  bool own_round() const;
   // Another design took the edited one's place: a round saved with the old
   // design becomes the new design's round of that name, or, when it has
   // none, the first round again ("75 mm AP"), so that the range never
-  // offers a round the design does not carry.
-  void follow_new_design(std::span<const sim::ShellDesign> shells);
+  // offers a round the design does not carry. The player's own round stays
+  // open, unsaved, under a name of its own (`own_name`): its name, which
+  // the status line tells; none for the others.
+  std::optional<std::string> follow_new_design(std::span<const sim::ShellDesign> shells);
   // The edited design's shells changed under the range round (an undo or a
   // redo): a round open from the design that the design no longer carries
   // stays open, unsaved; an unsaved round the design carries again, as it
@@ -153,8 +159,8 @@ struct RangeState {
   // none of them takes gives way to a round of the first gun that has one,
   // the first of the design's shells that it fires, else the first stock
   // round it fires. A round of a gun's calibre stays (a charge too long for
-  // the chamber is the round's own problem), and so does any round when
-  // the design has no gun or nothing fits.
+  // the chamber is the round's own problem), and so does the player's own
+  // round, and any round when the design has no gun or nothing fits.
   void fit_guns(std::span<const sim::ShellDesign> shells, std::span<const sim::Gun> guns);
   void toggle_play();
   // To the next (previous) event mark of the last shot, pausing.
@@ -171,6 +177,14 @@ struct RangeState {
   // play-back speed; whether it is still playing.
   bool advance(double dt);
 };
+
+// The name itself when no stock round (in any letter case) and none of the
+// shells has it; else "{} (edited)", then "{} (edited 2)", ... while taken.
+std::string own_name(std::string_view name, std::span<const sim::ShellDesign> shells);
+// "{line}. Unsaved round '{name}' stays open on the range": no second full
+// stop after a line that ends with one, and neither line nor stop when the
+// line is empty.
+std::string with_round_kept(std::string_view line, std::string_view name);
 
 // Whether the round can be fired from the gun: its calibre, and its charge in the chamber.
 bool fires_from(const sim::ShellDesign& round, const sim::Gun& gun);

@@ -1,6 +1,7 @@
 // The prepared scenes of the ammunition window: faulty rounds with their
 // checks, advice and fixes on screen, rounds picked in the tree, and the
 // shell drawing scenes showing the Drawing tab of the window.
+#include <algorithm>
 #include <string_view>
 #include <variant>
 
@@ -151,6 +152,29 @@ void stage_ammo_scene(TavroselApp& app, const Scene& scene) {
     app.ammo.follow(app.range.opened);
     app.ammo.select(std::move(path));
   };
+  if (const auto* fix = std::get_if<FixScene>(&scene.value); fix && *fix == FixScene::AmmoKeptRound) {
+    // The stock "75 mm AP" lengthened to 4.45 calibres on the drawing board
+    // and not saved, then the player's design "full rack" loaded, whose
+    // first rack is full of the stock round: the edit stays open under a
+    // name of its own, which that rack does not stow.
+    on_range();
+    const std::vector<sim::ShellDesign> stock = sim::shell_model::stock_rounds();
+    const auto ap = std::ranges::find_if(stock, [](const sim::ShellDesign& s) { return s.name == "75 mm AP"; });
+    app.range.select_preset(static_cast<std::size_t>(ap - stock.begin()));
+    app.range.shell.length_calibres = 4.45;
+    sim::Blueprint full = app.editor.design;
+    full.name = "full rack";
+    if (!full.racks.empty()) {
+      sim::AmmoRack& rack = full.racks.front();
+      const sim::ShellDesign& as_stock = ap == stock.end() ? app.range.shell : *ap;
+      rack.load = {{as_stock.name, sim::AmmoRack::capacity_as(rack.length, rack.width, as_stock.stowed().length,
+                                                              as_stock.caliber, false)}};
+    }
+    app.status = TavroselApp::with_way_back("Loaded full rack.json", app.replace_design(std::move(full)));
+    app.ammo.fields_tab = false;
+    open_window({});
+    return;
+  }
   if (const auto* fix = std::get_if<FixScene>(&scene.value)) {
     on_range();
     app.ammo.fields_tab = true;
@@ -158,6 +182,7 @@ void stage_ammo_scene(TavroselApp& app, const Scene& scene) {
     sim::ShellDesign round;
     ammo::Path path;
     switch (*fix) {
+      case FixScene::AmmoKeptRound: break;  // staged above
       case FixScene::AmmoFields:
         round = fix_scene_stock(app.range, "75 mm APHE");
         round.name = "75 mm APHE long";

@@ -60,8 +60,8 @@ void stage_bench_scene(TavroselApp& app, const Scene& scene) {
   b.previews.synchronous = true;
   b.run_now(bench::Subject{bench::Subject::Tank{app.editor.design}},
             *s == B::WeakSpots ? sb::Level::Full : sb::Level::Quick);
-  const bool checked = *s != B::RoseQuarter && *s != B::RoseHalf && *s != B::WeakSpots && *s != B::CrewRose &&
-                       *s != B::CrewWorst;
+  const bool checked = *s != B::RoseQuarter && *s != B::RoseHalf && *s != B::ComingIn && *s != B::WeakSpots &&
+                       *s != B::CrewRose && *s != B::CrewWorst;
   if (checked && !b.tank_report) broken("the scene's report");
 
   std::string line = bench_scenes::stage_report(b, *s, app.editor.design);

@@ -106,6 +106,16 @@ struct StagedDrag {
 // with the resize that would let it or why none exists; in rack order.
 using ResizeList = std::vector<std::pair<std::size_t, sim::Result<RackResize>>>;
 
+// The figures of the shell as they stood before the board's last dimension
+// drag or typed value: what the summary's change markers compare against,
+// while the path and the round's name are those they were recorded for.
+struct Before {
+  Path path;
+  std::string name;  // of the round
+  Figures figures;
+  bool typed = false;  // before a typed value, else before a drag
+};
+
 struct DrawUi {
   std::optional<Active> drag;
   std::optional<Point> pin;               // a staged drag held at this pointer point
@@ -116,8 +126,8 @@ struct DrawUi {
   std::size_t batch = 0;                  // the selected batch of the drawn carrier
   std::optional<Screen> screen;           // the last frame's, for the pointer tests
   std::optional<Choice> open_menu;        // a choice menu kept open
-  // The figures of the shell when the current change began (path, round name, figures).
-  std::optional<std::tuple<Path, std::string, Figures>> drag_figures;
+  // Another round opened or another design shown clears them (`AmmoUi`).
+  std::optional<Before> drag_figures;
   std::optional<std::pair<std::uint64_t, double>> price_cache;  // (editor revision, price)
   GunPick gun_pick;
   // The last rack resize list with the round and editor revision it was worked out for.

@@ -82,7 +82,7 @@ void begin_drag(Board& b, const Screen& screen, const Handle& h, Point at, const
   auto drag = Drag::begin(b.range.shell, path, h, at, b.setting, View{screen.origin, screen.scale});
   if (!drag) return;
   DrawUi& ui = b.session.draw;
-  ui.drag_figures = std::tuple{path, b.range.shell.name, figures_now(b, path)};
+  ui.drag_figures = Before{path, b.range.shell.name, figures_now(b, path), false};
   const Point moved = pin.value_or(at);
   Dragged dragged = drag->update(moved.x, moved.y, shift, ctrl);
   b.range.shell = dragged.design;

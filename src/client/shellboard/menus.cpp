@@ -150,7 +150,7 @@ void typed_outcome(Board& b, BoxAnswer answer) {
   const sim::ShellDesign before = b.range.shell;
   std::string note = fmt::format("{}: {} → {} (typed)", capitalised(value_name(v.kind)), text(before, path, v, gc, gb),
                                  text(*changed, path, v, gc, gb));
-  ui.drag_figures = std::tuple{path, before.name, figures(before, path, b.setting, {})};
+  ui.drag_figures = Before{path, before.name, figures(before, path, b.setting, {}), true};
   b.range.shell = std::move(*changed);
   commit(b.session, before, b.range.shell, path, b.status, std::move(note));
   ui.editing.reset();

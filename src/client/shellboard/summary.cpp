@@ -208,15 +208,16 @@ Summary summary_lines(Session session, const sim::ShellDesign& round, const Edit
   for (const sim::CompiledRack& r : vehicle.racks) racks.emplace_back(r.rack, r.autoloader_rack);
   const Figures f = figures(round, path, setting, racks);
   std::optional<Figures> previous;
-  if (draw.drag_figures) {
-    const auto& [p, name, figs] = *draw.drag_figures;
-    if (p == path && name == round.name) previous = figs;
-  }
+  if (draw.drag_figures && draw.drag_figures->path == path && draw.drag_figures->name == round.name)
+    previous = draw.drag_figures->figures;
   const ammo::Bonus bonus = ammo::bonus_of(session.career);
   SummaryBuild b;
   const auto was = [&](auto field) { return sc_before(previous, field); };
 
-  if (previous) b.note("Blue: change since the drag began", 11.5f, sc_change_blue, 255);
+  // A typed value has no drag: its markers are the change it made.
+  if (previous)
+    b.note(draw.drag_figures->typed ? "Blue: change since this edit" : "Blue: change since the drag began", 11.5f,
+           sc_change_blue, 255);
   b.heading(path.empty() ? std::string("Body") : fmt::format("Body: {}", shown.name));
   b.row(55, "Mass", ammo::mass_text(f.mass), f.mass, was([](const Figures& p) { return p.mass; }), ammo::mass_text);
   {

@@ -20,9 +20,10 @@ constexpr std::array<std::string_view, 28> mp_names{
     "battle-chooser-waves", "skirmish-waves", "skirmish-attack", "mp-lobby-budget", "battle-chooser-budget",
     "boss-lobby", "boss-hud", "boss-results", "mp-result-delay", "skirmish-waves-start",
     "skirmish-waves-start-steppe", "waves-results", "skirmish-results", "mp-out-decided", "mp-lobby-last-match"};
-constexpr std::array<std::string_view, 9> fix_names{"ammo-fix-filler", "ammo-fix-advice", "ammo-fix-cluster",
-                                                    "ammo-fix-menu",   "ammo-fix-done",   "ammo-fix-library",
-                                                    "ammo-fields",     "ammo-fix-rack",   "ammo-fix-rack-problem"};
+constexpr std::array<std::string_view, 10> fix_names{"ammo-fix-filler", "ammo-fix-advice", "ammo-fix-cluster",
+                                                     "ammo-fix-menu",   "ammo-fix-done",   "ammo-fix-library",
+                                                     "ammo-fields",     "ammo-fix-rack",   "ammo-fix-rack-problem",
+                                                     "ammo-kept-round"};
 constexpr std::array<std::string_view, 7> replay_names{"replays",    "replays-verify", "replay-playback",
                                                        "replay-fog", "replay-scores",  "replay-decided",
                                                        "replay-ended"};
@@ -60,11 +61,11 @@ constexpr std::array<std::string_view, 13> designer_windows{"inspector", "summar
                                                             "cost"};
 constexpr std::array<std::string_view, 5> cost_names{"cost-window", "cost-over", "cost-hover", "cost-ammo",
                                                      "cost-rack"};
-constexpr std::array<std::string_view, 20> bench_names{
+constexpr std::array<std::string_view, 21> bench_names{
     "bench-munition", "bench-penetration", "bench-tank", "bench-rose", "bench-table", "bench-table-shot",
     "bench-shot", "bench-shot-kills", "bench-shot-clean", "bench-auto", "bench-rose-quarter", "bench-rose-half",
     "bench-weak-spots", "bench-aftermath", "bench-damage-control", "bench-shot-aftermath", "bench-crew-rose",
-    "bench-crew-worst", "bench-against", "bench-wheels"};
+    "bench-crew-worst", "bench-against", "bench-wheels", "bench-coming-in"};
 constexpr std::array<std::string_view, 5> hud_names{"hud-alarms", "hud-busy", "hud-compact", "hud-full",
                                                     "hud-off"};
 constexpr std::array<std::string_view, 14> hit_names{

@@ -30,7 +30,7 @@ enum class ReplayScene : std::uint8_t {
 };
 enum class FixScene : std::uint8_t {
   AmmoFixFiller, AmmoFixAdvice, AmmoFixCluster, AmmoFixMenu, AmmoFixDone, AmmoFixLibrary, AmmoFields, AmmoFixRack,
-  AmmoFixRackProblem,
+  AmmoFixRackProblem, AmmoKeptRound,
 };
 
 // The 44 top-level names and the five sketch scenes, in that order.
@@ -78,7 +78,7 @@ struct DesignScene {
 enum class CostScene : std::uint8_t { Window, Over, Hover, Ammo, Rack };
 enum class BenchScene : std::uint8_t {
   Munition, Penetration, Tank, Rose, Table, TableShot, Shot, ShotKills, ShotClean, Auto, RoseQuarter,
-  RoseHalf, WeakSpots, Aftermath, DamageControl, ShotAftermath, CrewRose, CrewWorst, Against, Wheels,
+  RoseHalf, WeakSpots, Aftermath, DamageControl, ShotAftermath, CrewRose, CrewWorst, Against, Wheels, ComingIn,
 };
 enum class HudScene : std::uint8_t { Alarms, Busy, Compact, Full, Off };
 

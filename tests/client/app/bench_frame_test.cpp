@@ -93,12 +93,18 @@ TEST(BenchFrame, ANewPlayersFirstBenchmark) {
   ASSERT_TRUE(live);
   EXPECT_EQ(live->name, "casemate tank");
 
-  // Every tab draws from the report coming in.
+  // Every tab draws from the report coming in; the Summary says the stock
+  // designs it is rated against come when the run ends (they run last).
   for (const bench::TankTab tab : {bench::TankTab::Summary, bench::TankTab::Rose, bench::TankTab::Table,
                                    bench::TankTab::Mobility, bench::TankTab::Firepower, bench::TankTab::Repair}) {
     a.bench->tank_tab = tab;
     f.frame();
     ASSERT_TRUE(a.bench->job);
+    if (tab == bench::TankTab::Summary) {
+      const auto glyphs = drawn_text::frame_glyphs();
+      EXPECT_TRUE(drawn_text::find_glyphs(glyphs, "nearest its price (quick runs): they come when the run ends."));
+      EXPECT_FALSE(drawn_text::find_glyphs(glyphs, "(quick runs): none"));
+    }
   }
 
   // Save report and Copy as text: the same Markdown, beside the designs and
@@ -216,6 +222,18 @@ TEST(BenchFrame, TheStatusLineTellsTheRunHasEnded) {
 }  // namespace client::bench_frame_test
 
 namespace client::bench_frame_test {
+
+// The prepared Summary of a run coming in says the stock designs it is
+// rated against come when the run ends, not that there are none.
+TEST(BenchFrame, TheComingInScenesSummaryWaitsForTheStockDesigns) {
+  AppFrames f(app_test::shown_scene("bench-coming-in"));
+  for (int i = 0; i < 3; ++i) f.frame();
+  ASSERT_TRUE(f.app->bench->window_open);
+  EXPECT_EQ(f.app->bench->tank_tab, bench::TankTab::Summary);
+  const auto glyphs = drawn_text::frame_glyphs();
+  EXPECT_TRUE(drawn_text::find_glyphs(glyphs, "nearest its price (quick runs): they come when the run ends."));
+  EXPECT_TRUE(drawn_text::find_glyphs(glyphs, "Coming in: "));
+}
 
 // The player renames the tank in the top bar's Name field and benchmarks
 // it: the report that comes back is of the design as it stands, so the

@@ -429,4 +429,44 @@ TEST(RangeApp, SavingARoundKeepsTheRangeAnotherChangeStartsItAgain) {
   EXPECT_FALSE(f.app->aftermath.world);
 }
 
+// The design renamed in the top bar's Name field, then its shell list
+// changed from the ammunition window (Save to design, Remove from design):
+// the shots, holes and after-hit world were fired at the design as it
+// still is, name apart, and stay.
+TEST(RangeApp, ARenamedDesignsShellChangesKeepTheRange) {
+  client::spots::record(true);
+  AppFrames f;
+  f.frame();
+  f.click("Firing range");
+  ASSERT_EQ(f.app->mode, Mode::Range);
+  f.run("0 move 700 500\n1 key Space\n");
+  f.frame();
+  ASSERT_EQ(f.app->range.shots.size(), 1u) << f.app->status;
+  ASSERT_TRUE(f.app->aftermath.world);
+  ASSERT_FALSE(f.app->range.wounds.empty());
+  f.click("Name field");
+  f.run("0 mods ctrl\n0 down A ctrl\n1 up A ctrl\n1 mods\n2 text Bastion\n3 down Enter\n4 up Enter\n5 mods\n");
+  ASSERT_EQ(f.app->editor.design.name, "Bastion");
+  f.click("Edit ammunition...");
+  ASSERT_TRUE(f.app->ammo.open);
+  f.frame();
+  const auto click_item = [&](std::string_view label) {
+    const auto& items = f.app->ammo.buttons;
+    const auto item = std::ranges::find_if(items, [&](const auto& b) { return b.first == label; });
+    ASSERT_NE(item, items.end()) << label;
+    const auto [x0, y0, x1, y1] = item->second;
+    f.run(fmt::format("0 move {} {}\n1 press\n2 release\n", (x0 + x1) / 2, (y0 + y1) / 2));
+    f.frame();
+  };
+  for (const char* button : {"Save to design", "Remove from design"}) {
+    const std::size_t shells = f.app->editor.design.shells.size();
+    click_item(button);
+    ASSERT_NE(f.app->editor.design.shells.size(), shells) << button << ": " << f.app->status;
+    EXPECT_EQ(f.app->range.shots.size(), 1u) << button;
+    EXPECT_TRUE(f.app->aftermath.world) << button;
+    EXPECT_FALSE(f.app->range.wounds.empty()) << button;
+  }
+  client::spots::record(false);
+}
+
 }  // namespace range_app_test

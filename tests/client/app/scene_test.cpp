@@ -20,7 +20,7 @@ const std::vector<std::string> all_names = {
     "skirmish-waves-start-steppe", "waves-results", "skirmish-results", "mp-out-decided", "mp-lobby-last-match",
     // ammunition fixes and replays
     "ammo-fields", "ammo-fix-filler", "ammo-fix-advice", "ammo-fix-cluster", "ammo-fix-menu", "ammo-fix-done",
-    "ammo-fix-library", "ammo-fix-rack", "ammo-fix-rack-problem", "replays",
+    "ammo-fix-library", "ammo-fix-rack", "ammo-fix-rack-problem", "ammo-kept-round", "replays",
     "replays-verify", "replay-playback", "replay-fog", "replay-scores", "replay-decided", "replay-ended",
     // crew, automation, parts
     "crew-design", "crew-auto", "crew-walled", "crew-problems", "crew-drive", "crew-fire", "crew-repair",
@@ -45,7 +45,7 @@ const std::vector<std::string> all_names = {
     "bench-tank", "bench-rose", "bench-table", "bench-table-shot", "bench-shot", "bench-shot-kills",
     "bench-shot-clean", "bench-auto", "bench-rose-quarter", "bench-rose-half", "bench-weak-spots",
     "bench-aftermath", "bench-damage-control", "bench-shot-aftermath", "bench-crew-rose", "bench-crew-worst",
-    "bench-against", "bench-wheels", "hud-alarms", "hud-busy", "hud-compact", "hud-full", "hud-off",
+    "bench-against", "bench-wheels", "bench-coming-in", "hud-alarms", "hud-busy", "hud-compact", "hud-full", "hud-off",
     // hits, with and without a hold
     "hit-pierce", "hit-stopped", "hit-cluster", "hit-turret", "hit-heat", "hit-ricochet", "hit-burst",
     "hit-through", "hit-barrel", "hit-carrier", "hit-turret-rack", "hit-salvo", "hit-burst10", "hit-two",
@@ -143,7 +143,7 @@ TEST(Scene, TheListOfNamesHoldsEveryNameOnce) {
   for (const auto& name : all_names)
     if (name.find('@') == std::string::npos) fixed.push_back(name);
   std::vector<std::string> listed = client::scenes::scene_names();
-  EXPECT_EQ(listed.size(), 318u);
+  EXPECT_EQ(listed.size(), 320u);
   std::ranges::sort(fixed);
   std::ranges::sort(listed);
   EXPECT_EQ(listed, fixed);

@@ -155,6 +155,23 @@ TEST(MunitionView, PanelCellsBlastAndHandling) {
             "75 mm, 6.80 kg, 619 m/s, explosive. Quick run, seed 1. References: the stock 75 mm rounds, fired from the "
             "same gun, quick level.");
   EXPECT_EQ(munition_heading(r), "75 mm APHE from a 75 mm L/48, hand-loaded");
+
+  // With references, the rounds the Stock (mean) column averages, every
+  // one of them, whatever rows of the comparison the window shows; one that
+  // put nothing out is not in the two knock-out means.
+  MunitionReport with = small_report("75 mm APHE");
+  for (const char* name : {"75 mm AP", "75 mm HE", "75 mm AP-cluster", "75 mm canister"})
+    with.references.push_back(small_report(name));
+  const std::string head = "75 mm, 6.80 kg, 619 m/s, explosive. Quick run, seed 1. References: the stock 75 mm rounds, "
+                           "fired from the same gun, quick level. ";
+  EXPECT_EQ(munition_how(with),
+            head + "Stock (mean) is the mean of 75 mm AP, 75 mm HE, 75 mm AP-cluster and 75 mm canister.");
+  with.references[3].targets.clear();
+  EXPECT_EQ(munition_how(with), head + "Stock (mean) is the mean of 75 mm AP, 75 mm HE, 75 mm AP-cluster and 75 mm "
+                                       "canister (75 mm canister put nothing out: not in the knock-out means).");
+  with.references.resize(1);
+  with.references[0].targets.clear();
+  EXPECT_EQ(munition_how(with), head + "Stock (mean) is the mean of 75 mm AP.");
 }
 
 }  // namespace client::bench::report

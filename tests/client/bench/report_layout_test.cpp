@@ -331,6 +331,35 @@ TEST(ReportWindow, TheTankViewNamesTheDesignsOwnRounds) {
   EXPECT_TRUE(drawn_text::find("Its guns fire 75 mm AP, 7.92 mm ball."));
 }
 
+// The Summary's line of the stock designs it is rated against: they are
+// run last, so a run under way has none yet and says they come at its end.
+TEST(ReportDraw, TheStockDesignsOfARunUnderWayComeWhenItEnds) {
+  const std::string head = "Quick run, seed 7. Rated against the mean of the stock designs nearest its price (quick runs): ";
+  struct Case {
+    std::optional<bool> cancelled;  // none: finished; else partial, stopped or not
+    bool references;
+    std::string ends;
+  };
+  for (const Case& c : {Case{std::nullopt, false, "none."}, Case{false, false, "they come when the run ends."},
+                        Case{true, false, "none, the run was stopped before them."},
+                        Case{std::nullopt, true, "light tank (20,000 cr)."}}) {
+    TankReport r;
+    r.seed = 7;
+    if (c.cancelled) {
+      sim::benchmark::Partial partial;
+      partial.cancelled = *c.cancelled;
+      r.partial = std::move(partial);
+    }
+    if (c.references) {
+      TankReport light;
+      light.name = "light tank";
+      light.price = 20000;
+      r.references.push_back(light);
+    }
+    EXPECT_EQ(tank_how(r), head + c.ends);
+  }
+}
+
 TEST(ReportWindow, StandsWhollyOnTheScreenAndOpaqueOverTheDesigner) {
   const std::filesystem::path designs = std::filesystem::temp_directory_path() / "tavrosel-report-layout";
   struct Size {

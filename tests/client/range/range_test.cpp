@@ -5,6 +5,9 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "sim/compiler/compiler.hpp"
 #include "sim/shell/shell_model.hpp"
@@ -220,6 +223,65 @@ TEST(RangeState, TheRoundFollowsTheGunsOfTheDesign) {
   RangeState s;
   s.fit_guns(std::vector<sim::ShellDesign>{overlong}, g37);
   EXPECT_EQ(s.shell.name, stock[of37].name);
+}
+
+// Another design shown: the player's own round (a stock round edited, or
+// one saved nowhere) stays open, unsaved, under a name no stock round and
+// none of the new design's shells has; a plain stock round stays as it is.
+TEST(RangeState, ThePlayersOwnRoundStaysWithAnotherDesign) {
+  const std::vector<sim::ShellDesign> stock = sim::shell_model::stock_rounds();
+  const RangeState fresh;
+  sim::ShellDesign design_ap = fresh.shell;  // a design shell of the stock name's
+  sim::ShellDesign edited_copy = fresh.shell;
+  edited_copy.name = "75 mm AP (edited)";
+  struct Case {
+    const char* what;
+    std::string name;                     // of the range round
+    bool edited;                          // its length changed
+    std::size_t preset;                   // its origin
+    std::vector<sim::ShellDesign> shells;  // of the new design
+    std::optional<std::string> kept;      // the name it stays open under
+  };
+  const std::size_t at = fresh.preset;
+  const Case cases[] = {
+      {"a stock round as it is", "75 mm AP", false, at, {}, std::nullopt},
+      {"an edited stock round", "75 mm AP", true, at, {}, "75 mm AP (edited)"},
+      {"its name taken again", "75 mm AP", true, at, {edited_copy}, "75 mm AP (edited 2)"},
+      {"a stock name in other letter case", "75 MM ap", true, at, {}, "75 MM ap (edited)"},
+      {"renamed to a free name", "Sharp", false, at, {}, "Sharp"},
+      {"an unsaved round", "Long dart", true, RangeState::unsaved_marker, {}, "Long dart"},
+      {"an unsaved round a design shell names", "75 mm AP", false, RangeState::unsaved_marker, {design_ap},
+       "75 mm AP (edited)"},
+  };
+  for (const Case& c : cases) {
+    RangeState s;
+    s.shell.name = c.name;
+    if (c.edited) s.shell.length_calibres += 1.0;
+    s.preset = c.preset;
+    const sim::ShellDesign before = s.shell;
+    const std::uint64_t opened = s.opened;
+    EXPECT_EQ(s.own_round(), c.kept.has_value()) << c.what;
+    EXPECT_EQ(s.follow_new_design(c.shells), c.kept) << c.what;
+    EXPECT_EQ(s.shell.name, c.kept.value_or(c.name)) << c.what;
+    sim::ShellDesign same = s.shell;
+    same.name = before.name;
+    EXPECT_EQ(same, before) << c.what << ": the round itself is kept";
+    EXPECT_EQ(s.preset, c.kept ? RangeState::unsaved_marker : c.preset) << c.what;
+    // Opened anew (a new undo session) only when its name or origin changed.
+    EXPECT_EQ(s.opened != opened, c.kept && (s.shell.name != c.name || c.preset != RangeState::unsaved_marker))
+        << c.what;
+  }
+  EXPECT_EQ(client::range::with_round_kept("Loaded sample: Plate", "x (edited)"),
+            "Loaded sample: Plate. Unsaved round 'x (edited)' stays open on the range");
+  EXPECT_EQ(client::range::with_round_kept("", "x"), "Unsaved round 'x' stays open on the range");
+  EXPECT_EQ(client::range::with_round_kept("Loaded.", "x"), "Loaded. Unsaved round 'x' stays open on the range");
+
+  // Nor does a design whose guns take another calibre put it away.
+  RangeState own;
+  own.shell.length_calibres += 1.0;
+  const sim::ShellDesign mine = own.shell;
+  own.fit_guns({}, std::vector<sim::Gun>{sim::Gun::standard(0.037)});
+  EXPECT_EQ(own.shell, mine);
 }
 
 // The replay shows a man harmed only once the shell has passed him.

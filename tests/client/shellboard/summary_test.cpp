@@ -150,7 +150,7 @@ TEST(SummaryColumn, MarkersSinceTheDragBegan) {
   const sim::ShellDesign before = stock("75 mm AP");
   sim::ShellDesign now = before;
   now.length_calibres += 0.5;
-  c.ammo.draw.drag_figures = std::tuple{Path{}, before.name, figures(before, {}, c.setting, {})};
+  c.ammo.draw.drag_figures = Before{Path{}, before.name, figures(before, {}, c.setting, {})};
   const Summary s = c.lines(now);
   EXPECT_TRUE(has_text(s, "Blue: change since the drag began"));
   const SummaryLine* mass = find_row(s, "Mass");
@@ -160,6 +160,13 @@ TEST(SummaryColumn, MarkersSinceTheDragBegan) {
   const SummaryLine* velocity = find_row(s, "Velocity");
   ASSERT_TRUE(velocity);
   EXPECT_TRUE(velocity->marker.starts_with("\u2212")) << velocity->marker;
+  // Before a typed value there was no drag: the note says it is this edit's.
+  c.ammo.draw.drag_figures->typed = true;
+  const Summary typed = c.lines(now);
+  EXPECT_TRUE(has_text(typed, "Blue: change since this edit"));
+  EXPECT_FALSE(has_text(typed, "Blue: change since the drag began"));
+  EXPECT_EQ(find_row(typed, "Mass")->marker, mass->marker);
+  c.ammo.draw.drag_figures->typed = false;
   // Renamed since: the figures were recorded for another round.
   now.name = "Renamed";
   const Summary renamed = c.lines(now);

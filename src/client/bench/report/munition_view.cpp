@@ -63,8 +63,31 @@ std::string range_text(double range,
 std::string munition_heading(const MunitionReport& r) { return fmt::format("{} from a {}", r.round, r.gun); }
 
 std::string munition_how(const MunitionReport& r) {
-  return fmt::format("{}. {} run, seed {}. References: {}.", r.summary, sb::level_name(r.level), r.seed,
-                     r.reference_note);
+  std::string out = fmt::format("{}. {} run, seed {}. References: {}.", r.summary, sb::level_name(r.level), r.seed,
+                                r.reference_note);
+  if (r.references.empty()) return out;
+  // The comparison table below may show only some of its rows in the
+  // window's height: the mean is said of every round it is taken over.
+  const auto listed = [](const std::vector<std::string>& names) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+      text += names[i];
+    }
+    return text;
+  };
+  std::vector<std::string> all, none_out;
+  for (const MunitionReport& ref : r.references) {
+    all.push_back(ref.round);
+    if (!ref.mean_shots_to_ko()) none_out.push_back(ref.round);
+  }
+  // A round that put nothing out has no shots or price per knock-out, and
+  // those two means are of the others.
+  const std::string left_out =
+      none_out.empty() || none_out.size() == all.size()
+          ? std::string()
+          : fmt::format(" ({} put nothing out: not in the knock-out means)", listed(none_out));
+  return fmt::format("{} Stock (mean) is the mean of {}{}.", out, listed(all), left_out);
 }
 
 std::vector<std::string> comparison_row(const MunitionReport& r, std::string_view name) {

@@ -36,7 +36,8 @@ std::string range_text(double range, bool in_reach);
 // ---- Summary ----
 // "{round} from a {gun}".
 std::string munition_heading(const MunitionReport& r);
-// "{summary}. {level} run, seed {seed}. References: {note}."
+// "{summary}. {level} run, seed {seed}. References: {note}.", then, with
+// references, " Stock (mean) is the mean of {a}, {b} and {c}." naming them.
 std::string munition_how(const MunitionReport& r);
 // The comparison table's eight columns of one report; `name` in the first.
 std::vector<std::string> comparison_row(const MunitionReport& r, std::string_view name);

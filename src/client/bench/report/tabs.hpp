@@ -26,6 +26,11 @@ using painter::Point;
 void headlines(const char* id, std::span<const sb::Headline> now, const std::vector<sb::Headline>* previous);
 
 void tank_summary(const TankReport& report, const std::vector<sb::Headline>* previous);
+// The Summary's line under its heading: the level, the seed, the design's
+// own rounds and the stock designs it is rated against ("none" when it has
+// none; while the run goes on, that they come when it ends, as they are
+// run last).
+std::string tank_how(const TankReport& report);
 void mobility(const TankReport& report);
 void firepower(const TankReport& report);
 void repair(const TankReport& report);

@@ -99,8 +99,7 @@ void headlines(const char* id, std::span<const sb::Headline> now, const std::vec
   draw::end_grid();
 }
 
-void tank_summary(const TankReport& r, const std::vector<sb::Headline>* previous) {
-  draw::heading(fmt::format("{} - {} cr", r.name, sim::cost::thousands(r.price)));
+std::string tank_how(const TankReport& r) {
   std::string refs;
   for (const TankReport& ref : r.references) {
     if (!refs.empty()) refs += ", ";
@@ -112,9 +111,21 @@ void tank_summary(const TankReport& r, const std::vector<sb::Headline>* previous
   for (const sb::GunFire& g : r.firepower.guns)
     if (!g.round.empty() && std::ranges::find(own, g.round) == own.end()) own.push_back(g.round);
   const std::string fires = own.empty() ? "" : fmt::format(" Its guns fire {}.", fmt::join(own, ", "));
-  draw::how(fmt::format("{} run, seed {}.{} Rated against the mean of the stock designs nearest its price (quick "
-                        "runs): {}.",
-                        sb::level_name(r.level), r.seed, fires, refs.empty() ? "none" : refs));
+  // The stock designs are attached when the run ends: a run under way has
+  // none yet, and "none" read as if it never would.
+  if (refs.empty()) {
+    refs = !r.partial              ? "none"
+           : r.partial->cancelled ? "none, the run was stopped before them"
+                                  : "they come when the run ends";
+  }
+  return fmt::format("{} run, seed {}.{} Rated against the mean of the stock designs nearest its price (quick "
+                     "runs): {}.",
+                     sb::level_name(r.level), r.seed, fires, refs);
+}
+
+void tank_summary(const TankReport& r, const std::vector<sb::Headline>* previous) {
+  draw::heading(fmt::format("{} - {} cr", r.name, sim::cost::thousands(r.price)));
+  draw::how(tank_how(r));
   draw::gap(4);
   const std::vector<sb::Headline> heads = r.headlines();
   headlines("tank_headlines", heads, previous);
