@@ -193,7 +193,7 @@ void tank_section(Context& c) {
   if (*i >= c.editor.design.tanks.size()) return;
   const sim::FuelTank& t = c.editor.design.tanks[*i];
   const double l = t.fuel_capacity();
-  widgets::weak_text(fmt::format("Holds {} L of diesel. Mass {} empty, {} full.", sim::fixed(l, 0),
+  widgets::weak_text(fmt::format("Holds {} L of diesel. Mass {} empty, {} full.", sim::grouped(l, 0),
                                  units::mass_text(0.12 * l + 15.0), units::mass_text(0.84 * l + 0.12 * l + 15.0)));
   widgets::weak_text("Burns if a hit sets it alight; leaks through its holes until repaired.");
 }
@@ -522,8 +522,8 @@ void scrap_section(Context& c) {
   if (e.design.scrap_bins.empty())
     widgets::weak_text(fmt::format("No bin: the scrap is free for now, and in a match with a budget there is none. {}", packs));
   else
-    widgets::weak_text(fmt::format("The bins hold {} kg and carry {} kg. {}", sim::fixed(held, 0),
-                                   sim::fixed(std::min(e.design.scrap, held), 0), packs));
+    widgets::weak_text(fmt::format("The bins hold {} kg and carry {} kg. {}", sim::grouped(held, 0),
+                                   sim::grouped(std::min(e.design.scrap, held), 0), packs));
   const auto i = picked_store(e, StoreKind::ScrapBin);
   if (!i) return;
   if (!store_grid(c, StoreKind::ScrapBin, *i)) return;
@@ -531,7 +531,7 @@ void scrap_section(Context& c) {
   if (*i >= e.design.scrap_bins.size()) return;
   const sim::ScrapBin& b = e.design.scrap_bins[*i];
   const double area = std::max(b.length, 0.0) * std::max(b.width, 0.0);
-  widgets::weak_text(fmt::format("Holds {} kg of scrap. Mass {} empty. Price {}.", sim::fixed(b.scrap_capacity(), 0),
+  widgets::weak_text(fmt::format("Holds {} kg of scrap. Mass {} empty. Price {}.", sim::grouped(b.scrap_capacity(), 0),
                                  units::mass_text(30.0 * area + 10.0), sim::cost::thousands(100.0 * area + 40.0) + " cr"));
   widgets::weak_text("A hit scatters some of what it holds; a wrecked bin's scrap cannot be reached until it is "
                      "repaired, which needs no scrap.");
