@@ -58,14 +58,16 @@ TEST(CentreOfMass, DoorsInTheRearWallLeaveTheRowWhereTheWheelsLoadsPutIt) {
   const sim::Vec2 full = a.editor.compiled.vehicle.full_mass.centre;
   EXPECT_EQ(before, fmt::format("{}, {} m", sim::fixed(full.x, 2), sim::fixed(full.y, 2)));
 
-  // Two doors of 0.6 m clicked into the rear wall (x from -3 to -2.975):
-  // each leaf is cut out of the wall's painted face.
+  // Two doors of 0.6 m clicked into the rear wall (x from -3 to -2.975),
+  // their pockets apart: each leaf is cut out of the wall's painted face,
+  // which moves the centre of the painted faces alone forward.
   a.editor.symmetry = false;
   a.designer.fitting_tools.door_width = 0.6;
-  f.run("0 tool Door\n0 at -2.9875 0.6\n1 press\n2 release\n3 mods\n");
-  f.run("0 at -2.9875 -0.6\n1 press\n2 release\n3 mods\n");
+  f.run("0 tool Door\n0 at -2.9875 1.0\n1 press\n2 release\n3 mods\n");
+  f.run("0 at -2.9875 -1.0\n1 press\n2 release\n3 mods\n");
   ASSERT_EQ(a.editor.design.doors.size(), 2u) << a.status;
   for (const sim::Door& d : a.editor.design.doors) EXPECT_NEAR(d.width, 0.6, 1e-9);
+  for (const sim::Issue& i : a.editor.compiled.vehicle.issues) ADD_FAILURE() << i.text;
   ASSERT_EQ(a.editor.compiled.vehicle.doors.size(), 2u);
   const std::string with_doors = centre_row(a);
   EXPECT_EQ(units::mass_text(a.editor.compiled.mass), mass);
