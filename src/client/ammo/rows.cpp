@@ -46,7 +46,7 @@ RowLook row_look(const sim::ShellDesign& round, std::span<const sim::Gun> guns, 
                                *look.problem);
   } else {
     if (selected) look.name_colour = Rgba::opaque(255, 255, 255);
-    look.right = cr_text(shown_round_price(round, true).total);
+    look.right = cr_text(round_price_of(round, true).total);
     look.tooltip = fmt::format("{}\n{} a round", summary(round), look.right);
   }
   return look;

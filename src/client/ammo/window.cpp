@@ -456,7 +456,7 @@ void summary_column(WindowFrame& f, const sim::ShellDesign& round, const NamedGu
     aw_weak(fmt::format("No gun of this design loads it (a {} mm gun with a chamber of at least {} calibres).",
                         aw_mm(round.caliber), sim::fixed(round.charge_calibres, 2)));
   ImGui::Separator();
-  const sim::cost::RoundPrice price = shown_round_price(round, true);
+  const sim::cost::RoundPrice price = round_price_of(round, true);
   aw_strong(f.faces, fmt::format("Price: {} a round", cr_text(price.total)));
   ImGui::SameLine();
   ImGui::TextDisabled("(from its dimensions and contents)");
@@ -477,7 +477,7 @@ void summary_column(WindowFrame& f, const sim::ShellDesign& round, const NamedGu
   }
   ImGui::PopStyleVar();
   if (!ui.path.empty())
-    aw_weak(fmt::format("{}: {} each as carried (no cartridge).", node->name, cr_text(shown_round_price(*node, false).total)));
+    aw_weak(fmt::format("{}: {} each as carried (no cartridge).", node->name, cr_text(round_price_of(*node, false).total)));
   aw_weak(fmt::format("100 rounds: {}.", cr_text(100.0 * price.total)));
 }
 

@@ -1,5 +1,8 @@
 #include "client/editor/compiled.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "client/editor/snap.hpp"
 #include "sim/design/design.hpp"
 #include "sim/fittings/drivetrain.hpp"
@@ -22,23 +25,13 @@ std::pair<std::vector<Fill>, std::size_t> fills_of(const sim::Hull& hull) {
 
 namespace {
 
-// The mass centre of the painted faces: area times density, by centroid.
-std::optional<sim::Vec2> armour_centre(const sim::Hull& hull) {
-  const sim::Arrangement& arr = hull.arrangement;
-  if (arr.faces.size() < 2) return std::nullopt;
-  const auto& table = hull.table.materials;
-  sim::Vec2 sum;
-  double weight = 0.0;
-  for (std::size_t f = 1; f < arr.faces.size() && f < hull.face_material.size(); ++f) {
-    const std::uint16_t m = hull.face_material[f].value;
-    if (m == 0) continue;
-    const double density = m < table.size() ? table[m].density : (table.empty() ? 0.0 : table[0].density);
-    const double w = arr.faces[f].area * density;
-    sum += arr.face_centroid(f) * w;
-    weight += w;
-  }
-  if (!(weight > 0.0)) return std::nullopt;
-  return sum * (1.0 / weight);
+// Whether any region of the hull carries a material: a design with no armour
+// has no centre of mass to show, whatever its parts weigh.
+bool has_armour(const sim::Hull& hull) {
+  const std::size_t faces = std::min(hull.arrangement.faces.size(), hull.face_material.size());
+  for (std::size_t f = 1; f < faces; ++f)
+    if (hull.face_material[f].value != 0) return true;
+  return false;
 }
 
 }  // namespace
@@ -62,7 +55,12 @@ Compiled Compiled::build(const sim::Blueprint& design) {
     c.turret_snaps.push_back(snap_points(c.turret_hulls.back().arrangement.vertices, t.lines, t.arcs));
   }
 
-  c.centre = armour_centre(v.hull);
+  // The centre of the whole vehicle ready for battle, the one its wheel
+  // and track loads are shared about: the painted faces alone leave out
+  // every part, and a door's leaf, which is cut out of its wall's faces.
+  if (has_armour(v.hull) && v.full_mass.mass > 0.0 && std::isfinite(v.full_mass.centre.x) &&
+      std::isfinite(v.full_mass.centre.y))
+    c.centre = v.full_mass.centre;
   c.mass = v.full_mass.mass;
   double power = 0.0;
   for (const sim::Engine& e : v.engines) power += e.power;

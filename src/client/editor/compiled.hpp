@@ -31,7 +31,7 @@ struct Fill {
 
 struct Compiled {
   sim::Vehicle vehicle;                    // with its design problems and warnings
-  std::optional<sim::Vec2> centre;         // mass centre of the hull's armour, hull frame
+  std::optional<sim::Vec2> centre;         // of the whole vehicle ready for battle, hull frame; none without armour
   std::optional<double> power_per_tonne;   // kW per tonne, when the mass is above 0
   std::optional<double> ground_pressure;   // kPa, with at least one track or wheel
   std::size_t line_count = 0;              // of the design's hull

@@ -1,7 +1,6 @@
 #include "client/editor/services.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string>
 #include <fmt/format.h>
@@ -123,18 +122,14 @@ std::string describe_traverse(const sim::Traverse& t) {
   if (t.full_circle) return "full circle";
   constexpr double degrees = sim::degrees_per_radian;
   const double left = std::max(t.room_pos, 0.0) * degrees, right = std::max(t.room_neg, 0.0) * degrees;
+  // Summed in radians, as the compiler sums it for its note.
+  const double total = (std::max(t.room_pos, 0.0) + std::max(t.room_neg, 0.0)) * degrees;
   // A mount held within a degree reads in hundredths, not as "0° total".
-  const int decimals = left + right < 1.0 ? 2 : 0;
-  const std::string left_text = sim::fixed(left, decimals), right_text = sim::fixed(right, decimals);
-  // The total is the sum of the two figures as they read: 0.0174° either
-  // way reads 0.02° twice, and its own rounding (0.03°) would not add up.
-  const auto shown = [](const std::string& text) {
-    double v = 0.0;
-    std::from_chars(text.data(), text.data() + text.size(), v);
-    return v;
-  };
-  return fmt::format("{}° left / {}° right ({}° total)", left_text, right_text,
-                     sim::fixed(shown(left_text) + shown(right_text), decimals));
+  const int decimals = total < 1.0 ? 2 : 0;
+  // The total is the true sum rounded once, as the compiler's "degrees in
+  // all" writes it: 0.0174° either way reads 0.02° twice and 0.03° in all.
+  return fmt::format("{}° left / {}° right ({}° total)", sim::fixed(left, decimals), sim::fixed(right, decimals),
+                     sim::fixed(total, decimals));
 }
 
 bool turns_less(const sim::Traverse& before, const sim::Traverse& after) {

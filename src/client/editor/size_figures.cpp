@@ -103,7 +103,7 @@ std::vector<SizeFigure> EditorState::size_figures(const Picked& p) const {
       const auto* t = entry(d.tanks, p.index);
       if (!t) return out;
       const double f = t->fuel_capacity();
-      out.push_back({"fuel", fmt::format("{} L", sim::fixed(f, 0)), f});
+      out.push_back({"fuel", fmt::format("{} L", sim::grouped(f, 0)), f});
       mass_and_price(out, 0.84 * f + 0.12 * f + 15.0, 0.7 * f + 100.0, "{} full");
       return out;
     }
@@ -117,7 +117,7 @@ std::vector<SizeFigure> EditorState::size_figures(const Picked& p) const {
           const std::uint32_t n = sim::AmmoRack::capacity_as(l, w, shell.round.stowed.length, shell.diameter,
                                                              cr.autoloader_rack);
           out.push_back({fmt::format("rounds of '{}'", shell.name),
-                         fmt::format("holds {} of '{}'{}", n, shell.name,
+                         fmt::format("holds {} of '{}'{}", sim::grouped(std::int64_t{n}), shell.name,
                                      cr.autoloader_rack ? " (an autoloader's rack: half)" : ""),
                          static_cast<double>(n)});
         }

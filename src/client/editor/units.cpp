@@ -16,7 +16,7 @@ std::string mm(double metres) { return sim::up_to(metres * 1000.0, 1) + " mm"; }
 std::string kg_text(double kg) { return sim::cost::thousands(kg) + " kg"; }
 
 std::string mass_text(double kg) {
-  if (std::fabs(kg) < 2000.0) return sim::fixed(kg, 0) + " kg";
+  if (std::fabs(kg) < 2000.0) return sim::grouped(kg, 0) + " kg";
   return sim::fixed(kg / 1000.0, 2) + " t";
 }
 

@@ -16,7 +16,8 @@ std::string mm(double metres);
 // Kilograms rounded to a whole number with thousands separators: "1,235 kg".
 std::string kg_text(double kg);
 // A mass as the windows show a total: whole kilograms below 2000 kg in
-// magnitude ("1,999 kg" is "1999 kg"), else tonnes with two decimals ("2.00 t").
+// magnitude, the thousands separated as a price's are ("1,999 kg"), else
+// tonnes with two decimals ("2.00 t").
 std::string mass_text(double kg);
 // "{} m" with two decimals when the value is a whole number of centimetres
 // (within 1e-6 m), else with three.

@@ -330,27 +330,6 @@ std::string cr_text(double credits) {
   return fmt::format("{} cr", sim::cost::thousands(credits));
 }
 
-double cr_shown(double credits) {
-  if (!std::isfinite(credits)) return credits;
-  // Read back from the very digits shown, so that a half rounds as the text does.
-  if (credits < 1.0) return std::strtod(sim::fixed(credits, 2).c_str(), nullptr);
-  if (credits < 1000.0) return std::strtod(sim::fixed(credits, 1).c_str(), nullptr);
-  return std::round(credits);
-}
-
-sim::cost::RoundPrice shown_round_price(const sim::ShellDesign& design, bool complete) {
-  const sim::cost::RoundPrice exact = round_price_of(design, complete);
-  sim::cost::RoundPrice shown;
-  for (const sim::cost::RoundItem& item : exact.items) {
-    const double each = cr_shown(item.price);
-    shown.items.push_back(sim::cost::RoundItem{item.label, each});
-    shown.total += each;
-  }
-  // The sum of figures of one or two decimals, to those decimals.
-  shown.total = std::round(shown.total * 100.0) / 100.0;
-  return shown;
-}
-
 std::optional<std::string> grouping_words(const sim::Vehicle& vehicle, std::size_t gun) {
   const std::optional<sim::Grouping> g = sim::world::grouping(vehicle, gun);
   if (!g) return std::nullopt;

@@ -119,12 +119,6 @@ std::vector<std::pair<std::string, std::vector<std::size_t>>> group_by_calibre(s
 sim::cost::RoundPrice round_price_of(const sim::ShellDesign& design, bool complete);
 // A price in credits: "{:.2} cr" below 1, "{:.1} cr" below 1,000, else in thousands.
 std::string cr_text(double credits);
-// The amount cr_text writes: rounded once, to the decimals it is shown with.
-double cr_shown(double credits);
-// A round's bill as the windows show it: each line rounded once as cr_text
-// writes it and the total the sum of those lines, so that the parts add up
-// to the price a round and n rounds cost n times it.
-sim::cost::RoundPrice shown_round_price(const sim::ShellDesign& design, bool complete);
 // The grouping sentence of a gun of the vehicle; none for a gun it has not.
 std::optional<std::string> grouping_words(const sim::Vehicle& vehicle, std::size_t gun);
 

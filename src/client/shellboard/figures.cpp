@@ -125,7 +125,7 @@ Figures figures(const sim::ShellDesign& root, std::span<const std::size_t> path,
       f.racks.emplace_back(rack.name, sim::AmmoRack::capacity_as(rack.length, rack.width, compiled.round.stowed.length,
                                                                  compiled.diameter, halved));
   }
-  f.price = ammo::shown_round_price(root, true).total;
+  f.price = ammo::round_price_of(root, true).total;
   return f;
 }
 

@@ -378,7 +378,7 @@ Summary summary_lines(Session session, const sim::ShellDesign& round, const Edit
 
   // The price.
   b.separator();
-  const sim::cost::RoundPrice price = ammo::shown_round_price(round, true);
+  const sim::cost::RoundPrice price = ammo::round_price_of(round, true);
   {
     SummaryLine heading;
     heading.kind = Kind::Price;

@@ -121,8 +121,8 @@ std::vector<MachineRow> rail_rows(const EditorState& e) {
 std::string class_line(sim::ArmClass c) {
   const sim::ArmRating& r = sim::automation::rating(c);
   return fmt::format("{}: lifts {} kg ({}), hand {} m/s, picks up in {} s, {} kg + {} kg a metre, {} kW while moving",
-                     class_name(c), sim::fixed(r.lift_kg, 0), class_description(c), sim::fixed(r.hand_speed, 1),
-                     sim::fixed(r.pick_time, 1), sim::fixed(r.base_mass_kg, 0), sim::fixed(r.mass_per_metre_kg, 0),
+                     class_name(c), sim::grouped(r.lift_kg, 0), class_description(c), sim::fixed(r.hand_speed, 1),
+                     sim::fixed(r.pick_time, 1), sim::grouped(r.base_mass_kg, 0), sim::grouped(r.mass_per_metre_kg, 0),
                      sim::fixed(r.power_w / 1000.0, 0));
 }
 
@@ -130,13 +130,13 @@ std::string arm_line(sim::ArmClass c, double reach) {
   const sim::ArmRating& r = sim::automation::rating(c);
   const double mass = r.base_mass_kg + r.mass_per_metre_kg * std::max(reach, 0.0);
   const double swing = std::min(r.hand_speed / std::max(reach, 0.1), r.max_swing_rate) * auto_to_degrees;
-  return fmt::format("{} kg, swings {}°/s empty, {} kW while it moves", sim::fixed(mass, 0), sim::fixed(swing, 0),
+  return fmt::format("{} kg, swings {}°/s empty, {} kW while it moves", sim::grouped(mass, 0), sim::fixed(swing, 0),
                      sim::fixed(r.power_w / 1000.0, 0));
 }
 
 std::string rail_line(const sim::Rail& rail) {
   const double mass = rail.points.size() < 2 ? 40.0 : 40.0 + 25.0 * rail.length();
-  return fmt::format("{}; {} kg with its cart", automation::rail_words(rail), sim::fixed(mass, 0));
+  return fmt::format("{}; {} kg with its cart", automation::rail_words(rail), sim::grouped(mass, 0));
 }
 
 std::string pending_line(bool placing_arm, const std::optional<std::vector<Vec2>>& rail_points) {

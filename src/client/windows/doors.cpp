@@ -108,7 +108,7 @@ std::optional<DoorFacts> door_facts(const EditorState& e, std::size_t i) {
   else if (!materials.empty()) material = materials.front().name;
   DoorFacts f;
   f.wall = fmt::format("Wall: {} mm of {}", sim::fixed(c->thickness * 1000.0, 0), material);
-  f.mass = fmt::format("{} kg, opens or shuts in {} s", sim::fixed(c->mass, 0), sim::fixed(c->travel_time, 1));
+  f.mass = fmt::format("{} kg, opens or shuts in {} s", sim::grouped(c->mass, 0), sim::fixed(c->travel_time, 1));
   f.crew = c->crew_fit;
   f.fit = c->crew_fit ? std::string("Crew fit")
                       : fmt::format("Hatch for machines only: the crew need {} m", sim::fixed(crew_fit, 2));

@@ -177,7 +177,7 @@ std::optional<std::string> wheel_report_line(const sim::Blueprint& d, const sim:
   if (!r) return std::nullopt;
   return fmt::format("Bears {} of {} ({} %), {} kPa on the ground, {} kg", tonnes_text(r->load_kg),
                      tonnes_text(r->capacity_kg), sim::fixed(r->load_share * 100.0, 0),
-                     sim::fixed(r->ground_pressure / 1000.0, 0), sim::fixed(r->mass_kg, 0));
+                     sim::fixed(r->ground_pressure / 1000.0, 0), sim::grouped(r->mass_kg, 0));
 }
 
 RunningView running_view(const sim::RunningReport& r) {

@@ -78,7 +78,7 @@ std::vector<DesignChoice> design_choices(const sim::Blueprint& d) {
 std::string traverse_words(double loaded, double empty, double carried_kg) {
   if (carried_kg >= 0.5)
     return fmt::format("traverse {} °/s loaded ({} empty); carries {} kg", sim::fixed(loaded * mounts_deg_per_rad, 1),
-                       sim::fixed(empty * mounts_deg_per_rad, 1), sim::fixed(carried_kg, 0));
+                       sim::fixed(empty * mounts_deg_per_rad, 1), sim::grouped(carried_kg, 0));
   return fmt::format("traverse {} °/s", sim::fixed(loaded * mounts_deg_per_rad, 1));
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <span>
 #include <string_view>
@@ -27,6 +28,11 @@ namespace {
 constexpr double stores_degrees = sim::degrees_per_radian, stores_radians = sim::degree;
 
 bool same_bore(double a, double b) { return std::fabs(a - b) < 0.0005; }
+
+// A count of rounds with its thousands separated, as a price's are.
+std::string count_text(std::uint64_t n) {
+  return sim::grouped(static_cast<std::int64_t>(std::min<std::uint64_t>(n, std::numeric_limits<std::int64_t>::max())));
+}
 
 template <class S>
 bool store_named(const sim::Vehicle& v, std::size_t i) {
@@ -97,7 +103,7 @@ Summary summary(const sim::Blueprint& d, const sim::Vehicle& v) {
   const double burn = power / 3600000.0 * 6.5;
   const auto plural = [](std::size_t n) { return n == 1 ? "" : "s"; };
   if (!v.tanks.empty())
-    s.fuel = fmt::format("{} L ({}) in {} tank{}", sim::fixed(litres, 0), units::mass_text(litres * 0.84),
+    s.fuel = fmt::format("{} L ({}) in {} tank{}", sim::grouped(litres, 0), units::mass_text(litres * 0.84),
                          d.tanks.size(), plural(d.tanks.size()));
   if (!v.tanks.empty() && burn > 0.0) {
     s.endurance_finite = true;
@@ -117,14 +123,14 @@ Summary summary(const sim::Blueprint& d, const sim::Vehicle& v) {
       else s.by_name.emplace_back(shell.name, count);
     }
   if (!v.racks.empty()) {
-    s.rounds = fmt::format("{} ({}) in {} rack{}", rounds, units::mass_text(mass), d.racks.size(),
+    s.rounds = fmt::format("{} ({}) in {} rack{}", count_text(rounds), units::mass_text(mass), d.racks.size(),
                            plural(d.racks.size()));
     for (std::size_t g = 0; g < v.guns.size(); ++g) {
       std::uint64_t n = 0;
       for (const sim::CompiledRack& r : v.racks)
         for (const auto& [shell, count] : r.rounds)
           if (same_bore(shell.diameter, v.guns[g].gun.caliber)) n += count;
-      if (n > 0) s.guns.push_back({fmt::format("The {}: {} rounds it can fire", v.gun_name(g), n), false});
+      if (n > 0) s.guns.push_back({fmt::format("The {}: {} rounds it can fire", v.gun_name(g), count_text(n)), false});
       else s.guns.push_back({fmt::format("The {}: nothing it can fire", v.gun_name(g)), true});
     }
   }
@@ -147,14 +153,14 @@ std::vector<StoreRow> store_rows(const EditorState& e, StoreKind kind) {
     case StoreKind::Tank:
       for (std::size_t i = 0; i < d.tanks.size(); ++i)
         out.push_back({fmt::format("{}  ({} L)", d.tanks[i].name,
-                                   sim::fixed(d.tanks[i].fuel_capacity(), 0)),
+                                   sim::grouped(d.tanks[i].fuel_capacity(), 0)),
                        picked(i), store_named<sim::Subject::Tank>(v, i)});
       break;
     case StoreKind::Rack:
       for (std::size_t i = 0; i < d.racks.size(); ++i) {
         std::uint64_t n = 0;
         for (const sim::RackLoad& l : d.racks[i].load) n += l.count;
-        out.push_back({fmt::format("{}  ({} rounds)", d.racks[i].name, n), picked(i),
+        out.push_back({fmt::format("{}  ({} rounds)", d.racks[i].name, count_text(n)), picked(i),
                        store_named<sim::Subject::Rack>(v, i)});
       }
       break;
@@ -167,7 +173,7 @@ std::vector<StoreRow> store_rows(const EditorState& e, StoreKind kind) {
     case StoreKind::ScrapBin:
       for (std::size_t i = 0; i < d.scrap_bins.size(); ++i)
         out.push_back({fmt::format("{}  (holds {} kg)", d.scrap_bins[i].name,
-                                   sim::fixed(d.scrap_bins[i].scrap_capacity(), 0)),
+                                   sim::grouped(d.scrap_bins[i].scrap_capacity(), 0)),
                        picked(i), store_named<sim::Subject::ScrapBin>(v, i)});
       break;
   }
@@ -235,7 +241,7 @@ std::optional<RackFigures> rack_figures(const sim::Blueprint& d, const sim::Vehi
 
 std::string fill_text(const RackFigures& f) {
   if (std::isinf(f.fill)) return "a round does not fit";
-  return fmt::format("{} % full, {} rounds", sim::fixed(f.fill * 100.0, 0), f.total);
+  return fmt::format("{} % full, {} rounds", sim::fixed(f.fill * 100.0, 0), count_text(f.total));
 }
 
 std::vector<FillOffer> fill_offers(const EditorState& e, std::size_t rack, std::span<const RoundChoice> choices) {
@@ -255,7 +261,7 @@ std::optional<std::string> fill_refusal(const RackFigures& f, std::span<const Fi
     if (r.count > 0) loaded.push_back(&r);
   if (loaded.size() == 1 && loaded.front()->alone)
     return fmt::format("The rack is full ({} of {})", loaded.front()->count, *loaded.front()->alone);
-  return fmt::format("The rack is full ({} rounds)", f.total);
+  return fmt::format("The rack is full ({} rounds)", count_text(f.total));
 }
 
 std::vector<RoundChoice> round_choices(const sim::Blueprint& d, const sim::Vehicle& v) {

@@ -193,7 +193,7 @@ void tank_section(Context& c) {
   if (*i >= c.editor.design.tanks.size()) return;
   const sim::FuelTank& t = c.editor.design.tanks[*i];
   const double l = t.fuel_capacity();
-  widgets::weak_text(fmt::format("Holds {} L of diesel. Mass {} empty, {} full.", sim::fixed(l, 0),
+  widgets::weak_text(fmt::format("Holds {} L of diesel. Mass {} empty, {} full.", sim::grouped(l, 0),
                                  units::mass_text(0.12 * l + 15.0), units::mass_text(0.84 * l + 0.12 * l + 15.0)));
   widgets::weak_text("Burns if a hit sets it alight; leaks through its holes until repaired.");
 }
@@ -270,7 +270,7 @@ void budget_line(Context& c, const sim::AmmoRack& rack) {
   const auto design = c.editor.design.resolve_design(rack.load.front().shell);
   if (!design) return;
   const double left = static_cast<double>(*budget) - std::round(c.price.total);
-  const double each = ammo::shown_round_price(*design, true).total;
+  const double each = ammo::round_price_of(*design, true).total;
   const std::string of = sim::cost::budget_text(*budget);
   if (left < 0.0) widgets::coloured_text(fmt::format("{} cr over {}.", sim::cost::thousands(-left), of), widgets::red);
   else if (each > 0.0)
@@ -319,8 +319,8 @@ void loadout_editor(Context& c, std::size_t i) {
     count_width = std::max(count_width, ImGui::CalcTextSize(std::to_string(count_top(r)).c_str()).x);
   }
   count_width = std::clamp(std::ceil(count_width) + 2.0f * style.FramePadding.x + 12.0f, 36.0f, 60.0f);
-  // The rounds' whole credits as the rows show them, added up below.
-  double rounds_shown = 0.0;
+  // The rounds' true credits, added up below and rounded once there.
+  double rounds_total = 0.0;
   for (std::size_t j = 0; j < figures->rows.size(); ++j) {
     const RackRow& r = figures->rows[j];
     ImGui::PushID(static_cast<int>(i * 1000 + j));
@@ -368,9 +368,9 @@ void loadout_editor(Context& c, std::size_t i) {
     if (ImGui::SmallButton("x")) request = LoadRequest{LoadRequest::TakeOut{j}};
     widgets::tooltip("Take this row out");
     if (design) {
-      const double each = ammo::shown_round_price(*design, true).total;
-      const double row_total = std::round(each * r.count);
-      rounds_shown += row_total;
+      const double each = ammo::round_price_of(*design, true).total;
+      const double row_total = each * r.count;
+      rounds_total += row_total;
       ImGui::PushStyleColor(ImGuiCol_Text, stores_colour(stores_grey));
       ImGui::SetWindowFontScale(12.0f / ImGui::GetFontSize());
       ImGui::TextUnformatted(fmt::format("      {} a round, {} cr for {}", ammo::cr_text(each),
@@ -401,12 +401,12 @@ void loadout_editor(Context& c, std::size_t i) {
   if (figures->rows.empty()) widgets::coloured_text("Empty: add rounds, or fill it with one kind.", widgets::amber);
   if (c.price.breakdown) {
     if (const auto priced = costing::part_price(e, c.price.breakdown->items, Picked::of(Picked::Kind::Rack, i))) {
-      // Whole credits, as the Cost window writes a part's price, and the
-      // rack the sum of the two figures shown beside it.
-      const double shelving = std::round(figures->shelving_price);
+      // Whole credits, as the Cost window writes a part's price; each
+      // figure the true sum rounded once, as the Cost window rounds it.
+      const double shelving = figures->shelving_price;
       widgets::wrapped_text(fmt::format("This rack: {} cr (shelving {} cr, rounds {} cr)",
-                                        sim::cost::thousands(shelving + rounds_shown), sim::cost::thousands(shelving),
-                                        sim::cost::thousands(rounds_shown)));
+                                        sim::cost::thousands(shelving + rounds_total), sim::cost::thousands(shelving),
+                                        sim::cost::thousands(rounds_total)));
       double ammo_total = 0.0;
       for (const sim::cost::PriceItem& item : c.price.breakdown->items)
         if (item.group == sim::cost::Group::Ammunition) ammo_total += item.price;
@@ -522,8 +522,8 @@ void scrap_section(Context& c) {
   if (e.design.scrap_bins.empty())
     widgets::weak_text(fmt::format("No bin: the scrap is free for now, and in a match with a budget there is none. {}", packs));
   else
-    widgets::weak_text(fmt::format("The bins hold {} kg and carry {} kg. {}", sim::fixed(held, 0),
-                                   sim::fixed(std::min(e.design.scrap, held), 0), packs));
+    widgets::weak_text(fmt::format("The bins hold {} kg and carry {} kg. {}", sim::grouped(held, 0),
+                                   sim::grouped(std::min(e.design.scrap, held), 0), packs));
   const auto i = picked_store(e, StoreKind::ScrapBin);
   if (!i) return;
   if (!store_grid(c, StoreKind::ScrapBin, *i)) return;
@@ -531,7 +531,7 @@ void scrap_section(Context& c) {
   if (*i >= e.design.scrap_bins.size()) return;
   const sim::ScrapBin& b = e.design.scrap_bins[*i];
   const double area = std::max(b.length, 0.0) * std::max(b.width, 0.0);
-  widgets::weak_text(fmt::format("Holds {} kg of scrap. Mass {} empty. Price {}.", sim::fixed(b.scrap_capacity(), 0),
+  widgets::weak_text(fmt::format("Holds {} kg of scrap. Mass {} empty. Price {}.", sim::grouped(b.scrap_capacity(), 0),
                                  units::mass_text(30.0 * area + 10.0), sim::cost::thousands(100.0 * area + 40.0) + " cr"));
   widgets::weak_text("A hit scatters some of what it holds; a wrecked bin's scrap cannot be reached until it is "
                      "repaired, which needs no scrap.");

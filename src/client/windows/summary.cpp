@@ -81,7 +81,7 @@ std::string scrap_hover(const SummaryView& view) {
   if (view.has_bins)
     return fmt::format("Scrap is what the crew repair with: this much fills the scrap bins, which hold {} kg. It "
                        "adds mass, kilogram for kilogram.",
-                       sim::fixed(view.scrap_capacity, 0));
+                       sim::grouped(view.scrap_capacity, 0));
   return "Scrap is what the crew repair with. It adds mass, kilogram for kilogram. It needs a scrap bin (Fuel and "
          "ammunition): without one it is free, and in a match with a budget there is none.";
 }

@@ -46,7 +46,7 @@ bool any_link(const AutomationLayout& layout, Pred pred) {
   return false;
 }
 
-std::string kilograms(double kg) { return fixed(kg, 0); }
+std::string kilograms(double kg) { return grouped(kg, 0); }
 
 }  // namespace
 

@@ -72,7 +72,12 @@ std::optional<std::string> quoted_name(std::string_view job) {
   if (open == std::string_view::npos) return std::nullopt;
   const std::size_t close = job.find('\'', open + 1);
   const std::string_view name = job.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1);
-  return "'" + std::string(name) + "'";
+  std::string quoted;
+  quoted.reserve(name.size() + 2);
+  quoted.push_back('\'');
+  quoted.append(name);
+  quoted.push_back('\'');
+  return quoted;
 }
 
 void fold_cell(ResistCell& cell, const std::vector<Try>& tries, bool settled) {

@@ -244,12 +244,12 @@ void racks_and_scrap(Work& w) {
   for (const ScrapBin& b : v.scrap_bins) capacity += b.scrap_capacity();
   const double asked = w.asked_scrap;
   if ((!v.guns.empty() || !d.engines.empty()) && v.scrap_bins.empty() && asked > 0.0)
-    w.warning("no scrap bin: its " + fixed(asked, 0) + " kg of scrap are free for now, and in a match with a budget it "
+    w.warning("no scrap bin: its " + grouped(asked, 0) + " kg of scrap are free for now, and in a match with a budget it "
               "has none",
               Subject{}, std::nullopt, 56);
   if (!v.scrap_bins.empty() && asked > capacity + 1e-6)
-    w.warning("the scrap bins hold " + fixed(capacity, 0) + " kg; " + fixed(asked, 0) + " kg of scrap asked for: " +
-                  fixed(asked - capacity, 0) + " kg left behind",
+    w.warning("the scrap bins hold " + grouped(capacity, 0) + " kg; " + grouped(asked, 0) + " kg of scrap asked for: " +
+                  grouped(asked - capacity, 0) + " kg left behind",
               Subject{}, std::nullopt, 57);
 }
 

@@ -93,6 +93,33 @@ std::string fixed(double v, int decimals) {
   return unsigned_zero(buf, r.ptr);
 }
 
+namespace {
+
+// Commas into the digits before the point (after a sign); a text without
+// digits ("NaN", "inf") is left as it is.
+std::string with_commas(std::string s) {
+  const std::size_t first = !s.empty() && s.front() == '-' ? 1 : 0;
+  std::size_t end = first;
+  while (end < s.size() && s[end] >= '0' && s[end] <= '9') ++end;
+  const std::size_t digits = end - first;
+  if (digits <= 3) return s;
+  std::string out;
+  out.reserve(s.size() + (digits - 1) / 3);
+  out.append(s, 0, first);
+  for (std::size_t i = 0; i < digits; ++i) {
+    if (i > 0 && (digits - i) % 3 == 0) out.push_back(',');
+    out.push_back(s[first + i]);
+  }
+  out.append(s, end, std::string::npos);
+  return out;
+}
+
+}  // namespace
+
+std::string grouped(double v, int decimals) { return with_commas(fixed(v, decimals)); }
+
+std::string grouped(std::int64_t n) { return with_commas(std::to_string(n)); }
+
 std::string signed_fixed(double v, int decimals) {
   std::string s = fixed(v, decimals);
   const bool zero = std::all_of(s.begin(), s.end(), [](char c) { return c == '0' || c == '.'; });

@@ -14,6 +14,7 @@
 // holds the client and the simulation to this.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,14 @@ std::string signed_fixed(double v, int decimals);
 // decimals shown: "+0", "+2.5", "-3"; a value that rounds to zero reads
 // "+0", never "-0".
 std::string signed_reading(double v, int decimals);
+// `fixed` with a comma between each group of three digits of the whole
+// part, counted from the right: "1,141", "-12,345.6", "999"; the one style
+// of thousands every figure a player reads is written in (a mass in kg, a
+// price in credits), so that "1141 kg" never stands beside "1,141 cr".
+std::string grouped(double v, int decimals);
+// The same for a whole number: "-9,223,372,036,854,775,808".
+std::string grouped(std::int64_t n);
+
 // At most N decimals, the trailing zeros (and a bare point) cut: "1.5", "2",
 // "0.125"; a value that rounds to zero is "0".
 std::string up_to(double v, int most_decimals);

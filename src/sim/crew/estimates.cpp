@@ -2,7 +2,6 @@
 // breech plus the fetching from the nearest rack not hidden behind it.
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "sim/core/format.hpp"
@@ -29,15 +28,11 @@ double polyline_length(std::span<const Vec2> pts) {
 std::string LoadingEstimate::describe() const {
   const std::string hand = fixed(handling, 1);
   if (!(fetching > 0.05)) return "about " + fixed(total, 1) + " s: " + hand + " s handling, rounds at hand";
-  // The total is the sum of the two parts as they read, so that the line
-  // adds up: 5.34 + 0.54 reads "5.3 + 0.5", about 5.8 s, not 5.9.
+  // The total is the true time rounded once, the figure every window gives
+  // for this gun's loading by hand: 5.34 + 0.54 reads "about 5.9 s: 5.3 s
+  // handling + 0.5 s fetching", as the Automation window's "by hand 5.9 s".
   const std::string fetch = fixed(fetching, 1);
-  const auto read = [](const std::string& text) {
-    double v = 0.0;
-    std::from_chars(text.data(), text.data() + text.size(), v);
-    return v;
-  };
-  const std::string sum = fixed(read(hand) + read(fetch), 1);
+  const std::string sum = fixed(total, 1);
   return "about " + sum + " s: " + hand + " s handling + " + fetch + " s fetching" +
          (squeeze > 0.05 ? " through a tight gap" : "");
 }

@@ -118,6 +118,25 @@ struct CrewLayout {
   void finish(const Vehicle& v);
   void check(const Vehicle& v);
   void check_turrets(const Vehicle& v);
+  // The pieces of `check`, each adding its warnings in the order it says them.
+  void warn(std::optional<std::uint32_t> station, std::string text, std::optional<Vec2> at, std::uint8_t kind,
+            std::optional<Thing> thing = std::nullopt);
+  // A turret station: the breech's recoil over it, no room to stand.
+  void check_turret_station(const Vehicle& v, std::uint32_t i);
+  // A hull station: moved off a turret's path, a barrel over it, its floor
+  // cut off or missing, a recoil over it, open to the outside; true when it
+  // found no floor in a hull that has none (said once, for the whole crew).
+  bool check_hull_station(const Vehicle& v, std::uint32_t i, std::optional<std::size_t> barrel, int cut,
+                          bool floorless);
+  // Why a hull station in an open plan has no room to stand.
+  std::string why_no_room(const Vehicle& v, Vec2 pos) const;
+  // The hint that a gunner or loader standing in the hull has room in his turret.
+  void check_turret_room_hint(const Vehicle& v, std::uint32_t i);
+  // Breeches nobody reaches and racks a loader does not: per rack, whether
+  // a loader failed to reach it.
+  std::vector<bool> check_loaders(const Vehicle& v);
+  // The parts and med bays the crew from its home piece cannot get to.
+  void check_tended(const Vehicle& v, std::uint32_t home_piece, const std::vector<bool>& unreached);
 
   // ---- reach ----
   std::vector<std::uint32_t> reaching(const Vehicle& v, const Thing& t) const;

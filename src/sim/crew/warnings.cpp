@@ -118,58 +118,73 @@ std::string station_of(const std::string& role) {
 
 }  // namespace
 
-void CrewLayout::check(const Vehicle& v) {
-  auto add = [&](std::optional<std::uint32_t> station, std::string text, std::optional<Vec2> at, std::uint8_t kind,
-                 std::optional<Thing> thing = std::nullopt) {
-    warnings.push_back(CrewWarning{station, Issue{std::move(text), Subject{Subject::Design{}}, at, kind}, thing});
-  };
+namespace {
 
+// The hull floor with one crewed turret alone standing at rest: its barrel
+// over the floor takes the cells under it from the crew.
+struct AtRest {
+  std::size_t mount = 0;
+  NavGrid grid;
+};
+
+std::vector<AtRest> turrets_at_rest(const CrewLayout& l, const Vehicle& v) {
+  std::vector<AtRest> at_rest;
+  for (const TurretFloor& f : l.floors) {
+    if (!f.crewed || f.mount >= v.mounts.size() || v.mounts[f.mount].guns.empty()) continue;
+    const std::vector<PosedFloor> posed = nav::turret_poses(std::span(&f, 1), v, {});
+    at_rest.push_back({f.mount, nav::masked_hull(l.hull, posed)});
+  }
+  return at_rest;
+}
+
+// What the turret at rest does to cell c: 1 covers it, 2 cuts the floor
+// piece it lies in into parts, 0 neither.
+int cut_at(const NavGrid& hull, const AtRest& r, std::size_t c) {
+  if (!r.grid.is_floor(c)) return 1;
+  for (std::size_t k = 0; k < hull.size() && k < r.grid.size(); ++k)
+    if (hull.is_floor(k) && hull.piece[k] == hull.piece[c] && r.grid.is_floor(k) && r.grid.piece[k] != r.grid.piece[c])
+      return 2;
+  return 0;
+}
+
+// Where a rail's middle lies along it: its one point, or half its length
+// from its first point.
+Vec2 rail_middle(const CompiledRail& rail) {
+  const auto& pts = rail.rail.points;
+  Vec2 at;
+  if (pts.size() == 1) at = pts.back();
+  if (pts.size() >= 2) {
+    double left = rail.length * 0.5;
+    at = pts.back();
+    for (std::size_t k = 0; k + 1 < pts.size(); ++k) {
+      const double seg = length(pts[k + 1] - pts[k]);
+      if (left <= seg) {
+        at = seg > 0.0 ? pts[k] + (pts[k + 1] - pts[k]) * (left / seg) : pts[k];
+        break;
+      }
+      left -= seg;
+    }
+  }
+  return at;
+}
+
+}  // namespace
+
+void CrewLayout::warn(std::optional<std::uint32_t> station, std::string text, std::optional<Vec2> at,
+                      std::uint8_t kind, std::optional<Thing> thing) {
+  warnings.push_back(CrewWarning{station, Issue{std::move(text), Subject{Subject::Design{}}, at, kind}, thing});
+}
+
+void CrewLayout::check(const Vehicle& v) {
   // A hull with no floor at all (nothing drawn yet, or armour with no room
   // inside it) walls nobody in: it is said once for the crew, and not at
   // all on an empty page, where there is no hull to stand in yet.
   const bool floorless = !open && hull.piece_count == 0;
   bool unfloored_station = false;
-
-  // The hull floor with each crewed turret alone standing at rest: its
-  // barrel over the floor takes the cells under it from the crew.
-  struct AtRest {
-    std::size_t mount = 0;
-    NavGrid grid;
-  };
-  std::vector<AtRest> at_rest;
-  for (const TurretFloor& f : floors) {
-    if (!f.crewed || f.mount >= v.mounts.size() || v.mounts[f.mount].guns.empty()) continue;
-    const std::vector<PosedFloor> posed = nav::turret_poses(std::span(&f, 1), v, {});
-    at_rest.push_back({f.mount, nav::masked_hull(hull, posed)});
-  }
-  // What the turret at rest does to cell c: 1 covers it, 2 cuts the floor
-  // piece it lies in into parts, 0 neither.
-  const auto cut_at = [&](const AtRest& r, std::size_t c) {
-    if (!r.grid.is_floor(c)) return 1;
-    for (std::size_t k = 0; k < hull.size() && k < r.grid.size(); ++k)
-      if (hull.is_floor(k) && hull.piece[k] == hull.piece[c] && r.grid.is_floor(k) && r.grid.piece[k] != r.grid.piece[c])
-        return 2;
-    return 0;
-  };
-
+  const std::vector<AtRest> at_rest = turrets_at_rest(*this, v);
   for (std::uint32_t i = 0; i < stations.size(); ++i) {
-    const LayoutStation& s = stations[i];
-    const std::string n = crew::describe(s.role, v);
-    if (s.turret) {
-      const std::size_t m = *s.turret;
-      for (std::size_t g : v.mounts[m].guns) {
-        auto z = TurretFloor::recoil_local(v.guns, g);
-        if (z && within(s.local, *z)) {
-          add(i, station_of(n) + " is where the breech of the " + v.gun_name(g) +
-                     " recoils: he would be struck when it fires",
-              s.pos, 52);
-          break;
-        }
-      }
-      if (!s.on_floor)
-        add(i, station_of(n) + " in turret '" + v.mounts[m].name +
-                   "' has no room to stand: he stands on the nearest floor of the turret instead",
-            s.pos, 23);
+    if (stations[i].turret) {
+      check_turret_station(v, i);
       continue;
     }
     // A crewed turret's barrel at rest may cover the seat, or cut the floor
@@ -177,129 +192,164 @@ void CrewLayout::check(const Vehicle& v) {
     // turned.
     std::optional<std::size_t> barrel;
     int cut = 0;
-    if (const std::size_t c = hull.nearest_floor(s.pos, 0.15); c != nav::NO_CELL && hull.is_floor(c))
+    if (const std::size_t c = hull.nearest_floor(stations[i].pos, 0.15); c != nav::NO_CELL && hull.is_floor(c))
       for (const AtRest& r : at_rest)
-        if ((cut = cut_at(r, c)) != 0) {
+        if ((cut = cut_at(hull, r, c)) != 0) {
           barrel = r.mount;
           break;
         }
-    const std::string gun = barrel ? "the gun of '" + v.mounts[*barrel].name + "'" : std::string();
-    const std::string gun_words =
-        cut == 1 ? gun + " covers it at rest: he gets to it only with the turret turned"
-                 : gun + " at rest cuts the floor round it in two: from the other side he gets to it only with the "
-                         "turret turned";
-    bool said_barrel = false;
-    if (s.design && !s.automatic) {
-      for (const auto& [d, cs] : v.stations)
-        if (d == *s.design) {
-          if (length(cs.pos - s.pos) > 1e-9) {
-            if (barrel)
-              add(i, station_of(n) + " is where a turret turns over the hull's floor: he sits beside it instead, but " +
-                         gun_words,
-                  cs.pos, 23);
-            else
-              add(i, station_of(n) + " is where a turret turns over the hull's floor: he sits beside it instead",
-                  cs.pos, 23);
-            said_barrel = barrel.has_value();
-          }
-          break;
-        }
-      std::optional<std::size_t> hint_mount;
-      bool gunner_hint = false;
-      if (const auto* gr = std::get_if<CrewRole::Gunner>(&s.role.value)) {
-        hint_mount = gr->mount;
-        gunner_hint = true;
-      } else if (const auto* lr = std::get_if<CrewRole::Loader>(&s.role.value)) {
-        if (s.gun && *s.gun < v.guns.size()) {
-          const Gun& gun = v.guns[*s.gun].gun;
-          const double c = gun.caliber;
-          if (!std::holds_alternative<Feed::Autoloader>(gun.feed.value) &&
-              mount::loading_time(c, 16000.0 * c * c * c) >= 0.5)
-            hint_mount = lr->mount;
-        }
-      }
-      if (hint_mount && *hint_mount < v.mounts.size()) {
-        const CompiledMount& m = v.mounts[*hint_mount];
-        const bool turns = m.traverse.full_circle || m.traverse.room_neg + m.traverse.room_pos >= std::numbers::pi - 1e-9;
-        const bool has_floor = std::any_of(floors.begin(), floors.end(),
-                                           [&](const TurretFloor& f) { return f.mount == *hint_mount; });
-        if (turns && has_floor) {
-          std::string text = gunner_hint ? "the " + n + " sits in the hull, but turret '" + m.name +
-                                               "' has room for him: in it, he turns with his sights"
-                                         : "the " + n + " stands in the hull; turret '" + m.name +
-                                               "' has room for him at the breech (a hint)";
-          warnings.push_back(CrewWarning{i, Issue{std::move(text), Subject{Subject::Station{*s.design}}, s.pos,
-                                                  static_cast<std::uint8_t>(gunner_hint ? 59 : 60)},
-                                         std::nullopt});
-        }
-      }
-    }
-    if (barrel && !said_barrel)
-      add(i, station_of(n) + ": " + gun_words, s.pos, 23);
-    const std::size_t c = hull.nearest_floor(s.pos, 0.15);
-    const bool on_piece = c != nav::NO_CELL && hull.is_floor(c);
-    if (on_piece) {
-      const std::uint32_t l = hull.piece[c];
-      if (home && l == *home) {
-      } else if (!open) {
-        add(i, station_of(n) + " is walled in: the rest of the crew cannot get to it", s.pos, 23);
-      } else if (piece_has_exposed(hull, l)) {
-        add(i, station_of(n) + " is cut off from the rest of the crew: there is no way between them", s.pos, 23);
-      } else if (home && piece_has_exposed(hull, *home)) {
-        add(i, station_of(n) + " is in a closed compartment the rest of the crew cannot get into", s.pos, 23);
-      } else {
-        add(i, station_of(n) + " is walled in: the rest of the crew cannot get to it", s.pos, 23);
-      }
-    } else if (floorless) {
-      unfloored_station = true;
-    } else if (!open) {
-      add(i, station_of(n) + " is walled in: there is no room to stand there", s.pos, 23);
-    } else {
-      std::string why = "it is too close to a wall or a part";
-      const FaceId f = v.hull.arrangement.locate(s.pos);
-      if (!outline.empty() && !within(s.pos, outline)) {
-        why = "it is off the vehicle";
-      } else if (f < v.hull.face_material.size() && v.hull.face_material[f] != 0) {
-        why = "it is in the armour";
-      } else {
-        for (const auto& solid : crew::floor_solids(v, {}))
-          if (solid.size() >= 3 && within(s.pos, solid)) {
-            why = "it is inside a part";
-            break;
-          }
-      }
-      add(i, station_of(n) + " has no room to stand: " + why, s.pos, 23);
-    }
-    for (std::size_t g = 0; g < v.guns.size(); ++g) {
-      if (crewed_floor(v.guns[g].mount)) continue;
-      auto q = nav::recoil_path(v, g);
-      if (q && within(s.pos, *q)) {
-        add(i, station_of(n) + " is where the breech of the " + v.gun_name(g) +
-                   " recoils: he would be struck when it fires",
-            s.pos, 52);
-        break;
-      }
-    }
-    if (on_piece && c < hull.flags.size() && (hull.flags[c] & NavGrid::FLAG_OPEN)) {
-      std::string phrase = open_sides(v, hull.centre(c));
-      if (!phrase.empty()) add(i, station_of(n) + " is in the open: nothing protects it from " + phrase, s.pos, 50);
-    }
+    if (check_hull_station(v, i, barrel, cut, floorless)) unfloored_station = true;
   }
 
   if (unfloored_station &&
       std::any_of(v.hull.face_material.begin(), v.hull.face_material.end(), [](auto m) { return m != 0; }))
-    add(std::nullopt, "the crew has no room to stand: the hull has no floor inside its armour", std::nullopt, 23);
+    warn(std::nullopt, "the crew has no room to stand: the hull has no floor inside its armour", std::nullopt, 23);
   // D. Driver.
   if ((!v.tracks.empty() || !v.wheels.empty()) && !v.engines.empty() && !driver_spot)
-    add(std::nullopt, "there is no room for a driver: the vehicle cannot be driven", std::nullopt, 23);
+    warn(std::nullopt, "there is no room for a driver: the vehicle cannot be driven", std::nullopt, 23);
   // G. Gunners.
   for (std::size_t m = 0; m < v.mounts.size(); ++m)
     if (!v.mounts[m].guns.empty() && m < gunner_spots.size() && !gunner_spots[m])
-      add(std::nullopt, "there is no room for a gunner by '" + v.mounts[m].name + "': it cannot turn or fire",
-          v.mounts[m].pivot, 24, Thing{Thing::Mount{m}});
+      warn(std::nullopt, "there is no room for a gunner by '" + v.mounts[m].name + "': it cannot turn or fire",
+           v.mounts[m].pivot, 24, Thing{Thing::Mount{m}});
   // C. Turret climbing.
   check_turrets(v);
   // L. Loaders.
+  const std::vector<bool> unreached = check_loaders(v);
+  if (!home) return;
+  // R. Parts the crew tends, M. med bays.
+  check_tended(v, *home, unreached);
+}
+
+void CrewLayout::check_turret_station(const Vehicle& v, std::uint32_t i) {
+  const LayoutStation& s = stations[i];
+  const std::string n = crew::describe(s.role, v);
+  const std::size_t m = *s.turret;
+  for (std::size_t g : v.mounts[m].guns) {
+    auto z = TurretFloor::recoil_local(v.guns, g);
+    if (z && within(s.local, *z)) {
+      warn(i, station_of(n) + " is where the breech of the " + v.gun_name(g) +
+                  " recoils: he would be struck when it fires",
+           s.pos, 52);
+      break;
+    }
+  }
+  if (!s.on_floor)
+    warn(i, station_of(n) + " in turret '" + v.mounts[m].name +
+                "' has no room to stand: he stands on the nearest floor of the turret instead",
+         s.pos, 23);
+}
+
+bool CrewLayout::check_hull_station(const Vehicle& v, std::uint32_t i, std::optional<std::size_t> barrel, int cut,
+                                    bool floorless) {
+  const LayoutStation& s = stations[i];
+  const std::string n = crew::describe(s.role, v);
+  const std::string gun = barrel ? "the gun of '" + v.mounts[*barrel].name + "'" : std::string();
+  const std::string gun_words =
+      cut == 1 ? gun + " covers it at rest: he gets to it only with the turret turned"
+               : gun + " at rest cuts the floor round it in two: from the other side he gets to it only with the "
+                       "turret turned";
+  bool said_barrel = false;
+  if (s.design && !s.automatic) {
+    for (const auto& [d, cs] : v.stations)
+      if (d == *s.design) {
+        if (length(cs.pos - s.pos) > 1e-9) {
+          if (barrel)
+            warn(i, station_of(n) + " is where a turret turns over the hull's floor: he sits beside it instead, but " +
+                        gun_words,
+                 cs.pos, 23);
+          else
+            warn(i, station_of(n) + " is where a turret turns over the hull's floor: he sits beside it instead",
+                 cs.pos, 23);
+          said_barrel = barrel.has_value();
+        }
+        break;
+      }
+    check_turret_room_hint(v, i);
+  }
+  if (barrel && !said_barrel)
+    warn(i, station_of(n) + ": " + gun_words, s.pos, 23);
+  const std::size_t c = hull.nearest_floor(s.pos, 0.15);
+  const bool on_piece = c != nav::NO_CELL && hull.is_floor(c);
+  bool unfloored = false;
+  if (on_piece) {
+    const std::uint32_t l = hull.piece[c];
+    if (home && l == *home) {
+    } else if (!open) {
+      warn(i, station_of(n) + " is walled in: the rest of the crew cannot get to it", s.pos, 23);
+    } else if (piece_has_exposed(hull, l)) {
+      warn(i, station_of(n) + " is cut off from the rest of the crew: there is no way between them", s.pos, 23);
+    } else if (home && piece_has_exposed(hull, *home)) {
+      warn(i, station_of(n) + " is in a closed compartment the rest of the crew cannot get into", s.pos, 23);
+    } else {
+      warn(i, station_of(n) + " is walled in: the rest of the crew cannot get to it", s.pos, 23);
+    }
+  } else if (floorless) {
+    unfloored = true;
+  } else if (!open) {
+    warn(i, station_of(n) + " is walled in: there is no room to stand there", s.pos, 23);
+  } else {
+    warn(i, station_of(n) + " has no room to stand: " + why_no_room(v, s.pos), s.pos, 23);
+  }
+  for (std::size_t g = 0; g < v.guns.size(); ++g) {
+    if (crewed_floor(v.guns[g].mount)) continue;
+    auto q = nav::recoil_path(v, g);
+    if (q && within(s.pos, *q)) {
+      warn(i, station_of(n) + " is where the breech of the " + v.gun_name(g) +
+                  " recoils: he would be struck when it fires",
+           s.pos, 52);
+      break;
+    }
+  }
+  if (on_piece && c < hull.flags.size() && (hull.flags[c] & NavGrid::FLAG_OPEN)) {
+    std::string phrase = open_sides(v, hull.centre(c));
+    if (!phrase.empty()) warn(i, station_of(n) + " is in the open: nothing protects it from " + phrase, s.pos, 50);
+  }
+  return unfloored;
+}
+
+std::string CrewLayout::why_no_room(const Vehicle& v, Vec2 pos) const {
+  const FaceId f = v.hull.arrangement.locate(pos);
+  if (!outline.empty() && !within(pos, outline)) return "it is off the vehicle";
+  if (f < v.hull.face_material.size() && v.hull.face_material[f] != 0) return "it is in the armour";
+  for (const auto& solid : crew::floor_solids(v, {}))
+    if (solid.size() >= 3 && within(pos, solid)) return "it is inside a part";
+  return "it is too close to a wall or a part";
+}
+
+void CrewLayout::check_turret_room_hint(const Vehicle& v, std::uint32_t i) {
+  const LayoutStation& s = stations[i];
+  const std::string n = crew::describe(s.role, v);
+  std::optional<std::size_t> hint_mount;
+  bool gunner_hint = false;
+  if (const auto* gr = std::get_if<CrewRole::Gunner>(&s.role.value)) {
+    hint_mount = gr->mount;
+    gunner_hint = true;
+  } else if (const auto* lr = std::get_if<CrewRole::Loader>(&s.role.value)) {
+    if (s.gun && *s.gun < v.guns.size()) {
+      const Gun& gun = v.guns[*s.gun].gun;
+      const double c = gun.caliber;
+      if (!std::holds_alternative<Feed::Autoloader>(gun.feed.value) &&
+          mount::loading_time(c, 16000.0 * c * c * c) >= 0.5)
+        hint_mount = lr->mount;
+    }
+  }
+  if (!hint_mount || *hint_mount >= v.mounts.size()) return;
+  const CompiledMount& m = v.mounts[*hint_mount];
+  const bool turns = m.traverse.full_circle || m.traverse.room_neg + m.traverse.room_pos >= std::numbers::pi - 1e-9;
+  const bool has_floor =
+      std::any_of(floors.begin(), floors.end(), [&](const TurretFloor& f) { return f.mount == *hint_mount; });
+  if (!turns || !has_floor) return;
+  std::string text = gunner_hint ? "the " + n + " sits in the hull, but turret '" + m.name +
+                                       "' has room for him: in it, he turns with his sights"
+                                 : "the " + n + " stands in the hull; turret '" + m.name +
+                                       "' has room for him at the breech (a hint)";
+  warnings.push_back(CrewWarning{i, Issue{std::move(text), Subject{Subject::Station{*s.design}}, s.pos,
+                                          static_cast<std::uint8_t>(gunner_hint ? 59 : 60)},
+                                 std::nullopt});
+}
+
+std::vector<bool> CrewLayout::check_loaders(const Vehicle& v) {
   const bool any_crewed = std::any_of(floors.begin(), floors.end(), [](const TurretFloor& f) { return f.crewed; });
   std::optional<Joint> joint;
   std::optional<Floors> rest_floors;
@@ -314,8 +364,8 @@ void CrewLayout::check(const Vehicle& v) {
       auto o = crew::breech_outline(v, g);
       std::optional<Vec2> at;
       if (o) at = ((*o)[0] + (*o)[2]) * 0.5;
-      add(std::nullopt, "nobody can reach the breech of the " + v.gun_name(g) + ": it cannot be loaded", at, 24,
-          Thing{Thing::Breech{g}});
+      warn(std::nullopt, "nobody can reach the breech of the " + v.gun_name(g) + ": it cannot be loaded", at, 24,
+           Thing{Thing::Breech{g}});
       continue;
     }
     const Vec2 spot = *loader_spots[g];
@@ -323,47 +373,44 @@ void CrewLayout::check(const Vehicle& v) {
     const Aboard* aboard = g < breech_floors.size() && breech_floors[g]
                                ? std::get_if<Aboard>(&breech_floors[g]->value)
                                : nullptr;
+    // Whether the loader of gun g, at his spot, reaches the rack.
+    const auto reaches_rack = [&](std::size_t r) {
+      const Thing t{Thing::Rack{r}};
+      if (!aboard || !joint)
+        return (c != nav::NO_CELL && hull.is_floor(c) && reaches(v, hull.piece[c], t)) ||
+               crew::distance_to(v, t, spot) <= crew::REACH;
+      const TurretFloor* f = crewed_floor(aboard->mount);
+      const std::size_t cell = f ? f->grid.nearest_floor(aboard->at, 0.3) : nav::NO_CELL;
+      if (!f || cell == nav::NO_CELL || !f->grid.is_floor(cell)) return false;
+      const std::uint32_t piece = f->grid.piece[cell];
+      const bool rides = v.racks[r].mount_pose && v.racks[r].mount_pose->first == aboard->mount;
+      if (nav::reach_distance(floors, v, *aboard, spot, t) <= crew::REACH) return true;
+      if (rides) {
+        const auto list = f->reaching(t);
+        return std::find(list.begin(), list.end(), piece) != list.end();
+      }
+      const std::uint32_t group = turret_group(*joint, aboard->mount, piece);
+      const auto groups = joint->groups_reaching(floors, v, t);
+      return group != nav::NONE && std::find(groups.begin(), groups.end(), group) != groups.end();
+    };
     for (std::size_t r = 0; r < v.racks.size(); ++r) {
       const bool fits = std::any_of(v.racks[r].rounds.begin(), v.racks[r].rounds.end(), [&](const RackRound& e) {
         return e.second != 0 && std::fabs(e.first.diameter - v.guns[g].gun.caliber) < 0.0005;
       });
-      if (!fits) continue;
-      const Thing t{Thing::Rack{r}};
-      bool ok = false;
-      if (aboard && joint) {
-        const TurretFloor* f = crewed_floor(aboard->mount);
-        const std::size_t cell = f ? f->grid.nearest_floor(aboard->at, 0.3) : nav::NO_CELL;
-        if (f && cell != nav::NO_CELL && f->grid.is_floor(cell)) {
-          const std::uint32_t piece = f->grid.piece[cell];
-          const bool rides = v.racks[r].mount_pose && v.racks[r].mount_pose->first == aboard->mount;
-          if (nav::reach_distance(floors, v, *aboard, spot, t) <= crew::REACH) {
-            ok = true;
-          } else if (rides) {
-            const auto list = f->reaching(t);
-            ok = std::find(list.begin(), list.end(), piece) != list.end();
-          } else {
-            const std::uint32_t group = turret_group(*joint, aboard->mount, piece);
-            const auto groups = joint->groups_reaching(floors, v, t);
-            ok = group != nav::NONE && std::find(groups.begin(), groups.end(), group) != groups.end();
-          }
-        }
-      } else {
-        ok = (c != nav::NO_CELL && hull.is_floor(c) && reaches(v, hull.piece[c], t)) ||
-             crew::distance_to(v, t, spot) <= crew::REACH;
-      }
-      if (!ok) {
-        add(std::nullopt, "the loader of the " + v.gun_name(g) + " cannot reach rack '" + v.racks[r].rack.name + "'",
-            v.racks[r].rack.pos, 24, t);
-        unreached[r] = true;
-      }
+      if (!fits || reaches_rack(r)) continue;
+      warn(std::nullopt, "the loader of the " + v.gun_name(g) + " cannot reach rack '" + v.racks[r].rack.name + "'",
+           v.racks[r].rack.pos, 24, Thing{Thing::Rack{r}});
+      unreached[r] = true;
     }
   }
-  if (!home) return;
-  // R. Parts the crew tends.
-  const std::uint32_t hp = *home;
+  return unreached;
+}
+
+void CrewLayout::check_tended(const Vehicle& v, std::uint32_t hp, const std::vector<bool>& unreached) {
   auto tend = [&](const Thing& t, const std::string& text, Vec2 at) {
     if (!reaches(v, hp, t))
-      add(std::nullopt, "the crew cannot reach " + text + ": they could not repair it or fight a fire there", at, 24, t);
+      warn(std::nullopt, "the crew cannot reach " + text + ": they could not repair it or fight a fire there", at, 24,
+           t);
   };
   for (std::size_t i = 0; i < v.engines.size(); ++i)
     tend(Thing{Thing::Engine{i}}, "engine '" + v.engines[i].name + "'", v.engines[i].pos);
@@ -381,24 +428,8 @@ void CrewLayout::check(const Vehicle& v) {
   }
   for (std::size_t i = 0; i < v.arms.size(); ++i)
     tend(Thing{Thing::Arm{i}}, "arm '" + v.arms[i].name + "'", v.arms[i].pos);
-  for (std::size_t i = 0; i < v.rails.size(); ++i) {
-    const auto& pts = v.rails[i].rail.points;
-    Vec2 at;
-    if (pts.size() == 1) at = pts.back();
-    if (pts.size() >= 2) {
-      double left = v.rails[i].length * 0.5;
-      at = pts.back();
-      for (std::size_t k = 0; k + 1 < pts.size(); ++k) {
-        const double seg = length(pts[k + 1] - pts[k]);
-        if (left <= seg) {
-          at = seg > 0.0 ? pts[k] + (pts[k + 1] - pts[k]) * (left / seg) : pts[k];
-          break;
-        }
-        left -= seg;
-      }
-    }
-    tend(Thing{Thing::Rail{i}}, "rail '" + v.rails[i].rail.name + "'", at);
-  }
+  for (std::size_t i = 0; i < v.rails.size(); ++i)
+    tend(Thing{Thing::Rail{i}}, "rail '" + v.rails[i].rail.name + "'", rail_middle(v.rails[i]));
   for (std::size_t i = 0; i < v.wheels.size(); ++i) {
     const std::string label = i < v.wheel_labels.size() && !v.wheel_labels[i].empty()
                                   ? "the " + v.wheel_labels[i]
@@ -410,9 +441,10 @@ void CrewLayout::check(const Vehicle& v) {
   // M. Med bays.
   for (std::size_t i = 0; i < v.medbays.size(); ++i)
     if (!reaches(v, hp, Thing{Thing::MedBay{i}}))
-      add(std::nullopt,
-          "the crew cannot reach med bay '" + v.medbays[i].name + "': nobody could be treated there, nor could it be repaired",
-          v.medbays[i].pos, 24, Thing{Thing::MedBay{i}});
+      warn(std::nullopt,
+           "the crew cannot reach med bay '" + v.medbays[i].name +
+               "': nobody could be treated there, nor could it be repaired",
+           v.medbays[i].pos, 24, Thing{Thing::MedBay{i}});
 }
 
 void CrewLayout::check_turrets(const Vehicle& v) {

@@ -299,15 +299,7 @@ std::string thousands(double x) {
   else if (r >= 9223372036854775807.0) n = std::numeric_limits<std::int64_t>::max();
   else if (r <= -9223372036854775808.0) n = std::numeric_limits<std::int64_t>::min();
   else n = static_cast<std::int64_t>(r);
-  // The magnitude as unsigned, so that the smallest integer has one.
-  const std::uint64_t magnitude = n < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
-  const std::string digits = std::to_string(magnitude);
-  std::string out = n < 0 ? "-" : "";
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
+  return grouped(n);
 }
 
 std::string budget_text(std::optional<std::uint32_t> budget) {

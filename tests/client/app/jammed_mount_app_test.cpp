@@ -12,6 +12,7 @@
 
 #include "client/app/app.hpp"
 #include "client/editor/rectangle.hpp"
+#include "client/editor/services.hpp"
 #include "client/windows/problems.hpp"
 #include "sim/fittings/issue.hpp"
 #include "sim/vehicle/vehicle.hpp"
@@ -50,6 +51,14 @@ TEST(JammedMount, AGunCutFreeOnlyAtRestIsNamedAndTheTraverseTestLeavesIt) {
   ASSERT_NE(named, v.warnings.end());
   EXPECT_EQ(named->text.rfind(fmt::format("'{}' can hardly turn", a.editor.design.mounts[0].name), 0), 0u)
       << named->text;
+  // The Mounts and guns window's traverse and the note give one total: the
+  // true sum rounded once, not the two rounded sides added.
+  const std::string turns = client::editor::describe_traverse(v.mounts[0].traverse);
+  const std::size_t open = turns.rfind('('), close = turns.find("° total)");
+  ASSERT_TRUE(open != std::string::npos && close != std::string::npos && open < close) << turns;
+  const std::string total = turns.substr(open + 1, close - open - 1);
+  EXPECT_NE(named->text.find(fmt::format("({} degrees in all)", total)), std::string::npos)
+      << turns << " / " << named->text;
 
   // Test traverse with the pointer 90 degrees off: the gun stays where it rests.
   const double rest = a.editor.mount_states[0].angle;

@@ -97,12 +97,13 @@ TEST(Mounts, AnglesWithinTheTraverse) {
   EXPECT_EQ(editor::describe_traverse(held), "0.01° left / 0.01° right (0.02° total)");
   held.room_neg = 0.0;
   EXPECT_EQ(editor::describe_traverse(held), "0.01° left / 0.00° right (0.01° total)");
-  // The total is the sum of the figures shown, not the figure of the sum.
+  // The total is the true sum rounded once, as the compiler's note writes
+  // it, not the sum of the two rounded sides.
   held.room_neg = held.room_pos = 0.0174 * sim::degree;
-  EXPECT_EQ(editor::describe_traverse(held), "0.02° left / 0.02° right (0.04° total)");
+  EXPECT_EQ(editor::describe_traverse(held), "0.02° left / 0.02° right (0.03° total)");
   sim::Traverse wide = t;
   wide.room_neg = wide.room_pos = 10.4 * sim::degree;
-  EXPECT_EQ(editor::describe_traverse(wide), "10° left / 10° right (20° total)");
+  EXPECT_EQ(editor::describe_traverse(wide), "10° left / 10° right (21° total)");
   t.full_circle = true;
   EXPECT_EQ(editor::describe_traverse(t), "full circle");
   t.blocked = true;

@@ -260,7 +260,7 @@ TEST(SizeFigures, TankAndEngine) {
   const EditorState e(stores());
   const auto tank = e.size_figures(Picked::of(Picked::Kind::Tank, 1));
   ASSERT_EQ(tank.size(), 3u);
-  EXPECT_EQ(tank[0].text, "1520 L");
+  EXPECT_EQ(tank[0].text, "1,520 L");
   EXPECT_EQ(tank[1].text, "1,474 kg full");
   const auto engine = e.size_figures(Picked::of(Picked::Kind::Engine, 0));
   ASSERT_EQ(engine.size(), 3u);

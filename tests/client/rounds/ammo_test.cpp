@@ -178,33 +178,25 @@ TEST(AmmoFields, PricesInCredits) {
   EXPECT_EQ(ammo::cr_text(1234.6), "1,235 cr");
 }
 
-// A round's price as shown: each line rounded once as its text reads, the
-// total the sum of the lines shown, so n rounds cost n times what one reads.
-TEST(AmmoFields, AShownPriceIsTheSumOfTheLinesShown) {
-  const struct {
-    double credits, shown;
-  } amounts[] = {{0.123, 0.12}, {0.996, 1.0}, {12.35, 12.3}, {12.36, 12.4}, {999.94, 999.9}, {1234.6, 1235.0}};
-  for (const auto& a : amounts) EXPECT_DOUBLE_EQ(ammo::cr_shown(a.credits), a.shown) << a.credits;
+// A round's price is its true total rounded once, as the Cost window's
+// ammunition is: the sum of its lines as they read (66.6 cr for the 105 mm
+// HEAT round) is not its price (66.5 cr), and 50 rounds cost 50 times the
+// true price, rounded once, not 50 times the figure shown.
+TEST(AmmoFields, ARoundsPriceIsItsTrueTotalRoundedOnce) {
   for (const sim::ShellDesign& round : sim::shell_model::stock_rounds())
     for (const bool complete : {true, false}) {
-      const sim::cost::RoundPrice exact = ammo::round_price_of(round, complete);
-      const sim::cost::RoundPrice shown = ammo::shown_round_price(round, complete);
-      ASSERT_EQ(shown.items.size(), exact.items.size()) << round.name;
-      double sum = 0.0;
-      for (std::size_t i = 0; i < shown.items.size(); ++i) {
-        EXPECT_EQ(shown.items[i].label, exact.items[i].label);
-        EXPECT_EQ(ammo::cr_text(shown.items[i].price), ammo::cr_text(exact.items[i].price)) << round.name;
-        sum += ammo::cr_shown(exact.items[i].price);
-      }
-      EXPECT_EQ(ammo::cr_text(shown.total), ammo::cr_text(sum)) << round.name;
-      EXPECT_NEAR(shown.total, sum, 1e-9) << round.name;
+      const sim::cost::RoundPrice price = ammo::round_price_of(round, complete);
+      EXPECT_EQ(price, sim::cost::round_price(round, complete)) << round.name;
+      double lines = 0.0;
+      for (const sim::cost::RoundItem& item : price.items) lines += item.price;
+      EXPECT_NEAR(price.total, lines, 1e-9) << round.name;
     }
-  // The 105 mm HEAT round: its lines read 66.6 cr in all, and so does its price.
-  const sim::cost::RoundPrice heat = ammo::shown_round_price(stock("105 mm HEAT"), true);
-  double lines = 0.0;
-  for (const sim::cost::RoundItem& item : heat.items) lines += item.price;
-  EXPECT_EQ(ammo::cr_text(heat.total), ammo::cr_text(lines));
-  EXPECT_EQ(ammo::cr_text(50.0 * heat.total), sim::cost::thousands(50.0 * lines) + " cr");
+  const sim::cost::RoundPrice heat = ammo::round_price_of(stock("105 mm HEAT"), true);
+  double shown = 0.0;
+  for (const sim::cost::RoundItem& item : heat.items) shown += std::stod(ammo::cr_text(item.price));
+  EXPECT_EQ(ammo::cr_text(shown), "66.6 cr");
+  EXPECT_EQ(ammo::cr_text(heat.total), "66.5 cr");
+  EXPECT_EQ(ammo::cr_text(50.0 * heat.total), sim::cost::thousands(50.0 * heat.total) + " cr");
 }
 
 TEST(AmmoFixes, PastTenseAndApplying) {

@@ -24,7 +24,7 @@ TEST(AutomationWindow, ArmLinesOfEachClassAndReach) {
   const Case cases[] = {
       {sim::ArmClass::light, 1.0, "90 kg, swings 143°/s empty, 2 kW while it moves"},
       {sim::ArmClass::light, 0.5, "75 kg, swings 201°/s empty, 2 kW while it moves"},  // held at its top swing
-      {sim::ArmClass::crane, 1.0, "3400 kg, swings 29°/s empty, 40 kW while it moves"},
+      {sim::ArmClass::crane, 1.0, "3,400 kg, swings 29°/s empty, 40 kW while it moves"},
       {sim::ArmClass::heavy, -1.0, "350 kg, swings 69°/s empty, 12 kW while it moves"},
   };
   for (const Case& c : cases) EXPECT_EQ(aw::arm_line(c.arm_class, c.reach), c.line) << c.reach;

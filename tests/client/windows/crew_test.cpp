@@ -192,28 +192,37 @@ TEST(CrewWindow, TheLoadingLinesSayWhatTheyTime) {
   EXPECT_EQ(m[1].str(), sim::fixed(0.9 * round->round.stowed.hand_loading_time, 1));
 }
 
-// The loading line adds up as it reads ("about 5.9 s: 5.3 s handling + 0.5 s
-// fetching" did not), and the Crew and Automation windows give the loader's
-// time by hand in the same words, for every sample loaded by hand.
-TEST(CrewWindow, TheLoadingLineAddsUpAndReadsAsTheAutomationWindows) {
+// The loading line's total is the loader's true time rounded once, the
+// figure the Automation window gives ("(by hand 5.9 s)"), not the sum of its
+// two rounded parts ("about 5.8 s: 5.3 s handling + 0.5 s fetching" beside
+// it read two times for one gun); the Crew and Automation windows give the
+// loader's time by hand in the same words, for every sample loaded by hand.
+TEST(CrewWindow, TheLoadingLineGivesTheTrueTimeAsTheAutomationWindowDoes) {
   int fetched = 0;
   for (const sim::Blueprint& design : {sim::samples::casemate_tank(), sim::samples::armoured_car(),
                                        sim::samples::light_tank(), sim::samples::twin_gun_carrier()}) {
     SCOPED_TRACE(design.name);
     const sim::Vehicle v = design.compile_vehicle();
     const sim::AutomationLayout& machines = sim::automation::layout(v);
-    const std::vector<crew::LoadingLine> lines = crew::loading_lines(sim::crew::layout(v), &machines, v);
-    for (const crew::LoadingLine& line : lines) {
+    const sim::CrewLayout& layout = sim::crew::layout(v);
+    const std::vector<crew::LoadingLine> lines = crew::loading_lines(layout, &machines, v);
+    std::size_t next = 0;
+    for (std::size_t g = 0; g < layout.estimates.size(); ++g) {
+      if (!layout.estimates[g]) continue;
+      ASSERT_LT(next, lines.size());
+      const crew::LoadingLine& line = lines[next++];
       std::smatch m;
       if (!std::regex_match(line.text, m, std::regex(R"(.+: about (\d+\.\d) s: (\d+\.\d) s handling \+ (\d+\.\d) s fetching.*)")))
         continue;
       ++fetched;
-      EXPECT_EQ(m[1].str(), sim::fixed(std::stod(m[2].str()) + std::stod(m[3].str()), 1)) << line.text;
+      const sim::LoadingEstimate& est = *layout.estimates[g];
+      EXPECT_EQ(m[1].str(), sim::fixed(est.total, 1)) << line.text;
+      EXPECT_EQ(m[2].str(), sim::fixed(est.handling, 1)) << line.text;
+      EXPECT_EQ(m[3].str(), sim::fixed(est.fetching, 1)) << line.text;
       const std::string timing = line.text.substr(line.text.find(": ") + 2);
-      bool same = false;
-      for (const auto& e : machines.estimates)
-        if (e && e->text.ends_with(timing)) same = true;
-      EXPECT_TRUE(same) << timing;
+      ASSERT_LT(g, machines.estimates.size());
+      ASSERT_TRUE(machines.estimates[g]);
+      EXPECT_TRUE(machines.estimates[g]->text.ends_with(timing)) << machines.estimates[g]->text << " / " << timing;
     }
   }
   EXPECT_GT(fetched, 0) << "a gun whose rounds are fetched";

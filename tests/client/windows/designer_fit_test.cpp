@@ -83,7 +83,7 @@ TEST(DesignerFit, AWrappedFigureStaysOnOneLine) {
                         Case{"window-crew", "crew", "(1.30 m, -0.35 m)"},
                         Case{"window-automation", "automation", "0.5 s fetching"},
                         Case{"window-view", "view", "(20 x 20 m)"},
-                        Case{"motion-preview", "mounts", "1725 kg"}}) {
+                        Case{"motion-preview", "mounts", "1,725 kg"}}) {
     SceneFrames f(c.scene);
     if (c.scroll > 0) {
       f.app->designer.windows.scroll = client::windows::DesignerWindows::Scroll{c.window, c.scroll, 8};

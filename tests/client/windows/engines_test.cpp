@@ -23,7 +23,7 @@ TEST(EnginesWindow, SizeLinesOfEnginesTracksAndNewWheels) {
   sim::Track t{{0, 0}, {3, 4}, -0.5};
   EXPECT_EQ(engines::track_size_line(t), "Length 5.00 m, contact 0.00 m², mass 0 kg");
   t.width = 0.5;
-  EXPECT_EQ(engines::track_size_line(t), "Length 5.00 m, contact 2.50 m², mass 1375 kg");
+  EXPECT_EQ(engines::track_size_line(t), "Length 5.00 m, contact 2.50 m², mass 1,375 kg");
   EXPECT_EQ(engines::new_wheel_line(1.0, 0.3), "A new wheel carries 2.4 t, weighs 135 kg; with symmetry a pair is placed.");
   EXPECT_EQ(engines::load_colour(0.75), engines::gear_green);
   EXPECT_EQ(engines::load_colour(1.0), engines::gear_amber);

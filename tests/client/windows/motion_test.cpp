@@ -26,7 +26,7 @@ TEST(MotionWindow, TheFieldsMakeTheRange) {
 }
 
 // What a cut saves reads as the designer's other masses and prices do: in
-// tonnes from 2 t, whole kilograms below, credits with thousands separators.
+// tonnes from 2 t, whole kilograms below, both with thousands separated.
 TEST(MotionWindow, TheCutSavesAMassAndAPriceInTheirOwnTexts) {
   struct Case {
     double kg, cr;
@@ -35,6 +35,8 @@ TEST(MotionWindow, TheCutSavesAMassAndAPriceInTheirOwnTexts) {
   const Case cases[] = {
       {121199.4, 121199.4, "Cuts away 3.20 m² of hull armour: 121.20 t and 121,199 cr less."},
       {850.4, 1250.0, "Cuts away 3.20 m² of hull armour: 850 kg and 1,250 cr less."},
+      // Below 2 t the kilograms are grouped as the credits beside them are.
+      {1141.0, 1141.0, "Cuts away 3.20 m² of hull armour: 1,141 kg and 1,141 cr less."},
   };
   for (const Case& c : cases) {
     ClearPlan plan;

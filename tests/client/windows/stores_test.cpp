@@ -178,6 +178,26 @@ TEST(StoresWindow, SummaryOfFuelEnduranceAndRounds) {
   EXPECT_TRUE(s.guns.empty());  // without a rack no gun line
 }
 
+// Counts of rounds read with their thousands separated, as the prices and
+// masses beside them do: the wheeled carrier's belt boxes hold 2000 rounds.
+TEST(StoresWindow, ThousandsOfRoundsReadAsAPricesDo) {
+  EditorState e(blueprint(Sample::WheeledCarrier));
+  const stores::Summary s = stores::summary(e.design, e.compiled.vehicle);
+  ASSERT_TRUE(s.rounds);
+  EXPECT_TRUE(s.rounds->starts_with("4,180 (")) << *s.rounds;
+  const std::vector<stores::StoreRow> rows = stores::store_rows(e, StoreKind::Rack);
+  std::size_t belts = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (!e.design.racks[i].name.ends_with("belt box")) continue;
+    ++belts;
+    EXPECT_TRUE(rows[i].text.ends_with("(2,000 rounds)")) << rows[i].text;
+    const auto f = stores::rack_figures(e.design, e.compiled.vehicle, i);
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(stores::fill_text(*f).ends_with(" 2,000 rounds")) << stores::fill_text(*f);
+  }
+  EXPECT_EQ(belts, 2u);
+}
+
 TEST(StoresWindow, NamesGoInAsTypedAndAStraddlingStoreStillMoves) {
   EditorState e(sim::samples::casemate_tank());
   struct Case {

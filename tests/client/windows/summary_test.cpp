@@ -51,8 +51,8 @@ TEST(SummaryModel, PriceAgainstTheBudgetAndTheSampleFigures) {
 TEST(SummaryModel, TheMassReadsInKilogramsOrTonnesByItsSize) {
   EditorState e(sim::samples::box_hull(4.0, 2.4, 0.05));
   const std::pair<double, std::string_view> cases[] = {
-      {1999.4, "1999 kg"},   {2000.0, "2.00 t"},   {-0.2, "0 kg"},
-      {-1999.4, "-1999 kg"}, {-2000.0, "-2.00 t"}, {-2500.0, "-2.50 t"},
+      {1999.4, "1,999 kg"}, {2000.0, "2.00 t"},   {-0.2, "0 kg"},    {999.6, "1,000 kg"},
+      {-1999.4, "-1,999 kg"}, {-2000.0, "-2.00 t"}, {-2500.0, "-2.50 t"}, {999.4, "999 kg"},
   };
   for (const auto& [kg, text] : cases) {
     e.compiled.mass = kg;

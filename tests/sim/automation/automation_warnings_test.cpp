@@ -109,7 +109,7 @@ TEST(LayoutWarnings, IdleObstructedAndHeavy) {
   clip.layout.reach[0].breeches = {BreechCover{}};
   clip.layout.chains = {{{direct, 0.0}}};
   automation::add_warnings(clip.layout, clip.v);
-  EXPECT_EQ(texts(clip.layout).back(), "31 a clip of 60 HE rounds (1200 kg) is too heavy for arm 'A' (light, lifts 15 kg)");
+  EXPECT_EQ(texts(clip.layout).back(), "31 a clip of 60 HE rounds (1,200 kg) is too heavy for arm 'A' (light, lifts 15 kg)");
 }
 
 TEST(LayoutWarnings, ArmWithNothingAtAll) {

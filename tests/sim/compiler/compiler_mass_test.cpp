@@ -75,7 +75,7 @@ TEST(CompilerMass, ScrapInItsBinsIsCountedOnce) {
   EXPECT_NEAR(v.empty_mass.mass, 80.0 + 3000.0, 1e-9);
   const Issue* w = test::find_kind(v.warnings, 57);
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(w->text, "the scrap bins hold 2400 kg; 3000 kg of scrap asked for: 600 kg left behind");
+  EXPECT_EQ(w->text, "the scrap bins hold 2,400 kg; 3,000 kg of scrap asked for: 600 kg left behind");
 }
 
 TEST(CompilerMass, ScrapWithoutBinsRidesWithTheCrew) {

@@ -39,6 +39,26 @@ TEST(NumberTexts, FixedDecimalsWithoutASignOnZero) {
   for (const Case& c : cases) EXPECT_EQ(fixed(c.v, c.decimals), c.text) << c.v << " at " << c.decimals;
 }
 
+// The one style of thousands: commas in the whole part only, after a sign,
+// and the rounding `fixed` makes (so 999.6 is "1,000", and -0.4 no "-0").
+TEST(NumberTexts, GroupedSeparatesTheThousandsOfTheWholePart) {
+  struct Case {
+    double v;
+    int decimals;
+    const char* text;
+  };
+  const Case cases[] = {
+      {999.4, 0, "999"},        {999.6, 0, "1,000"},          {1141.0, 0, "1,141"},
+      {-1999.4, 0, "-1,999"},   {12345.678, 1, "12,345.7"},    {-0.4, 0, "0"},
+      {1234567.0, 2, "1,234,567.00"}, {0.125, 3, "0.125"},    {inf, 0, "inf"},
+      {std::nan(""), 0, "NaN"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(grouped(c.v, c.decimals), c.text) << c.v << " at " << c.decimals;
+  EXPECT_EQ(grouped(std::int64_t{0}), "0");
+  EXPECT_EQ(grouped(std::int64_t{-1000}), "-1,000");
+  EXPECT_EQ(grouped(std::numeric_limits<std::int64_t>::min()), "-9,223,372,036,854,775,808");
+}
+
 TEST(NumberTexts, UpToCutsTrailingZeros) {
   struct Case {
     double v;

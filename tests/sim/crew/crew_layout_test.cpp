@@ -210,17 +210,17 @@ TEST(CrewEstimates, TextsAndNoRacks) {
   EXPECT_EQ(e.describe(), "about 3.2 s: 2.2 s handling + 1.0 s fetching");
   e.squeeze = 0.5;
   EXPECT_EQ(e.describe(), "about 3.2 s: 2.2 s handling + 1.0 s fetching through a tight gap");
-  // The total is the sum of the parts as they read: 5.34 + 0.54 would read
-  // "about 5.9 s: 5.3 s handling + 0.5 s fetching".
+  // The total is the true time rounded once, the figure every other window
+  // gives for it, not the sum of the rounded parts (which read 5.8 here).
   e.squeeze = 0.0;
   e.handling = 5.34;
   e.fetching = 0.54;
   e.total = 5.88;
-  EXPECT_EQ(e.describe(), "about 5.8 s: 5.3 s handling + 0.5 s fetching");
+  EXPECT_EQ(e.describe(), "about 5.9 s: 5.3 s handling + 0.5 s fetching");
   e.handling = 5.36;
   e.fetching = 0.56;
   e.total = 5.92;
-  EXPECT_EQ(e.describe(), "about 6.0 s: 5.4 s handling + 0.6 s fetching");
+  EXPECT_EQ(e.describe(), "about 5.9 s: 5.4 s handling + 0.6 s fetching");
 
   const Vehicle v = gun_tank(4).compile_vehicle();
   ASSERT_TRUE(v.racks.empty());
