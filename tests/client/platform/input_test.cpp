@@ -1,6 +1,6 @@
-// The input layer: ordered events per frame, taps shorter than a frame seen
-// by ImGui, consumed keys and their text hidden from ImGui, and the keys
-// the window hands ImGui.
+// The input layer: one ordered queue handed out a batch a frame, taps
+// shorter than a frame seen by ImGui, consumed keys and their text hidden
+// from ImGui, and the keys the window hands ImGui.
 #include "client/platform/input.hpp"
 
 #include <gtest/gtest.h>
@@ -32,7 +32,7 @@ struct Frame {
 
 }  // namespace
 
-TEST(Input, EventsKeepTheirOrderWithinAFrame) {
+TEST(Input, EventsKeepTheirOrderAcrossFrames) {
   Frame f;
   InputLayer& in = f.shell.input();
   in.key(press(Key::W), raw(native_w, 1));
@@ -40,15 +40,19 @@ TEST(Input, EventsKeepTheirOrderWithinAFrame) {
   in.key(press(Key::W, true), raw(native_w, 2));
   in.key(release(Key::W), raw(native_w, 0));
   in.focus(false);
-  std::vector<InputEvent> seen;
-  f.pass([&] { seen.assign(in.events().begin(), in.events().end()); });
-  ASSERT_EQ(seen.size(), 5u);
-  EXPECT_EQ(std::get<KeyEvent>(seen[0]), press(Key::W));
-  EXPECT_EQ(std::get<TextEvent>(seen[1]).text, "w");
-  EXPECT_TRUE(std::get<KeyEvent>(seen[2]).repeat);
-  EXPECT_FALSE(std::get<KeyEvent>(seen[3]).down);
-  EXPECT_FALSE(std::get<FocusEvent>(seen[4]).focused);
-  f.pass([&] { EXPECT_TRUE(in.events().empty()); });
+  std::vector<std::vector<InputEvent>> seen;
+  for (int i = 0; i < 3; ++i) f.pass([&] { seen.emplace_back(in.events().begin(), in.events().end()); });
+  // A key the toolkit only reads the text of repeats within its frame; its
+  // release is a second change of it and waits a frame.
+  ASSERT_EQ(seen.size(), 3u);
+  ASSERT_EQ(seen[0].size(), 3u);
+  EXPECT_EQ(std::get<KeyEvent>(seen[0][0]), press(Key::W));
+  EXPECT_EQ(std::get<TextEvent>(seen[0][1]).text, "w");
+  EXPECT_TRUE(std::get<KeyEvent>(seen[0][2]).repeat);
+  ASSERT_EQ(seen[1].size(), 2u);
+  EXPECT_FALSE(std::get<KeyEvent>(seen[1][0]).down);
+  EXPECT_FALSE(std::get<FocusEvent>(seen[1][1]).focused);
+  EXPECT_TRUE(seen[2].empty());
 }
 
 TEST(Input, ATapShorterThanAFrameReachesImGui) {
@@ -91,21 +95,27 @@ TEST(Input, ConsumedKeysAndTheirTextAreHiddenFromImGui) {
   f.pass([&] { EXPECT_FALSE(ImGui::IsKeyDown(native_w)); });
   in.key(release(Key::W), raw(native_w, 0));
   in.key(press(Key::W), raw(native_w, 1));
+  f.pass([&] { EXPECT_FALSE(ImGui::IsKeyDown(native_w)); });  // the release: the press waits a frame
   f.pass([&] { EXPECT_TRUE(ImGui::IsKeyPressed(native_w)); });
   EXPECT_FALSE(in.consume_key(Key::Q, {}));
 }
 
-TEST(Input, APressAfterAHeldBackReleaseKeepsTheKeyDown) {
+TEST(Input, APressAfterAReleaseInTheSameGapWaitsAFrame) {
   Frame f;
   InputLayer& in = f.shell.input();
   in.key(press(Key::F), raw(native_f, 1));
   in.key(release(Key::F), raw(native_f, 0));
   f.pass();  // ImGui sees F down; its release waits for the next frame
   in.key(press(Key::F), raw(native_f, 1));  // pressed again and held
-  f.pass();
-  f.pass([&] { EXPECT_TRUE(ImGui::IsKeyDown(native_f)); });
+  std::vector<bool> down, pressed;
+  for (int i = 0; i < 3; ++i)
+    f.pass([&] {
+      down.push_back(ImGui::IsKeyDown(native_f));
+      pressed.push_back(ImGui::IsKeyPressed(native_f, false));
+    });
+  EXPECT_EQ(down, (std::vector<bool>{false, true, true}));  // up a frame, then down again
+  EXPECT_EQ(pressed, (std::vector<bool>{false, true, false}));
   in.key(release(Key::F), raw(native_f, 0));
-  f.pass();
   f.pass([&] { EXPECT_FALSE(ImGui::IsKeyDown(native_f)); });
 }
 
@@ -123,10 +133,10 @@ TEST(Input, AModifierGoesUpWithTheChordTappedWithinAFrame) {
   };
   const Seen down{{ctrl, 1}, {a, 1}};
   const std::vector<Case> cases{
-      {"both tapped between two frames", "CAac", down, down, {{ctrl, 1}, {a, 1}, {a, 0}, {ctrl, 0}}},
-      {"Ctrl held, then let go right after A", "C|Aac", down, down, {{ctrl, 1}, {a, 1}, {a, 0}, {ctrl, 0}}},
-      {"Ctrl let go before A", "C|Aca", down, down, {{ctrl, 1}, {a, 1}, {ctrl, 0}, {a, 0}}},
-      {"Ctrl alone across a frame", "C|c", {{ctrl, 1}, {ctrl, 0}}, {{ctrl, 1}, {ctrl, 0}}, {{ctrl, 1}, {ctrl, 0}}},
+      {"both tapped between two frames", "CAac", {}, down, {{ctrl, 1}, {a, 1}, {a, 0}, {ctrl, 0}}},
+      {"Ctrl held, then let go right after A", "C|Aac", {{ctrl, 1}}, down, {{ctrl, 1}, {a, 1}, {a, 0}, {ctrl, 0}}},
+      {"Ctrl let go before A", "C|Aca", {{ctrl, 1}}, down, {{ctrl, 1}, {a, 1}, {ctrl, 0}, {a, 0}}},
+      {"Ctrl alone across a frame", "C|c", {{ctrl, 1}}, {{ctrl, 1}, {ctrl, 0}}, {{ctrl, 1}, {ctrl, 0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -137,7 +147,7 @@ TEST(Input, AModifierGoesUpWithTheChordTappedWithinAFrame) {
     const Modifiers with_ctrl{false, true, false, false};
     for (const char e : c.events) {
       if (e == '|') in.begin_frame();
-      if (e == 'C' || e == 'c') in.modifier_key(raw(ctrl, e == 'C' ? 1 : 0));
+      if (e == 'C' || e == 'c') in.modifier_key(raw(ctrl, e == 'C' ? 1 : 0), e == 'C' ? with_ctrl : Modifiers{});
       if (e == 'A' || e == 'a') in.key(KeyEvent{Key::A, Key::A, e == 'A', false, with_ctrl}, raw(a, e == 'A' ? 1 : 0));
     }
     EXPECT_EQ(seen, c.at_once);
@@ -145,6 +155,7 @@ TEST(Input, AModifierGoesUpWithTheChordTappedWithinAFrame) {
     EXPECT_EQ(seen, c.after_a_frame);
     in.begin_frame();
     EXPECT_EQ(seen, c.after_two);
+    EXPECT_FALSE(in.backlog());
   }
 }
 
@@ -164,6 +175,8 @@ TEST(Input, TextOfAHiddenRepeatGoesWithIt) {
   });
 }
 
+// Pointer events come out in their order; a click between two frames is a
+// click, taken where the pointer was moved to a frame before it.
 TEST(Input, PointerEventsKeepTheirOrderAndAClickBetweenFramesIsAClick) {
   HeadlessShell shell(800, 600);
   ImGui::SetCurrentContext(shell.context());
@@ -172,29 +185,39 @@ TEST(Input, PointerEventsKeepTheirOrderAndAClickBetweenFramesIsAClick) {
                                        ButtonEvent{Button::Primary, false, {}}, WheelEvent{0, 1, shift},
                                        ModifiersEvent{shift}, PointerLeft{}};
   std::vector<InputEvent> seen;
-  bool clicked = false, released = false, down_after = true;
+  std::vector<std::size_t> sizes;
+  std::vector<bool> clicked, released;
   float wheel = 0;
-  shell.pass(0.0, 1.0f / 60, events, [&](Shell& s) {
-    seen.assign(s.input().events().begin(), s.input().events().end());
-    clicked = ImGui::IsMouseClicked(0);
-    wheel = ImGui::GetIO().MouseWheel;
-    EXPECT_EQ(s.input().current_modifiers(), shift);
-    EXPECT_TRUE(ImGui::GetIO().KeyShift);
-  });
+  std::optional<ImVec2> clicked_at;
+  for (int i = 0; i < 5; ++i) {
+    shell.pass(i / 60.0, 1.0f / 60, i == 0 ? std::span<const InputEvent>(events) : std::span<const InputEvent>{},
+               [&](Shell& s) {
+                 seen.insert(seen.end(), s.input().events().begin(), s.input().events().end());
+                 sizes.push_back(s.input().events().size());
+                 clicked.push_back(ImGui::IsMouseClicked(0));
+                 released.push_back(ImGui::IsMouseReleased(0));
+                 if (ImGui::IsMouseClicked(0)) clicked_at = ImGui::GetIO().MouseClickedPos[0];
+                 wheel += ImGui::GetIO().MouseWheel;
+               });
+  }
   EXPECT_EQ(seen, events);
-  EXPECT_TRUE(clicked);  // ImGui saw the button down for a frame
+  // The move; the press where it went; the release with what does not
+  // move the pointer; the pointer's leaving.
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{1, 1, 3, 1, 0}));
+  EXPECT_EQ(clicked, (std::vector<bool>{false, true, false, false, false}));
+  EXPECT_EQ(released, (std::vector<bool>{false, false, true, false, false}));
+  ASSERT_TRUE(clicked_at);
+  EXPECT_EQ(clicked_at->x, 10.0f);
+  EXPECT_EQ(clicked_at->y, 20.0f);
   EXPECT_EQ(wheel, 1.0f);
-  shell.pass(1.0 / 60, 1.0f / 60, {}, [&](Shell&) {
-    released = ImGui::IsMouseReleased(0);
-    down_after = ImGui::IsMouseDown(0);
-    EXPECT_FALSE(ImGui::IsMousePosValid());  // the pointer left the window
-  });
-  EXPECT_TRUE(released);
-  EXPECT_FALSE(down_after);
+  EXPECT_EQ(shell.input().current_modifiers(), shift);
+  EXPECT_TRUE(ImGui::GetIO().KeyShift);
+  EXPECT_FALSE(ImGui::IsMousePosValid());  // the pointer left the window
   // A button held across frames reaches ImGui at once, and its release too.
-  shell.pass(2.0 / 60, 1.0f / 60, std::vector<InputEvent>{PointerMove{5, 5}, ButtonEvent{Button::Secondary, true, {}}},
+  shell.pass(6.0 / 60, 1.0f / 60, std::vector<InputEvent>{PointerMove{5, 5}}, [&](Shell&) {});
+  shell.pass(7.0 / 60, 1.0f / 60, std::vector<InputEvent>{ButtonEvent{Button::Secondary, true, {}}},
              [&](Shell&) { EXPECT_TRUE(ImGui::IsMouseDown(1)); });
-  shell.pass(3.0 / 60, 1.0f / 60, std::vector<InputEvent>{ButtonEvent{Button::Secondary, false, {}}},
+  shell.pass(8.0 / 60, 1.0f / 60, std::vector<InputEvent>{ButtonEvent{Button::Secondary, false, {}}},
              [&](Shell&) { EXPECT_FALSE(ImGui::IsMouseDown(1)); });
 }
 
