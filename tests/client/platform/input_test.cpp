@@ -4,6 +4,7 @@
 #include "client/platform/input.hpp"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
@@ -256,4 +257,159 @@ TEST(Input, TheWindowGivesTheToolkitTheKeyOfTheTypedLetter) {
       {"Escape types nothing", GLFW_KEY_ESCAPE, std::nullopt, GLFW_KEY_ESCAPE},
   };
   for (const Case& c : cases) EXPECT_EQ(toolkit_key(c.glfw, c.typed), c.toolkit) << c.what;
+}
+
+// What comes faster than the frames lands whole: sequences of events that
+// all come between two frames of a slow frame (0.1 s), and what a text
+// field, a shortcut, a list of rows that needs the hover of the frame
+// before (a selectable that lets items overlap it), a button and a drag
+// field each make of them, frame after frame.
+namespace fast_hands {
+
+constexpr float slow = 0.1f;
+constexpr Modifiers ctrl{false, true, false, false};
+const ImVec2 field_at{250, 20}, button_at{40, 60}, drag_at{100, 100};
+ImVec2 row_at(int i) { return {100, 140.0f + 20.0f * static_cast<float>(i)}; }
+
+struct Seen {
+  std::string field = "abcdef";
+  int shortcut = 0;               // presses of P read from the frames' events
+  std::vector<int> row_clicks = std::vector<int>(3, 0);
+  int button_clicks = 0;
+  float dragged = 0;
+  bool typing_in_drag = false;    // the drag field opened for typing instead
+};
+
+struct Desk {
+  HeadlessShell shell{400, 240};
+  Seen seen;
+  char buffer[64] = "abcdef";
+  double time = 0;
+  Desk() { ImGui::SetCurrentContext(shell.context()); }
+  void frame(std::span<const InputEvent> events = {}) {
+    shell.pass(time, slow, events, [&](Shell& s) {
+      seen.shortcut += static_cast<int>(counted(s.input().events(), Key::P));
+      ImGui::SetNextWindowPos({0, 0});
+      ImGui::SetNextWindowSize({400, 240});
+      ImGui::Begin("desk", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+      ImGui::SetCursorScreenPos({10, 10});
+      ImGui::SetNextItemWidth(380);
+      ImGui::InputText("##field", buffer, sizeof buffer);
+      ImGui::SetCursorScreenPos({10, 50});
+      if (ImGui::Button("button", {80, 20})) ++seen.button_clicks;
+      ImGui::SetCursorScreenPos({10, 90});
+      ImGui::SetNextItemWidth(180);
+      ImGui::DragFloat("##drag", &seen.dragged, 1.0f);
+      seen.typing_in_drag = seen.typing_in_drag || ImGui::TempInputIsActive(ImGui::GetID("##drag"));
+      for (int i = 0; i < 3; ++i) {
+        ImGui::SetCursorScreenPos({10, 130.0f + 20.0f * static_cast<float>(i)});
+        ImGui::PushID(i);
+        if (ImGui::Selectable("##row", false, ImGuiSelectableFlags_AllowItemOverlap, {300, 18})) ++seen.row_clicks[static_cast<std::size_t>(i)];
+        ImGui::PopID();
+      }
+      ImGui::End();
+    });
+    time += slow;
+    seen.field = buffer;
+  }
+  void at(ImVec2 p) { frame(std::vector<InputEvent>{PointerMove{p.x, p.y}}); }
+  void click(bool down) { frame(std::vector<InputEvent>{ButtonEvent{Button::Primary, down, {}}}); }
+};
+
+KeyEvent key(Key k, bool down, Modifiers mods = {}, bool repeat = false) { return KeyEvent{k, k, down, repeat, mods}; }
+
+// A key's press, its text, its release.
+void typed(std::vector<InputEvent>& out, Key k, char c) {
+  out.push_back(key(k, true));
+  out.push_back(TextEvent{std::string(1, c)});
+  out.push_back(key(k, false));
+}
+
+}  // namespace fast_hands
+
+TEST(Input, WhatComesFasterThanTheFramesLandsWhole) {
+  using namespace fast_hands;
+  enum class Start { InField, OnRow0, OnButton, OnDrag };
+  struct Case {
+    const char* what;
+    Start start;
+    std::vector<InputEvent> events;  // all between two frames
+    std::function<void(const Seen&)> check;
+  };
+  std::vector<InputEvent> p1{ModifiersEvent{ctrl}, key(Key::A, true, ctrl), key(Key::A, false, ctrl), ModifiersEvent{}};
+  typed(p1, Key::P, 'p');
+  typed(p1, Key::Num1, '1');
+  std::vector<InputEvent> pp;
+  typed(pp, Key::P, 'p');
+  typed(pp, Key::P, 'p');
+  std::vector<InputEvent> backspace_typed{key(Key::Backspace, true), key(Key::Backspace, false)};
+  typed(backspace_typed, Key::X, 'x');
+  const std::vector<Case> cases{
+      {"three Backspaces remove three characters", Start::InField,
+       {key(Key::Backspace, true), key(Key::Backspace, false), key(Key::Backspace, true), key(Key::Backspace, false),
+        key(Key::Backspace, true), key(Key::Backspace, false)},
+       [](const Seen& s) { EXPECT_EQ(s.field, "abc"); }},
+      {"Ctrl+A then p1 replaces the text", Start::InField, p1, [](const Seen& s) { EXPECT_EQ(s.field, "p1"); }},
+      {"a key pressed and released twice is two presses to a shortcut and to a field", Start::InField, pp,
+       [](const Seen& s) {
+         EXPECT_EQ(s.field, "abcdefpp");
+         EXPECT_EQ(s.shortcut, 2);
+       }},
+      {"a character typed after Backspace comes after it", Start::InField, backspace_typed,
+       [](const Seen& s) { EXPECT_EQ(s.field, "abcdex"); }},
+      {"three auto-repeats of a held Backspace are three more", Start::InField,
+       {key(Key::Backspace, true), key(Key::Backspace, true, {}, true), key(Key::Backspace, true, {}, true),
+        key(Key::Backspace, true, {}, true), key(Key::Backspace, false)},
+       [](const Seen& s) { EXPECT_EQ(s.field, "ab"); }},
+      {"a move from one row to another with the press clicks the second row", Start::OnRow0,
+       {PointerMove{row_at(0).x, row_at(0).y + 8}, PointerMove{row_at(1).x, row_at(1).y},
+        ButtonEvent{Button::Primary, true, {}}, ButtonEvent{Button::Primary, false, {}}},
+       [](const Seen& s) { EXPECT_EQ(s.row_clicks, (std::vector<int>{0, 1, 0})); }},
+      {"a press and release of a button inside one frame clicks once", Start::OnButton,
+       {ButtonEvent{Button::Primary, true, {}}, ButtonEvent{Button::Primary, false, {}}},
+       [](const Seen& s) { EXPECT_EQ(s.button_clicks, 1); }},
+      {"a drag that starts and ends between two frames drags", Start::OnDrag,
+       {ButtonEvent{Button::Primary, true, {}}, PointerMove{drag_at.x + 10, drag_at.y},
+        PointerMove{drag_at.x + 30, drag_at.y}, ButtonEvent{Button::Primary, false, {}}},
+       [](const Seen& s) {
+         EXPECT_GT(s.dragged, 10.0f);
+         EXPECT_FALSE(s.typing_in_drag);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Desk d;
+    d.frame();
+    if (c.start == Start::InField) {
+      d.at(field_at);
+      d.click(true);
+      d.click(false);
+      ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+    }
+    if (c.start == Start::OnRow0) d.at(row_at(0));
+    if (c.start == Start::OnButton) d.at(button_at);
+    if (c.start == Start::OnDrag) d.at(drag_at);
+    d.frame(c.events);
+    // Each frame takes one event at least: the last lands within as many
+    // frames as there were events.
+    for (std::size_t i = 1; i < c.events.size() && d.shell.input().backlog(); ++i) d.frame();
+    EXPECT_FALSE(d.shell.input().backlog());
+    for (int i = 0; i < 3; ++i) d.frame();
+    c.check(d.seen);
+  }
+}
+
+// A key held over long frames without auto-repeats from the window acts
+// once: repeats are the window's, never the frames' length.
+TEST(Input, AKeyHeldOverLongFramesRepeatsOnlyAsTheWindowRepeatsIt) {
+  using namespace fast_hands;
+  Desk d;
+  d.frame();
+  d.at(field_at);
+  d.click(true);
+  d.click(false);
+  d.frame(std::vector<InputEvent>{key(Key::Backspace, true)});
+  for (int i = 0; i < 10; ++i) d.frame();  // a second held, in frames of 0.1 s
+  d.frame(std::vector<InputEvent>{key(Key::Backspace, false)});
+  EXPECT_EQ(d.seen.field, "abcde");
 }
