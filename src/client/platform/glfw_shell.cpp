@@ -418,6 +418,13 @@ bool GlfwShell::frame(const std::function<void(Shell&)>& draw) {
   new_toolkit_frame();
   restore_pointer();
   input_.begin_frame();
+  // A key the toolkit only reads the text of may go down and up within the
+  // frame, which its key state then never shows: what the key did shows in
+  // the frame after all the same.
+  const bool keyed = std::ranges::any_of(input_.events(), [](const InputEvent& e) {
+    const auto* k = std::get_if<KeyEvent>(&e);
+    return k && k->down;
+  });
   ImGui::NewFrame();
   draw(*this);
   ImGui::Render();
@@ -425,7 +432,7 @@ bool GlfwShell::frame(const std::function<void(Shell&)>& draw) {
   // over the next frames, and what a click or a key did shows in the frame
   // after it: those are drawn before the window waits again, a few in a row
   // at most (a window that never settles must not keep the loop spinning).
-  if ((layout_settling(*context_) || input_acted(*context_)) && settling_frames_ < max_settling_frames) {
+  if ((layout_settling(*context_) || input_acted(*context_) || keyed) && settling_frames_ < max_settling_frames) {
     ++settling_frames_;
     repaint_now_ = true;
   } else {

@@ -158,7 +158,7 @@ std::array<bool, 4> changed(const Modifiers& a, const Modifiers& b) {
 // What the toolkit was handed in the frame being started.
 struct InputLayer::Batch {
   std::size_t handed = 0;
-  std::vector<int> keys;                  // keys that changed (shell codes)
+  std::vector<int> keys;                  // keys the toolkit acts on that changed (shell codes)
   std::array<bool, 8> buttons{};          // buttons that changed (shell numbers)
   std::array<bool, 4> mods{};             // modifiers that changed: shift, ctrl, alt, command
   std::optional<std::pair<float, float>> pointer_at_start;
@@ -175,12 +175,12 @@ bool InputLayer::merges(const Queued& q, const Batch& b) const {
   if (const auto* k = raw ? std::get_if<RawKey>(raw) : nullptr) {
     // The toolkit samples a key once a frame: a second change of it in one
     // frame would cancel the first.
-    // An auto-repeat changes what the toolkit reads only of a key it acts on.
+    // (Of a key it does not act on, only the text counts: its changes may
+    // merge, so that typing is not held to a key a frame.)
     const bool acts = modifier_key || toolkit_acts_on(k->native, toolkit_mods_);
-    const bool change = k->action != 2 || acts;
-    if (change && std::find(b.keys.begin(), b.keys.end(), k->native) != b.keys.end()) return true;
+    if (acts && std::find(b.keys.begin(), b.keys.end(), k->native) != b.keys.end()) return true;
     // A text field acts on one editing key a frame.
-    if (k->action != 0 && !modifier_key && b.editing && toolkit_acts_on(k->native, toolkit_mods_)) return true;
+    if (k->action != 0 && !modifier_key && b.editing && acts) return true;
   }
   if (q.event) {
     if (const auto* m = std::get_if<ModifiersEvent>(&*q.event); m && !(m->mods == toolkit_mods_)) {
@@ -251,7 +251,7 @@ void InputLayer::hand(const Queued& q, Batch& b) {
   if (const auto* k = q.raw ? std::get_if<RawKey>(&*q.raw) : nullptr) {
     const bool modifier_key = q.event && std::holds_alternative<ModifiersEvent>(*q.event);
     const bool acts = modifier_key || toolkit_acts_on(k->native, toolkit_mods_);
-    if (k->action != 2 || acts) b.keys.push_back(k->native);
+    if (acts) b.keys.push_back(k->native);
     const auto n = static_cast<std::size_t>(known(k->native) ? k->native : 0);
     if (k->action != 0) {
       b.pressed = true;

@@ -17,6 +17,8 @@ using namespace client;
 namespace {
 
 constexpr int native_w = 87, native_f = 70;  // the shell's own key codes
+// A key the headless shell maps as the toolkit's Escape.
+constexpr int native_escape = HeadlessShell::native_key_base + static_cast<int>(Key::Escape);
 
 KeyEvent press(Key k, bool repeat = false) { return KeyEvent{k, k, true, repeat, {}}; }
 KeyEvent release(Key k) { return KeyEvent{k, k, false, false, {}}; }
@@ -33,7 +35,7 @@ struct Frame {
 
 }  // namespace
 
-TEST(Input, EventsKeepTheirOrderAcrossFrames) {
+TEST(Input, EventsKeepTheirOrderWithinAFrame) {
   Frame f;
   InputLayer& in = f.shell.input();
   in.key(press(Key::W), raw(native_w, 1));
@@ -41,26 +43,24 @@ TEST(Input, EventsKeepTheirOrderAcrossFrames) {
   in.key(press(Key::W, true), raw(native_w, 2));
   in.key(release(Key::W), raw(native_w, 0));
   in.focus(false);
-  std::vector<std::vector<InputEvent>> seen;
-  for (int i = 0; i < 3; ++i) f.pass([&] { seen.emplace_back(in.events().begin(), in.events().end()); });
-  // A key the toolkit only reads the text of repeats within its frame; its
-  // release is a second change of it and waits a frame.
-  ASSERT_EQ(seen.size(), 3u);
-  ASSERT_EQ(seen[0].size(), 3u);
-  EXPECT_EQ(std::get<KeyEvent>(seen[0][0]), press(Key::W));
-  EXPECT_EQ(std::get<TextEvent>(seen[0][1]).text, "w");
-  EXPECT_TRUE(std::get<KeyEvent>(seen[0][2]).repeat);
-  ASSERT_EQ(seen[1].size(), 2u);
-  EXPECT_FALSE(std::get<KeyEvent>(seen[1][0]).down);
-  EXPECT_FALSE(std::get<FocusEvent>(seen[1][1]).focused);
-  EXPECT_TRUE(seen[2].empty());
+  std::vector<InputEvent> seen;
+  f.pass([&] { seen.assign(in.events().begin(), in.events().end()); });
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_EQ(std::get<KeyEvent>(seen[0]), press(Key::W));
+  EXPECT_EQ(std::get<TextEvent>(seen[1]).text, "w");
+  EXPECT_TRUE(std::get<KeyEvent>(seen[2]).repeat);
+  EXPECT_FALSE(std::get<KeyEvent>(seen[3]).down);
+  EXPECT_FALSE(std::get<FocusEvent>(seen[4]).focused);
+  f.pass([&] { EXPECT_TRUE(in.events().empty()); });
 }
 
+// A key the toolkit acts on (an editing key) tapped between two frames.
 TEST(Input, ATapShorterThanAFrameReachesImGui) {
   Frame f;
   InputLayer& in = f.shell.input();
-  in.key(press(Key::F), raw(native_f, 1));
-  in.key(release(Key::F), raw(native_f, 0));
+  const int native_f = native_escape;
+  in.key(press(Key::Escape), raw(native_f, 1));
+  in.key(release(Key::Escape), raw(native_f, 0));
   bool down_first = false, down_second = true;
   f.pass([&] { down_first = ImGui::IsKeyPressed(native_f); });
   f.pass([&] { down_second = ImGui::IsKeyDown(native_f); });
@@ -96,7 +96,6 @@ TEST(Input, ConsumedKeysAndTheirTextAreHiddenFromImGui) {
   f.pass([&] { EXPECT_FALSE(ImGui::IsKeyDown(native_w)); });
   in.key(release(Key::W), raw(native_w, 0));
   in.key(press(Key::W), raw(native_w, 1));
-  f.pass([&] { EXPECT_FALSE(ImGui::IsKeyDown(native_w)); });  // the release: the press waits a frame
   f.pass([&] { EXPECT_TRUE(ImGui::IsKeyPressed(native_w)); });
   EXPECT_FALSE(in.consume_key(Key::Q, {}));
 }
@@ -104,10 +103,11 @@ TEST(Input, ConsumedKeysAndTheirTextAreHiddenFromImGui) {
 TEST(Input, APressAfterAReleaseInTheSameGapWaitsAFrame) {
   Frame f;
   InputLayer& in = f.shell.input();
-  in.key(press(Key::F), raw(native_f, 1));
-  in.key(release(Key::F), raw(native_f, 0));
-  f.pass();  // ImGui sees F down; its release waits for the next frame
-  in.key(press(Key::F), raw(native_f, 1));  // pressed again and held
+  const int native_f = native_escape;
+  in.key(press(Key::Escape), raw(native_f, 1));
+  in.key(release(Key::Escape), raw(native_f, 0));
+  f.pass();  // ImGui sees Escape down; its release waits for the next frame
+  in.key(press(Key::Escape), raw(native_f, 1));  // pressed again and held
   std::vector<bool> down, pressed;
   for (int i = 0; i < 3; ++i)
     f.pass([&] {
@@ -116,8 +116,28 @@ TEST(Input, APressAfterAReleaseInTheSameGapWaitsAFrame) {
     });
   EXPECT_EQ(down, (std::vector<bool>{false, true, true}));  // up a frame, then down again
   EXPECT_EQ(pressed, (std::vector<bool>{false, true, false}));
-  in.key(release(Key::F), raw(native_f, 0));
+  in.key(release(Key::Escape), raw(native_f, 0));
   f.pass([&] { EXPECT_FALSE(ImGui::IsKeyDown(native_f)); });
+}
+
+// A key the toolkit only reads the text of (a letter without Ctrl) may go
+// down and up within one frame: its press and text still come to the
+// frame, and typing is not held to a key a frame.
+TEST(Input, ALetterTappedTwiceBetweenFramesIsTypedTwiceInOneFrame) {
+  Frame f;
+  InputLayer& in = f.shell.input();
+  const int native_p = HeadlessShell::native_key_base + static_cast<int>(Key::P);
+  for (int i = 0; i < 2; ++i) {
+    in.key(press(Key::P), raw(native_p, 1));
+    in.text('p');
+    in.key(release(Key::P), raw(native_p, 0));
+  }
+  f.pass([&] {
+    EXPECT_EQ(in.events().size(), 6u);
+    EXPECT_EQ(counted(in.events(), Key::P), 2u);
+    EXPECT_EQ(ImGui::GetIO().InputQueueCharacters.Size, 2);
+  });
+  EXPECT_FALSE(in.backlog());
 }
 
 // Shift, Ctrl, Alt and Super reach the toolkit as keys of their own: a
