@@ -174,6 +174,49 @@ TEST(ConnectScreen, TheFootSaysNoServerIsAlwaysOn) {
   EXPECT_FALSE(drawn_text::find("without a window"));
 }
 
+// The connect form's name typed into by fast hands on a slow machine:
+// Ctrl+A, a name with a slip mended by two Backspaces, all between two
+// frames, give the name typed.
+TEST(ConnectScreen, TheNameTakesKeysTypedFasterThanTheFrames) {
+  HeadlessShell shell(1360, 820);
+  Multiplayer mp(remembered::Remembered{}, fs::path(), true);
+  mp.remembered.name = "Player";
+  double time = 0;
+  const auto pass = [&](std::vector<InputEvent> events) {
+    shell.pass(time, 0.1f, events, [&](Shell& sh) {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(1360, 820));
+      ImGui::Begin("connect", nullptr, ImGuiWindowFlags_NoDecoration);
+      mp_ui::connect_screen(sh, mp);
+      ImGui::End();
+    });
+    time += 0.1;
+  };
+  for (int i = 0; i < 3; ++i) pass({});
+  const auto label = drawn_text::find("Server address");
+  const auto row = drawn_text::find("Your name");
+  ASSERT_TRUE(label && row);
+  const float x = label->x1 + 150.0f, y = (row->y0 + row->y1) / 2.0f;
+  pass({PointerMove{x, y}});
+  pass({ButtonEvent{Button::Primary, true, {}}});
+  pass({ButtonEvent{Button::Primary, false, {}}});
+  ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+  const Modifiers ctrl{false, true, false, false};
+  std::vector<InputEvent> events{ModifiersEvent{ctrl}, KeyEvent{Key::A, Key::A, true, false, ctrl},
+                                 KeyEvent{Key::A, Key::A, false, false, ctrl}, ModifiersEvent{}};
+  for (const char c : std::string("Bpb\b\bob")) {
+    const Key k = c == '\b' ? Key::Backspace : *key_from_text(std::string(1, c));
+    events.push_back(KeyEvent{k, k, true, false, {}});
+    if (c != '\b') events.push_back(TextEvent{std::string(1, c)});
+    events.push_back(KeyEvent{k, k, false, false, {}});
+  }
+  pass(events);
+  for (std::size_t i = 1; i < events.size() && shell.input().backlog(); ++i) pass({});
+  EXPECT_FALSE(shell.input().backlog());
+  pass({});
+  EXPECT_EQ(mp.remembered.name, "Bob");
+}
+
 TEST(ConnectScreen, TopBarLines) {
   Lobby l;
   l.mp.client->server_name = "Ann's game";
