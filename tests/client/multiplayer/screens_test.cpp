@@ -16,6 +16,7 @@
 #include "client/multiplayer/chat_ui.hpp"
 #include "client/multiplayer/match_ui.hpp"
 #include "client/multiplayer/multiplayer.hpp"
+#include "client/multiplayer/objective_settings.hpp"
 #include "client/multiplayer/screens.hpp"
 #include "client/multiplayer/screens_ui.hpp"
 #include "client/platform/shell.hpp"
@@ -89,6 +90,57 @@ void in_window(HeadlessShell& shell, const std::function<void()>& draw) {
     draw();
     ImGui::End();
   });
+}
+
+// ---- Lists ----
+
+// The lobby's drop-down list of modes: a click that jumps from the hovered
+// entry to another, moved, pressed and let go between two frames of a
+// slow machine, picks the entry it lands on.
+TEST(LobbyLists, AClickThatJumpsFromEntryToEntryPicksTheSecond) {
+  Lobby l;
+  (void)l.mp.update(0.0);
+  ASSERT_TRUE(l.mp.draft_settings);
+  HeadlessShell shell(800, 900);
+  double time = 0;
+  const auto pass = [&](std::vector<InputEvent> events) {
+    shell.pass(time, 0.1f, events, [&](Shell&) {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(700, 900));
+      ImGui::Begin("screens");
+      mp_ui::settings_editor(l.mp, fs::path());
+      ImGui::End();
+    });
+    time += 0.1;
+  };
+  const auto centre = [](const drawn_text::Run& r) { return ImVec2((r.x0 + r.x1) / 2.0f, (r.y0 + r.y1) / 2.0f); };
+  for (int i = 0; i < 3; ++i) pass({});
+  const net::Mode first = l.mp.draft_settings->mode;
+  const auto shown = drawn_text::find(std::string(objective_settings::mode_name(first)));
+  ASSERT_TRUE(shown);
+  // The row's label and the box's text read as one run: the box ends it.
+  const ImVec2 box(shown->x1 - 4, (shown->y0 + shown->y1) / 2);
+  pass({PointerMove{box.x, box.y}});
+  pass({ButtonEvent{Button::Primary, true, {}}});
+  pass({ButtonEvent{Button::Primary, false, {}}});
+  pass({});  // the list measures itself before it shows
+  pass({});
+  const net::Mode other = objective_settings::lobby_modes[1] == first ? objective_settings::lobby_modes[0]
+                                                                      : objective_settings::lobby_modes[1];
+  // The list's entries, drawn after the box that shows the current one.
+  std::optional<drawn_text::Run> from, to;
+  for (const drawn_text::Run& r : drawn_text::runs()) {
+    if (r.text == objective_settings::mode_name(first) && r.y0 > shown->y1) from = r;
+    if (r.text == objective_settings::mode_name(other)) to = r;
+  }
+  ASSERT_TRUE(from && to);
+  pass({PointerMove{centre(*from).x, centre(*from).y}});
+  pass({});
+  pass({PointerMove{centre(*to).x, centre(*to).y}, ButtonEvent{Button::Primary, true, {}},
+        ButtonEvent{Button::Primary, false, {}}});
+  while (shell.input().backlog()) pass({});
+  pass({});
+  EXPECT_EQ(l.mp.draft_settings->mode, other);
 }
 
 // ---- Connect screen ----
