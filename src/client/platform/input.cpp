@@ -284,8 +284,10 @@ void InputLayer::hand(const Queued& q, Batch& b) {
   if (const auto* c = q.raw ? std::get_if<RawCursor>(&*q.raw) : nullptr) pointer_.at = std::pair{c->x, c->y};
   if (const auto* e = q.raw ? std::get_if<RawEnter>(&*q.raw) : nullptr; e && !e->entered) pointer_.at.reset();
   if (const auto* f = q.raw ? std::get_if<RawFocus>(&*q.raw) : nullptr; f && !f->focused) {
-    // The toolkit lets go of every key when the window loses the keyboard.
+    // The toolkit lets go of every key when the window loses the keyboard,
+    // a consumed one too.
     held_.fill(false);
+    hidden_.fill(false);
     repeated_.fill(false);
   }
   if (forward) to_toolkit_(*q.raw);
