@@ -156,7 +156,8 @@ void library_column(WindowFrame& f, float height) {
     ui.rename->copy(buffer.data(), buffer.size() - 1);
     ImGui::SetNextItemWidth(110);
     if (ImGui::InputText("##rename", buffer.data(), buffer.size())) *ui.rename = buffer.data();
-    const bool entered = ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ImGuiKey_Enter);
+    const bool entered = ImGui::IsItemDeactivated() && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
+                                                      ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter)));
     std::string_view typed = *ui.rename;
     while (!typed.empty() && typed.front() == ' ') typed.remove_prefix(1);
     while (!typed.empty() && typed.back() == ' ') typed.remove_suffix(1);

@@ -180,7 +180,7 @@ void missions_page(CareerState& state, const std::vector<sim::Mission>& missions
       ImGui::PushID(static_cast<int>(i));
       ImGui::PushStyleColor(ImGuiCol_Text, (standing == Standing::Locked ? colour::grey : colour::near_white).to_imgui());
       const bool is_selected = state.selected == m.id;
-      const bool clicked = ImGui::Selectable("##mission", is_selected, ImGuiSelectableFlags_AllowItemOverlap);
+      const bool clicked = ImGui::Selectable("##mission", is_selected);
       w::note(m.id);
       const float right = ImGui::GetItemRectMax().x;
       ImGui::SameLine(ImGui::GetItemRectMin().x - ImGui::GetWindowPos().x);

@@ -7,6 +7,7 @@
 #include <backends/imgui_impl_opengl3.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <chrono>
 #include <cstdint>
 #include <vector>
@@ -224,6 +225,7 @@ GlfwShell::~GlfwShell() {
 }
 
 void GlfwShell::forward(const Forward& f) {
+  ImGuiIO& io = ImGui::GetIO();
   if (const auto* k = std::get_if<RawKey>(&f)) {
     ImGui_ImplGlfw_KeyCallback(window_, k->native, k->scancode, k->action, k->mods);
   } else if (const auto* c = std::get_if<RawChar>(&f)) {
@@ -231,13 +233,27 @@ void GlfwShell::forward(const Forward& f) {
   } else if (const auto* focus = std::get_if<RawFocus>(&f)) {
     ImGui_ImplGlfw_WindowFocusCallback(window_, focus->focused ? GLFW_TRUE : GLFW_FALSE);
   } else if (const auto* b = std::get_if<RawButton>(&f)) {
-    ImGui_ImplGlfw_MouseButtonCallback(window_, b->button, b->action, b->mods);
+    // The back end reads the buttons live at its frame start; the queue's
+    // order is the toolkit's instead.
+    if (b->button >= 0 && b->button < static_cast<int>(IM_ARRAYSIZE(io.MouseDown))) io.MouseDown[b->button] = b->action != 0;
+  } else if (const auto* cursor = std::get_if<RawCursor>(&f)) {
+    io.MousePos = ImVec2(cursor->x, cursor->y);
   } else if (const auto* wheel = std::get_if<RawScroll>(&f)) {
     ImGui_ImplGlfw_ScrollCallback(window_, wheel->dx, wheel->dy);
   } else if (const auto* enter = std::get_if<RawEnter>(&f)) {
     ImGui_ImplGlfw_CursorEnterCallback(window_, enter->entered ? GLFW_TRUE : GLFW_FALSE);
+    if (!enter->entered) io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
   }
-  // The back end reads the cursor's position and the modifiers itself.
+  // The back end sets the modifiers from the modifier keys themselves.
+}
+
+void GlfwShell::restore_pointer() {
+  // The back end has just read the pointer and the buttons as they are now;
+  // the toolkit sees them as the queue has handed them so far.
+  ImGuiIO& io = ImGui::GetIO();
+  const InputLayer::Pointer& p = input_.toolkit_pointer();
+  io.MousePos = p.at ? ImVec2(p.at->first, p.at->second) : ImVec2(-FLT_MAX, -FLT_MAX);
+  for (std::size_t b = 0; b < button_count; ++b) io.MouseDown[b] = p.down[b];
 }
 
 Modifiers GlfwShell::held_modifiers() const {
@@ -253,8 +269,7 @@ void GlfwShell::on_key(GLFWwindow* w, int key, int scancode, int action, int mod
       key == GLFW_KEY_LEFT_SUPER || key == GLFW_KEY_RIGHT_SUPER) {
     // ImGui's back end sets its modifier state from these; the layer notes
     // the state after the change (the event's own mods are those before it).
-    shell->input_.modifier_key(RawKey{key, scancode, action, mods});
-    if (action != GLFW_REPEAT) shell->input_.modifiers(shell->held_modifiers());
+    shell->input_.modifier_key(RawKey{key, scancode, action, mods}, shell->held_modifiers());
     return;
   }
   const std::optional<Key> physical = key_of_glfw(key);
@@ -264,7 +279,7 @@ void GlfwShell::on_key(GLFWwindow* w, int key, int scancode, int action, int mod
   const RawKey raw{toolkit_key(key, logical), scancode, action, mods};
   if (!logical) logical = physical;
   if (!logical) {
-    shell->forward(raw);  // a key the game has no name for: ImGui alone sees it
+    shell->input_.toolkit_only(raw);  // a key the game has no name for: ImGui alone sees it
     return;
   }
   KeyEvent e;
@@ -293,7 +308,7 @@ void GlfwShell::on_button(GLFWwindow* w, int button, int action, int mods) {
   if (button == GLFW_MOUSE_BUTTON_LEFT) shell->input_.button(Button::Primary, down, modifiers_of(mods), raw);
   else if (button == GLFW_MOUSE_BUTTON_RIGHT) shell->input_.button(Button::Secondary, down, modifiers_of(mods), raw);
   else if (button == GLFW_MOUSE_BUTTON_MIDDLE) shell->input_.button(Button::Middle, down, modifiers_of(mods), raw);
-  else shell->forward(raw);
+  else shell->input_.toolkit_only(raw);
 }
 
 void GlfwShell::on_scroll(GLFWwindow* w, double dx, double dy) {
@@ -352,9 +367,9 @@ void GlfwShell::wake() {
 
 void GlfwShell::wait_for_events() {
   input_wait_ = 0;
-  // A click or a chord tapped within one frame is let go at this frame's
-  // start: waiting for input first would leave it held until the next.
-  if (repaint_now_ || woken_.exchange(false) || input_.releases_waiting()) {
+  // Events still queued are the next frame's: waiting for input first
+  // would leave them (a click's release, a key typed) until the next.
+  if (repaint_now_ || woken_.exchange(false) || input_.backlog()) {
     glfwPollEvents();
     return;
   }
@@ -399,9 +414,17 @@ bool GlfwShell::frame(const std::function<void(Shell&)>& draw) {
   if (glfwWindowShouldClose(window_)) return false;
   repaint_now_ = false;
   if (repaint_at_ && *repaint_at_ <= std::chrono::steady_clock::now()) repaint_at_.reset();
-  input_.begin_frame();
   ImGui_ImplOpenGL3_NewFrame();
   new_toolkit_frame();
+  restore_pointer();
+  input_.begin_frame();
+  // A key the toolkit only reads the text of may go down and up within the
+  // frame, which its key state then never shows: what the key did shows in
+  // the frame after all the same.
+  const bool keyed = std::ranges::any_of(input_.events(), [](const InputEvent& e) {
+    const auto* k = std::get_if<KeyEvent>(&e);
+    return k && k->down;
+  });
   ImGui::NewFrame();
   draw(*this);
   ImGui::Render();
@@ -409,7 +432,7 @@ bool GlfwShell::frame(const std::function<void(Shell&)>& draw) {
   // over the next frames, and what a click or a key did shows in the frame
   // after it: those are drawn before the window waits again, a few in a row
   // at most (a window that never settles must not keep the loop spinning).
-  if ((layout_settling(*context_) || input_acted(*context_)) && settling_frames_ < max_settling_frames) {
+  if ((layout_settling(*context_) || input_acted(*context_) || keyed) && settling_frames_ < max_settling_frames) {
     ++settling_frames_;
     repaint_now_ = true;
   } else {

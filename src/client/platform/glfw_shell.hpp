@@ -89,6 +89,7 @@ class GlfwShell final : public Shell {
   GlfwShell();
   void wait_for_events();
   void forward(const Forward& f);
+  void restore_pointer();
   picture::Picture read_back() const;
 
   static void on_key(GLFWwindow* w, int key, int scancode, int action, int mods);

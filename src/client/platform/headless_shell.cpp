@@ -145,6 +145,8 @@ HeadlessShell::Pass HeadlessShell::pass(double time, float delta_time, std::span
   Pass p;
   const auto t0 = clock::now();
   input_.begin_frame();
+  // Events left waiting in the queue are the next frame's: it is due at once.
+  if (input_.backlog()) repaint_requested = true;
   // NewFrame adds the frame's step to the context's clock: start one step
   // early so that the pass runs at `time`, then set it exactly (the sum may
   // differ from `time` in its last bit).

@@ -69,121 +69,34 @@ std::optional<Key> key_from_text(std::string_view text) {
 
 InputLayer::InputLayer(std::function<void(const Forward&)> to_toolkit) : to_toolkit_(std::move(to_toolkit)) {}
 
-void InputLayer::key(const KeyEvent& e, const RawKey& raw) {
-  pending_.push_back(e);
-  mods_ = e.mods;
-  const bool known = raw.native >= 0 && raw.native < static_cast<int>(hidden_.size());
-  if (known) held_[raw.native] = e.down;
-  if (e.down) {
-    pending_typed_.push_back({pending_.size() - 1, raw.native, 0, 0, chars_since_frame_});
-    if (known && hidden_[raw.native]) return;  // consumed and still held
-    // Pressed again before a held-back release reached the toolkit: it only
-    // samples the key once a frame, so for it the key simply stays down.
-    auto same = [&](const RawKey& r) { return r.native == raw.native; };
-    std::erase_if(held_back_, same);
-    std::erase_if(release_next_, same);
-    if (known && !e.repeat) pressed_since_frame_.push_back(raw.native);
-    to_toolkit_(raw);
-    return;
-  }
-  if (known) {
-    const bool was_hidden = hidden_[raw.native];
-    hidden_[raw.native] = false;
-    // A tap that began after the toolkit last looked: it sees the key down
-    // for one frame before it sees it up.
-    if (!was_hidden && std::find(pressed_since_frame_.begin(), pressed_since_frame_.end(), raw.native) !=
-                           pressed_since_frame_.end()) {
-      held_back_.push_back(raw);
-      return;
-    }
-  }
-  to_toolkit_(raw);
+void InputLayer::key(const KeyEvent& e, const RawKey& raw) { queue_.push_back({e, raw}); }
+
+void InputLayer::modifier_key(const RawKey& raw, Modifiers after) {
+  if (raw.action == 2) return;
+  queue_.push_back({ModifiersEvent{after}, raw});
 }
 
-void InputLayer::modifier_key(const RawKey& raw) {
-  auto same = [&](const RawKey& r) { return r.native == raw.native; };
-  if (raw.action != 0) {
-    std::erase_if(held_back_, same);
-    std::erase_if(release_next_, same);
-    if (raw.action == 1) pressed_since_frame_.push_back(raw.native);
-    to_toolkit_(raw);
-    return;
-  }
-  // Released before the toolkit saw it down, or before it saw down a key
-  // pressed with it (which may be let go before or after it): it goes up
-  // with the releases held back, in the frame after the toolkit saw the
-  // chord.
-  if (!pressed_since_frame_.empty() || !held_back_.empty()) {
-    held_back_.push_back(raw);
-    return;
-  }
-  to_toolkit_(raw);
-}
+void InputLayer::toolkit_only(const Forward& raw) { queue_.push_back({std::nullopt, raw}); }
 
-void InputLayer::text(std::uint32_t codepoint) {
-  // Text belongs to the key press it directly follows; a press hidden from
-  // the toolkit hides its text too.
-  const bool follows_press = !pending_typed_.empty() &&
-                             pending_typed_.back().event + pending_typed_.back().texts + 1 == pending_.size();
-  pending_.push_back(TextEvent{utf8_of(codepoint)});
-  if (follows_press) {
-    Typed& t = pending_typed_.back();
-    ++t.texts;
-    if (t.native >= 0 && t.native < static_cast<int>(hidden_.size()) && hidden_[t.native]) return;
-    ++t.chars;
-  }
-  to_toolkit_(RawChar{codepoint});
-  ++chars_since_frame_;
-}
+void InputLayer::text(std::uint32_t codepoint) { queue_.push_back({TextEvent{utf8_of(codepoint)}, RawChar{codepoint}}); }
 
-void InputLayer::focus(bool focused) {
-  pending_.push_back(FocusEvent{focused});
-  to_toolkit_(RawFocus{focused});
-}
+void InputLayer::focus(bool focused) { queue_.push_back({FocusEvent{focused}, RawFocus{focused}}); }
 
-void InputLayer::pointer_move(float x, float y) {
-  pending_.push_back(PointerMove{x, y});
-  to_toolkit_(RawCursor{x, y});
-}
+void InputLayer::pointer_move(float x, float y) { queue_.push_back({PointerMove{x, y}, RawCursor{x, y}}); }
 
 void InputLayer::button(Button button, bool down, Modifiers mods, const RawButton& raw) {
-  pending_.push_back(ButtonEvent{button, down, mods});
-  mods_ = mods;
-  const auto b = static_cast<std::size_t>(button);
-  auto same = [&](const RawButton& r) { return r.button == raw.button; };
-  if (down) {
-    // Pressed again before a held-back release reached the toolkit: for it
-    // the button simply stays down.
-    std::erase_if(buttons_held_back_, same);
-    std::erase_if(buttons_release_next_, same);
-    button_pressed_since_frame_[b] = true;
-    to_toolkit_(raw);
-    return;
-  }
-  // A click that began after the toolkit last looked: it sees the button
-  // down for one frame before it sees it up.
-  if (button_pressed_since_frame_[b]) {
-    buttons_held_back_.push_back(raw);
-    return;
-  }
-  to_toolkit_(raw);
+  queue_.push_back({ButtonEvent{button, down, mods}, raw});
 }
 
 void InputLayer::wheel(float dx, float dy, Modifiers mods) {
-  pending_.push_back(WheelEvent{dx, dy, mods});
-  mods_ = mods;
-  to_toolkit_(RawScroll{dx, dy});
+  queue_.push_back({WheelEvent{dx, dy, mods}, RawScroll{dx, dy}});
 }
 
-void InputLayer::modifiers(Modifiers mods) {
-  pending_.push_back(ModifiersEvent{mods});
-  mods_ = mods;
-  to_toolkit_(RawModifiers{mods});
-}
+void InputLayer::modifiers(Modifiers mods) { queue_.push_back({ModifiersEvent{mods}, RawModifiers{mods}}); }
 
 void InputLayer::pointer_entered(bool entered) {
-  if (!entered) pending_.push_back(PointerLeft{});
-  to_toolkit_(RawEnter{entered});
+  if (entered) queue_.push_back({std::nullopt, RawEnter{true}});
+  else queue_.push_back({PointerLeft{}, RawEnter{false}});
 }
 
 void InputLayer::feed(const InputEvent& event, int native) {
@@ -214,20 +127,197 @@ void InputLayer::feed(const InputEvent& event, int native) {
   }
 }
 
+namespace {
+
+// How the toolkit reads a key by its code: as an editing key of its text
+// fields (arrows, Backspace, Enter, Escape, Tab and the like, and Ctrl+A, C,
+// V, X, Y, Z), which it acts on once a frame from its key state, or not as
+// a key at all (letters without Ctrl, digits, Space: their text is what
+// counts). Without a toolkit every key counts as read.
+bool toolkit_acts_on(int native, Modifiers mods) {
+  if (ImGui::GetCurrentContext() == nullptr) return true;
+  const ImGuiIO& io = ImGui::GetIO();
+  for (int i = 0; i < ImGuiKey_COUNT; ++i) {
+    if (io.KeyMap[i] != native) continue;
+    if (i == ImGuiKey_Space) return false;
+    const bool shortcut_letter = i == ImGuiKey_A || i == ImGuiKey_C || i == ImGuiKey_V || i == ImGuiKey_X ||
+                                 i == ImGuiKey_Y || i == ImGuiKey_Z;
+    return !shortcut_letter || mods.ctrl || mods.command;
+  }
+  return false;
+}
+
+bool ignores_text(Modifiers mods) { return mods.ctrl && !mods.alt; }
+
+std::array<bool, 4> changed(const Modifiers& a, const Modifiers& b) {
+  return {a.shift != b.shift, a.ctrl != b.ctrl, a.alt != b.alt, a.command != b.command};
+}
+
+}  // namespace
+
+// What the toolkit was handed in the frame being started.
+struct InputLayer::Batch {
+  std::size_t handed = 0;
+  std::vector<int> keys;                  // keys the toolkit acts on that changed (shell codes)
+  std::array<bool, 8> buttons{};          // buttons that changed (shell numbers)
+  std::array<bool, 4> mods{};             // modifiers that changed: shift, ctrl, alt, command
+  std::optional<std::pair<float, float>> pointer_at_start;
+  bool button_changed = false;
+  bool pressed = false;                   // a key or a button went down (auto-repeats too)
+  bool typed = false;                     // a character
+  std::optional<std::size_t> editing;     // the editing key's press, in `frame_typed_`
+  std::optional<std::size_t> follows;     // the press the next text directly follows, in `frame_typed_`
+};
+
+bool InputLayer::merges(const Queued& q, const Batch& b) const {
+  const Forward* raw = q.raw ? &*q.raw : nullptr;
+  const bool modifier_key = q.event && std::holds_alternative<ModifiersEvent>(*q.event);
+  if (const auto* k = raw ? std::get_if<RawKey>(raw) : nullptr) {
+    // The toolkit samples a key once a frame: a second change of it in one
+    // frame would cancel the first.
+    // (Of a key it does not act on, only the text counts: its changes may
+    // merge, so that typing is not held to a key a frame.)
+    const bool acts = modifier_key || toolkit_acts_on(k->native, toolkit_mods_);
+    if (acts && std::find(b.keys.begin(), b.keys.end(), k->native) != b.keys.end()) return true;
+    // A text field acts on one editing key a frame.
+    if (k->action != 0 && !modifier_key && b.editing && acts) return true;
+  }
+  if (q.event) {
+    if (const auto* m = std::get_if<ModifiersEvent>(&*q.event); m && !(m->mods == toolkit_mods_)) {
+      // The modifiers are read once a frame, for every key and click of it:
+      // a change after a press waits for the press to be read with the
+      // modifiers it was made with; and typed text is dropped by a text
+      // field in a frame that reads Ctrl down.
+      const auto c = changed(m->mods, toolkit_mods_);
+      for (std::size_t i = 0; i < c.size(); ++i)
+        if (c[i] && b.mods[i]) return true;
+      if (b.pressed) return true;
+      if (b.typed && ignores_text(m->mods)) return true;
+    }
+    if (std::holds_alternative<TextEvent>(*q.event)) {
+      if (ignores_text(toolkit_mods_)) return true;
+      // A text field reads the frame's text before its keys: text after an
+      // editing key (not the key's own) waits for the key to be acted on.
+      if (b.editing && b.follows != b.editing) return true;
+    }
+  }
+  if (const auto* btn = raw ? std::get_if<RawButton>(raw) : nullptr) {
+    if (btn->button >= 0 && btn->button < static_cast<int>(b.buttons.size()) &&
+        b.buttons[static_cast<std::size_t>(btn->button)])
+      return true;
+    // A press or a release is taken where the toolkit last saw the pointer,
+    // with the hover of that frame: the pointer's move reaches it a frame
+    // before the click.
+    if (pointer_.at != b.pointer_at_start) return true;
+  }
+  if (raw && b.button_changed) {
+    std::optional<std::pair<float, float>> to = pointer_.at;
+    if (const auto* c = std::get_if<RawCursor>(raw)) to = std::pair{c->x, c->y};
+    if (const auto* e = std::get_if<RawEnter>(raw); e && !e->entered) to.reset();
+    // Moves after a click wait for the frame that takes the click.
+    if (to != pointer_.at) return true;
+  }
+  return false;
+}
+
+void InputLayer::hand(const Queued& q, Batch& b) {
+  ++b.handed;
+  const std::optional<std::size_t> follows = std::exchange(b.follows, std::nullopt);
+  bool forward = q.raw.has_value();
+  if (q.event) {
+    frame_.push_back(*q.event);
+    if (const auto* k = std::get_if<KeyEvent>(&*q.event)) mods_ = k->mods;
+    if (const auto* btn = std::get_if<ButtonEvent>(&*q.event)) mods_ = btn->mods;
+    if (const auto* w = std::get_if<WheelEvent>(&*q.event)) mods_ = w->mods;
+    if (const auto* m = std::get_if<ModifiersEvent>(&*q.event)) {
+      const auto c = changed(m->mods, toolkit_mods_);
+      for (std::size_t i = 0; i < c.size(); ++i) b.mods[i] = b.mods[i] || c[i];
+      mods_ = toolkit_mods_ = m->mods;
+    }
+    if (std::holds_alternative<TextEvent>(*q.event)) {
+      b.typed = true;
+      // Text belongs to the key press it directly follows; a press hidden
+      // from the toolkit hides its text too.
+      if (follows) {
+        Typed& t = frame_typed_[*follows];
+        ++t.texts;
+        b.follows = follows;
+        if (known(t.native) && hidden_[static_cast<std::size_t>(t.native)]) forward = false;
+        else ++t.chars;
+      }
+      if (forward) ++chars_;
+    }
+  }
+  if (const auto* k = q.raw ? std::get_if<RawKey>(&*q.raw) : nullptr) {
+    const bool modifier_key = q.event && std::holds_alternative<ModifiersEvent>(*q.event);
+    const bool acts = modifier_key || toolkit_acts_on(k->native, toolkit_mods_);
+    if (acts) b.keys.push_back(k->native);
+    const auto n = static_cast<std::size_t>(known(k->native) ? k->native : 0);
+    if (k->action != 0) {
+      b.pressed = true;
+      if (q.event && std::holds_alternative<KeyEvent>(*q.event)) {
+        frame_typed_.push_back({frame_.size() - 1, k->native, 0, 0, chars_});
+        b.follows = frame_typed_.size() - 1;
+        if (acts) b.editing = frame_typed_.size() - 1;
+      }
+      if (known(k->native)) {
+        if (hidden_[n]) forward = false;  // consumed and still held
+        else {
+          if (k->action == 2 && held_[n]) repeated_[n] = true;
+          held_[n] = true;
+        }
+      }
+    } else if (known(k->native)) {
+      hidden_[n] = false;
+      held_[n] = false;
+      repeated_[n] = false;
+    }
+  }
+  if (const auto* btn = q.raw ? std::get_if<RawButton>(&*q.raw) : nullptr) {
+    b.button_changed = true;
+    if (btn->action != 0) b.pressed = true;
+    if (btn->button >= 0 && btn->button < static_cast<int>(b.buttons.size()))
+      b.buttons[static_cast<std::size_t>(btn->button)] = true;
+    if (btn->button >= 0 && btn->button < static_cast<int>(button_count))
+      pointer_.down[static_cast<std::size_t>(btn->button)] = btn->action != 0;
+  }
+  if (const auto* c = q.raw ? std::get_if<RawCursor>(&*q.raw) : nullptr) pointer_.at = std::pair{c->x, c->y};
+  if (const auto* e = q.raw ? std::get_if<RawEnter>(&*q.raw) : nullptr; e && !e->entered) pointer_.at.reset();
+  if (const auto* f = q.raw ? std::get_if<RawFocus>(&*q.raw) : nullptr; f && !f->focused) {
+    // The toolkit lets go of every key when the window loses the keyboard,
+    // a consumed one too.
+    held_.fill(false);
+    hidden_.fill(false);
+    repeated_.fill(false);
+  }
+  if (forward) to_toolkit_(*q.raw);
+}
+
 void InputLayer::begin_frame() {
-  for (const RawKey& raw : release_next_) to_toolkit_(raw);
-  release_next_ = std::move(held_back_);
-  held_back_.clear();
-  for (const RawButton& raw : buttons_release_next_) to_toolkit_(raw);
-  buttons_release_next_ = std::move(buttons_held_back_);
-  buttons_held_back_.clear();
-  button_pressed_since_frame_.fill(false);
-  frame_ = std::move(pending_);
-  pending_.clear();
-  frame_typed_ = std::move(pending_typed_);
-  pending_typed_.clear();
-  pressed_since_frame_.clear();
-  chars_since_frame_ = 0;
+  frame_.clear();
+  frame_typed_.clear();
+  chars_ = 0;
+  repeated_.fill(false);
+  Batch b;
+  b.pointer_at_start = pointer_.at;
+  while (!queue_.empty() && (b.handed == 0 || !merges(queue_.front(), b))) {
+    const Queued q = std::move(queue_.front());
+    queue_.pop_front();
+    hand(q, b);
+  }
+  if (ImGui::GetCurrentContext() == nullptr) return;
+  // Key repeat comes from the queue, one a frame, never from the length of
+  // frames: the toolkit's own timer is stopped (no repeat rate; a key held
+  // reads as held past the repeat delay), and a key auto-repeated in this
+  // frame reads as crossing the delay once.
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyRepeatRate = 0.0f;
+  const float delay = io.KeyRepeatDelay;
+  const float step = io.DeltaTime > 0.0f ? io.DeltaTime : 1e-3f;
+  for (std::size_t n = 0; n < held_.size() && n < static_cast<std::size_t>(IM_ARRAYSIZE(io.KeysDown)); ++n) {
+    if (!held_[n] || !io.KeysDown[n] || io.KeysDownDuration[n] < 0.0f) continue;  // up, hidden or just pressed
+    io.KeysDownDuration[n] = repeated_[n] ? delay - step * 0.5f : std::max(io.KeysDownDuration[n], delay);
+  }
 }
 
 bool InputLayer::consume_key(Key key, Modifiers mods) {
@@ -256,13 +346,12 @@ bool InputLayer::consume_key(Key key, Modifiers mods) {
 void InputLayer::hide_from_toolkit(const Typed& t) {
   if (ImGui::GetCurrentContext() == nullptr) return;
   ImGuiIO& io = ImGui::GetIO();
-  if (t.native >= 0 && t.native < static_cast<int>(hidden_.size())) {
+  if (known(t.native)) {
+    const auto n = static_cast<std::size_t>(t.native);
     // Still held: nothing later in this frame or after sees it down.
-    hidden_[t.native] = held_[t.native];
-    io.KeysDown[t.native] = false;
-    io.KeysDownDuration[t.native] = -1.0f;
-    // Its release is passed on as it comes; a held-back one is not needed.
-    std::erase_if(release_next_, [&](const RawKey& r) { return r.native == t.native; });
+    hidden_[n] = held_[n];
+    io.KeysDown[n] = false;
+    io.KeysDownDuration[n] = -1.0f;
   }
   auto& queue = io.InputQueueCharacters;
   const std::size_t from = t.queue_at;

@@ -1,23 +1,30 @@
 #pragma once
-// The client's own input: ordered key, text and pointer events per frame.
+// The client's own input: one ordered queue of the window's key, text and
+// pointer events, handed to the frame and to the toolkit a batch a frame.
 //
 // Dear ImGui 1.86 keeps only the state of each key and button at the start
-// of a frame, so a key pressed and released between two frames, the order
-// of keys, text and clicks, auto-repeats and the physical key beside the
-// letter it types are lost to it. The window shell hands every raw event to
-// this layer first; the layer records it and passes it on to ImGui's own
-// back end, holding back the release of a tap or a click shorter than a
-// frame until ImGui has seen the key or button down once. A key the frame
-// consumes is hidden from ImGui for the rest of the frame and until it is
-// released, with the text it typed.
+// of a frame: two changes of one key between two frames reach it as one,
+// it reads a frame's typed characters before its keys and acts on one
+// editing key a frame, it reads the modifiers once a frame, and it takes a
+// press where the pointer is at the frame, with the hover of the frame
+// before. So the window shell hands every raw event to this layer, which
+// queues it; each frame start hands the frame (and the toolkit's back end)
+// the queued events up to the first one that would merge with one handed
+// in that frame, and the rest wait, in order, for the next frame. Nothing
+// is dropped or doubled, and the frame's own readers see exactly what the
+// toolkit got, in the same order. A key the frame consumes is hidden from
+// ImGui for the rest of the frame and until it is released, with the text
+// it typed.
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -139,7 +146,8 @@ class InputLayer {
  public:
   explicit InputLayer(std::function<void(const Forward&)> to_toolkit);
 
-  // From the window shell's callbacks, in the order they come.
+  // From the window shell's callbacks, in the order they come; each is
+  // queued until a frame takes it.
   void key(const KeyEvent& e, const RawKey& raw);
   void text(std::uint32_t codepoint);
   void focus(bool focused);
@@ -147,11 +155,14 @@ class InputLayer {
   void button(Button button, bool down, Modifiers mods, const RawButton& raw);
   void wheel(float dx, float dy, Modifiers mods);
   void modifiers(Modifiers mods);
-  // A modifier key (Shift, Ctrl, Alt, Super) as the window reports it, for
-  // the toolkit alone: its release waits with the releases held back for
-  // the toolkit, so that a chord tapped within one frame (Ctrl+A in a text
-  // field) is seen with its modifier down.
-  void modifier_key(const RawKey& raw);
+  // A modifier key (Shift, Ctrl, Alt, Super) going down or up as the window
+  // reports it, with the modifiers held after it: the toolkit hears of the
+  // key, the frame of the modifiers. Auto-repeats of a modifier key change
+  // nothing and are not queued.
+  void modifier_key(const RawKey& raw, Modifiers after);
+  // A key or a button the game has no name for: the toolkit alone hears of
+  // it, in its place in the queue.
+  void toolkit_only(const Forward& raw);
   // The pointer entered the window (passed on only) or left it.
   void pointer_entered(bool entered);
 
@@ -159,19 +170,30 @@ class InputLayer {
   // their code. For shells without callbacks of their own (headless).
   void feed(const InputEvent& event, int native = -1);
 
-  // Starts a frame, before the toolkit's frame begins: the events since the
-  // last call become this frame's, and releases held back for the toolkit
-  // are passed on.
+  // Starts a frame, after the toolkit's back end has begun its own frame
+  // and before the toolkit's frame begins: hands the toolkit, in order, the
+  // queued events up to the first that would merge with one already handed
+  // in this frame, and makes them this frame's events.
   void begin_frame();
 
-  // Releases held back for the toolkit wait for the next frame's start:
-  // that frame is due at once, not when the next input comes.
-  bool releases_waiting() const { return !release_next_.empty() || !buttons_release_next_.empty(); }
+  // Events still wait in the queue: the next frame is due at once, not when
+  // the next input comes.
+  bool backlog() const { return !queue_.empty(); }
 
   // This frame's events, in order.
   std::span<const InputEvent> events() const { return frame_; }
-  // The modifiers held after the last event the layer heard of.
+  // The modifiers held after this frame's last event, as the toolkit reads
+  // them this frame.
   Modifiers current_modifiers() const { return mods_; }
+
+  // The pointer as the toolkit has been handed it: where it is (none: out
+  // of the window) and the buttons held. A back end that reads the pointer
+  // itself at its frame start has it put back to this.
+  struct Pointer {
+    std::optional<std::pair<float, float>> at;
+    std::array<bool, button_count> down{};
+  };
+  const Pointer& toolkit_pointer() const { return pointer_; }
 
   // Removes this frame's first press of `key` (auto-repeats included) with
   // exactly these modifiers, and hides it from the toolkit with the text it
@@ -179,26 +201,34 @@ class InputLayer {
   bool consume_key(Key key, Modifiers mods);
 
  private:
+  struct Queued {
+    std::optional<InputEvent> event;  // what the frame reads; none: the toolkit's alone
+    std::optional<Forward> raw;       // what the toolkit gets; none: the frame's alone
+  };
   struct Typed {
-    std::size_t event;   // index of the key press in this frame's events
-    int native;          // the shell's key code, -1 when none
-    std::size_t texts;   // text events that follow it
-    std::size_t chars;   // of those, the characters passed on to the toolkit
+    std::size_t event;    // index of the key press in this frame's events
+    int native;           // the shell's key code, -1 when none
+    std::size_t texts;    // text events that follow it
+    std::size_t chars;    // of those, the characters passed on to the toolkit
     std::size_t queue_at; // where the first of them stands in the toolkit's queue
   };
+  struct Batch;
+  bool merges(const Queued& q, const Batch& b) const;
+  void hand(const Queued& q, Batch& b);
   void hide_from_toolkit(const Typed& t);
+  bool known(int native) const { return native >= 0 && native < static_cast<int>(hidden_.size()); }
 
   std::function<void(const Forward&)> to_toolkit_;
-  std::vector<InputEvent> pending_, frame_;
-  std::vector<Typed> pending_typed_, frame_typed_;
-  std::vector<RawKey> held_back_, release_next_;  // releases of taps shorter than a frame
-  std::vector<int> pressed_since_frame_;           // native keys passed on down since begin_frame
-  std::vector<RawButton> buttons_held_back_, buttons_release_next_;  // releases of clicks shorter than a frame
-  std::array<bool, button_count> button_pressed_since_frame_{};
-  Modifiers mods_;
-  std::array<bool, 512> hidden_{};                 // native keys the toolkit must not see held
-  std::array<bool, 512> held_{};                   // native keys down after the last event
-  std::size_t chars_since_frame_ = 0;
+  std::deque<Queued> queue_;
+  std::vector<InputEvent> frame_;
+  std::vector<Typed> frame_typed_;
+  Modifiers mods_;                   // after this frame's last event
+  Modifiers toolkit_mods_;           // as the toolkit reads them
+  Pointer pointer_;
+  std::array<bool, 512> hidden_{};   // native keys the toolkit must not see held
+  std::array<bool, 512> held_{};     // native keys the toolkit was handed down
+  std::array<bool, 512> repeated_{}; // of those, auto-repeated in this frame
+  std::size_t chars_ = 0;            // characters handed to the toolkit this frame
 };
 
 }  // namespace client

@@ -142,6 +142,43 @@ TEST(AmmoApp, UndoKeysStepTheRoundFirst) {
   EXPECT_EQ(f.app->editor.revision, revision);  // the design was not stepped
 }
 
+// The Fields' name field and a number field typed into by fast hands on a
+// slow machine: Ctrl+A, the text with a slip mended by Backspace, and
+// Enter, all between two frames, give what was typed.
+TEST(AmmoApp, FieldsTakeKeysTypedFasterThanTheFrames) {
+  AppFrames f;
+  open_window(f);
+  sim::ShellDesign& round = f.app->range.shell;
+  const auto typed = [](std::string_view text) {
+    const client::Modifiers ctrl{false, true, false, false};
+    std::vector<client::InputEvent> events{client::ModifiersEvent{ctrl}, app_test::press(client::Key::A, ctrl),
+                                           app_test::release(client::Key::A, ctrl), client::ModifiersEvent{}};
+    for (const char c : text) {
+      const auto key = c == '\b' ? client::Key::Backspace : *client::key_from_text(std::string(1, c));
+      events.push_back(app_test::press(key));
+      if (c != '\b') events.push_back(client::TextEvent{std::string(1, c)});
+      events.push_back(app_test::release(key));
+    }
+    events.push_back(app_test::press(client::Key::Enter));
+    events.push_back(app_test::release(client::Key::Enter));
+    return events;
+  };
+  click(f, "name");
+  f.frame(typed("Sharq\bp"));
+  while (f.shell.input().backlog()) f.frame();
+  f.frame();
+  EXPECT_EQ(round.name, "Sharp");
+  const auto powder = item(f, "gunpowder");
+  ASSERT_TRUE(powder);
+  click(f, *powder, "ctrl");
+  f.frame(typed("2.6\b5"));
+  while (f.shell.input().backlog()) f.frame();
+  f.frame();
+  // The field is the gunpowder's mass: 2.5 kg.
+  const double d = std::clamp(round.caliber, 0.0, 10.0);
+  EXPECT_NEAR(round.charge_calibres * 800.0 * d * d * d, 2.5, 1e-9);
+}
+
 TEST(AmmoApp, ARenameUndoesAndTheLibraryStartsANewHistory) {
   AppFrames f;
   open_window(f);

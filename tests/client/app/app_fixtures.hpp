@@ -116,8 +116,9 @@ struct AppFrames {
     const ImVec2 p = spot->centre();
     run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", p.x, p.y));
   }
-  // Each pass of an event script as one frame; world points go through the
-  // view the frame before left.
+  // Each pass of an event script as one frame, and the frames that take
+  // what waits of it; world points go through the view the frame before
+  // left.
   void run(std::string_view text) {
     namespace workplace = client::workplace;
     const auto script = workplace::parse_script(text);
@@ -137,6 +138,10 @@ struct AppFrames {
         }
       }
       frame(events);
+      // A pass's events that would merge with one handed in its frame wait
+      // in the input queue; the window draws the frames that take them at
+      // once, before the next input.
+      while (shell.input().backlog()) frame();
     }
   }
 };

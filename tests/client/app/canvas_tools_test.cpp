@@ -244,12 +244,13 @@ TEST(CanvasTools, RectangleDragsTypedSizesAndTheirKeys) {
   EXPECT_EQ(c.app->tools.rect.text, "3 by 1.5");
   for (int i = 0; i < 8; ++i) c.run("0 key Backspace\n");
   EXPECT_EQ(c.app->tools.rect.text, "");
-  c.run("0 key Backspace\n");
+  c.run("0 down Backspace\n");
   const auto events = c.shell.input().events();
   EXPECT_TRUE(std::ranges::any_of(events, [](const InputEvent& e) {
     const auto* k = std::get_if<KeyEvent>(&e);
     return k && k->down && k->key == Key::Backspace;
   })) << "an empty size's Backspace is not the rectangle's";
+  c.run("0 up Backspace\n");
   EXPECT_TRUE(c.app->tools.rect.first.has_value());
   // The right size makes exactly that rectangle toward the pointer.
   c.run("0 text 3 x 1.5\n1 key Enter\n");

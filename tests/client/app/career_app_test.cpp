@@ -746,5 +746,32 @@ TEST(CareerApp, PlayingAloneWhileAFriendIsInTheHostsGameAsksFirst) {
   host.app->mp.leave();
 }
 
+// A click that moves straight from one mission row to another, press and
+// release in the same gap between two slow frames, selects the row it
+// lands on: the press is taken where the pointer went, whatever the frame
+// before hovered.
+TEST(CareerApp, AClickThatJumpsFromRowToRowSelectsTheSecondRow) {
+  CareerFrames f;
+  f.frame();
+  f.click("Career");
+  f.click("Start a new career");
+  const ImVec2 field = f.at("new career name");
+  f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 text Ace\n4 key Enter\n5 mods\n", field.x, field.y));
+  ASSERT_TRUE(f.app->career.current);
+  EXPECT_EQ(f.app->career.selected, std::optional<std::string>("m01"));
+  for (const char* to : {"m02", "m03", "m01"}) {
+    SCOPED_TRACE(to);
+    f.frame();
+    const ImVec2 from = f.at(*f.app->career.selected);
+    f.frame({PointerMove{from.x, from.y}});
+    f.frame();  // the row under the pointer is hovered
+    const ImVec2 p = f.at(to);
+    f.frame({PointerMove{(from.x + p.x) / 2, (from.y + p.y) / 2}, PointerMove{p.x, p.y},
+             ButtonEvent{Button::Primary, true, {}}, ButtonEvent{Button::Primary, false, {}}});
+    for (int i = 0; i < 4; ++i) f.frame();
+    EXPECT_EQ(f.app->career.selected, std::optional<std::string>(to));
+  }
+}
+
 }  // namespace career_app_test
 }  // namespace client::app

@@ -174,6 +174,32 @@ Probed probe_window(Frames& f, std::string_view id) {
       EXPECT_FALSE(typed_text()) << "Escape gave the keyboard back";
       const Desk after = desk_of(a);
       EXPECT_TRUE(after == before) << "before: " << said(before) << "\nafter: " << said(after);
+      // Fast hands: Ctrl+A, three digits and two Backspaces, all typed
+      // between two frames, land whole and in order.
+      f.move(at);
+      f.button(true);
+      f.button(false);
+      f.frame();
+      if (typed_text()) {
+        std::vector<InputEvent> fast{ModifiersEvent{ctrl}, app_test::press(Key::A, ctrl),
+                                     app_test::release(Key::A, ctrl), ModifiersEvent{}};
+        for (const Key k : {Key::Num1, Key::Num2, Key::Num3}) {
+          fast.push_back(app_test::press(k));
+          fast.push_back(TextEvent{std::string(1, static_cast<char>('1' + (static_cast<int>(k) - static_cast<int>(Key::Num1))))});
+          fast.push_back(app_test::release(k));
+        }
+        for (int i = 0; i < 2; ++i) {
+          fast.push_back(app_test::press(Key::Backspace));
+          fast.push_back(app_test::release(Key::Backspace));
+        }
+        f.frame(fast);
+        for (std::size_t i = 1; i < fast.size() && f.shell.input().backlog(); ++i) f.frame();
+        EXPECT_FALSE(f.shell.input().backlog());
+        f.frame();
+        EXPECT_EQ(typed_text().value_or("(no field)"), "1") << "typed fast";
+        f.tap(Key::Escape);
+        f.frame();
+      }
     }
     ImGuiWindow* body = body_of(id);
     if (!body || body->ScrollMax.y <= scrolled) break;

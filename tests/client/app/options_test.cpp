@@ -138,3 +138,44 @@ TEST(OptionsWindow, WithNoReceiverNamedReportsStayHere) {
               c.sending != Sending::Never && *c.address != '\0') << c.address;
   }
 }
+
+// The receiver's field typed into by fast hands on a slow machine: a host
+// with a slip mended by Backspace, all between two frames of a tenth of a
+// second, is the host typed.
+TEST(OptionsWindow, TheReceiverTakesKeysTypedFasterThanTheFrames) {
+  using client::InputEvent;
+  using client::Key;
+  using client::KeyEvent;
+  client::HeadlessShell shell(1360, 820);
+  ImGui::SetCurrentContext(shell.context());
+  Options o;
+  client::remembered::ReplaySettings replays;
+  bool open = true;
+  double time = 0;
+  const auto pass = [&](std::vector<InputEvent> events) {
+    client::options_ui::SHOW_END = true;
+    shell.pass(time, 0.1f, events, [&](client::Shell&) { client::options_ui::window(o, replays, open); });
+    client::options_ui::SHOW_END = false;
+    time += 0.1;
+  };
+  for (int i = 0; i < 3; ++i) pass({});
+  const auto hint = drawn_text::find("host, or host:port");
+  ASSERT_TRUE(hint);
+  const float x = (hint->x0 + hint->x1) / 2.0f, y = (hint->y0 + hint->y1) / 2.0f;
+  pass({client::PointerMove{x, y}});
+  pass({client::ButtonEvent{client::Button::Primary, true, {}}});
+  pass({client::ButtonEvent{client::Button::Primary, false, {}}});
+  ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+  std::vector<InputEvent> events;
+  for (const char c : std::string("rx.ee\bxample")) {
+    const Key k = c == '\b' ? Key::Backspace : *client::key_from_text(std::string(1, c));
+    events.push_back(KeyEvent{k, k, true, false, {}});
+    if (c != '\b') events.push_back(client::TextEvent{std::string(1, c)});
+    events.push_back(KeyEvent{k, k, false, false, {}});
+  }
+  pass(events);
+  for (std::size_t i = 1; i < events.size() && shell.input().backlog(); ++i) pass({});
+  EXPECT_FALSE(shell.input().backlog());
+  pass({});
+  EXPECT_EQ(o.report_address, "rx.example");
+}

@@ -338,6 +338,18 @@ TEST(ReplaysApp, TheListTakesClicksAtOnceAndItsRowsStayPut) {
   }, std::chrono::seconds(20));
   f.frame();
   same_rows();
+
+  // A click that jumps from one row's Watch to the next row's, moved,
+  // pressed and let go between two frames, watches the second.
+  const ImVec2 from = spots::find("Watch " + recorded[0].filename().string())->centre();
+  const ImVec2 to = spots::find("Watch " + recorded[1].filename().string())->centre();
+  f.frame({PointerMove{from.x, from.y}});
+  f.frame();
+  f.frame({PointerMove{to.x, to.y}, ButtonEvent{Button::Primary, true, {}}, ButtonEvent{Button::Primary, false, {}}});
+  while (f.shell.input().backlog()) f.frame();
+  f.frame();
+  ASSERT_TRUE(ui.playback.has_value()) << ui.message.value_or("no message");
+  EXPECT_EQ(ui.playback->path, recorded[1]);
 }
 
 // The side panel's rows of the vehicles as drawn: the runs of text at its

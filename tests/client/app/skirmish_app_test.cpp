@@ -307,6 +307,14 @@ TEST(SkirmishApp, StartDriveFireScoresAndLeave) {
   f.frame({app_test::press(Key::W, {}, Key::W), TextEvent{"gg w"}});
   f.frame({app_test::release(Key::W, {}, Key::W)});
   EXPECT_EQ(a.mp.chat.draft, "gg w");
+  // Two Backspaces and " w" again typed between two frames, as fast hands
+  // on a slow machine type them: each key lands, in order.
+  f.frame({app_test::press(Key::Backspace), app_test::release(Key::Backspace), app_test::press(Key::Backspace),
+           app_test::release(Key::Backspace), app_test::press(Key::Space), TextEvent{" "},
+           app_test::release(Key::Space), app_test::press(Key::W, {}, Key::W), TextEvent{"w"},
+           app_test::release(Key::W, {}, Key::W)});
+  while (f.shell.input().backlog()) f.frame();
+  EXPECT_EQ(a.mp.chat.draft, "gg w");
   EXPECT_EQ(a.mp.sent_controls.throttle, 0.0);
   f.tap(Key::Enter);
   EXPECT_FALSE(a.mp.chat.open);

@@ -127,6 +127,9 @@ TEST(WindowPress, ACloseBoxShutsItsWindowAtAnyFrameRateAndThePressGoesNoFurther)
     slow_frame(f, {client::PointerMove{at->x - 1.0f, at->y}, client::ButtonEvent{client::Button::Primary, true, {}}});
     for (int i = 0; i < held; ++i) slow_frame(f);
     slow_frame(f, {client::ButtonEvent{client::Button::Primary, false, {}}});
+    // The press waits a frame for the move to be seen; what waits is taken
+    // in the frames drawn at once after.
+    while (f.shell.input().backlog()) slow_frame(f);
     EXPECT_FALSE(a.designer.windows.is_open("engines"));
     EXPECT_TRUE(client::input_acted(*ImGui::GetCurrentContext())) << "the frame after is not asked for at once";
     slow_frame(f);

@@ -124,7 +124,8 @@ TEST(CrewPriorities, ResetRestoresTheDefaultAndTheUnitIsToldUntilItHasIt) {
   bool changed = false;
   for (float y = window->Pos.y + window->Size.y - 4.0f; y > window->Pos.y && !changed; y -= 3.0f) {
     w.pass(&unit, order, false, {PointerMove{x, y}, ButtonEvent{Button::Primary, true, {}}});
-    changed = w.pass(&unit, order, false, {ButtonEvent{Button::Primary, false, {}}}).changed;
+    w.pass(&unit, order, false, {ButtonEvent{Button::Primary, false, {}}});
+    changed = w.pass(&unit, order, false).changed;  // the press waited a frame for the move
   }
   ASSERT_TRUE(changed);
   EXPECT_TRUE(order.is_default());
@@ -156,6 +157,7 @@ TEST(CrewPriorities, TheButtonKeepsOffTheScaleLabelUnderAnyPadding) {
   const auto click = [&](float x, float y) {
     pass({PointerMove{x, y}, ButtonEvent{Button::Primary, true, {}}});
     pass({ButtonEvent{Button::Primary, false, {}}});
+    pass({});  // the press waited a frame for the move
   };
   pass({});
   pass({});

@@ -203,17 +203,24 @@ TEST(TurretModes, TheModeFieldReportsTheClickedChoice) {
   const float x = (automatic_min.x + automatic_max.x) / 2, y = (automatic_min.y + automatic_max.y) / 2;
   const std::vector<InputEvent> press{PointerMove{x, y}, ButtonEvent{Button::Primary, true, {}}};
   const std::vector<InputEvent> release{ButtonEvent{Button::Primary, false, {}}};
-  shell.pass(1.0 / 60, 1.0f / 60, press, frame(true));
-  shell.pass(2.0 / 60, 1.0f / 60, release, frame(true));
-  EXPECT_EQ(chosen, MountMode::Automatic);
+  // Moved there and pressed, then let go; where the pointer was not there
+  // yet the press waits a frame for the move. What the frames reported.
+  double t = 1.0 / 60;
+  const auto click = [&](bool has_gun, MountMode mode) {
+    std::optional<MountMode> reported;
+    for (const std::vector<InputEvent>* events : {&press, &release, static_cast<const std::vector<InputEvent>*>(nullptr)}) {
+      shell.pass(t, 1.0f / 60, events ? std::span<const InputEvent>(*events) : std::span<const InputEvent>{},
+                 frame(has_gun, mode));
+      t += 1.0 / 60;
+      if (chosen) reported = chosen;
+    }
+    return reported;
+  };
+  EXPECT_EQ(click(true, MountMode::Player), MountMode::Automatic);
   // A click on the choice already in force is reported as well.
-  shell.pass(3.0 / 60, 1.0f / 60, press, frame(true, MountMode::Automatic));
-  shell.pass(4.0 / 60, 1.0f / 60, release, frame(true, MountMode::Automatic));
-  EXPECT_EQ(chosen, MountMode::Automatic);
+  EXPECT_EQ(click(true, MountMode::Automatic), MountMode::Automatic);
   // Without a gun the choices are disabled.
-  shell.pass(5.0 / 60, 1.0f / 60, press, frame(false));
-  shell.pass(6.0 / 60, 1.0f / 60, release, frame(false));
-  EXPECT_FALSE(chosen);
+  EXPECT_FALSE(click(false, MountMode::Player));
   EXPECT_EQ(mode_note(false, MountMode::Player), "no gun: nothing to lay");
   EXPECT_EQ(mode_note(true, MountMode::Automatic),
             "Automatic: its own gunner picks an enemy in its arc, lays and fires without you, with 5 times the "

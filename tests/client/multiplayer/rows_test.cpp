@@ -126,6 +126,7 @@ TEST(Rows, BotsDriveEntriesSayWhatTheBotsDrive) {
   // The row's label and the box's text read as one run: the box ends it.
   pass({PointerMove{shown->x1 - 4, (shown->y0 + shown->y1) / 2}, ButtonEvent{Button::Primary, true, {}}});
   pass({ButtonEvent{Button::Primary, false, {}}});
+  while (shell.input().backlog()) pass({});  // the press waits a frame for the move
   pass({});  // the list measures itself before it shows
   for (std::size_t i = 0; i < objective_settings::bot_vehicle_names.size(); ++i) {
     // The list's entry, drawn after the box that shows the current one.

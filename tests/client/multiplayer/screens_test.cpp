@@ -16,6 +16,7 @@
 #include "client/multiplayer/chat_ui.hpp"
 #include "client/multiplayer/match_ui.hpp"
 #include "client/multiplayer/multiplayer.hpp"
+#include "client/multiplayer/objective_settings.hpp"
 #include "client/multiplayer/screens.hpp"
 #include "client/multiplayer/screens_ui.hpp"
 #include "client/platform/shell.hpp"
@@ -89,6 +90,57 @@ void in_window(HeadlessShell& shell, const std::function<void()>& draw) {
     draw();
     ImGui::End();
   });
+}
+
+// ---- Lists ----
+
+// The lobby's drop-down list of modes: a click that jumps from the hovered
+// entry to another, moved, pressed and let go between two frames of a
+// slow machine, picks the entry it lands on.
+TEST(LobbyLists, AClickThatJumpsFromEntryToEntryPicksTheSecond) {
+  Lobby l;
+  (void)l.mp.update(0.0);
+  ASSERT_TRUE(l.mp.draft_settings);
+  HeadlessShell shell(800, 900);
+  double time = 0;
+  const auto pass = [&](std::vector<InputEvent> events) {
+    shell.pass(time, 0.1f, events, [&](Shell&) {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(700, 900));
+      ImGui::Begin("screens");
+      mp_ui::settings_editor(l.mp, fs::path());
+      ImGui::End();
+    });
+    time += 0.1;
+  };
+  const auto centre = [](const drawn_text::Run& r) { return ImVec2((r.x0 + r.x1) / 2.0f, (r.y0 + r.y1) / 2.0f); };
+  for (int i = 0; i < 3; ++i) pass({});
+  const net::Mode first = l.mp.draft_settings->mode;
+  const auto shown = drawn_text::find(std::string(objective_settings::mode_name(first)));
+  ASSERT_TRUE(shown);
+  // The row's label and the box's text read as one run: the box ends it.
+  const ImVec2 box(shown->x1 - 4, (shown->y0 + shown->y1) / 2);
+  pass({PointerMove{box.x, box.y}});
+  pass({ButtonEvent{Button::Primary, true, {}}});
+  pass({ButtonEvent{Button::Primary, false, {}}});
+  pass({});  // the list measures itself before it shows
+  pass({});
+  const net::Mode other = objective_settings::lobby_modes[1] == first ? objective_settings::lobby_modes[0]
+                                                                      : objective_settings::lobby_modes[1];
+  // The list's entries, drawn after the box that shows the current one.
+  std::optional<drawn_text::Run> from, to;
+  for (const drawn_text::Run& r : drawn_text::runs()) {
+    if (r.text == objective_settings::mode_name(first) && r.y0 > shown->y1) from = r;
+    if (r.text == objective_settings::mode_name(other)) to = r;
+  }
+  ASSERT_TRUE(from && to);
+  pass({PointerMove{centre(*from).x, centre(*from).y}});
+  pass({});
+  pass({PointerMove{centre(*to).x, centre(*to).y}, ButtonEvent{Button::Primary, true, {}},
+        ButtonEvent{Button::Primary, false, {}}});
+  while (shell.input().backlog()) pass({});
+  pass({});
+  EXPECT_EQ(l.mp.draft_settings->mode, other);
 }
 
 // ---- Connect screen ----
@@ -172,6 +224,49 @@ TEST(ConnectScreen, TheFootSaysNoServerIsAlwaysOn) {
   EXPECT_TRUE(drawn_text::find("(docs/MULTIPLAYER.md)"));
   EXPECT_FALSE(drawn_text::find("tavrosel-server"));
   EXPECT_FALSE(drawn_text::find("without a window"));
+}
+
+// The connect form's name typed into by fast hands on a slow machine:
+// Ctrl+A, a name with a slip mended by two Backspaces, all between two
+// frames, give the name typed.
+TEST(ConnectScreen, TheNameTakesKeysTypedFasterThanTheFrames) {
+  HeadlessShell shell(1360, 820);
+  Multiplayer mp(remembered::Remembered{}, fs::path(), true);
+  mp.remembered.name = "Player";
+  double time = 0;
+  const auto pass = [&](std::vector<InputEvent> events) {
+    shell.pass(time, 0.1f, events, [&](Shell& sh) {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(1360, 820));
+      ImGui::Begin("connect", nullptr, ImGuiWindowFlags_NoDecoration);
+      mp_ui::connect_screen(sh, mp);
+      ImGui::End();
+    });
+    time += 0.1;
+  };
+  for (int i = 0; i < 3; ++i) pass({});
+  const auto label = drawn_text::find("Server address");
+  const auto row = drawn_text::find("Your name");
+  ASSERT_TRUE(label && row);
+  const float x = label->x1 + 150.0f, y = (row->y0 + row->y1) / 2.0f;
+  pass({PointerMove{x, y}});
+  pass({ButtonEvent{Button::Primary, true, {}}});
+  pass({ButtonEvent{Button::Primary, false, {}}});
+  ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+  const Modifiers ctrl{false, true, false, false};
+  std::vector<InputEvent> events{ModifiersEvent{ctrl}, KeyEvent{Key::A, Key::A, true, false, ctrl},
+                                 KeyEvent{Key::A, Key::A, false, false, ctrl}, ModifiersEvent{}};
+  for (const char c : std::string("Bpb\b\bob")) {
+    const Key k = c == '\b' ? Key::Backspace : *key_from_text(std::string(1, c));
+    events.push_back(KeyEvent{k, k, true, false, {}});
+    if (c != '\b') events.push_back(TextEvent{std::string(1, c)});
+    events.push_back(KeyEvent{k, k, false, false, {}});
+  }
+  pass(events);
+  for (std::size_t i = 1; i < events.size() && shell.input().backlog(); ++i) pass({});
+  EXPECT_FALSE(shell.input().backlog());
+  pass({});
+  EXPECT_EQ(mp.remembered.name, "Bob");
 }
 
 TEST(ConnectScreen, TopBarLines) {

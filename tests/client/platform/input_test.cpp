@@ -1,9 +1,10 @@
-// The input layer: ordered events per frame, taps shorter than a frame seen
-// by ImGui, consumed keys and their text hidden from ImGui, and the keys
-// the window hands ImGui.
+// The input layer: one ordered queue handed out a batch a frame, taps
+// shorter than a frame seen by ImGui, consumed keys and their text hidden
+// from ImGui, and the keys the window hands ImGui.
 #include "client/platform/input.hpp"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
@@ -16,6 +17,8 @@ using namespace client;
 namespace {
 
 constexpr int native_w = 87, native_f = 70;  // the shell's own key codes
+// A key the headless shell maps as the toolkit's Escape.
+constexpr int native_escape = HeadlessShell::native_key_base + static_cast<int>(Key::Escape);
 
 KeyEvent press(Key k, bool repeat = false) { return KeyEvent{k, k, true, repeat, {}}; }
 KeyEvent release(Key k) { return KeyEvent{k, k, false, false, {}}; }
@@ -51,11 +54,13 @@ TEST(Input, EventsKeepTheirOrderWithinAFrame) {
   f.pass([&] { EXPECT_TRUE(in.events().empty()); });
 }
 
+// A key the toolkit acts on (an editing key) tapped between two frames.
 TEST(Input, ATapShorterThanAFrameReachesImGui) {
   Frame f;
   InputLayer& in = f.shell.input();
-  in.key(press(Key::F), raw(native_f, 1));
-  in.key(release(Key::F), raw(native_f, 0));
+  const int native_f = native_escape;
+  in.key(press(Key::Escape), raw(native_f, 1));
+  in.key(release(Key::Escape), raw(native_f, 0));
   bool down_first = false, down_second = true;
   f.pass([&] { down_first = ImGui::IsKeyPressed(native_f); });
   f.pass([&] { down_second = ImGui::IsKeyDown(native_f); });
@@ -95,18 +100,44 @@ TEST(Input, ConsumedKeysAndTheirTextAreHiddenFromImGui) {
   EXPECT_FALSE(in.consume_key(Key::Q, {}));
 }
 
-TEST(Input, APressAfterAHeldBackReleaseKeepsTheKeyDown) {
+TEST(Input, APressAfterAReleaseInTheSameGapWaitsAFrame) {
   Frame f;
   InputLayer& in = f.shell.input();
-  in.key(press(Key::F), raw(native_f, 1));
-  in.key(release(Key::F), raw(native_f, 0));
-  f.pass();  // ImGui sees F down; its release waits for the next frame
-  in.key(press(Key::F), raw(native_f, 1));  // pressed again and held
-  f.pass();
-  f.pass([&] { EXPECT_TRUE(ImGui::IsKeyDown(native_f)); });
-  in.key(release(Key::F), raw(native_f, 0));
-  f.pass();
+  const int native_f = native_escape;
+  in.key(press(Key::Escape), raw(native_f, 1));
+  in.key(release(Key::Escape), raw(native_f, 0));
+  f.pass();  // ImGui sees Escape down; its release waits for the next frame
+  in.key(press(Key::Escape), raw(native_f, 1));  // pressed again and held
+  std::vector<bool> down, pressed;
+  for (int i = 0; i < 3; ++i)
+    f.pass([&] {
+      down.push_back(ImGui::IsKeyDown(native_f));
+      pressed.push_back(ImGui::IsKeyPressed(native_f, false));
+    });
+  EXPECT_EQ(down, (std::vector<bool>{false, true, true}));  // up a frame, then down again
+  EXPECT_EQ(pressed, (std::vector<bool>{false, true, false}));
+  in.key(release(Key::Escape), raw(native_f, 0));
   f.pass([&] { EXPECT_FALSE(ImGui::IsKeyDown(native_f)); });
+}
+
+// A key the toolkit only reads the text of (a letter without Ctrl) may go
+// down and up within one frame: its press and text still come to the
+// frame, and typing is not held to a key a frame.
+TEST(Input, ALetterTappedTwiceBetweenFramesIsTypedTwiceInOneFrame) {
+  Frame f;
+  InputLayer& in = f.shell.input();
+  const int native_p = HeadlessShell::native_key_base + static_cast<int>(Key::P);
+  for (int i = 0; i < 2; ++i) {
+    in.key(press(Key::P), raw(native_p, 1));
+    in.text('p');
+    in.key(release(Key::P), raw(native_p, 0));
+  }
+  f.pass([&] {
+    EXPECT_EQ(in.events().size(), 6u);
+    EXPECT_EQ(counted(in.events(), Key::P), 2u);
+    EXPECT_EQ(ImGui::GetIO().InputQueueCharacters.Size, 2);
+  });
+  EXPECT_FALSE(in.backlog());
 }
 
 // Shift, Ctrl, Alt and Super reach the toolkit as keys of their own: a
@@ -123,10 +154,10 @@ TEST(Input, AModifierGoesUpWithTheChordTappedWithinAFrame) {
   };
   const Seen down{{ctrl, 1}, {a, 1}};
   const std::vector<Case> cases{
-      {"both tapped between two frames", "CAac", down, down, {{ctrl, 1}, {a, 1}, {a, 0}, {ctrl, 0}}},
-      {"Ctrl held, then let go right after A", "C|Aac", down, down, {{ctrl, 1}, {a, 1}, {a, 0}, {ctrl, 0}}},
-      {"Ctrl let go before A", "C|Aca", down, down, {{ctrl, 1}, {a, 1}, {ctrl, 0}, {a, 0}}},
-      {"Ctrl alone across a frame", "C|c", {{ctrl, 1}, {ctrl, 0}}, {{ctrl, 1}, {ctrl, 0}}, {{ctrl, 1}, {ctrl, 0}}},
+      {"both tapped between two frames", "CAac", {}, down, {{ctrl, 1}, {a, 1}, {a, 0}, {ctrl, 0}}},
+      {"Ctrl held, then let go right after A", "C|Aac", {{ctrl, 1}}, down, {{ctrl, 1}, {a, 1}, {a, 0}, {ctrl, 0}}},
+      {"Ctrl let go before A", "C|Aca", {{ctrl, 1}}, down, {{ctrl, 1}, {a, 1}, {ctrl, 0}, {a, 0}}},
+      {"Ctrl alone across a frame", "C|c", {{ctrl, 1}}, {{ctrl, 1}, {ctrl, 0}}, {{ctrl, 1}, {ctrl, 0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -137,7 +168,7 @@ TEST(Input, AModifierGoesUpWithTheChordTappedWithinAFrame) {
     const Modifiers with_ctrl{false, true, false, false};
     for (const char e : c.events) {
       if (e == '|') in.begin_frame();
-      if (e == 'C' || e == 'c') in.modifier_key(raw(ctrl, e == 'C' ? 1 : 0));
+      if (e == 'C' || e == 'c') in.modifier_key(raw(ctrl, e == 'C' ? 1 : 0), e == 'C' ? with_ctrl : Modifiers{});
       if (e == 'A' || e == 'a') in.key(KeyEvent{Key::A, Key::A, e == 'A', false, with_ctrl}, raw(a, e == 'A' ? 1 : 0));
     }
     EXPECT_EQ(seen, c.at_once);
@@ -145,6 +176,7 @@ TEST(Input, AModifierGoesUpWithTheChordTappedWithinAFrame) {
     EXPECT_EQ(seen, c.after_a_frame);
     in.begin_frame();
     EXPECT_EQ(seen, c.after_two);
+    EXPECT_FALSE(in.backlog());
   }
 }
 
@@ -164,6 +196,8 @@ TEST(Input, TextOfAHiddenRepeatGoesWithIt) {
   });
 }
 
+// Pointer events come out in their order; a click between two frames is a
+// click, taken where the pointer was moved to a frame before it.
 TEST(Input, PointerEventsKeepTheirOrderAndAClickBetweenFramesIsAClick) {
   HeadlessShell shell(800, 600);
   ImGui::SetCurrentContext(shell.context());
@@ -172,29 +206,39 @@ TEST(Input, PointerEventsKeepTheirOrderAndAClickBetweenFramesIsAClick) {
                                        ButtonEvent{Button::Primary, false, {}}, WheelEvent{0, 1, shift},
                                        ModifiersEvent{shift}, PointerLeft{}};
   std::vector<InputEvent> seen;
-  bool clicked = false, released = false, down_after = true;
+  std::vector<std::size_t> sizes;
+  std::vector<bool> clicked, released;
   float wheel = 0;
-  shell.pass(0.0, 1.0f / 60, events, [&](Shell& s) {
-    seen.assign(s.input().events().begin(), s.input().events().end());
-    clicked = ImGui::IsMouseClicked(0);
-    wheel = ImGui::GetIO().MouseWheel;
-    EXPECT_EQ(s.input().current_modifiers(), shift);
-    EXPECT_TRUE(ImGui::GetIO().KeyShift);
-  });
+  std::optional<ImVec2> clicked_at;
+  for (int i = 0; i < 5; ++i) {
+    shell.pass(i / 60.0, 1.0f / 60, i == 0 ? std::span<const InputEvent>(events) : std::span<const InputEvent>{},
+               [&](Shell& s) {
+                 seen.insert(seen.end(), s.input().events().begin(), s.input().events().end());
+                 sizes.push_back(s.input().events().size());
+                 clicked.push_back(ImGui::IsMouseClicked(0));
+                 released.push_back(ImGui::IsMouseReleased(0));
+                 if (ImGui::IsMouseClicked(0)) clicked_at = ImGui::GetIO().MouseClickedPos[0];
+                 wheel += ImGui::GetIO().MouseWheel;
+               });
+  }
   EXPECT_EQ(seen, events);
-  EXPECT_TRUE(clicked);  // ImGui saw the button down for a frame
+  // The move; the press where it went; the release with what does not
+  // move the pointer; the pointer's leaving.
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{1, 1, 3, 1, 0}));
+  EXPECT_EQ(clicked, (std::vector<bool>{false, true, false, false, false}));
+  EXPECT_EQ(released, (std::vector<bool>{false, false, true, false, false}));
+  ASSERT_TRUE(clicked_at);
+  EXPECT_EQ(clicked_at->x, 10.0f);
+  EXPECT_EQ(clicked_at->y, 20.0f);
   EXPECT_EQ(wheel, 1.0f);
-  shell.pass(1.0 / 60, 1.0f / 60, {}, [&](Shell&) {
-    released = ImGui::IsMouseReleased(0);
-    down_after = ImGui::IsMouseDown(0);
-    EXPECT_FALSE(ImGui::IsMousePosValid());  // the pointer left the window
-  });
-  EXPECT_TRUE(released);
-  EXPECT_FALSE(down_after);
+  EXPECT_EQ(shell.input().current_modifiers(), shift);
+  EXPECT_TRUE(ImGui::GetIO().KeyShift);
+  EXPECT_FALSE(ImGui::IsMousePosValid());  // the pointer left the window
   // A button held across frames reaches ImGui at once, and its release too.
-  shell.pass(2.0 / 60, 1.0f / 60, std::vector<InputEvent>{PointerMove{5, 5}, ButtonEvent{Button::Secondary, true, {}}},
+  shell.pass(6.0 / 60, 1.0f / 60, std::vector<InputEvent>{PointerMove{5, 5}}, [&](Shell&) {});
+  shell.pass(7.0 / 60, 1.0f / 60, std::vector<InputEvent>{ButtonEvent{Button::Secondary, true, {}}},
              [&](Shell&) { EXPECT_TRUE(ImGui::IsMouseDown(1)); });
-  shell.pass(3.0 / 60, 1.0f / 60, std::vector<InputEvent>{ButtonEvent{Button::Secondary, false, {}}},
+  shell.pass(8.0 / 60, 1.0f / 60, std::vector<InputEvent>{ButtonEvent{Button::Secondary, false, {}}},
              [&](Shell&) { EXPECT_FALSE(ImGui::IsMouseDown(1)); });
 }
 
@@ -233,4 +277,159 @@ TEST(Input, TheWindowGivesTheToolkitTheKeyOfTheTypedLetter) {
       {"Escape types nothing", GLFW_KEY_ESCAPE, std::nullopt, GLFW_KEY_ESCAPE},
   };
   for (const Case& c : cases) EXPECT_EQ(toolkit_key(c.glfw, c.typed), c.toolkit) << c.what;
+}
+
+// What comes faster than the frames lands whole: sequences of events that
+// all come between two frames of a slow frame (0.1 s), and what a text
+// field, a shortcut, a list of rows that needs the hover of the frame
+// before (a selectable that lets items overlap it), a button and a drag
+// field each make of them, frame after frame.
+namespace fast_hands {
+
+constexpr float slow = 0.1f;
+constexpr Modifiers ctrl{false, true, false, false};
+const ImVec2 field_at{250, 20}, button_at{40, 60}, drag_at{100, 100};
+ImVec2 row_at(int i) { return {100, 140.0f + 20.0f * static_cast<float>(i)}; }
+
+struct Seen {
+  std::string field = "abcdef";
+  int shortcut = 0;               // presses of P read from the frames' events
+  std::vector<int> row_clicks = std::vector<int>(3, 0);
+  int button_clicks = 0;
+  float dragged = 0;
+  bool typing_in_drag = false;    // the drag field opened for typing instead
+};
+
+struct Desk {
+  HeadlessShell shell{400, 240};
+  Seen seen;
+  char buffer[64] = "abcdef";
+  double time = 0;
+  Desk() { ImGui::SetCurrentContext(shell.context()); }
+  void frame(std::span<const InputEvent> events = {}) {
+    shell.pass(time, slow, events, [&](Shell& s) {
+      seen.shortcut += static_cast<int>(counted(s.input().events(), Key::P));
+      ImGui::SetNextWindowPos({0, 0});
+      ImGui::SetNextWindowSize({400, 240});
+      ImGui::Begin("desk", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+      ImGui::SetCursorScreenPos({10, 10});
+      ImGui::SetNextItemWidth(380);
+      ImGui::InputText("##field", buffer, sizeof buffer);
+      ImGui::SetCursorScreenPos({10, 50});
+      if (ImGui::Button("button", {80, 20})) ++seen.button_clicks;
+      ImGui::SetCursorScreenPos({10, 90});
+      ImGui::SetNextItemWidth(180);
+      ImGui::DragFloat("##drag", &seen.dragged, 1.0f);
+      seen.typing_in_drag = seen.typing_in_drag || ImGui::TempInputIsActive(ImGui::GetID("##drag"));
+      for (int i = 0; i < 3; ++i) {
+        ImGui::SetCursorScreenPos({10, 130.0f + 20.0f * static_cast<float>(i)});
+        ImGui::PushID(i);
+        if (ImGui::Selectable("##row", false, ImGuiSelectableFlags_AllowItemOverlap, {300, 18})) ++seen.row_clicks[static_cast<std::size_t>(i)];
+        ImGui::PopID();
+      }
+      ImGui::End();
+    });
+    time += slow;
+    seen.field = buffer;
+  }
+  void at(ImVec2 p) { frame(std::vector<InputEvent>{PointerMove{p.x, p.y}}); }
+  void click(bool down) { frame(std::vector<InputEvent>{ButtonEvent{Button::Primary, down, {}}}); }
+};
+
+KeyEvent key(Key k, bool down, Modifiers mods = {}, bool repeat = false) { return KeyEvent{k, k, down, repeat, mods}; }
+
+// A key's press, its text, its release.
+void typed(std::vector<InputEvent>& out, Key k, char c) {
+  out.push_back(key(k, true));
+  out.push_back(TextEvent{std::string(1, c)});
+  out.push_back(key(k, false));
+}
+
+}  // namespace fast_hands
+
+TEST(Input, WhatComesFasterThanTheFramesLandsWhole) {
+  using namespace fast_hands;
+  enum class Start { InField, OnRow0, OnButton, OnDrag };
+  struct Case {
+    const char* what;
+    Start start;
+    std::vector<InputEvent> events;  // all between two frames
+    std::function<void(const Seen&)> check;
+  };
+  std::vector<InputEvent> p1{ModifiersEvent{ctrl}, key(Key::A, true, ctrl), key(Key::A, false, ctrl), ModifiersEvent{}};
+  typed(p1, Key::P, 'p');
+  typed(p1, Key::Num1, '1');
+  std::vector<InputEvent> pp;
+  typed(pp, Key::P, 'p');
+  typed(pp, Key::P, 'p');
+  std::vector<InputEvent> backspace_typed{key(Key::Backspace, true), key(Key::Backspace, false)};
+  typed(backspace_typed, Key::X, 'x');
+  const std::vector<Case> cases{
+      {"three Backspaces remove three characters", Start::InField,
+       {key(Key::Backspace, true), key(Key::Backspace, false), key(Key::Backspace, true), key(Key::Backspace, false),
+        key(Key::Backspace, true), key(Key::Backspace, false)},
+       [](const Seen& s) { EXPECT_EQ(s.field, "abc"); }},
+      {"Ctrl+A then p1 replaces the text", Start::InField, p1, [](const Seen& s) { EXPECT_EQ(s.field, "p1"); }},
+      {"a key pressed and released twice is two presses to a shortcut and to a field", Start::InField, pp,
+       [](const Seen& s) {
+         EXPECT_EQ(s.field, "abcdefpp");
+         EXPECT_EQ(s.shortcut, 2);
+       }},
+      {"a character typed after Backspace comes after it", Start::InField, backspace_typed,
+       [](const Seen& s) { EXPECT_EQ(s.field, "abcdex"); }},
+      {"three auto-repeats of a held Backspace are three more", Start::InField,
+       {key(Key::Backspace, true), key(Key::Backspace, true, {}, true), key(Key::Backspace, true, {}, true),
+        key(Key::Backspace, true, {}, true), key(Key::Backspace, false)},
+       [](const Seen& s) { EXPECT_EQ(s.field, "ab"); }},
+      {"a move from one row to another with the press clicks the second row", Start::OnRow0,
+       {PointerMove{row_at(0).x, row_at(0).y + 8}, PointerMove{row_at(1).x, row_at(1).y},
+        ButtonEvent{Button::Primary, true, {}}, ButtonEvent{Button::Primary, false, {}}},
+       [](const Seen& s) { EXPECT_EQ(s.row_clicks, (std::vector<int>{0, 1, 0})); }},
+      {"a press and release of a button inside one frame clicks once", Start::OnButton,
+       {ButtonEvent{Button::Primary, true, {}}, ButtonEvent{Button::Primary, false, {}}},
+       [](const Seen& s) { EXPECT_EQ(s.button_clicks, 1); }},
+      {"a drag that starts and ends between two frames drags", Start::OnDrag,
+       {ButtonEvent{Button::Primary, true, {}}, PointerMove{drag_at.x + 10, drag_at.y},
+        PointerMove{drag_at.x + 30, drag_at.y}, ButtonEvent{Button::Primary, false, {}}},
+       [](const Seen& s) {
+         EXPECT_GT(s.dragged, 10.0f);
+         EXPECT_FALSE(s.typing_in_drag);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Desk d;
+    d.frame();
+    if (c.start == Start::InField) {
+      d.at(field_at);
+      d.click(true);
+      d.click(false);
+      ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+    }
+    if (c.start == Start::OnRow0) d.at(row_at(0));
+    if (c.start == Start::OnButton) d.at(button_at);
+    if (c.start == Start::OnDrag) d.at(drag_at);
+    d.frame(c.events);
+    // Each frame takes one event at least: the last lands within as many
+    // frames as there were events.
+    for (std::size_t i = 1; i < c.events.size() && d.shell.input().backlog(); ++i) d.frame();
+    EXPECT_FALSE(d.shell.input().backlog());
+    for (int i = 0; i < 3; ++i) d.frame();
+    c.check(d.seen);
+  }
+}
+
+// A key held over long frames without auto-repeats from the window acts
+// once: repeats are the window's, never the frames' length.
+TEST(Input, AKeyHeldOverLongFramesRepeatsOnlyAsTheWindowRepeatsIt) {
+  using namespace fast_hands;
+  Desk d;
+  d.frame();
+  d.at(field_at);
+  d.click(true);
+  d.click(false);
+  d.frame(std::vector<InputEvent>{key(Key::Backspace, true)});
+  for (int i = 0; i < 10; ++i) d.frame();  // a second held, in frames of 0.1 s
+  d.frame(std::vector<InputEvent>{key(Key::Backspace, false)});
+  EXPECT_EQ(d.seen.field, "abcde");
 }

@@ -250,3 +250,40 @@ TEST(ShellWindow, TheFrameAfterAClickIsDrawnAtOnce) {
   // Pressed, let go, then nothing more to show.
   EXPECT_EQ(at_once, (std::vector<bool>{true, true, false}));
 }
+
+// The window's back end reads the pointer and the buttons as they are at
+// its frame start; the toolkit sees them as the queue hands them instead: a
+// move, a press and a release that came between two frames click a button
+// once, where the move went, whatever the pointer on the screen does.
+TEST(ShellWindow, AClickBetweenTwoFramesLandsWhereTheQueueMovedThePointer) {
+  auto shell = GlfwShell::open(small_window("Tavrosel queue test"));
+  ASSERT_TRUE(shell) << shell.error();
+  int clicks = 0;
+  std::vector<ImVec2> seen_at;
+  auto draw = [&](Shell&) {
+    seen_at.push_back(ImGui::GetIO().MousePos);
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize({200, 120});
+    ImGui::Begin("queue", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+    ImGui::SetCursorScreenPos({20, 20});
+    if (ImGui::Button("press me", {120, 40})) ++clicks;
+    ImGui::End();
+  };
+  (*shell)->request_repaint();
+  ASSERT_TRUE((*shell)->frame(draw));
+  InputLayer& input = (*shell)->input();
+  input.feed(PointerMove{80, 40});
+  input.feed(ButtonEvent{Button::Primary, true, {}});
+  input.feed(ButtonEvent{Button::Primary, false, {}});
+  for (int i = 0; i < 4; ++i) {
+    (*shell)->request_repaint();
+    ASSERT_TRUE((*shell)->frame(draw));
+  }
+  EXPECT_FALSE(input.backlog());
+  EXPECT_EQ(clicks, 1);
+  ASSERT_EQ(seen_at.size(), 5u);
+  for (std::size_t i = 1; i < seen_at.size(); ++i) {
+    EXPECT_EQ(seen_at[i].x, 80.0f) << i;
+    EXPECT_EQ(seen_at[i].y, 40.0f) << i;
+  }
+}

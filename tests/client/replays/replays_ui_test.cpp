@@ -187,13 +187,15 @@ TEST(ReplaysUi, TheTimelinesClicksAskForTheNextFrameAtOnce) {
     k.down = false;
     frame({k});
   };
-  // Pressed in one frame and released in the next, where the button acts.
+  // Moved to, pressed and released, where the button acts.
   const auto click = [&](std::string_view label) {
     const auto spot = spots::find(label);
     if (!spot) return false;
     const ImVec2 c = spot->centre();
     frame({PointerMove{c.x, c.y}, ButtonEvent{Button::Primary, true, {}}});
     frame({ButtonEvent{Button::Primary, false, {}}});
+    // The press waits a frame for the move, the release for the press.
+    while (shell.input().backlog()) frame({});
     return true;
   };
   for (int i = 0; i < 3; ++i) frame({});
