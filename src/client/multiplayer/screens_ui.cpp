@@ -1015,6 +1015,7 @@ void results_window(Multiplayer& mp) {
       boss_results(results, me);
     }
     su_gap(6.0f);
+    if (const std::optional<std::string> line = screens::not_recorded_line(results)) su_coloured(screens::amber, *line);
     if (buttons.server_note) su_weak(screens::recording_note(mp));
     su_gap(4.0f);
     bool first = true;
