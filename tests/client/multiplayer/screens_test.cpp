@@ -13,6 +13,8 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
+#include "client/drawings/moving_off.hpp"
+#include "sim/fittings/drivetrain.hpp"
 #include "client/multiplayer/chat_ui.hpp"
 #include "client/multiplayer/match_ui.hpp"
 #include "client/multiplayer/multiplayer.hpp"
@@ -379,6 +381,24 @@ TEST(SettingsEditor, TheRowsFitANarrowMatchPanel) {
   expect_whole("each side sees only", 304);
   expect_whole("vehicles see", 304);
   expect_whole("stock", 304);
+}
+
+// A tank its engine cannot roll off is not told it can fight: the lobby
+// refuses it as the server would, in the words the designer's summary uses.
+TEST(DesignPicker, ATankTooHeavyForItsEngineCannotFight) {
+  Lobby l;
+  sim::Blueprint weak = sim::samples::casemate_tank();
+  weak.name = "tank a";
+  weak.engines[0].power = 9000.0;
+  screens::choose_pick(l.mp, DesignPick::make(std::nullopt, weak.to_json()));
+  ASSERT_FALSE(l.mp.pick->is_accepted());
+  const std::vector<std::string> designer = moving_off::reasons(weak.compile_vehicle());
+  ASSERT_EQ(designer.size(), 1u);
+  const auto lines = screens::verdict_lines(l.mp);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().text, "Cannot fight here: the design " + designer[0]);
+  for (const screens::Line& line : lines) EXPECT_EQ(line.text.find("can fight:"), std::string::npos) << line.text;
+  EXPECT_FALSE(screens::can_use_pick(l.mp));
 }
 
 TEST(DesignPicker, VerdictsHintsAndSending) {
