@@ -226,6 +226,11 @@ std::size_t shared_place(const std::vector<Row>& rows, std::size_t i) {
   while (i > 0 && i < rows.size() && rows[i - 1].score == rows[i].score) --i;
   return i + 1;
 }
+// Whether the results' table gives each row a place: only in a
+// free-for-all, where the places are the outcome (the best score wins,
+// players level on it share the place); elsewhere a side wins, and a
+// "1st" under "You lost" would mislead.
+constexpr bool shows_places(net::Mode mode) { return mode == net::Mode::FreeForAll; }
 std::string_view mode_words(net::Mode mode);
 // "{} on {}: {} after {}."; a boss battle's "{} on {}: {}.", whose times
 // the fight line gives.
