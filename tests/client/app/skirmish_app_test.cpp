@@ -203,7 +203,7 @@ TEST(SkirmishApp, TheLobbyTakesNoHoverOrClickBehindTheResults) {
   for (int i = 0; i < 30; ++i) f.frame();
   EXPECT_TRUE(a.mp.results);
   ASSERT_TRUE(a.mp.client);
-  EXPECT_FALSE(a.mp.client->lobby.in_match);
+  EXPECT_EQ(a.mp.client->lobby.phase, net::Phase::Lobby);
   EXPECT_FALSE(a.mp.view);
   EXPECT_EQ(results, ImGui::FindWindowByName("Match over"));
   EXPECT_TRUE(results->Active);
