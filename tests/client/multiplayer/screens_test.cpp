@@ -939,8 +939,9 @@ TEST(ResultsWindow, ThePlaceColumnOnlyInAFreeForAll) {
       const std::string word = run.text.substr(0, run.text.find(' '));
       if (word == "1st" || word == "2nd" || word == "3rd" || word == "4th") places.push_back(word);
     }
-    if (c.places) EXPECT_EQ(places, (std::vector<std::string>{"1st", "2nd", "3rd", "3rd"}));
-    else EXPECT_TRUE(places.empty()) << places.front();
+    const std::vector<std::string> expected =
+        c.places ? std::vector<std::string>{"1st", "2nd", "3rd", "3rd"} : std::vector<std::string>{};
+    EXPECT_EQ(places, expected);
     EXPECT_TRUE(drawn_text::find("Player 4"));
     EXPECT_TRUE(drawn_text::find("Team kills"));
   }
