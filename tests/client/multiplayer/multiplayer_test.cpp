@@ -291,6 +291,43 @@ TEST(Skirmish, AnIdlePlayersLongMatchIsRecorded) {
   EXPECT_EQ(mp.unrecorded.size(), 1u);
 }
 
+// A replays folder the disk will not make (a file stands in its place):
+// the skirmish is played unrecorded, and its server's words come over the
+// loopback connection with the results, which say why; the Replays list
+// is told too.
+TEST(Skirmish, ADiskThatRefusesTheRecordingIsSaidSo) {
+  Scratch s("refused");
+  Multiplayer mp(remembered::Remembered{}, s.dir / "tavrosel-settings.json", true);
+  {
+    std::ofstream blocker(mp.replays_dir());
+  }
+  mp.skirmish_speed = 20.0;
+  ASSERT_TRUE(mp.start_skirmish(setup(net::Mode::Teams, 1, 0), design()));
+  const auto play_until = [&](auto done) {
+    return waiting::wait_until([&] {
+      (void)mp.update(0.002);
+      return done();
+    }, std::chrono::seconds(30));
+  };
+  ASSERT_TRUE(play_until([&] { return mp.client && mp.client->session && mp.client->my_unit() && !mp.results; }))
+      << mp.error.value_or("");
+  EXPECT_FALSE(mp.local_recording());
+  ASSERT_TRUE(play_until([&] { return mp.client->last_tick >= 300; }));
+  menu::end_match(mp);
+  ASSERT_TRUE(play_until([&] { return mp.results.has_value(); }));
+  const std::string said = "not recorded: the disk refused " + mp.replays_dir().string() + " (";
+  ASSERT_TRUE(mp.results->not_recorded);
+  EXPECT_TRUE(mp.results->not_recorded->starts_with(said)) << *mp.results->not_recorded;
+  const std::optional<std::string> line = screens::not_recorded_line(*mp.results);
+  ASSERT_TRUE(line);
+  EXPECT_TRUE(line->starts_with("Not recorded: the disk refused ")) << *line;
+  EXPECT_FALSE(screens::results_buttons(mp).watch);
+  ASSERT_EQ(mp.unrecorded.size(), 1u);
+  EXPECT_EQ(mp.unrecorded[0].why, *mp.results->not_recorded);
+  mp.leave();
+  EXPECT_EQ(mp.unrecorded.size(), 1u);
+}
+
 TEST(Options, SavedOnlyWhenChanged) {
   Scratch s("options");
   Multiplayer mp(remembered::Remembered{}, s.dir / "tavrosel-settings.json", false);
