@@ -75,7 +75,7 @@ double price_total(const sim::cost::PriceBreakdown& price) {
 
 namespace {
 
-sim::Result<AcceptedDesign> checked(std::string_view text, bool must_move) {
+sim::Result<AcceptedDesign> check_admitting(std::string_view text, bool must_move) {
   if (auto size = sim::design_file::check_size(text); !size) return std::unexpected(size.error());
   auto read = sim::design_file::from_peer(text);
   if (!read) return std::unexpected("the design file could not be read: " + read.error());
@@ -181,9 +181,9 @@ sim::Result<AcceptedDesign> checked(std::string_view text, bool must_move) {
 
 }  // namespace
 
-sim::Result<AcceptedDesign> check_design(std::string_view text) { return checked(text, true); }
+sim::Result<AcceptedDesign> check_design(std::string_view text) { return check_admitting(text, true); }
 
-sim::Result<AcceptedDesign> check_recorded_design(std::string_view text) { return checked(text, false); }
+sim::Result<AcceptedDesign> check_recorded_design(std::string_view text) { return check_admitting(text, false); }
 
 std::optional<std::string> budget_refusal(const std::vector<sim::cost::PriceItem>& items,
                                           std::optional<std::uint32_t> budget) {
