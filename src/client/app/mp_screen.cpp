@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "client/app/app.hpp"
 #include "client/app/layout.hpp"
@@ -54,6 +55,26 @@ bool begin_scrolling_panel(const char* id, const PanelRect& rect) {
   return ImGui::Begin(id, nullptr, flags);
 }
 
+// A window over the screen behind the results, under the results window:
+// the pointer over the lobby finds it rather than the lobby's controls, so
+// nothing there lights up, opens a tooltip over the results' buttons or
+// takes a click. It dims what it covers, as a modal window does. Brought
+// in front of the screen when the results come, and never brought forward
+// by a click, so the results window, which comes to the front as it
+// appears, stays above it.
+void hold_behind_the_results(const PanelRect& rect) {
+  ImGui::SetNextWindowPos(rect.pos);
+  ImGui::SetNextWindowSize(rect.size);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(0, 0, 0, 70));
+  constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
+  ImGui::Begin("##behind_the_results", nullptr, flags);
+  if (ImGui::GetCurrentWindow()->Appearing) ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  ImGui::End();
+  ImGui::PopStyleColor();
+}
+
 }  // namespace
 
 bool TavroselApp::multiplayer_shown() const { return mp.showing; }
@@ -67,19 +88,21 @@ void TavroselApp::multiplayer_screen(Shell& shell, const Panels& panels) {
       std::holds_alternative<ServerVerdict::NotSent>(mp.verdict.value))
     mp.offer_design(editor.design.to_json());
 
-  // Over whichever screen: the results of the last match, and the question
-  // before the host's leaving stops the game the others are in, or before
-  // a mission played alone is given up.
-  const auto over_the_screen = [&] {
-    mp_ui::results_window(mp);
-    if (mp_ui::stop_question(mp, Stopping::Disconnect)) mp.leave();
-    if (mp_ui::stop_question(mp, Stopping::LeaveMission)) mp.leave();
-  };
-
   const PanelRect& top = panels.top;
   const float y0 = top.pos.y + top.size.y;
   const float bottom = panels.status.pos.y + panels.status.size.y;
   const PanelRect below{{top.pos.x, y0}, {top.size.x, std::max(0.0f, bottom - y0)}};
+
+  // Over whichever screen: the results of the last match, and the question
+  // before the host's leaving stops the game the others are in, or before
+  // a mission played alone is given up. The results are a modal window:
+  // the screen behind them takes no hover or click while they show.
+  const auto over_the_screen = [&] {
+    if (mp.results) hold_behind_the_results(below);
+    mp_ui::results_window(mp);
+    if (mp_ui::stop_question(mp, Stopping::Disconnect)) mp.leave();
+    if (mp_ui::stop_question(mp, Stopping::LeaveMission)) mp.leave();
+  };
 
   if (mp.client && holds_own_match_slot(*mp.client)) {
     // No margin around the view; the windows over it keep theirs.

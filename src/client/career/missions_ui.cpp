@@ -111,6 +111,11 @@ std::string enemy_text(const sim::Mission& mission) {
     const double later = hold->waves > 1 ? static_cast<double>(hold->waves - 1) : 0.0;
     const double last = std::round(budget * (1.0 + 0.25 * later));
     enemy = fmt::format("waves of {} rising to {}, at most {} at once", credits_text(budget), credits_text(last), cap);
+  } else if (std::holds_alternative<sim::MissionKind::Boss>(mission.kind.value)) {
+    // The battle brings the boss and the escorts the players' number gives
+    // it, never a force bought from the money: an example drawn from that
+    // would name vehicles the player never meets.
+    enemy = "the Behemoth land battleship and its escorts";
   } else {
     std::vector<std::string_view> classes;
     for (const auto& [design, skill] : sim::career::missions::enemy_force(mission, 1, 0))

@@ -567,12 +567,23 @@ painter::Point roster_extent(painter::Painter& painter, const Unit& unit, float 
   return {width, height};
 }
 
+CrewCount crew_count(const Unit& unit) {
+  CrewCount c;
+  for (const CrewMember& m : unit.crew_members) {
+    const bool alive = m.health > 0.0;
+    c.alive += alive ? 1 : 0;
+    c.hurt += alive && m.health < 1.0 ? 1 : 0;
+  }
+  c.whole = std::max<std::size_t>(unit.vehicle.crew, unit.crew_members.size());
+  return c;
+}
+
 void draw_roster(painter::Painter& painter, const hud_layout::Rect& rect, const Unit& unit) {
   using painter::Point;
   const std::vector<RosterLine> lines = roster(unit);
   if (lines.empty()) return;
-  const std::size_t alive = static_cast<std::size_t>(
-      std::count_if(lines.begin(), lines.end(), [](const RosterLine& l) { return l.health > 0.0; }));
+  const CrewCount count = crew_count(unit);
+  const std::size_t alive = count.alive;
   const Rgba grey = Rgba::opaque(150, 156, 166), light = Rgba::opaque(230, 233, 238);
   const Rgba amber = Rgba::opaque(255, 200, 80), red = Rgba::opaque(255, 100, 90);
   painter.fill_rect({rect.left, rect.top}, {rect.right, rect.bottom}, 4.0f, Rgba{0, 0, 0, 150});
@@ -580,8 +591,8 @@ void draw_roster(painter::Painter& painter, const hud_layout::Rect& rect, const 
   // The painter has no clip rectangle: every text is wrapped to the room
   // it has across (a word too long for it cut), and a member whose lines
   // would not all fit above the bottom is left out with those after him.
-  const std::string title = fmt::format("Crew   {} of {} alive", alive, lines.size());
-  painter.text({rect.left + 8.0f, rect.top + 6.0f}, {}, 13.0f, alive < lines.size() ? amber : grey,
+  const std::string title = fmt::format("Crew   {} of {} alive", alive, count.whole);
+  painter.text({rect.left + 8.0f, rect.top + 6.0f}, {}, 13.0f, alive < count.whole ? amber : grey,
                hud_plate::clip_text(painter, title, rect.width() - 16.0f, 13.0f));
   const std::vector<MemberLines> laid = member_lines(painter, lines, rect.width());
 

@@ -63,6 +63,19 @@ painter::Rgba role_colour(const sim::CrewRole& role);
 // One line per entry of the unit's crew members, in that order.
 std::vector<RosterLine> roster(const sim::Unit& unit);
 
+// The crew read-out's count, "{able} of {whole}": the members alive and
+// the hurt among them, of the vehicle's whole crew. A member leaves the
+// roster only by dying, but a wreck sends its crew off (the able leave the
+// list), so the whole is the design's crew, never fewer than are listed:
+// a knocked-out vehicle of four with two dead reads "0 of 4", not "0 of 2".
+struct CrewCount {
+  std::size_t alive = 0;
+  std::size_t hurt = 0;
+  std::size_t whole = 0;
+  bool operator==(const CrewCount&) const = default;
+};
+CrewCount crew_count(const sim::Unit& unit);
+
 // The roster panel of the heads-up display in the rectangle: a title with
 // the count alive, then per member a dot in his role's colour (crossed when
 // dead), his label, a wound note and what he is doing: in two columns on

@@ -20,26 +20,12 @@ namespace {
 // Kilowatts that do roll it off: the resistance rounded up, never a figure
 // that reads as the power it has.
 std::string kw_needed(double watts) { return fmt::format("{} kW", sim::fixed(std::ceil(watts / 1000.0), 0)); }
-std::string kw(double watts) { return fmt::format("{} kW", sim::fixed(watts / 1000.0, 0)); }
 
 bool has_gear(const sim::Vehicle& v) { return !v.tracks.empty() || !v.wheels.empty(); }
 
 }  // namespace
 
-std::vector<std::string> reasons(const sim::Vehicle& vehicle) {
-  std::vector<std::string> out;
-  if (vehicle.engines.empty()) out.emplace_back("cannot move: no engine");
-  if (!has_gear(vehicle)) out.emplace_back("cannot move: no tracks");
-  if (!out.empty() || !(vehicle.full_mass.mass > 0.0)) return out;
-  const sim::StandingStart start = sim::running::standing_start(vehicle);
-  if (!start.stalls()) return out;
-  if (const std::optional<double> needed = start.power_needed())
-    out.push_back(fmt::format("cannot move: too heavy for its {} (needs {} to move off)", kw(start.power),
-                              kw_needed(*needed)));
-  else
-    out.emplace_back("cannot move: its tracks and driven wheels cannot grip enough to move it off");
-  return out;
-}
+std::vector<std::string> reasons(const sim::Vehicle& vehicle) { return sim::running::cannot_move(vehicle); }
 
 std::optional<std::string> stuck_line(const sim::Unit& unit) {
   const sim::Vehicle& v = unit.vehicle;

@@ -408,15 +408,12 @@ std::optional<Piece> crew_piece(Painter& painter, const Rect& screen, const sim:
   // One dot per roster line, in the colour the roster gives its role.
   const std::vector<crew_ui::RosterLine> roster = crew_ui::roster(u);
   Row::Dots dots{"Crew", {}, "", muted};
-  std::size_t alive = 0, hurt = 0;
   for (const crew_ui::RosterLine& line : roster) {
     const bool dead = !(line.health > 0);
-    const bool wounded = !dead && line.health < 1;
-    alive += dead ? 0 : 1;
-    hurt += wounded ? 1 : 0;
-    dots.dots.push_back({crew_ui::role_colour(line.role), dead, wounded});
+    dots.dots.push_back({crew_ui::role_colour(line.role), dead, !dead && line.health < 1});
   }
-  const std::size_t n = u.crew_members.size();
+  const crew_ui::CrewCount count = crew_ui::crew_count(u);
+  const std::size_t alive = count.alive, hurt = count.hurt, n = count.whole;
   dots.text = fmt::format("{} of {}", alive, n) + (hurt > 0 ? fmt::format(", {} hurt", hurt) : std::string());
   dots.colour = alive == 0 ? red : (hurt > 0 || alive < n) ? amber : muted;
   Rows rows{{std::move(dots)}};

@@ -245,7 +245,8 @@ void Multiplayer::leave() {
     const std::optional<fs::path> last = server->last_recording();
     server->shut_down();
     server.reset();
-    if (last) recording_ended(last);
+    if (last)
+      if (std::optional<Unrecorded> gone = recording_ended(last)) note_unrecorded(std::move(*gone));
   }
   host_note.reset();
   connecting.reset();
@@ -321,25 +322,36 @@ std::optional<fs::path> Multiplayer::local_recording() const {
   return last;
 }
 
-void Multiplayer::recording_ended(const std::optional<fs::path>& recording) {
+std::optional<Unrecorded> Multiplayer::recording_ended(const std::optional<fs::path>& recording) {
   // Three seconds of play: a match left at once, or a start the players
-  // took back, is not worth a place in the list.
+  // took back, is not worth a place in the list. The match's own length
+  // judges it: bots steer inside the step and write nothing, so a player
+  // who sat still would leave a long match without a line after his first.
   constexpr std::uint64_t shortest_ticks = 180;
   constexpr std::uintmax_t small_file = 65535;
   const fs::path folder = replays_dir();
+  std::optional<Unrecorded> gone;
   if (recording && auto_replay::is_automatic(*recording)) {
     std::error_code ec;
     const std::uintmax_t size = fs::file_size(*recording, ec);
     if (!ec && size <= small_file) {
       if (auto replay = net::replay::Replay::open(*recording)) {
-        std::optional<std::uint64_t> last_op;
-        for (const net::replay::Record& r : replay->records)
-          if (const auto* op = std::get_if<net::replay::Record::Op>(&r.value)) last_op = std::max(last_op.value_or(0), op->t);
-        if (!last_op || *last_op < shortest_ticks) fs::remove(*recording, ec);
+        std::uint64_t last = 0;
+        for (const net::replay::Record& r : replay->records) last = std::max(last, r.tick());
+        if (last < shortest_ticks && fs::remove(*recording, ec) && !ec)
+          gone = Unrecorded{replay->header.map, replay->header.settings.mode,
+                            static_cast<double>(last) * replay->header.tick_s, std::string(too_short_text)};
       }
     }
   }
   auto_replay::prune(folder, remembered.replays.effective());
+  return gone;
+}
+
+void Multiplayer::note_unrecorded(Unrecorded match) {
+  unrecorded.push_back(std::move(match));
+  if (unrecorded.size() > unrecorded_kept)
+    unrecorded.erase(unrecorded.begin(), unrecorded.end() - static_cast<std::ptrdiff_t>(unrecorded_kept));
 }
 
 }  // namespace client

@@ -109,6 +109,18 @@ struct LayoutNote {
   double at = 0.0;
 };
 
+// A match that left no recording: where and how long it was played, and
+// why ("not recorded: it lasted under 3 s").
+struct Unrecorded {
+  std::string map;
+  net::Mode mode = net::Mode::FreeForAll;
+  double length_s = 0.0;
+  std::string why;
+  bool operator==(const Unrecorded&) const = default;
+};
+inline constexpr std::size_t unrecorded_kept = 20;
+inline constexpr std::string_view too_short_text = "not recorded: it lasted under 3 s";
+
 class Multiplayer {
  public:
   // `quiet`: a screenshot or frame timing run, which never writes the
@@ -163,6 +175,10 @@ class Multiplayer {
 
   // Match.
   std::optional<net::Results> results;
+  // The matches of this run that left no recording, oldest first (at most
+  // `unrecorded_kept`), each with why: the Replays list says so where the
+  // match's row would be. Kept across sessions, lost with the window.
+  std::vector<Unrecorded> unrecorded;
   std::optional<std::string> death_note;
   std::optional<std::string> main_gun_round;
   std::optional<std::filesystem::path> watch_request;  // the recording the Replays screen opens next frame
@@ -237,9 +253,13 @@ class Multiplayer {
   // The last recording of this computer's own server, while it is a file.
   std::optional<std::filesystem::path> local_recording() const;
   // After a match of this computer's server was recorded: deletes the
-  // recording when it is automatic and too short to keep (under 3 s of
-  // play), then prunes the replays folder by the retention in effect.
-  void recording_ended(const std::optional<std::filesystem::path>& recording);
+  // recording when it is automatic and the match it holds lasted under 3 s
+  // (judged by its last tick, never by when a player last gave an order:
+  // an idle player's 40 s match is kept), then prunes the replays folder by
+  // the retention in effect. The deleted match and why, when it was.
+  std::optional<Unrecorded> recording_ended(const std::optional<std::filesystem::path>& recording);
+  // Adds a match to `unrecorded`, the oldest going beyond the count kept.
+  void note_unrecorded(Unrecorded match);
   // Writes the whole remembered record to the settings file. A failed write
   // changes nothing in memory and is not reported: the next save writes it
   // all again.

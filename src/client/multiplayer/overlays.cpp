@@ -193,8 +193,9 @@ std::optional<MatchPiece::Respawn> ov_respawn_plate(painter::Painter& p, const M
   return plate;
 }
 
-void ov_dark_plate(painter::Painter& p, const hud_layout::Rect& r) {
-  p.fill_rect({r.left, r.top}, {r.right, r.bottom}, 5.0f, hud_plate::plate_fill);
+// At `alpha` of its fill: a plate under fading lines fades with them.
+void ov_dark_plate(painter::Painter& p, const hud_layout::Rect& r, double alpha = 1.0) {
+  p.fill_rect({r.left, r.top}, {r.right, r.bottom}, 5.0f, hud_plate::plate_fill.faded(static_cast<float>(std::clamp(alpha, 0.0, 1.0))));
 }
 
 void ov_centred(painter::Painter& p, const hud_layout::Rect& r, float dy, float size, Rgba colour,
@@ -341,7 +342,11 @@ void paint(painter::Painter& p, const MatchPiece& piece, const hud_layout::Rect&
         } else if constexpr (std::is_same_v<C, MatchPiece::Lines>) {
           const std::size_t count = form >= 3 ? c.lines.size() : form == 2 ? c.keep : 1;
           const std::size_t first = ov_last_entries(c.lines, count);
-          ov_dark_plate(p, r);
+          // As dark as its most opaque line: once the text has faded no
+          // black plate stays behind.
+          double most = 0.0;
+          for (std::size_t i = first; i < c.lines.size(); ++i) most = std::max(most, c.lines[i].alpha);
+          ov_dark_plate(p, r, most);
           float y = r.top + 4.0f;
           for (std::size_t i = first; i < c.lines.size(); ++i) {
             const FeedLine& l = c.lines[i];

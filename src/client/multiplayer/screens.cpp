@@ -537,7 +537,8 @@ std::string litres_text(double litres) {
 ResultsButtons results_buttons(const Multiplayer& mp) {
   ResultsButtons b;
   b.watch = mp.local_recording();
-  b.server_note = !b.watch && !mp.server;
+  // A match the server did not record is not said to be on the server.
+  b.server_note = !b.watch && !mp.server && !(mp.results && mp.results->not_recorded);
   if (mp.skirmish) {
     b.play_again = true;
     b.back_to_drive = true;
@@ -550,6 +551,15 @@ ResultsButtons results_buttons(const Multiplayer& mp) {
 std::string_view recording_note(const Multiplayer& mp) {
   const bool host = mp.client && mp.client->lobby.host && *mp.client->lobby.host == mp.client->you;
   return host ? server_recording_note_to_host : server_recording_note;
+}
+
+std::optional<std::string> not_recorded_line(const net::Results& results) {
+  if (!results.not_recorded) return std::nullopt;
+  return mp::sentence(*results.not_recorded);
+}
+
+std::string unrecorded_line(const Unrecorded& match) {
+  return fmt::format("{}, {}, {}: {}", match.map, mode_words(match.mode), duration_text(match.length_s), match.why);
 }
 
 void close_results(Multiplayer& mp, bool play_again) {

@@ -23,6 +23,7 @@ struct Blueprint;
 namespace client {
 
 class Multiplayer;
+struct Unrecorded;
 enum class Stopping : std::uint8_t;
 struct DesignPick;
 struct ServerVerdict;
@@ -225,6 +226,11 @@ std::size_t shared_place(const std::vector<Row>& rows, std::size_t i) {
   while (i > 0 && i < rows.size() && rows[i - 1].score == rows[i].score) --i;
   return i + 1;
 }
+// Whether the results' table gives each row a place: only in a
+// free-for-all, where the places are the outcome (the best score wins,
+// players level on it share the place); elsewhere a side wins, and a
+// "1st" under "You lost" would mislead.
+constexpr bool shows_places(net::Mode mode) { return mode == net::Mode::FreeForAll; }
 std::string_view mode_words(net::Mode mode);
 // "{} on {}: {} after {}."; a boss battle's "{} on {}: {}.", whose times
 // the fight line gives.
@@ -276,6 +282,12 @@ inline constexpr std::string_view server_recording_note_to_host =
     "open it in Replays.";
 // The note this player reads: the host's, or the others'.
 std::string_view recording_note(const Multiplayer& mp);
+// Why the match has no whole recording, as a sentence ("Not recorded: it
+// lasted under 3 s."); none when it was recorded whole.
+std::optional<std::string> not_recorded_line(const net::Results& results);
+// A match of this run without a recording, as the Replays list says it:
+// "Crossroads, attack and defence, 0:02: not recorded: it lasted under 3 s".
+std::string unrecorded_line(const Unrecorded& match);
 // After the window: "Back to the lobby" drops the results, "Play again"
 // drops them and asks the server for the next match.
 void close_results(Multiplayer& mp, bool play_again);

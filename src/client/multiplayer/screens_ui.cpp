@@ -866,17 +866,22 @@ void settings_editor(Multiplayer& mp, const std::filesystem::path& designs) {
 
 void results_table(const net::Results& results, std::uint32_t me, const char* salt, float room) {
   const std::vector<BoardRow> rows = mp::board_rows(results.scoreboard.rows, results.mode, me, std::nullopt);
-  constexpr std::size_t columns = 6;
-  constexpr std::array<const char*, columns> heads = {"", "Name", "Kills", "Deaths", "Team kills", "Score"};
+  // The place column only where the places are the outcome: a side wins
+  // the other modes, where "1st" under "You lost" misleads.
+  const bool places = screens::shows_places(results.mode);
+  const std::size_t first = places ? 0 : 1;
+  constexpr std::size_t all = 6;
+  const std::size_t columns = all - first;
+  constexpr std::array<const char*, all> heads = {"", "Name", "Kills", "Deaths", "Team kills", "Score"};
   // The smaller form's headings: the words on hover.
-  constexpr std::array<const char*, columns> short_heads = {"", "Name", "K", "D", "TK", "Score"};
-  std::vector<std::array<std::string, columns>> cells;
+  constexpr std::array<const char*, all> short_heads = {"", "Name", "K", "D", "TK", "Score"};
+  std::vector<std::array<std::string, all>> cells;
   cells.reserve(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const BoardRow& r = rows[i];
-    cells.push_back({screens::ordinal(screens::shared_place(rows, i)), r.bot ? fmt::format("{} (bot)", r.name) : r.name,
-                     fmt::format("{}", r.kills), fmt::format("{}", r.deaths), fmt::format("{}", r.team_kills),
-                     fmt::format("{}", r.score)});
+    cells.push_back({places ? screens::ordinal(screens::shared_place(rows, i)) : std::string(),
+                     r.bot ? fmt::format("{} (bot)", r.name) : r.name, fmt::format("{}", r.kills),
+                     fmt::format("{}", r.deaths), fmt::format("{}", r.team_kills), fmt::format("{}", r.score)});
   }
   const ImVec2 padding(7.0f, 2.0f);
   // The whole table, every column as wide as its widest cell (the strong
@@ -888,19 +893,19 @@ void results_table(const net::Results& results, std::uint32_t me, const char* sa
     return w + 2.0f * padding.x;
   };
   float whole = 0.0f;
-  for (std::size_t c = 0; c < columns; ++c) whole += column_width(c, heads[c]);
+  for (std::size_t c = first; c < all; ++c) whole += column_width(c, heads[c]);
   const bool narrow = whole > room;
   ImGui::PushID(salt);
   ImGui::PushTextWrapPos(-1.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, padding);
   const ImGuiTableFlags flags = ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_RowBg;
   if (ImGui::BeginTable(salt, static_cast<int>(columns), flags, ImVec2(narrow ? room : 0.0f, 0.0f))) {
-    for (std::size_t c = 0; c < columns; ++c) {
+    for (std::size_t c = first; c < all; ++c) {
       const bool name = c == 1;
       ImGui::TableSetupColumn(heads[c], narrow && name ? ImGuiTableColumnFlags_WidthStretch : ImGuiTableColumnFlags_None);
     }
     ImGui::TableNextRow();
-    for (std::size_t c = 0; c < columns; ++c) {
+    for (std::size_t c = first; c < all; ++c) {
       ImGui::TableNextColumn();
       ImGui::TextDisabled("%s", narrow ? short_heads[c] : heads[c]);
       if (narrow && std::string_view(short_heads[c]) != heads[c]) ui::widgets::tooltip(heads[c]);
@@ -908,8 +913,10 @@ void results_table(const net::Results& results, std::uint32_t me, const char* sa
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const BoardRow& r = rows[i];
       ImGui::TableNextRow();
-      ImGui::TableNextColumn();
-      su_text(cells[i][0]);
+      if (places) {
+        ImGui::TableNextColumn();
+        su_text(cells[i][0]);
+      }
       ImGui::TableNextColumn();
       const std::string& name = cells[i][1];
       const std::string shown = narrow ? ui::widgets::fitted_text(name, ImGui::GetContentRegionAvail().x) : name;
@@ -1015,6 +1022,7 @@ void results_window(Multiplayer& mp) {
       boss_results(results, me);
     }
     su_gap(6.0f);
+    if (const std::optional<std::string> line = screens::not_recorded_line(results)) su_coloured(screens::amber, *line);
     if (buttons.server_note) su_weak(screens::recording_note(mp));
     su_gap(4.0f);
     bool first = true;

@@ -168,9 +168,15 @@ void Multiplayer::on_event(const net::Event& event, std::uint32_t me) {
         },
         g->event.value);
   } else if (const auto* end = event.get<net::Event::MatchEnded>()) {
+    std::optional<Unrecorded> gone;
     if (server)
-      if (std::optional<std::filesystem::path> last = server->last_recording()) recording_ended(last);
+      if (std::optional<std::filesystem::path> last = server->last_recording()) gone = recording_ended(last);
     results = end->results;
+    // The server words its own refusals; a recording this computer deleted
+    // as too short is said here. Either way the Replays list says it too.
+    if (gone && !results->not_recorded) results->not_recorded = gone->why;
+    if (results->not_recorded)
+      note_unrecorded(Unrecorded{results->map, results->mode, results->duration_s, *results->not_recorded});
     redeploy.status.reset();  // of the match that ended
     view.reset();
     menu_open = false;

@@ -19,6 +19,7 @@
 #include "client/ui/widgets.hpp"
 #include "client/ui/requests.hpp"
 #include "client/multiplayer/multiplayer.hpp"
+#include "client/multiplayer/screens.hpp"
 #include "client/platform/fonts.hpp"
 #include "client/platform/open_folder.hpp"
 #include "client/platform/shell.hpp"
@@ -394,6 +395,16 @@ void list_screen(ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
   else ImGui::Dummy(ImVec2(0, ImGui::GetTextLineHeight()));
   ImGui::Dummy(ImVec2(0, 8));
   ImGui::Separator();
+  // The matches of this run that left no file say so where their rows
+  // would be, newest first.
+  if (!mp.unrecorded.empty()) {
+    ImGui::TextUnformatted("Not recorded");
+    ImGui::PushTextWrapPos(0.0f);
+    for (auto it = mp.unrecorded.rbegin(); it != mp.unrecorded.rend(); ++it)
+      coloured(colours::amber, screens::unrecorded_line(*it));
+    ImGui::PopTextWrapPos();
+    ImGui::Separator();
+  }
   if (entered || open_clicked) {
     const fs::path chosen = ui.resolve_open(ui.open_path);
     if (!chosen.empty()) ui.watch(chosen);

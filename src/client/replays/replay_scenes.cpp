@@ -149,6 +149,8 @@ void stage(std::uint8_t scene, replays::ReplaysUi& ui, Multiplayer& mp) {
       });
     (void)net::report::write_whole(dir / "half-downloaded.tvr", "not a recording");
   }
+  // A skirmish of this run left at once: the list says why it has no row.
+  if (scene == 0) mp.note_unrecorded(Unrecorded{"Crossroads", Mode::AttackDefence, 2.4, std::string(too_short_text)});
   ui.show_list(dir);
 
   if (scene == 6) {

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "sim/vehicle/running.hpp"
 #include "sim/armour/material.hpp"
 #include "sim/core/format.hpp"
 #include "sim/design/design.hpp"
@@ -72,7 +73,9 @@ double price_total(const sim::cost::PriceBreakdown& price) {
   return total;
 }
 
-sim::Result<AcceptedDesign> check_design(std::string_view text) {
+namespace {
+
+sim::Result<AcceptedDesign> check_admitting(std::string_view text, bool must_move) {
   if (auto size = sim::design_file::check_size(text); !size) return std::unexpected(size.error());
   auto read = sim::design_file::from_peer(text);
   if (!read) return std::unexpected("the design file could not be read: " + read.error());
@@ -149,6 +152,12 @@ sim::Result<AcceptedDesign> check_design(std::string_view text) {
   if (vehicle.engines.empty()) return std::unexpected("the design has no engine: it could neither move nor turn its guns");
   if (vehicle.tracks.empty() && vehicle.wheels.empty())
     return std::unexpected("the design has no tracks or wheels: it could not move");
+  // Engines and running gear that cannot roll it off from a standstill: it
+  // would stand where it spawned. The designer's own words, which the
+  // player has read there.
+  if (must_move)
+    if (const std::vector<std::string> stuck = sim::running::cannot_move(vehicle); !stuck.empty())
+      return std::unexpected(fmt::format("the design {}", stuck.front()));
   if (vehicle.guns.empty()) return std::unexpected("the design has no gun");
 
   const auto& o = vehicle.outline;
@@ -169,6 +178,12 @@ sim::Result<AcceptedDesign> check_design(std::string_view text) {
   out.vehicle = std::move(vehicle);
   return out;
 }
+
+}  // namespace
+
+sim::Result<AcceptedDesign> check_design(std::string_view text) { return check_admitting(text, true); }
+
+sim::Result<AcceptedDesign> check_recorded_design(std::string_view text) { return check_admitting(text, false); }
 
 std::optional<std::string> budget_refusal(const std::vector<sim::cost::PriceItem>& items,
                                           std::optional<std::uint32_t> budget) {

@@ -52,6 +52,10 @@ inline constexpr double max_extent = 20.0;  // m either way of the outline box
 // Pure: may run on any thread. Never fails on what it is handed: a failure
 // of the compiler is caught and refused with a sentence.
 sim::Result<AcceptedDesign> check_design(std::string_view text);
+// The same for a design read back from a recording, without the refusal
+// of a design that could not move off: a match recorded before that rule
+// still plays back with the vehicles it had.
+sim::Result<AcceptedDesign> check_recorded_design(std::string_view text);
 
 // The refusal of a design over the budget, or none when it fits.
 std::optional<std::string> budget_refusal(const std::vector<sim::cost::PriceItem>& items, std::optional<std::uint32_t> budget);

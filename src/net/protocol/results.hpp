@@ -97,6 +97,12 @@ struct Results {
   std::vector<std::uint32_t> winners;        // player ids; may be empty
   Scoreboard scoreboard;                     // when the results were made
   double duration_s = 0.0;                   // world time when the results were made
+  // Why the match left no whole recording, a phrase ("not recorded: the
+  // disk refused replays (Permission denied)"); none when it was recorded
+  // whole. The server words its own refusals; the host's game adds its
+  // own when it deletes a recording too short to keep. No key at all when
+  // none, so a recording's footer reads as before.
+  std::optional<std::string> not_recorded;
 
   static constexpr std::string_view type_name = "Results";
   template <class J = sim::json::Describe>
@@ -104,7 +110,8 @@ struct Results {
     return J::list(J::field("map", &Results::map), J::field("mode", &Results::mode),
                    J::field("reason", &Results::reason), J::field("summary", &Results::summary),
                    J::field("winning_team", &Results::winning_team), J::field("winners", &Results::winners).at_most(most_units),
-                   J::field("scoreboard", &Results::scoreboard), J::field("duration_s", &Results::duration_s));
+                   J::field("scoreboard", &Results::scoreboard), J::field("duration_s", &Results::duration_s),
+                   J::field("not_recorded", &Results::not_recorded).omit_none());
   }
   bool operator==(const Results&) const = default;
 };

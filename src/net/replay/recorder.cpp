@@ -126,6 +126,16 @@ void Recorder::write(const Record& record) {
   if (pending_.size() >= pending_bytes) (void)compress_pending();
 }
 
+std::string refused_text(const std::filesystem::path& dir, std::string_view message) {
+  return fmt::format("not recorded: the disk refused {} ({})", dir.string(), message);
+}
+
+std::string stopped_text(const std::filesystem::path& path, std::string_view error) {
+  constexpr std::string_view prefix = "recording stopped: ";
+  if (error.starts_with(prefix)) error.remove_prefix(prefix.size());
+  return fmt::format("recorded only in part: the disk refused {} ({})", path.string(), error);
+}
+
 void Recorder::fail(const IoError& error) {
   error_ = fmt::format("recording stopped: {}", error.message);
   pending_.clear();

@@ -35,6 +35,14 @@ namespace replay {
 // else a hyphen; hyphens at the ends removed; "match" when nothing is left.
 std::string clean_tag(std::string_view tag);
 
+// What a match's results say when it left no whole recording, each a
+// phrase the player reads as it stands: a server without a folder for
+// recordings; a folder or file the disk would not make; a recording that
+// stopped part way, `error` being the recorder's "recording stopped: {}".
+inline constexpr std::string_view not_kept_text = "not recorded: this server keeps no recordings";
+std::string refused_text(const std::filesystem::path& dir, std::string_view message);
+std::string stopped_text(const std::filesystem::path& path, std::string_view error);
+
 class Recorder {
  public:
   // A new file in `dir` (made with its parents) named from the UTC time and

@@ -294,7 +294,7 @@ std::optional<Divergence> Replayer::settle() {
           return Divergence{Divergence::Other{world.tick, fmt::format("design {} is not accepted by this build: {}", d->id, design.error())}};
         designs.push_back(std::move(*design));
       } else {
-        auto accepted = check_design(d->json);
+        auto accepted = check_recorded_design(d->json);
         if (!accepted)
           return Divergence{Divergence::Other{world.tick, fmt::format("design {} is not accepted by this build: {}", d->id, accepted.error())}};
         designs.push_back(Design{std::move(accepted->vehicle), std::move(accepted->name), std::move(accepted->json)});

@@ -113,7 +113,8 @@ void Server::step_match() {
 }
 
 void Server::end_match_if_over() {
-  const Results results = *game->closed;
+  Results results = *game->closed;
+  results.not_recorded = recording_problem();
   log.line(fmt::format("match over ({}): {}", server::log_text(results.reason), server::log_text(results.summary)));
   log_replay();
   game.reset();
@@ -203,6 +204,14 @@ void Server::log_replay() {
   const replay::Recorder& r = *game->recorder;
   if (r.error()) log.line(fmt::format("{}: {}", r.path().string(), *r.error()));
   else log.line(fmt::format("recorded to {}", r.path().string()));
+}
+
+std::optional<std::string> Server::recording_problem() const {
+  if (not_recorded) return not_recorded;
+  if (game && game->recorder)
+    if (const std::optional<std::string>& e = game->recorder->error())
+      return replay::stopped_text(game->recorder->path(), *e);
+  return std::nullopt;
 }
 
 void Server::stop() {

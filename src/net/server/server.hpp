@@ -164,6 +164,9 @@ class Server {
   std::vector<Conn> conns;  // in admission order
   Clock::time_point started;
   std::shared_ptr<Guarded<std::optional<std::filesystem::path>>> last_recording;
+  // Why the running match is not being recorded (no folder for recordings,
+  // or the disk refused the file); none while it is.
+  std::optional<std::string> not_recorded;
   std::shared_ptr<std::atomic<bool>> paused;
   std::uint64_t next_seed = 1;
   bool host_away_shown = false;
@@ -205,6 +208,10 @@ class Server {
   void send_frame(std::size_t pos, const Frame& frame);
   void notice(std::string text);
   void log_replay();
+  // What the results of the match now ending say of its recording: the
+  // refusal at its start, or where the writing stopped; none when the
+  // recording is whole.
+  std::optional<std::string> recording_problem() const;
   void remove(std::size_t pos, std::string_view reason);
   void check_host_away();
   // Starts the match after `check_start` allowed it; the refusal of

@@ -115,10 +115,17 @@ sim::Result<void> Server::start_match() {
   }
 
   std::optional<replay::Recorder> recorder;
+  std::optional<std::string> refused;
   if (config.record_dir) {
     auto r = replay::Recorder::create(*config.record_dir, settings.map, config.name);
-    if (r) recorder = std::move(*r);
-    else log.line(fmt::format("cannot record the match in {}: {}", config.record_dir->string(), r.error().message));
+    if (r) {
+      recorder = std::move(*r);
+    } else {
+      log.line(fmt::format("cannot record the match in {}: {}", config.record_dir->string(), r.error().message));
+      refused = replay::refused_text(*config.record_dir, r.error().message);
+    }
+  } else {
+    refused = std::string(replay::not_kept_text);
   }
   const std::filesystem::path path = recorder ? recorder->path() : std::filesystem::path();
   // Nothing was played: no recording of it is left behind.
@@ -157,7 +164,12 @@ sim::Result<void> Server::start_match() {
   if (started_game->recorder && !path.empty()) {
     log.line(fmt::format("recording to {}", path.string()));
     if (auto slot = last_recording->lock()) **slot = path;
+  } else if (auto slot = last_recording->lock()) {
+    // The last match's file is not this match's recording: "Watch the
+    // replay" must not open it for this one.
+    **slot = std::nullopt;
   }
+  not_recorded = std::move(refused);
   encoder.clear();
   (void)encoder.delta(*started_game->world);
   started_game->outputs = Outputs{};

@@ -249,6 +249,25 @@ StandingStart standing_start(const Vehicle& vehicle) {
   return standing_start(vehicle, vehicle.full_mass, fresh, power);
 }
 
+std::vector<std::string> cannot_move(const Vehicle& vehicle) {
+  // Kilowatts that do roll it off: the resistance rounded up, never a
+  // figure that reads as the power it has.
+  const auto kw = [](double watts) { return fmt::format("{} kW", fixed(watts / 1000.0, 0)); };
+  const auto kw_needed = [](double watts) { return fmt::format("{} kW", fixed(std::ceil(watts / 1000.0), 0)); };
+  std::vector<std::string> out;
+  if (vehicle.engines.empty()) out.emplace_back("cannot move: no engine");
+  if (vehicle.tracks.empty() && vehicle.wheels.empty()) out.emplace_back("cannot move: no tracks");
+  if (!out.empty() || !(vehicle.full_mass.mass > 0.0)) return out;
+  const StandingStart start = standing_start(vehicle);
+  if (!start.stalls()) return out;
+  if (const std::optional<double> needed = start.power_needed())
+    out.push_back(fmt::format("cannot move: too heavy for its {} (needs {} to move off)", kw(start.power),
+                              kw_needed(*needed)));
+  else
+    out.emplace_back("cannot move: its tracks and driven wheels cannot grip enough to move it off");
+  return out;
+}
+
 double top_speed_with(const Vehicle& vehicle, const MassRecord& mass, std::span<const WheelState> wheels,
                       double power) {
   const std::vector<GearTerm> terms = gear_terms(vehicle, mass, wheels);

@@ -143,6 +143,12 @@ StandingStart standing_start(const Vehicle& vehicle, const MassRecord& mass, std
                              double power);
 // A new vehicle's: its full mass on fresh wheels with all its engines' power.
 StandingStart standing_start(const Vehicle& vehicle);
+// Why a new vehicle cannot move, each line "cannot move: ...", in the
+// words the designer's summary, the drive's warnings and a server's
+// refusal share: no engine, nothing to roll on, too heavy for its engines
+// to roll off from a standstill (with the power that would), or too little
+// grip whatever the power. Empty when it can move.
+std::vector<std::string> cannot_move(const Vehicle& vehicle);
 // The speed (m/s, at most 200) at which the power (W) is spent on rolling resistance.
 double top_speed_with(const Vehicle& vehicle, const MassRecord& mass, std::span<const WheelState> wheels, double power);
 // Each wheel's load in kilograms for this mass and these wheel states.

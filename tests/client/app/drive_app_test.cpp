@@ -16,6 +16,7 @@
 #include <imgui_internal.h>
 
 #include "client/app/app.hpp"
+#include "net/admission/admission.hpp"
 #include "client/app/summaries.hpp"
 #include "client/app/canvas.hpp"
 #include "client/drawings/crew_priorities_ui.hpp"
@@ -407,7 +408,10 @@ TEST(DriveApp, ATankTooHeavyForItsEngineIsToldSoInTheDesignerAndTheDrive) {
   EXPECT_EQ(view.cannot_move, std::vector<std::string>{reason});
   const auto note = std::ranges::find_if(v.warnings, [](const sim::Issue& i) { return i.kind == 44; });
   ASSERT_NE(note, v.warnings.end());
-  EXPECT_EQ(a.problems_summary().text.rfind("No problems, ", 0), 0u) << a.problems_summary().text;
+  // A server refuses a tank that could not move off, in the same words:
+  // the designer counts that refusal among its problems.
+  EXPECT_EQ(net::check_design(a.editor.design.to_json()).error(), "the design " + reason);
+  EXPECT_EQ(a.problems_summary().text, "1 problem, 1 note");
 
   steps::click_top_bar(f, "Drive");
   ASSERT_EQ(a.mode, Mode::Drive);

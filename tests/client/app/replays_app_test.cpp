@@ -596,6 +596,42 @@ TEST(ReplaysApp, TheScoresTableIsColouredAsTheMap) {
 // At 1024 x 640 the recordings grid's columns fit their texts: "this
 // version" reads whole (wrapped if it must), and the result, given way with
 // the others rather than before them, keeps more than one word on a line.
+// The matches of this run that left no recording say so in the list,
+// newest first, whole at both sizes: with no recording in the folder, and
+// above the grid of those there are.
+TEST(ReplaysApp, TheListSaysWhichMatchesWereNotRecorded) {
+  ReplayFrames f;
+  TavroselApp& app = *f.app;
+  app.mp.note_unrecorded(Unrecorded{"Crossroads", net::Mode::AttackDefence, 2.4, std::string(too_short_text)});
+  app.mp.note_unrecorded(Unrecorded{"Steppe", net::Mode::Teams, 95.0, "not recorded: this server keeps no recordings"});
+  const std::string older = "Crossroads, attack and defence, 0:02: not recorded: it lasted under 3 s";
+  const std::string newer = "Steppe, two teams, 1:35: not recorded: this server keeps no recordings";
+  for (const ImVec2 size : {ImVec2(1360, 820), ImVec2(1024, 640)}) {
+    SCOPED_TRACE(size.x);
+    ImGui::GetIO().DisplaySize = size;
+    if (!app.replays_ui->open) f.click("Replays");
+    f.frame();
+    ASSERT_TRUE(app.replays_ui->open);
+    const auto heading = drawn_text::find("Not recorded");
+    const auto first = drawn_text::find(newer);
+    const auto second = drawn_text::find(older);
+    ASSERT_TRUE(heading && first && second);
+    EXPECT_LT(heading->y0, first->y0);
+    EXPECT_LT(first->y0, second->y0);
+    EXPECT_LE(first->x1, size.x);
+    EXPECT_EQ(second->colour, IM_COL32(255, 200, 80, 255));
+  }
+  // With a recording in the folder the lines stand above its grid.
+  const auto r = record_until(app, 1, 1u << 30);
+  ASSERT_TRUE(r.has_value());
+  app.replays_ui->library.refresh();
+  f.frame();
+  const auto line = drawn_text::find(older);
+  const auto head = drawn_text::find("Started");
+  ASSERT_TRUE(line && head);
+  EXPECT_LT(line->y0, head->y0);
+}
+
 TEST(ReplaysApp, TheGridsColumnsFitTheirTextsAtTheSmallSize) {
   ReplayFrames f;
   TavroselApp& app = *f.app;

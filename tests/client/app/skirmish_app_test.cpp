@@ -167,6 +167,52 @@ TEST(SkirmishApp, TheResultsCloseByTheirBoxOverTheLobby) {
   a.mp.leave();
 }
 
+// The results are modal over the lobby: the pointer over the lobby's
+// "Start the match" lights nothing there and its click starts nothing;
+// once the results are put away the same spot is the lobby's again.
+TEST(SkirmishApp, TheLobbyTakesNoHoverOrClickBehindTheResults) {
+  app_test::AppFrames f;
+  app::TavroselApp& a = *f.app;
+  spots::record(true);
+  struct Off {
+    ~Off() { spots::record(false); }
+  } off;
+  ASSERT_TRUE(skirmish_ended_from_the_menu(f));
+  f.frame();
+  const auto start = spots::find("Start the match");
+  ASSERT_TRUE(start);
+  const ImVec2 p = start->centre();
+  // The results window stands clear of the button, so that the pointer
+  // there is over the lobby rather than the window itself.
+  ImGuiWindow* results = ImGui::FindWindowByName("Match over");
+  ASSERT_NE(results, nullptr);
+  if (results->Rect().Contains(p)) {
+    const float x = p.x > ImGui::GetIO().DisplaySize.x * 0.5f ? 0.0f : ImGui::GetIO().DisplaySize.x - results->Size.x;
+    ImGui::SetWindowPos(results, ImVec2(x, results->Pos.y));
+    f.frame();
+  }
+  ASSERT_FALSE(results->Rect().Contains(p));
+  const auto hovered_at = [&] {
+    f.frame({PointerMove{p.x, p.y}});
+    f.frame();
+    const ImGuiWindow* w = ImGui::GetCurrentContext()->HoveredWindow;
+    return std::string(w ? w->Name : "");
+  };
+  EXPECT_EQ(hovered_at(), "##behind_the_results");
+  f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", p.x, p.y));
+  for (int i = 0; i < 30; ++i) f.frame();
+  EXPECT_TRUE(a.mp.results);
+  ASSERT_TRUE(a.mp.client);
+  EXPECT_EQ(a.mp.client->lobby.phase, net::Phase::Lobby);
+  EXPECT_FALSE(a.mp.view);
+  EXPECT_EQ(results, ImGui::FindWindowByName("Match over"));
+  EXPECT_TRUE(results->Active);
+
+  a.mp.results.reset();
+  EXPECT_EQ(hovered_at(), "##lobby_centre");
+  a.mp.leave();
+}
+
 // The results window says where the player stands: the skirmish ended
 // from the menu is a draw, which says neither; the same results as the
 // server words a win of the other team read "You lost" in red under the

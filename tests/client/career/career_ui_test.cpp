@@ -62,6 +62,9 @@ TEST(CareerTexts, MissionsStandingsEnemyAndReward) {
   EXPECT_TRUE(ui::enemy_text(m01).starts_with("11,000 cr of vehicles, at most 1 (for example: ")) << ui::enemy_text(m01);
   // The square's defenders come back after each knock-out: one at a time.
   EXPECT_TRUE(ui::enemy_text(m02).starts_with("18,000 cr of vehicles, at most 1 at once (for example: ")) << ui::enemy_text(m02);
+  // The boss mission meets the Behemoth and its escorts, not a force drawn from its money.
+  EXPECT_EQ(ui::enemy_text(*sim::career::missions::mission("m13")),
+            "the Behemoth land battleship and its escorts; normal drivers");
   EXPECT_EQ(ui::shown_cap(0), 1u);
   EXPECT_EQ(ui::shown_cap(20), 12u);
 

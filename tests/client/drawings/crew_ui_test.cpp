@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "client/platform/recording_painter.hpp"
+#include "net/ops/ops.hpp"
+#include "sim/world/world.hpp"
+#include <fmt/format.h>
 #include "sim/ballistics/shot.hpp"
 #include "sim/fittings/drivetrain.hpp"
 #include "sim/fittings/rack.hpp"
@@ -366,3 +369,40 @@ TEST(RosterPanel, LongTextsWrapAndMembersBeyondTheBottomAreLeftOut) {
 
 }  // namespace
 }  // namespace client::crew_ui_test
+
+namespace client::crew_ui {
+namespace {
+
+using drawings_test::casemate;
+
+// The read-out's whole is the vehicle's crew: a member leaves the roster
+// only by dying, save that a knocked-out vehicle's wreck sends its able
+// crew off. With one of the casemate's crew dead and the rest gone with
+// the wreck, it reads "0 of" the whole crew, never "0 of" the dead alone.
+TEST(CrewCount, TheWholeIsTheVehiclesCrewThroughAWreck) {
+  sim::World world = sim::World::proving_ground(casemate(), 7);
+  sim::Unit& u = world.units[0];
+  const std::size_t whole = casemate().crew;
+  ASSERT_GE(whole, 2u);
+  ASSERT_EQ(u.crew_members.size(), whole);
+  EXPECT_EQ(crew_count(u), (CrewCount{whole, 0, whole}));
+  u.crew_members[0].health = 0.0;
+  u.crew_members[0].state = sim::MemberState::dead;
+  u.crew -= 1;
+  u.crew_members[1].health = 0.5;
+  for (int i = 0; i < 10; ++i) world.step();
+  EXPECT_EQ(crew_count(u), (CrewCount{whole - 1, 1, whole}));
+
+  ASSERT_TRUE(net::ops::apply(world, {}, net::Op{net::Op::Wreck{0}}));
+  for (int i = 0; i < 10; ++i) world.step();
+  const sim::Unit& wreck = world.units[0];
+  ASSERT_LT(wreck.crew_members.size(), whole);  // the able left the list with the wreck
+  EXPECT_EQ(crew_count(wreck), (CrewCount{0, 0, whole}));
+  painter::RecordingPainter p;
+  draw_roster(p, hud_layout::Rect{0, 0, 400, 300}, wreck);
+  ASSERT_FALSE(p.texts().empty());
+  EXPECT_EQ(p.texts()[0], fmt::format("Crew   0 of {} alive", whole));
+}
+
+}  // namespace
+}  // namespace client::crew_ui

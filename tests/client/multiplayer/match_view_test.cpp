@@ -18,6 +18,7 @@
 #include "client/platform/keys.hpp"
 #include "client/platform/recording_painter.hpp"
 #include "client/platform/shell.hpp"
+#include "client/ui/hud_plate.hpp"
 #include "net/client/session.hpp"
 #include "net/platform/io.hpp"
 #include "net/protocol/client_msg.hpp"
@@ -318,6 +319,31 @@ TEST(MatchOverlays, TextsAndPieces) {
   EXPECT_FALSE(find("give-up"));
   EXPECT_FALSE(find("outcome"));
   EXPECT_FALSE(find("credit"));  // the match's map carries no credit line
+}
+
+// The feed's plate fades with its lines: as dark as its most opaque line,
+// so no black plate stands on after the text has faded.
+TEST(MatchOverlays, TheFeedsPlateFadesWithItsLines) {
+  painter::RecordingPainter p;
+  Match m;
+  m.mp.feed.push("old news", 0.0, false);
+  for (const double clock : {1.0, 7.0, 7.9}) {
+    SCOPED_TRACE(clock);
+    const std::vector<overlays::MatchPiece> pieces = overlays::build(p, m.mp, 1000.0f, clock);
+    const auto feed = std::ranges::find_if(pieces, [](const overlays::MatchPiece& x) { return x.name == "feed"; });
+    ASSERT_NE(feed, pieces.end());
+    const auto& lines = std::get<overlays::MatchPiece::Lines>(feed->content);
+    ASSERT_EQ(lines.lines.size(), 1u);
+    const double alpha = lines.lines[0].alpha;
+    p.clear();
+    overlays::paint(p, *feed, hud_layout::Rect{10, 10, 310, 40}, 3);
+    const std::vector<const painter::Primitive*> plates = p.of(painter::Shape::FillRect);
+    ASSERT_EQ(plates.size(), 1u);
+    EXPECT_NEAR(plates[0]->colour.a, hud_plate::plate_fill.a * alpha, 1.0);
+    const std::vector<const painter::Primitive*> texts = p.of(painter::Shape::Text);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NEAR(texts[0]->colour.a, 255.0 * alpha, 1.0);
+  }
 }
 
 // The outcome banner is the joined match's own, once that match is decided:

@@ -11,7 +11,9 @@
 
 #include <fmt/format.h>
 
+#include "client/multiplayer/menu.hpp"
 #include "client/multiplayer/multiplayer.hpp"
+#include "client/multiplayer/screens.hpp"
 #include "client/recordings/auto_replay.hpp"
 #include "net/client/session.hpp"
 #include "net/ops/ops.hpp"
@@ -226,6 +228,104 @@ TEST(Skirmish, StartsPlaysAndLeaves) {
   ASSERT_TRUE(recording);
   EXPECT_EQ(recording->parent_path(), s.dir / "replays");
   EXPECT_FALSE(fs::exists(*recording));
+  // The Replays list is told why that match has no row.
+  ASSERT_EQ(mp.unrecorded.size(), 1u);
+  EXPECT_EQ(mp.unrecorded[0].map, "Crossroads");
+  EXPECT_EQ(mp.unrecorded[0].mode, net::Mode::Teams);
+  EXPECT_EQ(mp.unrecorded[0].why, too_short_text);
+}
+
+// Attack and defence on Crossroads with the player idle from the start
+// (bots steer inside the step, so the recording holds no order of his):
+// ended at once, the results say it was too short to keep; played again
+// for 40 s of match time, the recording is kept and the results say
+// nothing of it.
+TEST(Skirmish, AnIdlePlayersLongMatchIsRecorded) {
+  Scratch s("idle");
+  Multiplayer mp(remembered::Remembered{}, s.dir / "tavrosel-settings.json", true);
+  mp.skirmish_speed = 20.0;
+  remembered::SkirmishSetup chosen = setup(net::Mode::AttackDefence, 1, 0);
+  chosen.map = "Crossroads";
+  ASSERT_TRUE(mp.start_skirmish(chosen, design()));
+  const auto play_until = [&](auto done) {
+    return waiting::wait_until([&] {
+      (void)mp.update(0.002);
+      return done();
+    }, std::chrono::seconds(60));
+  };
+  const auto in_match = [&] { return mp.client && mp.client->session && mp.client->my_unit() && !mp.results; };
+
+  ASSERT_TRUE(play_until(in_match)) << mp.error.value_or("");
+  menu::end_match(mp);
+  ASSERT_TRUE(play_until([&] { return mp.results.has_value(); }));
+  ASSERT_LT(mp.results->duration_s, 3.0);
+  EXPECT_EQ(screens::not_recorded_line(*mp.results), "Not recorded: it lasted under 3 s.");
+  ASSERT_EQ(mp.unrecorded.size(), 1u);
+  EXPECT_EQ(mp.unrecorded[0].why, too_short_text);
+  EXPECT_FALSE(mp.local_recording());
+
+  screens::close_results(mp, true);  // "Play again"
+  ASSERT_TRUE(play_until(in_match)) << mp.error.value_or("");
+  const std::optional<fs::path> recording = mp.local_recording();
+  ASSERT_TRUE(recording);
+  const std::uint64_t mine = *mp.client->my_unit();
+  ASSERT_TRUE(play_until([&] { return mp.results || mp.client->last_tick >= 40 * 60; }));
+  if (!mp.results) {
+    menu::end_match(mp);
+    ASSERT_TRUE(play_until([&] { return mp.results.has_value(); }));
+  }
+  EXPECT_GE(mp.results->duration_s, 3.0);
+  EXPECT_EQ(mp.results->not_recorded, std::nullopt);
+  EXPECT_EQ(screens::not_recorded_line(*mp.results), std::nullopt);
+  EXPECT_TRUE(fs::is_regular_file(*recording));
+  EXPECT_EQ(mp.local_recording(), recording);
+  EXPECT_EQ(mp.unrecorded.size(), 1u);
+  // No order of the player's in it: the match's own length kept it.
+  auto replay = net::replay::Replay::open(*recording);
+  ASSERT_TRUE(replay) << replay.error();
+  for (const net::replay::Record& r : replay->records)
+    if (const auto* op = r.get<net::replay::Record::Op>())
+      if (const auto* c = std::get_if<net::Op::Controls>(&op->op.value)) EXPECT_NE(c->unit, mine) << op->t;
+  mp.leave();
+  EXPECT_TRUE(fs::is_regular_file(*recording));
+  EXPECT_EQ(mp.unrecorded.size(), 1u);
+}
+
+// A replays folder the disk will not make (a file stands in its place):
+// the skirmish is played unrecorded, and its server's words come over the
+// loopback connection with the results, which say why; the Replays list
+// is told too.
+TEST(Skirmish, ADiskThatRefusesTheRecordingIsSaidSo) {
+  Scratch s("refused");
+  Multiplayer mp(remembered::Remembered{}, s.dir / "tavrosel-settings.json", true);
+  {
+    std::ofstream blocker(mp.replays_dir());
+  }
+  mp.skirmish_speed = 20.0;
+  ASSERT_TRUE(mp.start_skirmish(setup(net::Mode::Teams, 1, 0), design()));
+  const auto play_until = [&](auto done) {
+    return waiting::wait_until([&] {
+      (void)mp.update(0.002);
+      return done();
+    }, std::chrono::seconds(30));
+  };
+  ASSERT_TRUE(play_until([&] { return mp.client && mp.client->session && mp.client->my_unit() && !mp.results; }))
+      << mp.error.value_or("");
+  EXPECT_FALSE(mp.local_recording());
+  ASSERT_TRUE(play_until([&] { return mp.client->last_tick >= 300; }));
+  menu::end_match(mp);
+  ASSERT_TRUE(play_until([&] { return mp.results.has_value(); }));
+  const std::string said = "not recorded: the disk refused " + mp.replays_dir().string() + " (";
+  ASSERT_TRUE(mp.results->not_recorded);
+  EXPECT_TRUE(mp.results->not_recorded->starts_with(said)) << *mp.results->not_recorded;
+  const std::optional<std::string> line = screens::not_recorded_line(*mp.results);
+  ASSERT_TRUE(line);
+  EXPECT_TRUE(line->starts_with("Not recorded: the disk refused ")) << *line;
+  EXPECT_FALSE(screens::results_buttons(mp).watch);
+  ASSERT_EQ(mp.unrecorded.size(), 1u);
+  EXPECT_EQ(mp.unrecorded[0].why, *mp.results->not_recorded);
+  mp.leave();
+  EXPECT_EQ(mp.unrecorded.size(), 1u);
 }
 
 TEST(Options, SavedOnlyWhenChanged) {
@@ -265,7 +365,31 @@ TEST(RecordingEnded, DeletesOnlyShortAutomaticRecordings) {
   const fs::path renamed = record("my match.tvr", 120);
   mp.remembered.replays.keep = 0;
   mp.remembered.replays.retention.reset();
-  for (const fs::path& p : {brief, longer, renamed}) mp.recording_ended(p);
+  // A match of 40 s whose orders all came in its first 2 s, as a player
+  // who sat still gives them: its checks run to its end.
+  const fs::path idle = [&] {
+    net::replay::Replay r;
+    net::replay::Record op;
+    op.value = net::replay::Record::Op{114, net::Op{net::Op::Log{"line"}}};
+    r.records.push_back(op);
+    for (std::uint64_t t = 60; t <= 2400; t += 60) {
+      net::replay::Record check;
+      check.value = net::replay::Record::Check{t, {}, {}, {}};
+      r.records.push_back(check);
+    }
+    const fs::path path = replays / "2024-05-01T12-00-20Z-crossroads.tvr";
+    auto out = net::FileOutput::create_new(path);
+    EXPECT_TRUE(out);
+    EXPECT_TRUE(r.write(*out));
+    return path;
+  }();
+  EXPECT_EQ(mp.recording_ended(idle), std::nullopt);
+  EXPECT_TRUE(fs::exists(idle));
+  const std::optional<Unrecorded> gone = mp.recording_ended(brief);
+  ASSERT_TRUE(gone);
+  EXPECT_EQ(gone->why, too_short_text);
+  EXPECT_NEAR(gone->length_s, 91.0 / 60.0, 1e-9);  // its last line's tick
+  for (const fs::path& p : {brief, longer, renamed}) EXPECT_EQ(mp.recording_ended(p), std::nullopt);
   EXPECT_FALSE(fs::exists(brief));
   EXPECT_TRUE(fs::exists(longer));
   EXPECT_TRUE(fs::exists(renamed));

@@ -13,6 +13,8 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
+#include "client/drawings/moving_off.hpp"
+#include "sim/fittings/drivetrain.hpp"
 #include "client/multiplayer/chat_ui.hpp"
 #include "client/multiplayer/match_ui.hpp"
 #include "client/multiplayer/multiplayer.hpp"
@@ -474,6 +476,24 @@ TEST(SettingsEditor, TheRowsFitANarrowMatchPanel) {
   expect_whole("each side sees only", 304);
   expect_whole("vehicles see", 304);
   expect_whole("stock", 304);
+}
+
+// A tank its engine cannot roll off is not told it can fight: the lobby
+// refuses it as the server would, in the words the designer's summary uses.
+TEST(DesignPicker, ATankTooHeavyForItsEngineCannotFight) {
+  Lobby l;
+  sim::Blueprint weak = sim::samples::casemate_tank();
+  weak.name = "tank a";
+  weak.engines[0].power = 9000.0;
+  screens::choose_pick(l.mp, DesignPick::make(std::nullopt, weak.to_json()));
+  ASSERT_FALSE(l.mp.pick->is_accepted());
+  const std::vector<std::string> designer = moving_off::reasons(weak.compile_vehicle());
+  ASSERT_EQ(designer.size(), 1u);
+  const auto lines = screens::verdict_lines(l.mp);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().text, "Cannot fight here: the design " + designer[0]);
+  for (const screens::Line& line : lines) EXPECT_EQ(line.text.find("can fight:"), std::string::npos) << line.text;
+  EXPECT_FALSE(screens::can_use_pick(l.mp));
 }
 
 TEST(DesignPicker, VerdictsHintsAndSending) {
@@ -978,6 +998,74 @@ TEST(ResultsWindow, PlacesOutcomeAndBossTable) {
   EXPECT_TRUE(screens::boss_rows(r).empty());
   EXPECT_EQ(screens::litres_text(820.5), "820");
   EXPECT_EQ(screens::litres_text(821.5), "822");
+}
+
+// The place column only in a free-for-all, where the best score wins and
+// players level on it share the place; where a side wins, four players of
+// the losing side read no "1st" under "You lost".
+TEST(ResultsWindow, ThePlaceColumnOnlyInAFreeForAll) {
+  HeadlessShell shell(1280, 900);
+  net::Results r;
+  const auto row = [](std::uint32_t id, std::uint8_t team, std::int32_t score) {
+    net::ScoreRow s;
+    s.player = id;
+    s.name = fmt::format("Player {}", id);
+    s.team = team;
+    s.score = score;
+    s.kills = static_cast<std::uint32_t>(score);
+    s.connected = true;
+    return s;
+  };
+  r.scoreboard.rows = {row(1, 0, 2), row(2, 1, 1), row(3, 0, 0), row(4, 1, 0)};
+  struct Case {
+    net::Mode mode;
+    bool places;
+  };
+  const Case cases[] = {{net::Mode::FreeForAll, true},   {net::Mode::Teams, false},      {net::Mode::AttackDefence, false},
+                        {net::Mode::WaveDefence, false}, {net::Mode::BossBattle, false}, {net::Mode::Sandbox, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(screens::mode_words(c.mode)));
+    r.mode = c.mode;
+    EXPECT_EQ(screens::shows_places(c.mode), c.places);
+    in_panel(shell, 600, [&] { mp_ui::results_table(r, 3, "results_window_table", FLT_MAX); });
+    std::vector<std::string> places;
+    // A row's cells may read as one run ("1st Player 1 2 ..."): its first word.
+    for (const drawn_text::Run& run : drawn_text::runs()) {
+      const std::string word = run.text.substr(0, run.text.find(' '));
+      if (word == "1st" || word == "2nd" || word == "3rd" || word == "4th") places.push_back(word);
+    }
+    const std::vector<std::string> expected =
+        c.places ? std::vector<std::string>{"1st", "2nd", "3rd", "3rd"} : std::vector<std::string>{};
+    EXPECT_EQ(places, expected);
+    EXPECT_TRUE(drawn_text::find("Player 4"));
+    EXPECT_TRUE(drawn_text::find("Team kills"));
+  }
+}
+
+// A match without a recording says why on the results, and is not said to
+// be on the server that did not record it.
+TEST(ResultsWindow, SaysWhyThereIsNoRecording) {
+  HeadlessShell shell(1280, 900);
+  Lobby l;
+  net::Results r;
+  r.map = "Crossroads";
+  r.mode = net::Mode::AttackDefence;
+  r.summary = "The attackers took the zone";
+  r.reason = "the zone fell";
+  l.mp.results = r;
+  const auto draw = [&] {
+    for (int i = 0; i < 3; ++i) shell.pass(1.0f / 60.0f, [&](Shell&) { mp_ui::results_window(l.mp); });
+  };
+  draw();
+  EXPECT_TRUE(drawn_text::find("This match was recorded by its server"));
+  EXPECT_TRUE(screens::results_buttons(l.mp).server_note);
+  l.mp.results->not_recorded = "not recorded: this server keeps no recordings";
+  draw();
+  const auto said = drawn_text::find("Not recorded: this server keeps no recordings.");
+  ASSERT_TRUE(said);
+  EXPECT_EQ(said->colour, screens::amber.to_imgui());
+  EXPECT_FALSE(drawn_text::find("This match was recorded by its server"));
+  EXPECT_FALSE(screens::results_buttons(l.mp).server_note);
 }
 
 // Who reads "You won!" and who "You lost": a team's win is its players',

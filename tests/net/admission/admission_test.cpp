@@ -6,6 +6,7 @@
 #include "sim/design/design.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/fittings/drivetrain.hpp"
+#include "sim/vehicle/running.hpp"
 
 namespace net {
 namespace {
@@ -76,6 +77,25 @@ TEST(CheckDesign, ABlankNameAndTheVehicleItNeeds) {
   EXPECT_TRUE(r == "the design has no engine: it could neither move nor turn its guns" || r.starts_with("the design has "))
       << r;
   EXPECT_EQ(refusal(sim::Blueprint("empty").to_json()).rfind("the design has ", 0), 0u);
+}
+
+// A design that could not roll off from a standstill is refused in the
+// designer's own words: too heavy for its engine, with the power it needs.
+TEST(CheckDesign, ADesignThatCannotMoveOffIsRefused) {
+  sim::Blueprint weak = sim::samples::casemate_tank();
+  ASSERT_FALSE(weak.engines.empty());
+  weak.engines[0].power = 9000.0;
+  const std::string r = refusal(weak.to_json());
+  const std::vector<std::string> designer = sim::running::cannot_move(weak.compile_vehicle());
+  ASSERT_EQ(designer.size(), 1u);
+  EXPECT_EQ(r, "the design " + designer[0]);
+  EXPECT_TRUE(r.starts_with("the design cannot move: too heavy for its 9 kW (needs ")) << r;
+  EXPECT_TRUE(r.ends_with(" kW to move off)")) << r;
+  // A recording that holds such a design, made before the rule, still
+  // plays back with it.
+  EXPECT_TRUE(check_recorded_design(weak.to_json()).has_value());
+  // With its own engine it moves off and is admitted.
+  EXPECT_TRUE(check_design(casemate()).has_value());
 }
 
 sim::cost::PriceItem item(std::string name, double price) {

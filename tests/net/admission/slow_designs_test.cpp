@@ -36,15 +36,18 @@ struct Pin {
 // now has no sign, and no other figure moved. The designs of thousands of
 // tonnes and more (all but the two pedestal designs) have one warning more,
 // and nothing else: their tracks cannot grip hard enough to roll them from
-// a standstill.
+// a standstill. Since a design that could not move is refused, the three
+// sweep designs of that weight that were accepted are refused for it: a
+// refusal's outcome holds no price or notes, so two of them, which differ
+// only there, share one.
 constexpr Pin pins[] = {
     {"barrels_crowded.json", "the design has 43 problems: at its rest angle the mount overlaps hull ", 0xf5d5c75513489eeeULL},
     {"pedestal_creep.json", "the design has 8 problems: rack 'r0' belongs to turret 'm0' but is not", 0x7d4dd9e88d6001e9ULL},
     {"pedestal_crowd.json", "the design has 10 problems: rack 'r0' belongs to turret 'm0' but is no", 0x4201a025e8381ab6ULL},
     {"sweep_slow_1.json", "the design has 1 problem: there is no shell called '75 mm ARHE' (neith", 0x92f2e9875717fdd8ULL},
-    {"sweep_slow_2.json", "accepted", 0xb4c08b9d14ab173cULL},
-    {"sweep_slow_3.json", "accepted", 0x3bba0da5d7f2f41dULL},
-    {"sweep_slow_4.json", "accepted", 0xf90610ab48a06239ULL},
+    {"sweep_slow_2.json", "the design cannot move: its tracks and driven wheels cannot grip enough", 0xcc536cd8a2477adfULL},
+    {"sweep_slow_3.json", "the design cannot move: its tracks and driven wheels cannot grip enough", 0xe9cb8bed85ca2bdbULL},
+    {"sweep_slow_4.json", "the design cannot move: its tracks and driven wheels cannot grip enough", 0xe9cb8bed85ca2bdbULL},
     {"sweep_slow_5.json", "the design has 1 problem: there is no shell called '75 ml AP' (neither", 0x97bf8d9a7dc331e4ULL},
 };
 

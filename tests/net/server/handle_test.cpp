@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 #include <thread>
 
 #include "net/game/stock.hpp"
+#include "net/replay/recorder.hpp"
 #include "tests/net/server/server_fixtures.hpp"
 
 namespace net {
@@ -416,6 +418,77 @@ TEST(Match, AStartWhoseThreadCannotStartIsRefused) {
   EXPECT_TRUE(s.lobby.in_match);
   EXPECT_EQ(started(), 1);
   std::filesystem::remove_all(dir);
+}
+
+// Fails every write: a disk that filled up during the match.
+class FullDisk final : public Output {
+ public:
+  IoResult<void> write_all(std::span<const std::uint8_t>) override {
+    return std::unexpected(IoError{IoKind::Other, "No space left on device"});
+  }
+};
+
+// The results every player gets say why a match has no whole recording:
+// a server that keeps none, a folder the disk would not make, a file whose
+// writing stopped part way; a match recorded whole says nothing. A start
+// the disk refused leaves no earlier match's file to be offered as this
+// one's.
+TEST(Match, TheResultsSayWhyAMatchWasNotRecorded) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("tavrosel-unrecorded-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root);
+  {
+    std::ofstream blocker(root / "a-file");
+  }
+  const fs::path good = root / "replays";
+  const fs::path refused = root / "a-file" / "replays";  // a folder inside a file
+  enum class Disk { Fine, Full };
+  struct Case {
+    const char* what;
+    std::optional<fs::path> dir;
+    Disk disk;
+    std::string said;  // the results' phrase, up to the system's own words
+  };
+  const Case cases[] = {
+      {"recorded whole", good, Disk::Fine, ""},
+      {"refused folder", refused, Disk::Fine, "not recorded: the disk refused " + refused.string() + " ("},
+      {"no folder", std::nullopt, Disk::Fine, "not recorded: this server keeps no recordings"},
+      {"full disk", good, Disk::Full, "recorded only in part: the disk refused " + (good / "full.tvr").string() +
+                                          " (No space left on device)"},
+  };
+  ServerConfig c = quiet_config();
+  c.settings.mode = Mode::Sandbox;
+  Server s = make_server(c);
+  say_hello(s, 1, "Anna");
+  (void)take_msgs(s, 0, true);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    s.config.record_dir = k.dir;
+    message(s, 1, ClientMsg{ClientMsg::Start{}});
+    ASSERT_TRUE(s.game);
+    if (k.disk == Disk::Full)
+      s.game->recorder = std::make_unique<replay::Recorder>(
+          replay::Recorder::over(std::make_unique<FullDisk>(), "Tavrosel server", good / "full.tvr"));
+    const std::optional<fs::path> slot = **s.last_recording->lock();
+    EXPECT_EQ(slot.has_value(), k.dir == good);
+    for (int i = 0; i < 70; ++i) s.tick();  // a check line, which the full disk refuses
+    message(s, 1, ClientMsg{ClientMsg::EndMatch{}});
+    s.tick();
+    ASSERT_FALSE(s.game);
+    std::optional<Results> sent;
+    for (const ServerMsg& m : take_msgs(s, 0))
+      if (const auto* end = m.get<ServerMsg::MatchEnd>()) sent = end->results;
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent, s.lobby.last_results);
+    if (k.said.empty()) {
+      EXPECT_EQ(sent->not_recorded, std::nullopt);
+    } else {
+      ASSERT_TRUE(sent->not_recorded);
+      EXPECT_TRUE(sent->not_recorded->starts_with(k.said)) << *sent->not_recorded;
+    }
+  }
+  fs::remove_all(root);
 }
 
 TEST(Loop, PlayerWhoNeverReadsIsDropped) {
