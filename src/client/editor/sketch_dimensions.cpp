@@ -242,6 +242,7 @@ sim::Result<std::string> EditorState::set_parameter(std::size_t index, std::stri
     followed.left.insert(followed.left.end(), f.left.begin(), f.left.end());
     followed.ends += f.ends;
     followed.marks_dropped += f.marks_dropped;
+    followed.cuts += f.cuts;
   }
   commit(std::move(next));
   return follow::words(followed);
