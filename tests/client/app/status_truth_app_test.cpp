@@ -34,7 +34,8 @@ TEST(StatusTruthApp, APlacementLineGoesWhenItsPartIsMovedOrRenamed) {
     TavroselApp& a = *f.app;
     a.load_sample(Sample::BoxHull);
     f.frame();
-    f.run("0 place medbay\n1 mods\n0 at 0 0\n1 press\n2 release\n3 mods\n4 mods\n");
+    f.run("0 place medbay\n1 mods\n");
+    f.run("0 at 0 0\n1 press\n2 release\n3 mods\n4 mods\n");
     ASSERT_EQ(a.editor.design.medbays.size(), 1u) << a.status;
     const std::string placed = a.status;
     ASSERT_EQ(placed.rfind("Med bay 'med bay", 0), 0u) << placed;
@@ -72,7 +73,9 @@ TEST(StatusTruthApp, ALoaderArmsLineGoesWhenItIsRenamed) {
   f.frame();
   a.editor.end_interaction();
   f.frame();
-  EXPECT_EQ(a.status.find("Loader arm '"), std::string::npos) << a.status;
+  // The selection's line, which names the arm as it is now.
+  EXPECT_EQ(a.status.find("'arm 1'"), std::string::npos) << a.status;
+  EXPECT_NE(a.status.find("'lifter'"), std::string::npos) << a.status;
 }
 
 TEST(StatusTruthApp, UndoAndRedoSayWhatTheyChanged) {
