@@ -5,6 +5,7 @@
 // door off. The compiled designs before and after say what was lost, and
 // every edit path that moves more than it was pointed at says it the same way.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
