@@ -287,6 +287,7 @@ void TavroselApp::follow_design_change() {
   seen_revision = editor.revision;
   const std::string selection = workplace::selection_status(editor);
   if (status == said_selection) status = selection;
+  (void)editor.check_said_part(status, selection);
   said_selection = selection;
   if (range_design) {
     sim::Blueprint same_shells = editor.design;
@@ -512,9 +513,9 @@ void TavroselApp::ui(Shell& shell) {
 }
 
 void TavroselApp::take_turn_note() {
-  if (!editor.turn_note) return;
-  std::string note = std::move(*editor.turn_note);
-  editor.turn_note.reset();
+  if (!editor.edit_note) return;
+  std::string note = std::move(*editor.edit_note);
+  editor.edit_note.reset();
   // Said after what the edit's own path says, whether that is still to be
   // taken or was set in this frame; alone when the line still shows an older
   // action's words.

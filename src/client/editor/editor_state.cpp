@@ -6,6 +6,7 @@
 
 #include "client/sketch/settling.hpp"
 #include "client/editor/journal.hpp"
+#include "client/editor/losses.hpp"
 #include "client/editor/services.hpp"
 #include "sim/core/json_scan.hpp"
 #include "sim/core/maths.hpp"
@@ -54,9 +55,16 @@ bool EditorState::commit_step(sim::Blueprint next, bool replaces) {
 }
 
 void EditorState::note_turns(const sim::Blueprint& before, std::span<const sim::CompiledMount> was) {
-  std::string note = editor::narrowed_turns(before, was, design, compiled.vehicle.mounts);
+  add_note(editor::narrowed_turns(before, was, design, compiled.vehicle.mounts));
+}
+
+void EditorState::note_losses(const editor::EditFacts& was) {
+  add_note(editor::losses(was, editor::facts_of(compiled.vehicle)));
+}
+
+void EditorState::add_note(std::string note) {
   if (note.empty()) return;
-  turn_note = turn_note ? fmt::format("{}; {}", *turn_note, note) : std::move(note);
+  edit_note = edit_note ? fmt::format("{}; {}", *edit_note, note) : std::move(note);
 }
 
 bool EditorState::apply_edit(sim::Blueprint next) { return !try_edit(std::move(next)); }
@@ -84,6 +92,7 @@ void EditorState::end_interaction() {
   // began only in its name (the name is outside undo).
   if (design.same_but_name(taken)) return;
   if (was) note_turns(taken, *was);
+  note_losses(editor::facts_of(taken.compile_vehicle()));
   push_undo(std::move(taken));
 }
 
@@ -125,6 +134,7 @@ bool EditorState::step_history(From& from, To& to, FromFlags& from_replaces, ToF
   to_replaces.push_back(replaces);
   design = std::move(back);
   journal::note_change(label, to.back(), design);
+  stepped = journal::change_head(to.back(), design, "no change to the design");
   if (replaces) ++lineage;
   rebuild();
   return true;

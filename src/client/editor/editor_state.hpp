@@ -35,6 +35,7 @@
 #include "client/editor/compiled.hpp"
 #include "client/editor/editor_id.hpp"
 #include "client/editor/gizmo.hpp"
+#include "client/editor/losses.hpp"
 #include "client/editor/motion.hpp"
 #include "client/editor/rectangle.hpp"
 #include "client/editor/resize.hpp"
@@ -149,10 +150,25 @@ class EditorState {
   std::optional<ResizeDrag> resize_drag;  // a size handle being dragged
   std::optional<std::pair<FittingKind, std::size_t>> part;  // the selected fitting
   std::optional<std::string> pending_note;  // a sentence for the status line; the application takes it
-  // What the last finished edit did to the mounts' turn (editor::narrowed_turns),
-  // for the status line whatever else the edit's own path says; the
-  // application takes it at the end of the frame.
-  std::optional<std::string> turn_note;
+  // What the last finished edit did beyond what its own path says, for the
+  // status line: the mounts' turn it narrowed (editor::narrowed_turns), and
+  // for the edits that move what they were not pointed at (a typed
+  // dimension, a parameter, a drag, a typed size) the armour lost and the
+  // parts and problems left (editor::losses); the application takes it at
+  // the end of the frame.
+  std::optional<std::string> edit_note;
+  // The part the status line names, that line, and the part's record as the
+  // line named it ("Med bay 'm' placed at (-0.70 m, 0.70 m)"): a line about
+  // a part that was renamed, moved, resized or removed since is no longer true.
+  struct SaidPart {
+    Picked part;
+    std::string line;
+    std::string record;  // design-file form
+  };
+  std::optional<SaidPart> said_part;
+  // What the last undo or redo changed, in the change journal's words
+  // ("rack 1 / length 0.6 → 0.5"), for the status line.
+  std::string stepped;
   // The compiled mounts as the open interaction began: present from its first step.
   std::optional<std::vector<sim::CompiledMount>> drag_mounts;
   double grid_step = 0.1;     // m; grid spacing for snapping
@@ -203,8 +219,19 @@ class EditorState {
   // Closes the open interaction: one undo step when it changed more than the name.
   void end_interaction();
   void push_undo(sim::Blueprint old, bool replaces = false);
-  // Adds to turn_note what the edit from `before` (compiled to `was`) did to the turn of the mounts.
+  // Adds to edit_note what the edit from `before` (compiled to `was`) did to the turn of the mounts.
   void note_turns(const sim::Blueprint& before, std::span<const sim::CompiledMount> was);
+  // Adds to edit_note what the design compiled now lost against `was`
+  // (editor::losses): every edit path that moves what it was not pointed
+  // at calls it once its step is in.
+  void note_losses(const editor::EditFacts& was);
+  // Appends a sentence to edit_note, after "; " when it holds one already.
+  void add_note(std::string note);
+  // Sets the status line to a line that names the part, remembering both (said_part.cpp).
+  void say_part(std::string& status, std::string line, Picked part);
+  // After a change of the design: a status line still showing a line that
+  // names a part edited or removed since becomes `instead`. Whether it did.
+  bool check_said_part(std::string& status, std::string_view instead);
   // Rebuilds what is derived from the design (the compiled design, and the
   // revision the caches compare), with no comparison and no undo step; the
   // mounts keep the angles they are shown at. What a cancelled part drag

@@ -330,6 +330,17 @@ std::string change_text(const sim::Blueprint& old_design, const sim::Blueprint& 
   return change_text(was, is, none);
 }
 
+std::string change_head(const sim::Blueprint& old_design, const sim::Blueprint& new_design, std::string_view none) {
+  const auto [was, is] = differing_members(old_design, new_design);
+  Diff d;
+  Path path;
+  diff(was, is, path, d);
+  if (d.lines.empty()) return std::string(none);
+  const std::size_t more = d.lines.size() - 1 + d.more;
+  if (more == 0) return d.lines.front();
+  return fmt::format("{} and {} more change{}", d.lines.front(), more, more == 1 ? "" : "s");
+}
+
 void note_change(std::string_view label, const sim::Blueprint& old_design, const sim::Blueprint& new_design) {
   note_design_change(label, change_text(old_design, new_design, "no change to the design"));
 }

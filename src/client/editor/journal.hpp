@@ -61,6 +61,10 @@ std::string change_text(const sim::json::Value& old_value, const sim::json::Valu
 // members that differ alone.
 std::string change_text(const sim::Blueprint& old_design, const sim::Blueprint& new_design, std::string_view none);
 
+// The same change said short, for the status line: its first line of
+// difference, then "and N more change(s)"; `none` when nothing differs.
+std::string change_head(const sim::Blueprint& old_design, const sim::Blueprint& new_design, std::string_view none);
+
 // Notes a change between two designs given in their design-file JSON form
 // (a design that cannot be written counts as null): "{label}: {text}", or
 // "set {text}" for an empty label.

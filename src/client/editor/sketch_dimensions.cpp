@@ -148,7 +148,9 @@ sim::Result<std::string> EditorState::set_dimension_value(std::size_t index, std
     return refusal<std::string>(
         fmt::format("Cannot make it {}: the other constraints and dimensions do not allow it", stored));
   const follow::Followed followed = follow::walls(next, design, scope);
+  const editor::EditFacts was = editor::facts_of(compiled.vehicle);
   commit(std::move(next));
+  note_losses(was);
   return follow::words(followed);
 }
 
@@ -242,8 +244,11 @@ sim::Result<std::string> EditorState::set_parameter(std::size_t index, std::stri
     followed.left.insert(followed.left.end(), f.left.begin(), f.left.end());
     followed.ends += f.ends;
     followed.marks_dropped += f.marks_dropped;
+    followed.cuts += f.cuts;
   }
+  const editor::EditFacts was = editor::facts_of(compiled.vehicle);
   commit(std::move(next));
+  note_losses(was);
   return follow::words(followed);
 }
 

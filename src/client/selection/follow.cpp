@@ -21,6 +21,7 @@
 #include "sim/fittings/rack.hpp"
 #include "sim/fittings/station.hpp"
 #include "sim/fittings/stores.hpp"
+#include "sim/fittings/wheel.hpp"
 
 namespace client::follow {
 
@@ -150,12 +151,30 @@ Shape shape_of(const std::array<Vec2, N>& points) {
   return Shape(points.begin(), points.end());
 }
 
-// A part of the scope: what it covers, and whether it follows a wall (one
-// in, on or through it) or stays (a fitting on the floor).
+// A part of the scope: what it covers, whether it follows a wall (one in,
+// on or through it) or stays (a fitting on the floor), and the room the
+// fixes cut for it in the armour (a track's run, a wheel swept from lock
+// to lock), along whose rim its cut lines lie.
 struct Standing {
   Footprint footprint;
   bool follows = false;
+  Footprint cut = {};
 };
+
+// The room cut for a wheel or a track: what the fix of its "runs through
+// armour" carves.
+Footprint cut_room(const sim::Blueprint& d, PartKind kind, std::size_t i) {
+  Footprint out;
+  if (kind == PartKind::Track && i < d.tracks.size()) out.push_back(shape_of(d.tracks[i].outline()));
+  if (kind == PartKind::Wheel && i < d.wheels.size() && d.wheels[i].validate())
+    for (const auto& o : d.wheels[i].swept_outlines()) out.push_back(shape_of(o));
+  return out;
+}
+
+// Whether a point is within `reach` of the room (inside it counts as 0).
+bool near_room(const Footprint& room, Vec2 p, double reach) {
+  return std::ranges::any_of(room, [&](const Shape& s) { return distance(s, p, p) <= reach; });
+}
 
 // A hull part; none for a fitting a turret carries, which the turret holds.
 std::optional<Standing> standing_in_hull(const sim::Blueprint& d, PartKind kind, std::size_t i) {
@@ -171,7 +190,7 @@ std::optional<Standing> standing_in_hull(const sim::Blueprint& d, PartKind kind,
     case PartKind::Door:
     case PartKind::Mount: return Standing{point(), true};
     case PartKind::Track:
-    case PartKind::Wheel: return Standing{box(), true};
+    case PartKind::Wheel: return Standing{box(), true, cut_room(d, kind, i)};
     case PartKind::Engine: return Standing{{shape_of(d.engines[i].outline())}, false};
     case PartKind::Arm: return Standing{{shape_of(d.arms[i].pedestal_outline())}, false};
     case PartKind::Rail: return Standing{{d.rails[i].points}, false};
@@ -236,27 +255,55 @@ Followed walls(sim::Blueprint& after, const sim::Blueprint& before, Scope scope)
   // Where each wall was and where it is; the walls that moved where they are.
   const std::vector<Wall> walls = walls_at(was, named), moved_to = walls_at(now, moving);
 
+  std::vector<bool> wall_line(was.lines.size(), false);
+  for (const sketch::Piece& w : named)
+    if (w.kind == sketch::Piece::Kind::Line) wall_line[w.index] = true;
+  std::vector<sim::StructLine>& lines = *now_drawing->lines;
+  // The free lines that went with a part as its cut, and where each of
+  // their ends went from: the other free lines ending there stay joined.
+  std::vector<bool> carried(lines.size(), false);
+  std::vector<std::pair<Vec2, Vec2>> joints;
+
   Followed out;
   for (const auto& [part, standing] : parts_of(before, scope)) {
     const Wall* wall = wall_under(standing.footprint, walls, part_reach);
     const bool on_moved = wall && moved(was, now, wall->piece);
     const auto at = part_kind::anchor(part_kind_of(part.kind), before, scope, part.index);
     if (on_moved && standing.follows && at) {
-      rescale::scale_part(after, before, scope, part, map_of(was, now, wall->piece, *at));
+      const Affine map = map_of(was, now, wall->piece, *at);
+      rescale::scale_part(after, before, scope, part, map);
       out.parts.push_back(part);
+      // The rim of the room cut for it goes by the same map: a wheel left
+      // beside its well would run through the armour the well was cut from.
+      if (standing.cut.empty()) continue;
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        const sim::StructLine& l = was.lines[i];
+        if (wall_line[i] || carried[i]) continue;
+        if (!near_room(standing.cut, l.a, cut_reach) || !near_room(standing.cut, l.b, cut_reach) ||
+            !near_room(standing.cut, (l.a + l.b) * 0.5, cut_reach))
+          continue;
+        lines[i].a = map.apply(l.a);
+        lines[i].b = map.apply(l.b);
+        carried[i] = true;
+        joints.push_back({l.a, lines[i].a});
+        joints.push_back({l.b, lines[i].b});
+        ++out.cuts;
+      }
     } else if (on_moved || wall_under(standing.footprint, moved_to, part_reach)) {
       // It stays, against a wall that moved away or under one that came onto it.
       out.left.push_back(part);
     }
   }
 
-  std::vector<bool> wall_line(was.lines.size(), false);
-  for (const sketch::Piece& w : named)
-    if (w.kind == sketch::Piece::Kind::Line) wall_line[w.index] = true;
-  std::vector<sim::StructLine>& lines = *now_drawing->lines;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (wall_line[i]) continue;
+    if (wall_line[i] || carried[i]) continue;
     for (Vec2* end : {&lines[i].a, &lines[i].b}) {
+      const auto joint = std::ranges::find_if(
+          joints, [&](const std::pair<Vec2, Vec2>& j) { return sim::geom::length(j.first - *end) <= joint_reach; });
+      if (joint != joints.end()) {
+        if (!(joint->second == *end)) *end = joint->second, ++out.ends;
+        continue;
+      }
       const Wall* under = wall_under({{*end}}, walls, end_reach);
       if (!under || !moved(was, now, under->piece)) continue;
       // An end the wall still passes by (a wall drawn longer) stays: moved
@@ -279,6 +326,7 @@ std::string words(const Followed& f) {
   std::vector<std::string> sentences;
   std::vector<std::string> groups;
   count_parts(groups, f.parts);
+  count_words(groups, f.cuts, "cut line", "cut lines");
   count_words(groups, f.ends, "line end", "line ends");
   const auto listed = [](const std::vector<std::string>& g) {
     if (g.size() < 2) return g.empty() ? std::string() : g.front();
@@ -286,7 +334,7 @@ std::string words(const Followed& f) {
   };
   if (!groups.empty())
     sentences.push_back(
-        fmt::format("{} {} the walls", listed(groups), f.parts.size() + f.ends == 1 ? "follows" : "follow"));
+        fmt::format("{} {} the walls", listed(groups), f.parts.size() + f.cuts + f.ends == 1 ? "follows" : "follow"));
   std::vector<std::string> stay;
   count_parts(stay, f.left);
   if (!stay.empty())

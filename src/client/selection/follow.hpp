@@ -9,6 +9,8 @@
 // off the wall kept), a part as the selection's scale takes it; a line's
 // end only when the wall has left it (a wall drawn longer still passes
 // through the end of a cut, which would bend if its end slid along). The
+// rim of the room cut for a wheel or a track goes with it by its map, and
+// the free lines joined to that rim keep their corners on it. The
 // fittings inside (an engine, a rack, a crew station) stay where they are;
 // those a moved wall stood against or came onto are counted, and so are
 // the paint marks that no face keeps.
@@ -33,12 +35,19 @@ inline constexpr double part_reach = 0.05;
 // A line's end this near a wall ends on it: a carve's cuts run 0.3 mm past
 // the armour they cut.
 inline constexpr double end_reach = 0.001;
+// A free line this near the room cut for a wheel or a track, at both ends
+// and its middle, is that cut's rim: a fix's cut keeps 0.5 mm off the part
+// and runs 0.3 mm past the armour.
+inline constexpr double cut_reach = 0.002;
+// Line ends this close are one corner.
+inline constexpr double joint_reach = 1e-4;
 
 struct Followed {
   std::vector<SelPart> parts;     // moved with their walls
   std::vector<SelPart> left;      // parts that stay where they are against a moved wall, before or after it moved
   std::size_t ends = 0;           // ends of free lines moved with their walls
   std::size_t marks_dropped = 0;  // paint marks of the design before that no face keeps
+  std::size_t cuts = 0;           // free lines moved whole with their part, the rim of the room cut for it
 
   bool operator==(const Followed&) const = default;
 };

@@ -132,9 +132,11 @@ std::optional<doors::DoorPreview> door_tool_input(Context& c, const workplace::P
   if (!e.commit(std::move(copy))) return preview;
   e.select_picked(Picked::of(Picked::Kind::Door, i));
   ft.door_placed = true;
-  c.status = fmt::format("{} '{}' placed ({} m): drag it along the wall, or its ends for its width",
-                           doors_panel::capital(w >= doors_window::crew_fit - 1e-9 ? "door" : "hatch"), name,
-                           sim::fixed(w, 2));
+  e.say_part(c.status,
+             fmt::format("{} '{}' placed ({} m): drag it along the wall, or its ends for its width",
+                         doors_panel::capital(w >= doors_window::crew_fit - 1e-9 ? "door" : "hatch"), name,
+                         sim::fixed(w, 2)),
+             Picked::of(Picked::Kind::Door, i));
   return std::nullopt;
 }
 
@@ -218,8 +220,10 @@ std::optional<Vec2> place_arm_input(Context& c, const workplace::Pointer& p) {
     ap.open_window = true;
     ap.placing_arm = false;
     if (i < e.design.arms.size())
-      c.status = fmt::format("Loader arm '{}' placed at {}: drag the blue knob to set its reach",
-                               e.design.arms[i].name, units::position(at.x, at.y));
+      e.say_part(c.status,
+                 fmt::format("Loader arm '{}' placed at {}: drag the blue knob to set its reach",
+                             e.design.arms[i].name, units::position(at.x, at.y)),
+                 Picked::of(Picked::Kind::Arm, i));
   }
   return at;
 }

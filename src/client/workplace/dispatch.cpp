@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "client/editor/losses.hpp"
 #include "client/editor/units.hpp"
 #include "client/workplace/overlays.hpp"
 #include "client/workplace/tools.hpp"
@@ -43,18 +44,20 @@ void placing(Desk d, const Pointer& p) {
     const StoreKind store = *t.placing_store;
     t.placing_store.reset();
     const std::optional<std::size_t> i = e.add_store(store, at);
-    const auto named = [&](const auto& list, std::string_view form) {
+    const auto named = [&](const auto& list, Picked::Kind kind, std::string_view form) {
       if (i && *i < list.size())
-        d.status = fmt::format(fmt::runtime(form), list[*i].name, units::position(at.x, at.y));
+        e.say_part(d.status, fmt::format(fmt::runtime(form), list[*i].name, units::position(at.x, at.y)),
+                   Picked::of(kind, *i));
     };
     switch (store) {
-      case StoreKind::Tank: named(e.design.tanks, "Fuel tank '{}' placed at {}"); break;
+      case StoreKind::Tank: named(e.design.tanks, Picked::Kind::Tank, "Fuel tank '{}' placed at {}"); break;
       case StoreKind::Rack:
-        named(e.design.racks, "Rack '{}' placed at {}: load it in Fuel and ammunition");
+        named(e.design.racks, Picked::Kind::Rack, "Rack '{}' placed at {}: load it in Fuel and ammunition");
         break;
-      case StoreKind::MedBay: named(e.design.medbays, "Med bay '{}' placed at {}"); break;
+      case StoreKind::MedBay: named(e.design.medbays, Picked::Kind::MedBay, "Med bay '{}' placed at {}"); break;
       case StoreKind::ScrapBin:
-        named(e.design.scrap_bins, "Scrap bin '{}' placed at {}: the design's scrap fills it");
+        named(e.design.scrap_bins, Picked::Kind::ScrapBin,
+              "Scrap bin '{}' placed at {}: the design's scrap fills it");
         break;
     }
     return;
@@ -62,7 +65,8 @@ void placing(Desk d, const Pointer& p) {
   if (t.placing_engine) {
     t.placing_engine = false;
     const std::size_t i = e.add_engine(at);
-    d.status = fmt::format("Engine {} placed at {}", i + 1, units::position(at.x, at.y));
+    e.say_part(d.status, fmt::format("Engine {} placed at {}", i + 1, units::position(at.x, at.y)),
+               Picked::of(Picked::Kind::Engine, i));
     return;
   }
   t.placing_mount = false;
@@ -70,7 +74,10 @@ void placing(Desk d, const Pointer& p) {
   std::optional<std::size_t> added;
   if (turret) added = e.add_mount_of(*turret, at);
   else added = e.add_mount(at);
-  if (added) d.status = fmt::format("Mount {} placed at {}; it is now being edited", *added + 1, units::position(at.x, at.y));
+  if (added)
+    e.say_part(d.status,
+               fmt::format("Mount {} placed at {}; it is now being edited", *added + 1, units::position(at.x, at.y)),
+               Picked::of(Picked::Kind::Mount, *added));
 }
 
 // ---- The drawing tools ------------------------------------------------------------------------
@@ -208,14 +215,20 @@ void track_tool(Desk d, const Pointer& p) {
     if (!start || !t.snapped) return;
     const double length = distance(*start, *t.snapped);
     const std::vector<std::size_t> added = e.add_track(*start, *t.snapped, e.track_width);
+    if (added.empty()) {
+      d.status = length < 1e-9 ? "No track: drag to draw a run"
+                               : "No track: it must be at least 200 mm long and 50 mm wide";
+      return;
+    }
     if (added.size() == 1)
-      d.status = fmt::format("Track {} added ({})", added[0] + 1, units::format_length(length));
-    else if (added.size() > 1)
-      d.status = fmt::format("{} tracks added ({} each)", added.size(), units::format_length(length));
-    else if (length < 1e-9)
-      d.status = "No track: drag to draw a run";
+      e.say_part(d.status, fmt::format("Track {} added ({})", added[0] + 1, units::format_length(length)),
+                 Picked::of(Picked::Kind::Track, added[0]));
     else
-      d.status = "No track: it must be at least 200 mm long and 50 mm wide";
+      d.status = fmt::format("{} tracks added ({} each)", added.size(), units::format_length(length));
+    // A twin mirrored off the hull's side is said at once: Problems lists it too.
+    const std::string apart = editor::apart_note(e.compiled.vehicle, true, added,
+                                                 [](std::size_t i) { return fmt::format("track {}", i + 1); });
+    if (!apart.empty()) d.status = fmt::format("{}; {}", d.status, apart);
   } else if (!p.down) {
     t.track_start.reset();
   }
@@ -238,8 +251,10 @@ void medbay_tool(Desk d, const Pointer& p) {
   if (!p.clicked) return;
   const std::size_t i = d.editor.add_medbay(at);
   if (i < d.editor.design.medbays.size())
-    d.status = fmt::format("Med bay '{}' placed at {}; size and turn it in Fuel and ammunition",
-                           d.editor.design.medbays[i].name, units::position(at.x, at.y));
+    d.editor.say_part(d.status,
+                      fmt::format("Med bay '{}' placed at {}; size and turn it in Fuel and ammunition",
+                                  d.editor.design.medbays[i].name, units::position(at.x, at.y)),
+                      Picked::of(Picked::Kind::MedBay, i));
 }
 
 // ---- The Rectangle tool ------------------------------------------------------------------------
@@ -590,7 +605,7 @@ bool step_history(Desk d, bool redo) {
   d.tools.clear_pending();
   d.tools.scale.drag.reset();
   if (!(redo ? d.editor.redo() : d.editor.undo())) return false;
-  d.status = redo ? "Redo" : "Undo";
+  d.status = fmt::format("{}: {}", redo ? "Redo" : "Undo", d.editor.stepped);
   return true;
 }
 

@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 
 #include "client/editor/editor_state.hpp"
+#include "client/editor/losses.hpp"
 #include "client/editor/wheels.hpp"
 #include "client/workplace/tools.hpp"
 
@@ -29,8 +30,17 @@ std::optional<sim::Vec2> wheel_tool(Desk d, const Pointer& p) {
   }
   const auto& list = e.design.wheels;
   const bool twin = list.size() > 1 && client::wheels::wheel_twin(list, index);
-  d.status = fmt::format("The {} placed{}: drag its handles for its size", EditorState::wheel_label(list, index),
-                         twin ? " with its twin" : "");
+  e.say_part(d.status,
+             fmt::format("The {} placed{}: drag its handles for its size", EditorState::wheel_label(list, index),
+                         twin ? " with its twin" : ""),
+             Picked::of(Picked::Kind::Wheel, index));
+  // The twin mirrored off the hull's side is said at once: Problems lists it too.
+  std::vector<std::size_t> placed_now;
+  for (std::size_t i = index; i < list.size(); ++i) placed_now.push_back(i);
+  const std::string apart = editor::apart_note(e.compiled.vehicle, false, placed_now, [&](std::size_t i) {
+    return fmt::format("the {}", EditorState::wheel_label(e.design.wheels, i));
+  });
+  if (!apart.empty()) d.status = fmt::format("{}; {}", d.status, apart);
   return at;
 }
 

@@ -2,6 +2,7 @@
 // the named outlines they begin, and the ones the vehicle keeps.
 
 #include "sim/compiler/work.hpp"
+#include "sim/core/maths.hpp"
 #include "sim/fittings/drivetrain.hpp"
 
 namespace sim::compiler {
@@ -49,8 +50,14 @@ void tracks_check(Work& w) {
     }
     w.track_valid[i] = true;
     const auto outline = t.outline();
-    if (const SolidQuad* hit = first_overlap(outline, w.solids))
+    if (const SolidQuad* hit = first_overlap(outline, w.solids)) {
       w.issue("the track runs through armour; tracks sit outside it", subject, geom::box_centre(hit->first), 9);
+    } else {
+      const Vec2 d = t.b - t.a;
+      if (apart_from_hull(w, (t.a + t.b) * 0.5, maths::atan2(d.y, d.x), t.length(), t.width))
+        w.warning("the track touches no hull armour: it stands apart from the vehicle; set it beside the hull",
+                  subject, (t.a + t.b) * 0.5, issue::apart_from_hull);
+    }
   }
   for (std::size_t i = 0; i < tracks.size(); ++i) {
     if (!w.track_valid[i]) continue;

@@ -74,6 +74,12 @@ std::optional<std::string_view> in_armour(std::span<const Vec2> outline, std::sp
   return "partly inside armour";
 }
 
+bool apart_from_hull(const Work& w, Vec2 pos, double angle, double length, double width) {
+  if (w.first_hull.arrangement.locate(pos) != 0) return false;
+  const double grow = 2.0 * issue::beside_hull;
+  return first_overlap(stores::box_outline(pos, angle, length + grow, width + grow), w.solids) == nullptr;
+}
+
 bool overlaps(std::span<const Vec2> a, std::span<const Vec2> b) {
   if (boxes_apart(a, b)) return false;
   const double sep = geom::convex_separation(a, b);

@@ -39,6 +39,9 @@ void wheels_check(Work& w) {
     if (hit) {
       w.issue("the " + labels[i] + " runs through armour; wheels sit outside it or in an open well", subject,
               geom::box_centre(hit->first), 33);
+    } else if (apart_from_hull(w, wh.pos, wh.angle, wh.diameter, wh.width)) {
+      w.warning("the " + labels[i] + " touches no hull armour: it stands apart from the vehicle; set it beside the hull",
+                subject, wh.pos, issue::apart_from_hull);
     } else if (wh.steered && steering) {
       const Outline plus = wh.outline(wh.lock);
       const Outline minus = wh.outline(-wh.lock);

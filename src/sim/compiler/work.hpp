@@ -76,6 +76,10 @@ const SolidQuad* first_overlap(std::span<const Vec2> outline, std::span<const So
 // cover all of it (to a millionth of its area), "partly inside armour" when
 // it overlaps one, none when it overlaps none.
 std::optional<std::string_view> in_armour(std::span<const Vec2> outline, std::span<const SolidQuad> quads);
+// Whether running gear of this box (as box_of) stands apart from the hull:
+// its centre outside the hull's drawing and the box farther than
+// issue::beside_hull from all its armour.
+bool apart_from_hull(const Work& w, Vec2 pos, double angle, double length, double width);
 // The rectangle of length along `angle` and width across, centred on pos.
 geom::Box box_of(Vec2 pos, double angle, double length, double width);
 // Whether a store's numbers are finite and both sides at least 0.05 m.

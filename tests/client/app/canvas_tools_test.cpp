@@ -76,14 +76,14 @@ TEST(CanvasTools, FourLineDragsCloseARegionThatPaintFillsAndUndoTakesBack) {
 
   for (int i = 0; i < 5; ++i) {
     c.run("0 mods ctrl\n0 key Z ctrl\n0 up Z ctrl\n0 mods\n");
-    EXPECT_EQ(c.app->status, "Undo");
+    EXPECT_TRUE(c.app->status.starts_with("Undo: ")) << c.app->status;
     c.expect_compiled();
   }
   EXPECT_EQ(c.editor().design, start);
   EXPECT_EQ(c.editor().compiled.line_count, 0u);
   for (int i = 0; i < 5; ++i) {
     c.run("0 mods ctrl\n0 key Y ctrl\n0 up Y ctrl\n0 mods\n");
-    EXPECT_EQ(c.app->status, "Redo");
+    EXPECT_TRUE(c.app->status.starts_with("Redo: ")) << c.app->status;
     c.expect_compiled();
   }
   EXPECT_EQ(c.editor().design, painted);

@@ -265,9 +265,12 @@ TEST(SketchCanvas, ASizedHullGrowsAndShrinksWithWhatStandsOnItsWalls) {
   before = a.editor.design;
   was = a.editor.compiled.vehicle.mounts;
   type_length("6");
+  // Shorter, the hull has less armour, and the rear wall came over the
+  // engine: the status says what the edit cost.
   EXPECT_EQ(a.status, with_turn(before, was,
                                 "Dimension set to 6 m: 2 tracks, 1 door and 4 line ends follow the walls; 1 engine "
-                                "stays where it stood"));
+                                "stays where it stood") +
+                          "; 3.14 t of armour lost, 1 new problem: Undo brings it back");
   expect_walls_carried(6.0);
   EXPECT_EQ(a.editor.undo_stack.size(), steps + 2);
   // The engine the rear wall came over is a problem the player was told of.

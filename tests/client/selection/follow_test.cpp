@@ -146,6 +146,38 @@ TEST(FollowWalls, FreeLinesFollowOnlyWhereTheWallLeftTheirEnds) {
   EXPECT_TRUE(f.parts.empty());
 }
 
+TEST(FollowWalls, TheRimOfAWellGoesWithItsWheelAndTheLinesJoinedToItKeepTheirCorners) {
+  Blueprint before = hull_of(2.0);
+  // A wheel across the side wall, 0.6 to 1.4 m along it, and the rim of its
+  // well as a cut leaves it: 0.5 mm off the wheel's ends, 0.3 mm past the
+  // wall; a free line joined to the rear side's foot, and one far off.
+  sim::Wheel wheel;
+  wheel.pos = {1.0, 1.05};
+  wheel.diameter = 0.8;
+  wheel.width = 0.3;
+  before.wheels.push_back(wheel);
+  before.lines.push_back(line({0.5995, 0.95}, {0.5995, 1.0003}, 0));
+  before.lines.push_back(line({1.4005, 1.0003}, {1.4005, 0.95}, 0));
+  before.lines.push_back(line({0.2, 0.95}, {0.5995, 0.95}, 0));
+  before.lines.push_back(line({-0.5, 0.5}, {-0.5, 0.7}, 0));
+  Blueprint after = grown(before);
+  const follow::Followed f = follow::walls(after, before, Scope::hull());
+  EXPECT_EQ(f.parts, (std::vector<SelPart>{{K::Wheel, 0}}));
+  EXPECT_EQ(f.cuts, 2u);
+  EXPECT_EQ(f.ends, 1u);
+  // The side drawn 1.5 times as long about the middle: the rim by the wheel's own map.
+  expect_near(after.wheels[0].pos, {1.5, 1.05}, "the wheel");
+  expect_near(after.lines[4].a, {0.89925, 0.95}, "the rear side's foot");
+  expect_near(after.lines[4].b, {0.89925, 1.0003}, "the rear side past the wall");
+  expect_near(after.lines[5].a, {2.10075, 1.0003}, "the front side past the wall");
+  expect_near(after.lines[5].b, {2.10075, 0.95}, "the front side's foot");
+  expect_near(after.lines[6].a, {0.2, 0.95}, "the joined line's far end stays");
+  expect_near(after.lines[6].b, {0.89925, 0.95}, "its corner on the rim goes with it");
+  expect_near(after.lines[7].a, {-0.5, 0.5}, "the line far off");
+  expect_near(after.lines[7].b, {-0.5, 0.7}, "the line far off");
+  EXPECT_EQ(follow::words(f), "1 wheel, 2 cut lines and 1 line end follow the walls");
+}
+
 TEST(FollowWalls, AroundAnArcThePartKeepsItsAngleAndItsDistanceOffTheCircle) {
   Blueprint before("round");
   before.arcs.push_back(arc({0.0, 0.0}, 1.0, 0.0, 2.0 * std::numbers::pi, 1));
@@ -208,6 +240,8 @@ TEST(FollowWalls, TheStatusSaysWhatFollowedStayedAndWasDropped) {
       {{{}, {{K::Engine, 0}}, 0, 0}, "1 engine stays where it stood"},
       {{{}, {{K::Engine, 0}, {K::Rack, 2}}, 0, 2}, "1 engine and 1 rack stay where they stood; 2 paint marks dropped"},
       {{{{K::Mount, 1}}, {}, 0, 1}, "1 mount follows the walls; 1 paint mark dropped"},
+      {{{{K::Wheel, 0}, {K::Wheel, 1}}, {}, 0, 0, 4}, "2 wheels and 4 cut lines follow the walls"},
+      {{{}, {}, 0, 0, 1}, "1 cut line follows the walls"},
   };
   for (const Case& c : cases) EXPECT_EQ(follow::words(c.f), c.words);
   EXPECT_EQ(follow::status("p1 = 7", ""), "p1 = 7");

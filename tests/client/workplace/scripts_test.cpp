@@ -8,6 +8,9 @@
 #include "client/workplace/script.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/core/angles.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/issue.hpp"
+#include "sim/vehicle/vehicle.hpp"
 
 using namespace client;
 using namespace client::workplace;
@@ -103,10 +106,11 @@ TEST(HeadlessDesign, DrawsPaintsAndUndoesAsTheWorkplaceDoes) {
   EXPECT_EQ(w.editor.compiled.painted_faces, 1u);
   EXPECT_EQ(w.editor.undo_stack.size(), 5u);
   for (int i = 0; i < 5; ++i) run(w, "0 key Z ctrl\n");
-  EXPECT_EQ(w.status, "Undo");
+  // Each says what it changed, in the change journal's words.
+  EXPECT_EQ(w.status, "Undo: lines: 1 \u2192 0 lines (1 removed)");
   EXPECT_EQ(w.editor.design, start);
   run(w, "0 key Z ctrl shift\n");
-  EXPECT_EQ(w.status, "Redo");
+  EXPECT_EQ(w.status, "Redo: lines: 0 \u2192 1 lines (1 added)");
   EXPECT_EQ(w.editor.design.lines.size(), 1u);
 }
 
@@ -215,4 +219,31 @@ TEST(DesignKeys, AConstraintLetterConstrainsTheSelection) {
       EXPECT_TRUE(e.design.sketch.constraints.empty());
     }
   }
+}
+
+TEST(HeadlessDesign, ASymmetricTrackWhoseTwinFallsOffTheHullSaysSo) {
+  // A 1.5 m square of steel 1.1 m off the axis (y from 0.35 to 1.85 m).
+  sim::Blueprint d("off the axis");
+  d.add_rect(-0.75, 0.35, 0.75, 1.85);
+  d.paints.push_back({{0.0, 1.1}, sim::MaterialId{1}});
+  HeadlessDesign w(d, 1000, 700);
+  w.view = View{500.0, 350.0, 100.0};  // 10 x 7 m about the origin: the twin's place in view
+  w.editor.symmetry = true;
+  run(w, "0 tool Track\n");
+  run(w, drag({-0.6, 2.1}, {0.6, 2.1}));
+  ASSERT_EQ(w.editor.design.tracks.size(), 2u);
+  EXPECT_EQ(w.status, fmt::format("2 tracks added ({} each); track 2 touches no hull armour: it stands in the air",
+                                  units::format_length(1.2)));
+  // Problems lists the twin alone.
+  std::size_t apart = 0;
+  for (const sim::Issue& i : w.editor.compiled.vehicle.warnings)
+    if (i.kind == sim::issue::apart_from_hull) {
+      ++apart;
+      EXPECT_EQ(i.subject, (sim::Subject{sim::Subject::Track{1}}));
+    }
+  EXPECT_EQ(apart, 1u);
+  // Beside the hull, with no twin: nothing more is said.
+  w.editor.symmetry = false;
+  run(w, drag({-0.6, 0.1}, {0.6, 0.1}));
+  EXPECT_EQ(w.status, fmt::format("Track 3 added ({})", units::format_length(1.2)));
 }

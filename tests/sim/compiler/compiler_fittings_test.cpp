@@ -23,6 +23,8 @@ namespace sim {
 namespace {
 
 using test::bare_design;
+using test::add_steel_square;
+using test::count_kind;
 
 std::vector<std::string> texts(const std::vector<Issue>& list, std::uint8_t kind) {
   std::vector<std::string> out;
@@ -100,6 +102,35 @@ TEST(CompilerWheels, ChecksAndLabels) {
   EXPECT_EQ(v.wheels.size(), 2u);
   EXPECT_EQ(v.wheel_labels, (std::vector<std::string>{"left front wheel", "left rear wheel"}));
   EXPECT_GT(v.top_speed, 0.0);
+}
+
+TEST(CompilerRunningGear, TracksAndWheelsApartFromTheHullAreWarnedOf) {
+  // A 3 m square of steel, its sides at y = ±1.5; running gear laid beside
+  // it at gaps from none to a mirror twin's 2.2 m.
+  struct Case {
+    double gap;  // from the hull's side to the gear's near edge, m
+    bool apart;
+  };
+  const Case cases[] = {{0.025, false}, {0.24, false}, {0.26, true}, {2.2, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gap);
+    Blueprint d = bare_design();
+    add_steel_square(d.lines, d.paints, {0.0, 0.0}, 3.0);
+    d.tracks.push_back(Track{{-1.2, 1.5 + c.gap + 0.2}, {1.2, 1.5 + c.gap + 0.2}, 0.4});
+    Wheel w;
+    w.pos = {0.0, -1.5 - c.gap - 0.15};
+    w.diameter = 0.8;
+    w.width = 0.3;
+    d.wheels.push_back(w);
+    const Vehicle v = d.compile_vehicle();
+    EXPECT_EQ(count_kind(v.warnings, issue::apart_from_hull), c.apart ? 2u : 0u);
+    EXPECT_EQ(count_kind(v.issues, issue::apart_from_hull), 0u) << "a warning: the design still drives";
+    if (!c.apart) continue;
+    EXPECT_EQ(texts(v.warnings, issue::apart_from_hull),
+              (std::vector<std::string>{
+                  "the track touches no hull armour: it stands apart from the vehicle; set it beside the hull",
+                  "the right wheel touches no hull armour: it stands apart from the vehicle; set it beside the hull"}));
+  }
 }
 
 TEST(CompilerWheels, SteeringDriveThatCannotTurn) {

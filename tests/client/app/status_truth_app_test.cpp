@@ -1,0 +1,103 @@
+// A status line that stays true: a line that names a part goes once the
+// part is edited in its fields, and Undo and Redo say what they changed.
+// Placed and undone as a player does it; the fields' edits through the
+// functions the fields call, inside the interaction a field opens.
+#include "tests/client/app/app_fixtures.hpp"
+
+#include <string>
+
+#include <fmt/format.h>
+
+#include "client/editor/journal.hpp"
+#include "client/windows/automation.hpp"
+#include "client/windows/stores.hpp"
+#include "sim/core/format.hpp"
+#include "sim/fittings/loader.hpp"
+#include "sim/fittings/medbay.hpp"
+#include "sim/fittings/rack.hpp"
+
+namespace client::app {
+namespace status_truth_app_test {
+
+namespace stores = client::windows::stores;
+
+TEST(StatusTruthApp, APlacementLineGoesWhenItsPartIsMovedOrRenamed) {
+  struct Case {
+    const char* what;
+    double x;           // the med bay's x typed in its field
+    const char* name;   // its name typed in its field
+  };
+  const Case cases[] = {{"moved", -0.5, nullptr}, {"renamed", 0.0, "sick bay"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    app_test::AppFrames f;
+    TavroselApp& a = *f.app;
+    a.load_sample(Sample::BoxHull);
+    f.frame();
+    f.run("0 place medbay\n1 mods\n");
+    f.run("0 at 0 0\n1 press\n2 release\n3 mods\n4 mods\n");
+    ASSERT_EQ(a.editor.design.medbays.size(), 1u) << a.status;
+    const std::string placed = a.status;
+    ASSERT_EQ(placed.rfind("Med bay 'med bay", 0), 0u) << placed;
+    // An edit to another part leaves the line true.
+    sim::Blueprint other = a.editor.design;
+    other.scrap += 10.0;
+    ASSERT_TRUE(a.editor.commit(std::move(other)));
+    f.frame();
+    f.frame();
+    EXPECT_EQ(a.status, placed);
+    auto place = stores::store_place(a.editor.design, StoreKind::MedBay, 0);
+    ASSERT_TRUE(place);
+    if (c.name) place->name = c.name;
+    else place->pos.x = c.x;
+    ASSERT_TRUE(stores::edit_store(a.editor, StoreKind::MedBay, 0, *place));
+    f.frame();
+    a.editor.end_interaction();
+    f.frame();
+    EXPECT_NE(a.status.find(c.name ? c.name : "selected"), std::string::npos) << a.status;
+    EXPECT_NE(a.status, placed);
+  }
+}
+
+TEST(StatusTruthApp, ALoaderArmsLineGoesWhenItIsRenamed) {
+  app_test::AppFrames f;
+  TavroselApp& a = *f.app;
+  a.load_sample(Sample::BoxHull);
+  f.frame();
+  a.designer.automation_panel.placing_arm = true;
+  f.run("0 at 0 0\n1 press\n2 release\n3 mods\n4 mods\n");
+  ASSERT_EQ(a.editor.design.arms.size(), 1u) << a.status;
+  const std::string placed = a.status;
+  ASSERT_EQ(placed.rfind("Loader arm '", 0), 0u) << placed;
+  windows::automation_window::rename_arm(a.editor, 0, "lifter");
+  f.frame();
+  a.editor.end_interaction();
+  f.frame();
+  // The selection's line, which names the arm as it is now.
+  EXPECT_EQ(a.status.find("'arm 1'"), std::string::npos) << a.status;
+  EXPECT_NE(a.status.find("'lifter'"), std::string::npos) << a.status;
+}
+
+TEST(StatusTruthApp, UndoAndRedoSayWhatTheyChanged) {
+  app_test::AppFrames f;
+  TavroselApp& a = *f.app;
+  spots::record(true);
+  f.frame();
+  ASSERT_FALSE(a.editor.design.racks.empty());
+  const double was = a.editor.design.racks[0].length;
+  sim::Blueprint longer = a.editor.design;
+  longer.racks[0].length = was + 0.25;
+  ASSERT_TRUE(a.editor.commit(std::move(longer)));
+  f.frame();
+  f.click("Undo");
+  EXPECT_EQ(a.status, fmt::format("Undo: rack 1 / length {} \u2192 {}", sim::up_to(was + 0.25, 4), sim::up_to(was, 4)));
+  EXPECT_EQ(a.editor.design.racks[0].length, was);
+  f.click("Redo");
+  EXPECT_EQ(a.status, fmt::format("Redo: rack 1 / length {} \u2192 {}", sim::up_to(was, 4), sim::up_to(was + 0.25, 4)));
+  // The journal has the same words under its label.
+  EXPECT_NE(journal::text().rfind(fmt::format("redo: rack 1 / length {}", sim::up_to(was, 4))), std::string::npos);
+  spots::record(false);
+}
+
+}  // namespace status_truth_app_test
+}  // namespace client::app
