@@ -397,6 +397,14 @@ class TavroselApp {
     bool by_hand = false;
   };
   std::optional<HelpPlace> help_place;
+  // The Help window's sizes as last measured, whole and folded to its strip
+  // on a step (none yet: zero), which the place of either form is judged at.
+  struct HelpSizes {
+    ImVec2 whole{0, 0}, strip{0, 0};
+    std::size_t strip_step = 0;
+    int settling = 0;  // frames until the form just changed to is measured
+  };
+  HelpSizes help_size;
   // Before the Help window is begun: where it stands this frame.
   void place_help();
 

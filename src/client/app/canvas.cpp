@@ -176,8 +176,8 @@ void TavroselApp::canvas(Shell& shell) {
 
   if (fit_view_requested && r.width() > 20 && r.height() > 20) {
     view = view::fit(scene_fit_box ? *scene_fit_box : fit_box(),
-                     mode == Mode::Range ? view::clear_of(r, help_rect(tutorial.open))
-                                         : view::available_area(r, designer.windows, mode == Mode::Design));
+                     view::clear_of(view::available_area(r, designer.windows, mode == Mode::Design),
+                                    help_rect(tutorial.open)));
     fit_view_requested = false;
   }
   // A tool change drops the tools' half-done input, and a scale drag puts
