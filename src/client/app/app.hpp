@@ -211,6 +211,9 @@ class TavroselApp {
   Tool tool = Tool::Select;
   Tool last_tool = Tool::Select;   // the tool the canvas saw last frame
   bool fit_view_requested = true;  // the canvas fits the design at its next frame
+  // The view as Fit view left it, while nothing has moved it since: a canvas
+  // of another size (the display, the top bar's rows) fits the design again.
+  std::optional<View> fitted_view;
   View view;
   Rect canvas_rect;                      // where the canvas was drawn last frame
   ui::OnDisplay on_display;              // keeps the windows inside the display

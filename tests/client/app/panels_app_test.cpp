@@ -468,5 +468,34 @@ TEST(ReadableWindows, AWindowThePlayerAsksForShowsItsBody) {
   }
 }
 
+
+// A design the view was fitted to is fitted again when the display changes
+// size, and lies inside the new canvas; one the player moved since stays
+// where the player put it.
+TEST(ReadableWindows, AResizeRefitsADesignThatWasFitted) {
+  app_test::AppFrames f;
+  f.app->replace_design(sim::samples::casemate_tank());
+  f.app->fit_view_requested = true;
+  for (int i = 0; i < 4; ++i) f.frame();
+  const View at_1360 = f.app->view;
+  ImGui::GetIO().DisplaySize = ImVec2(1024, 640);
+  for (int i = 0; i < 6; ++i) f.frame();
+  EXPECT_FALSE(f.app->view == at_1360) << "fitted again";
+  const auto bounds = f.app->editor.bounds();
+  ASSERT_TRUE(bounds);
+  const sim::Vec2 a = workplace::to_screen(f.app->view, bounds->first), b = workplace::to_screen(f.app->view, bounds->second);
+  const Rect& c = f.app->canvas_rect;
+  EXPECT_TRUE(std::min(a.x, b.x) >= c.x0 && std::max(a.x, b.x) <= c.x1 && std::min(a.y, b.y) >= c.y0 &&
+              std::max(a.y, b.y) <= c.y1)
+      << "the design inside the canvas at 1024x640";
+  // Moved by the player: kept through the next change of size.
+  f.app->view.ox += 40;
+  f.frame();
+  const View moved = f.app->view;
+  ImGui::GetIO().DisplaySize = ImVec2(1360, 820);
+  for (int i = 0; i < 6; ++i) f.frame();
+  EXPECT_TRUE(f.app->view == moved);
+}
+
 }  // namespace panels_app_test
 }  // namespace client::app
