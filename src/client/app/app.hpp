@@ -212,6 +212,9 @@ class TavroselApp {
   Tool tool = Tool::Select;
   Tool last_tool = Tool::Select;   // the tool the canvas saw last frame
   bool fit_view_requested = true;  // the canvas fits the design at its next frame
+  // The view as Fit view left it, while nothing has moved it since: a canvas
+  // of another size (the display, the top bar's rows) fits the design again.
+  std::optional<View> fitted_view;
   View view;
   Rect canvas_rect;                      // where the canvas was drawn last frame
   ui::OnDisplay on_display;              // keeps the windows inside the display
@@ -398,6 +401,14 @@ class TavroselApp {
     bool by_hand = false;
   };
   std::optional<HelpPlace> help_place;
+  // The Help window's sizes as last measured, whole and folded to its strip
+  // on a step (none yet: zero), which the place of either form is judged at.
+  struct HelpSizes {
+    ImVec2 whole{0, 0}, strip{0, 0};
+    std::size_t strip_step = 0;
+    int settling = 0;  // frames until the form just changed to is measured
+  };
+  HelpSizes help_size;
   // Before the Help window is begun: where it stands this frame.
   void place_help();
 

@@ -132,7 +132,15 @@ void TavroselApp::canvas(Shell& shell) {
                              ImGuiButtonFlags_MouseButtonMiddle);
   const bool hovered = ImGui::IsItemHovered();
   const bool active = ImGui::IsItemActive();
+  const Rect was = canvas_rect;
   canvas_rect = Rect{origin.x, origin.y, origin.x + size.x, origin.y + size.y};
+  // A design fitted to the canvas and not moved since is fitted again to a
+  // canvas of another size: kept as it was, it stood off centre or under
+  // the windows of the new size.
+  if (fitted_view && *fitted_view == view && was.proper() &&
+      (was.width() != canvas_rect.width() || was.height() != canvas_rect.height()))
+    fit_view_requested = true;
+  if (fitted_view && !(*fitted_view == view)) fitted_view.reset();
   designer.windows.canvas = canvas_rect;
   const Rect& r = canvas_rect;
   ImDrawList& draw = *ImGui::GetWindowDrawList();
@@ -176,9 +184,10 @@ void TavroselApp::canvas(Shell& shell) {
 
   if (fit_view_requested && r.width() > 20 && r.height() > 20) {
     view = view::fit(scene_fit_box ? *scene_fit_box : fit_box(),
-                     mode == Mode::Range ? view::clear_of(r, help_rect(tutorial.open))
-                                         : view::available_area(r, designer.windows, mode == Mode::Design));
+                     view::clear_of(view::available_area(r, designer.windows, mode == Mode::Design),
+                                    help_rect(tutorial.open)));
     fit_view_requested = false;
+    fitted_view = view;
   }
   // A tool change drops the tools' half-done input, and a scale drag puts
   // the design back as it began.

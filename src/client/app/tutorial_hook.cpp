@@ -19,6 +19,8 @@
 #include "sim/world/world.hpp"
 #include "client/tutorial/tutorial_ui.hpp"
 #include "client/ui/requests.hpp"
+#include "client/ui/window_place.hpp"
+#include "client/platform/controls.hpp"
 #include "sim/core/angles.hpp"
 
 namespace client::app {
@@ -152,6 +154,45 @@ std::optional<tutorial_ui::Box> design_on_canvas(const TavroselApp& app) {
   return box;
 }
 
+// What a step on the firing range points at on the screen, besides the top
+// bar, which the window never covers: the player must see it to do the
+// step.
+enum class Aim : std::uint8_t { Design, Tools, Hint, RangePanel, ShotList, Timeline, Ammo };
+
+std::vector<Aim> aims_of(std::string_view step) {
+  if (step == "navigate") return {Aim::Design};
+  if (step == "place_gun") return {Aim::Design, Aim::RangePanel};
+  if (step == "fire") return {Aim::RangePanel, Aim::Timeline, Aim::Design};
+  if (step == "read_shot") return {Aim::ShotList, Aim::RangePanel};
+  if (step == "other_shell") return {Aim::RangePanel, Aim::Design};
+  if (step == "ammo_editor") return {Aim::RangePanel, Aim::Ammo};
+  return {};
+}
+
+std::optional<tutorial_ui::Box> window_box(const char* name) {
+  const ImGuiWindow* w = ImGui::FindWindowByName(name);
+  if (!w || !(w->Active || w->WasActive) || w->Size.x <= 0 || w->Size.y <= 0) return std::nullopt;
+  return tutorial_ui::Box{w->Pos.x, w->Pos.y, w->Pos.x + w->Size.x, w->Pos.y + w->Size.y};
+}
+
+// The square points of the boxes a window of that size covers at `at`.
+double cover_of(const std::vector<tutorial_ui::Box>& boxes, tutorial_ui::Spot at, ImVec2 size) {
+  std::vector<ui::Rect> rects;
+  for (const tutorial_ui::Box& b : boxes) rects.push_back({b.x0, b.y0, b.x1, b.y1});
+  return ui::covered(rects, {at.x, at.y}, size.x, size.y);
+}
+
+// The strip's size before the toolkit has measured it: its title bar, the
+// step's title and wrapped text, the done line and the row of buttons.
+ImVec2 strip_estimate(const tutorial::Tutorial& t) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const std::string text = controls::shown(t.current_step().text);
+  const float lines = ImGui::CalcTextSize(text.c_str(), nullptr, false, tutorial_ui::strip_width).y;
+  const float rows = ImGui::GetTextLineHeightWithSpacing() * (t.current_done() ? 2.5f : 1.5f);
+  return {tutorial_ui::strip_width + 2 * style.WindowPadding.x,
+          ImGui::GetFrameHeight() * 2 + 2 * style.WindowPadding.y + lines + rows + 2 * style.ItemSpacing.y};
+}
+
 }  // namespace
 
 void TavroselApp::place_help() {
@@ -172,6 +213,15 @@ void TavroselApp::place_help() {
       (help_place->display.x != display.x || help_place->display.y != display.y || help_place->screen != shown))
     help_place.reset();
   if (help_place && help_place->by_hand && help_place->step != step) help_place.reset();
+  // The strip's Open: the whole window, on this step.
+  if (std::exchange(tutorial.unfold, false)) {
+    tutorial.opened_on = step;
+    if (std::exchange(tutorial.folded, false)) {
+      help->HiddenFramesCannotSkipItems = std::max<ImS8>(help->HiddenFramesCannotSkipItems, 2);
+      help_size.settling = 2;
+    }
+  }
+  if (tutorial.opened_on && *tutorial.opened_on != step) tutorial.opened_on.reset();
   // Not before the toolkit has measured it; until then, unplaced, it stays
   // out of sight, as the toolkit keeps it on its first frame: shown at the
   // place it was not meant for, it jumped in its next frame from under the
@@ -181,9 +231,14 @@ void TavroselApp::place_help() {
     return;
   }
   // Moved by the player: where it stands of its own is not where it was put.
-  // The display keeper's moves (a smaller display) are not the player's.
+  // The display keeper's moves (a smaller display) are not the player's, and
+  // a window standing where it was put was not moved, though the keeper
+  // remembers another place of its own for it (it was put where the keeper
+  // had held it).
   const std::array<float, 4> own = on_display.own(*help);
-  if (help_place && (own[0] != help_place->at.x || own[1] != help_place->at.y)) help_place->by_hand = true;
+  if (help_place && (own[0] != help_place->at.x || own[1] != help_place->at.y) &&
+      (help->Pos.x != help_place->at.x || help->Pos.y != help_place->at.y))
+    help_place->by_hand = true;
   if (help_place && help_place->by_hand) return;
   // Placed again only at rest: never under a press (its Next, its close
   // box) before the release is taken, nor while a drag pans the view or
@@ -198,33 +253,101 @@ void TavroselApp::place_help() {
   // covers a window, the place nearest to it covering least, on whole
   // points as the toolkit puts it.
   const tutorial_ui::Spot here{help->Pos.x, help->Pos.y};
-  const tutorial_ui::Spot own_place{room.x1 - 16.0f - help->Size.x, room.y0 + 44.0f};
-  const tutorial_ui::Spot kept = help_place ? tutorial_ui::Spot{help_place->at.x, help_place->at.y} : own_place;
   // The top bar's controls and, in a battle, the player's own vehicle
   // before all of them: the view leans toward the pointer and can carry it
-  // under the window's own place.
+  // under the window's own place. With them what the step points at.
   std::vector<tutorial_ui::Box> first;
   std::vector<tutorial_ui::Box> around = windows_around_help(first);
   if (const auto box = own_vehicle_on_screen(*this)) first.push_back(*box);
-  // Over a battle the heads-up display's plates as well; in the designer the
-  // tank on the canvas, which a place over a panel's controls does not beat.
-  // On the firing range the panels come first (the steps point at them),
-  // then the tank and the gun between them.
+  // On the Career and Multiplayer screens their forms are what every step
+  // there is done in.
+  if (career.open || tutorial.mode == 3) {
+    first.insert(first.end(), around.begin(), around.end());
+    around.clear();
+  }
+  const bool designing = mode == Mode::Design && !career.open && !replays_ui->open && tutorial.mode != 3;
+  // In the designer the tool strip and the hint line under the canvas with
+  // the design: every step there draws or picks with them.
+  const std::vector<Aim> aims = designing ? std::vector<Aim>{Aim::Design, Aim::Tools, Aim::Hint}
+                                          : aims_of(tutorial.current_step().id);
+  const auto aimed = [&](Aim a) { return std::ranges::find(aims, a) != aims.end(); };
+  const auto aimed_window = [&](Aim a, const char* name) {
+    if (!aimed(a)) return;
+    if (const auto box = window_box(name)) {
+      std::erase(around, *box);
+      first.push_back(*box);
+    }
+  };
+  aimed_window(Aim::Tools, "##tool_strip");
+  aimed_window(Aim::Hint, "##hint_line");
+  aimed_window(Aim::RangePanel, "##range_side");
+  aimed_window(Aim::ShotList, "##last_shot");
+  aimed_window(Aim::Timeline, "##range_timeline");
+  aimed_window(Aim::Ammo, "Ammunition");
+  // Over a battle the heads-up display's plates as well. In the designer the
+  // tank on the canvas first of all, and on the firing range the tank and
+  // the gun where the step points at them; else after the panels.
   for (const hud_layout::Rect& plate : hud::LAID_OUT) around.push_back(box_of(plate));
   std::vector<tutorial_ui::Box> later;
-  if (const auto design = design_on_canvas(*this)) (mode == Mode::Range ? later : around).push_back(*design);
-  tutorial_ui::Spot at = tutorial_ui::clear_spot(room, help->Size.x, help->Size.y, around, kept, first, later);
-  at = {std::floor(at.x), std::floor(at.y)};
-  if (at.x != here.x || at.y != here.y) ImGui::SetNextWindowPos(ImVec2(at.x, at.y));
-  const bool fresh = !help_place;
-  help_place = HelpPlace{step, at, display, shown, false};
-  // On the range, where no place beside the panels keeps off the design,
-  // the view fits the design beside the window instead, once where it is
-  // placed afresh (Fit view keeps clear of it too).
-  if (const auto design = design_on_canvas(*this); fresh && mode == Mode::Range && design) {
-    const float x1 = at.x + help->Size.x, y1 = at.y + help->Size.y;
-    if (design->x0 < x1 && at.x < design->x1 && design->y0 < y1 && at.y < design->y1) fit_view_requested = true;
+  if (const auto design = design_on_canvas(*this))
+    (aimed(Aim::Design) ? first : later).push_back(*design);
+  // Judged at the size of the form it stands in: the whole window, or the
+  // strip it folds to where the whole window cannot stand clear of what the
+  // step points at and the strip covers less of it. Opened again by the
+  // player, it stays whole on that step. A form is measured only once it
+  // has been laid out: the frame after a change still has the other's size.
+  if (help_size.settling > 0) {
+    --help_size.settling;
+  } else if (!tutorial.folded) {
+    help_size.whole = help->Size;
+  } else {
+    help_size.strip = help->Size;
+    help_size.strip_step = step;
   }
+  const ImVec2 whole = help_size.whole;
+  const ImVec2 strip =
+      help_size.strip.x > 0 && help_size.strip_step == step ? help_size.strip : strip_estimate(tutorial);
+  const auto spot_for = [&](ImVec2 size, const std::vector<tutorial_ui::Box>& firsts) {
+    const tutorial_ui::Spot own_place{room.x1 - 16.0f - size.x, room.y0 + 44.0f};
+    const tutorial_ui::Spot kept = help_place ? tutorial_ui::Spot{help_place->at.x, help_place->at.y} : own_place;
+    const tutorial_ui::Spot at = tutorial_ui::clear_spot(room, size.x, size.y, around, kept, firsts, later);
+    return tutorial_ui::Spot{std::floor(at.x), std::floor(at.y), cover_of(firsts, at, size)};
+  };
+  tutorial_ui::Spot at = spot_for(whole, first);
+  // Placed afresh over the design, it is placed as if the design were not
+  // there and the view fits the design beside it (Fit view keeps clear of
+  // the window too), once: the view can move, the panels cannot. The window
+  // folds only where that still leaves it over what the step points at.
+  const auto design = design_on_canvas(*this);
+  bool fitting = false;
+  if (!help_place && design && (mode == Mode::Range || designing)) {
+    if (!aimed(Aim::Design)) {
+      fitting = cover_of({*design}, at, whole) > 0.5;
+    } else if (at.covered > 0.5) {
+      std::vector<tutorial_ui::Box> rest = first;
+      std::erase(rest, *design);
+      const tutorial_ui::Spot beside = spot_for(whole, rest);
+      fitting = beside.covered <= 0.5 && cover_of({*design}, beside, whole) > 0.5;
+      if (fitting) at = beside;
+    }
+    if (fitting) fit_view_requested = true;
+  }
+  bool folded = false;
+  if (tutorial.page == tutorial::Page::Tutorial && !tutorial.opened_on && !fitting && at.covered > 0.5) {
+    const tutorial_ui::Spot low = spot_for(strip, first);
+    if (low.covered < at.covered - 0.5) {
+      at = low;
+      folded = true;
+    }
+  }
+  // The other form is measured out of sight before it is shown.
+  if (folded != tutorial.folded) {
+    help->HiddenFramesCannotSkipItems = std::max<ImS8>(help->HiddenFramesCannotSkipItems, 2);
+    help_size.settling = 2;
+  }
+  tutorial.folded = folded;
+  if (at.x != here.x || at.y != here.y) ImGui::SetNextWindowPos(ImVec2(at.x, at.y));
+  help_place = HelpPlace{step, at, display, shown, false};
 }
 
 void TavroselApp::tutorial_frame() {
@@ -234,7 +357,7 @@ void TavroselApp::tutorial_frame() {
     const ImGuiViewport* screen = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(ImVec2(screen->WorkPos.x + screen->WorkSize.x - 16.0f, screen->WorkPos.y + 44.0f),
                             ImGuiCond_FirstUseEver, ImVec2(1.0f, 0.0f));
-    ImGui::SetNextWindowContentSize(ImVec2(tutorial_ui::content_width(tutorial.page), 0.0f));
+    ImGui::SetNextWindowContentSize(ImVec2(tutorial_ui::content_width(tutorial.page, tutorial.folded), 0.0f));
     bool shown = true;
     // Opaque: it stands over every workplace, whose texts must not read
     // through its own.

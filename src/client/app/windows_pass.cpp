@@ -103,6 +103,15 @@ bool TavroselApp::windows_pass(bool button_held) {
     given.emplace_back(row.id);
   }
   if (!windows.laid.proper()) windows.laid = windows.canvas;
+  // The window the player asked for shows its body; those it reaches fold
+  // and stand under it, and a sliver of a body folds (one rule for every
+  // way a window opens or stands anew: the menu, the top bar's counts, a
+  // window's request, a first or remembered place, a display of another
+  // size). Never under a press: a window does not move from under it.
+  const DesignerWindows::Room room_made =
+      ui::pressing(ImGui::GetIO()) ? DesignerWindows::Room{} : windows.make_room(bars);
+  for (const std::string& id : room_made.moved)
+    if (std::ranges::find(given, id) == given.end()) given.push_back(id);
 
   std::vector<std::array<float, 4>> others, players;
   // The windows placed anew, by their tops: the lower drawn in front.
@@ -155,7 +164,11 @@ bool TavroselApp::windows_pass(bool button_held) {
     ImGui::SetNextWindowPos(ImVec2(place[0], place[1]), placing);
     ImGui::SetNextWindowSize(ImVec2(std::max(place[2], 220.0f), height), placing);
     ImGui::SetNextWindowSizeConstraints(ImVec2(220.0f, height), ImVec2(FLT_MAX, height));
-    ImGui::SetNextWindowCollapsed(m && m->collapsed, ImGuiCond_Once);
+    const bool folded = m && m->collapsed;
+    if (listed(room_made.fold, row.id) || listed(room_made.unfold, row.id))
+      ImGui::SetNextWindowCollapsed(folded, ImGuiCond_Always);
+    else
+      ImGui::SetNextWindowCollapsed(folded, ImGuiCond_Once);
     // Opaque: a window standing over another must not let its text show through.
     ImVec4 background = ImGui::GetStyleColorVec4(ImGuiCol_WindowBg);
     background.w = 1.0f;
@@ -204,6 +217,11 @@ bool TavroselApp::windows_pass(bool button_held) {
     }
     windows.layout.set_open(row.id, true);
     if (clicked_into) std::erase(windows.auto_opened, row.id);
+    // Opened by the player's own click on its fold: asked for.
+    if (folded && !collapsed && !listed(room_made.unfold, row.id)) {
+      windows.asked = std::string(row.id);
+      std::erase(windows.folded_for_room, row.id);
+    }
     if (!button_held) windows.remember_standing(row.id, rect, collapsed);
   }
   // A window stopped above the one under it may still reach a little

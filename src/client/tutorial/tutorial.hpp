@@ -100,6 +100,13 @@ struct Tutorial {
   bool restage = true;        // take `start` afresh on the next evaluated frame
   bool save_pending = false;  // write the progress at the end of the frame
   std::uint8_t mode = 0;      // the last evaluated frame's
+  // The window folded to a strip (the step's title and text, Next and Open),
+  // as the frame decides where the whole window would cover what the step
+  // points at; `unfold` is the strip's Open pressed. Neither is saved.
+  bool folded = false;
+  bool unfold = false;
+  // The step on which the player opened the strip: whole until the next.
+  std::optional<std::size_t> opened_on;
 
   // At start-up, with the progress read from the settings file: an unknown
   // current step starts the tour again; the window opens on the first start

@@ -228,6 +228,41 @@ float tallest_step_lines(const fonts::Faces& faces) {
   return tallest;
 }
 
+// The forward button, as the page and the strip draw it.
+void forward_control(Tutorial& t, const fonts::Faces& faces) {
+  const Forward forward = forward_button(t);
+  const std::string forward_label = fmt::format("{}##forward", forward.label);
+  if (forward.filled) {
+    ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(40, 90, 55, 255));
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, IM_COL32(52, 112, 70, 255));
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, IM_COL32(62, 128, 82, 255));
+  }
+  if (faces.strong) ImGui::PushFont(faces.strong);
+  const bool pressed = ImGui::Button(forward_label.c_str());
+  spots::note("Next");
+  if (faces.strong) ImGui::PopFont();
+  if (forward.filled) ImGui::PopStyleColor(3);
+  if (pressed) press_forward(t);
+}
+
+// The folded window: the step's title and text, the forward button and
+// Open, which gives back the whole window.
+void strip_page(Tutorial& t, const fonts::Faces& faces) {
+  const tutorial::Step& step = t.current_step();
+  ui::widgets::heading_text(step.title, faces.heading);
+  wrapped(controls::shown(step.text));
+  if (t.current_done()) {
+    ImGui::PushStyleColor(ImGuiCol_Text, tour_green);
+    ImGui::TextUnformatted(done_line.data(), done_line.data() + done_line.size());
+    ImGui::PopStyleColor();
+  }
+  forward_control(t, faces);
+  ImGui::SameLine();
+  if (ImGui::Button("Open")) t.unfold = true;
+  spots::note("Open");
+  ui::widgets::tooltip("The whole Help window: the chapters, the hint, Back, Skip and the keys");
+}
+
 void tutorial_page(Tutorial& t, const fonts::Faces& faces) {
   const std::size_t current = t.current_index();
   const std::size_t current_chapter = chapter_of(current);
@@ -280,19 +315,7 @@ void tutorial_page(Tutorial& t, const fonts::Faces& faces) {
   spots::note("Back");
   ImGui::EndDisabled();
   ImGui::SameLine();
-  const Forward forward = forward_button(t);
-  const std::string forward_label = fmt::format("{}##forward", forward.label);
-  if (forward.filled) {
-    ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(40, 90, 55, 255));
-    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, IM_COL32(52, 112, 70, 255));
-    ImGui::PushStyleColor(ImGuiCol_ButtonActive, IM_COL32(62, 128, 82, 255));
-  }
-  if (faces.strong) ImGui::PushFont(faces.strong);
-  const bool pressed = ImGui::Button(forward_label.c_str());
-  spots::note("Next");
-  if (faces.strong) ImGui::PopFont();
-  if (forward.filled) ImGui::PopStyleColor(3);
-  if (pressed) press_forward(t);
+  forward_control(t, faces);
   if (step.id != "finish") {
     ImGui::SameLine();
     if (ImGui::Button("Skip chapter")) skip_chapter(t);
@@ -395,7 +418,10 @@ std::string chapter_count(const Tutorial& t, std::size_t chapter) {
   return fmt::format("{}/{}", done, steps.size());
 }
 
-float content_width(tutorial::Page page) { return page == tutorial::Page::Controls ? 520.0f : 350.0f; }
+float content_width(tutorial::Page page, bool folded) {
+  if (folded) return strip_width;
+  return page == tutorial::Page::Controls ? 520.0f : 350.0f;
+}
 
 Spot clear_spot(const Box& screen, float width, float height, const std::vector<Box>& clear, Spot preferred,
                 const std::vector<Box>& first, const std::vector<Box>& later) {
@@ -429,6 +455,12 @@ Spot clear_spot(const Box& screen, float width, float height, const std::vector<
 }
 
 void show(Tutorial& t, const fonts::Faces& faces) {
+  if (t.folded) {
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + strip_width);
+    strip_page(t, faces);
+    ImGui::PopTextWrapPos();
+    return;
+  }
   if (ImGui::Selectable("Tutorial", t.page == tutorial::Page::Tutorial, 0, ImGui::CalcTextSize("Tutorial")))
     t.page = tutorial::Page::Tutorial;
   ImGui::SameLine();

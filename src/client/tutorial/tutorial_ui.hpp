@@ -59,10 +59,14 @@ enum class Mark : std::uint8_t { Done, Current, Waiting };
 Mark chapter_mark(const tutorial::Tutorial& t, std::size_t chapter);
 std::string chapter_count(const tutorial::Tutorial& t, std::size_t chapter);
 
-// The page selector, the page and the footer.
+// The page selector, the page and the footer; folded (`Tutorial::folded`),
+// the strip: the step's title and text, the forward button and Open.
 void show(tutorial::Tutorial& t, const fonts::Faces& faces);
-// The content width of a page, points.
-float content_width(tutorial::Page page);
+// The strip's content width, points: narrow enough to stand beside the
+// panels of the firing range at 1024 points across.
+inline constexpr float strip_width = 250.0f;
+// The content width of a page, or of the strip, points.
+float content_width(tutorial::Page page, bool folded = false);
 
 // Where the Help window stands clear of what the step points at: a
 // rectangle, left, top, right and bottom, in screen points.

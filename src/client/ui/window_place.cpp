@@ -18,6 +18,31 @@ double covered(const std::vector<Rect>& rects, Corner at, float width, float hei
   return area;
 }
 
+float make_room(const Rect& asked, float wanted, const std::vector<Rect>& under, float title, const Rect& room,
+                std::vector<std::optional<float>>& tops) {
+  constexpr float gap = 6.0f;
+  // Those it reaches stand one title under another from its foot, and so
+  // reach the next ones down; where the stack would run past the room's
+  // foot, the asked window stands shorter.
+  const auto stack = [&](float height) {
+    tops.assign(under.size(), std::nullopt);
+    float y = asked.y0 + height + gap;
+    for (std::size_t i = 0; i < under.size(); ++i)
+      if (under[i].y0 < y) {
+        tops[i] = y;
+        y += title + gap;
+      }
+    return y - gap;
+  };
+  float height = wanted;
+  const float foot = stack(height);
+  if (foot > room.y1) {
+    height = std::max(0.0f, height - (foot - room.y1));
+    stack(height);
+  }
+  return height;
+}
+
 Corner place_window(const Placing& p) {
   if (p.offers.empty()) return inside(p.room, p.width, p.height, {p.room.x0, p.room.y0});
   Corner best{};

@@ -44,6 +44,16 @@ Corner inside(const Rect& room, float width, float height, Corner at);
 // the first offered. Without offers, the room's top left.
 Corner place_window(const Placing& placing);
 
+// Room for a window the player asked for, `wanted` tall from the top of
+// `asked`: each of the windows `under` it (standing below its top, across
+// its width, by their tops) that it would reach folds to its title bar
+// (`title` tall) and stands under it, one under the other, above the foot
+// of `room`. Gives how tall the asked window may stand, and sets the tops
+// of those it moved (`tops`, one for each of `under`; none: left where it
+// stands).
+float make_room(const Rect& asked, float wanted, const std::vector<Rect>& under, float title, const Rect& room,
+                std::vector<std::optional<float>>& tops);
+
 // The area the rectangles cover of a window of that size at `at` (square
 // points; overlaps of the rectangles with each other count twice).
 double covered(const std::vector<Rect>& rects, Corner at, float width, float height);

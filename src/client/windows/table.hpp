@@ -159,6 +159,14 @@ struct DesignerWindows {
   // again by those, and the memory keeps where they stand (not saved).
   std::map<std::string, Slot, std::less<>> layout_slots;
 
+  // The window the player asked for last (from the Windows menu, the top
+  // bar's counts, a window's own request, or unfolding it), which gets a
+  // readable body; and the windows the game folded to make room, which open
+  // again once there is room for them.
+  std::optional<std::string> asked;
+  bool asked_now = false;  // asked for since the last pass: it opens if folded
+  std::vector<std::string> folded_for_room;
+
   // The memory's `open`, or the row's default (false for an unknown id).
   bool is_open(std::string_view id) const;
   // Open and not collapsed.
@@ -189,6 +197,21 @@ struct DesignerWindows {
   // not yet drawn (what its body holds unknown) stands over its own place,
   // and where it goes depends on how tall that one turns out.
   bool waits(const Row& row) const;
+  // The height of a standing window's scroll area where nothing stops it:
+  // what its body holds (all the room to the canvas's foot before its first
+  // drawing), at most the canvas's height.
+  float unstopped_area(std::string_view id, const Bars& bars) const;
+  // Each frame, once the windows stand: the window the player asked for
+  // shows what its body holds, down to the canvas's foot (`ui::make_room`):
+  // the windows the game placed under it that it reaches fold and stand one
+  // under another below it. Any other window the game placed that the one
+  // under it leaves less than a readable body (what it holds, or the least
+  // body) folds, visibly, rather than show a sliver; folded so, it opens
+  // again when there is room. Gives the ids to fold, to open and moved.
+  struct Room {
+    std::vector<std::string> fold, unfold, moved;
+  };
+  Room make_room(const Bars& bars);
   // Lays the game's windows out again on `canvas`, in the order they
   // opened, each offered where it stood first, taken along (`followed`);
   // the player's stay where they are. Gives the ids it placed.

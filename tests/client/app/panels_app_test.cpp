@@ -25,6 +25,8 @@
 #include "sim/core/angles.hpp"
 #include "tests/client/app/drive_steps.hpp"
 #include "tests/client/platform/drawn_text.hpp"
+#include "client/platform/spots.hpp"
+#include "sim/design/samples.hpp"
 
 namespace client::app {
 namespace panels_app_test {
@@ -385,6 +387,114 @@ TEST(DesignerWindows, TheDoubledRolesFixSaysHowManyStationsBecameSpares) {
   f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", x, y));
   EXPECT_EQ(a.status, "1 crew station made spare");
   EXPECT_TRUE(a.editor.doubled_role_notes().empty());
+}
+
+
+namespace {
+
+// The height a designer window's body shows this frame (its scroll area),
+// and what the body holds.
+struct Body {
+  float shown = 0, holds = 0;
+};
+Body body_of(const app_test::AppFrames& f, const windows::Row& row) {
+  Body b;
+  const auto held = f.app->designer.windows.body_content.find(row.id);
+  if (held != f.app->designer.windows.body_content.end()) b.holds = held->second;
+  for (const ImGuiWindow* w : designer_windows())
+    if (std::string_view(w->Name).starts_with(std::string(row.title) + "##designer_window_"))
+      for (const ImGuiWindow* c : ImGui::GetCurrentContext()->Windows)
+        if (c->ParentWindow == w && c->Active && (c->Flags & ImGuiWindowFlags_ChildWindow)) b.shown = c->Size.y;
+  return b;
+}
+
+const ImGuiWindow* window_of(const windows::Row& row) {
+  for (const ImGuiWindow* w : designer_windows())
+    if (std::string_view(w->Name).starts_with(std::string(row.title) + "##designer_window_")) return w;
+  return nullptr;
+}
+
+// The window the player asked for shows what its body holds, or 160 points
+// of it; every other open window shows a readable body (what it holds, or
+// 80 points) or stands folded, its title in sight on the canvas.
+void expect_readable(const app_test::AppFrames& f, std::string_view asked, std::string_view when) {
+  const Rect& canvas = f.app->designer.windows.canvas;
+  for (const windows::Row& row : windows::table()) {
+    if (!f.app->designer.windows.is_open(row.id)) continue;
+    const ImGuiWindow* w = window_of(row);
+    ASSERT_TRUE(w) << row.id << " " << when;
+    EXPECT_GE(w->Pos.y, canvas.y0 - 0.5f) << row.id << " " << when;
+    EXPECT_LE(w->Pos.y + w->TitleBarHeight(), canvas.y1 + 0.5f) << row.id << " " << when;
+    const Body b = body_of(f, row);
+    if (row.id == asked) {
+      EXPECT_FALSE(w->Collapsed) << row.id << " was asked for, " << when;
+      EXPECT_GE(b.shown + 0.5f, std::min(b.holds, 160.0f))
+          << row.id << " was asked for and shows " << b.shown << " of " << b.holds << " points, " << when;
+    } else if (!w->Collapsed) {
+      EXPECT_GE(b.shown + 0.5f, std::min(b.holds, 80.0f))
+          << row.id << " shows a sliver: " << b.shown << " of " << b.holds << " points, " << when;
+    }
+  }
+  every_title_shows();
+}
+
+}  // namespace
+
+// The designer's windows opened one after another from the Windows menu, at
+// both sizes: each opens with a readable body, the room taken from the
+// windows the game placed under it, which fold where it reaches them; the
+// Problems count then grows Problems to its list.
+TEST(ReadableWindows, AWindowThePlayerAsksForShowsItsBody) {
+  for (const ImVec2 size : {ImVec2(1360, 820), ImVec2(1024, 640)}) {
+    const std::string at = fmt::format("at {}x{}", size.x, size.y);
+    app_test::AppFrames f;
+    spots::record(true);
+    ImGui::GetIO().DisplaySize = size;
+    // A hull with no engine, tracks or gun: Problems has a list.
+    f.app->replace_design(sim::samples::box_hull(6, 3, 0.05));
+    for (int i = 0; i < 6; ++i) f.frame();
+    for (const std::string_view id : {"mounts", "engines", "crew", "stores", "sketch", "automation"}) {
+      toggle_from_menu(f, std::string(windows::row(id)->title).c_str());
+      for (int i = 0; i < 6; ++i) f.frame();
+      ASSERT_TRUE(f.app->designer.windows.is_open(id)) << id << " " << at;
+      expect_readable(f, id, fmt::format("after {} {}", id, at));
+    }
+    f.click("Problems summary");
+    for (int i = 0; i < 6; ++i) f.frame();
+    expect_readable(f, "problems", fmt::format("after the Problems count {}", at));
+    const Body problems = body_of(f, *windows::row("problems"));
+    EXPECT_GT(problems.holds, 40.0f) << "the hull's problems are listed";
+    spots::record(false);
+  }
+}
+
+
+// A design the view was fitted to is fitted again when the display changes
+// size, and lies inside the new canvas; one the player moved since stays
+// where the player put it.
+TEST(ReadableWindows, AResizeRefitsADesignThatWasFitted) {
+  app_test::AppFrames f;
+  f.app->replace_design(sim::samples::casemate_tank());
+  f.app->fit_view_requested = true;
+  for (int i = 0; i < 4; ++i) f.frame();
+  const View at_1360 = f.app->view;
+  ImGui::GetIO().DisplaySize = ImVec2(1024, 640);
+  for (int i = 0; i < 6; ++i) f.frame();
+  EXPECT_FALSE(f.app->view == at_1360) << "fitted again";
+  const auto bounds = f.app->editor.bounds();
+  ASSERT_TRUE(bounds);
+  const sim::Vec2 a = workplace::to_screen(f.app->view, bounds->first), b = workplace::to_screen(f.app->view, bounds->second);
+  const Rect& c = f.app->canvas_rect;
+  EXPECT_TRUE(std::min(a.x, b.x) >= c.x0 && std::max(a.x, b.x) <= c.x1 && std::min(a.y, b.y) >= c.y0 &&
+              std::max(a.y, b.y) <= c.y1)
+      << "the design inside the canvas at 1024x640";
+  // Moved by the player: kept through the next change of size.
+  f.app->view.ox += 40;
+  f.frame();
+  const View moved = f.app->view;
+  ImGui::GetIO().DisplaySize = ImVec2(1360, 820);
+  for (int i = 0; i < 6; ++i) f.frame();
+  EXPECT_TRUE(f.app->view == moved);
 }
 
 }  // namespace panels_app_test

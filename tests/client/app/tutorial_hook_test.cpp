@@ -254,8 +254,10 @@ std::array<float, 4> design_on_screen(const TavroselApp& a) {
 }  // namespace
 
 // Placed clear of the Design summary and Problems at 1360 by 820, the Help
-// window is placed again when the display shrinks to 1024 by 640, clear of
-// them there too: the display keeper's move is not the player's. A
+// window is placed again when the display shrinks to 1024 by 640: the
+// display keeper's move is not the player's. There, where it finds no room
+// beside the panels and the design, it keeps off the design, the tool strip
+// and the hint line the step works with, over a panel it does not use. A
 // chapter's click places it afresh off the tank on the canvas as well.
 TEST(TutorialHook, TheHelpWindowIsPlacedAgainOnAnotherDisplayAndKeepsOffTheDesign) {
   TourFrames f;
@@ -266,9 +268,13 @@ TEST(TutorialHook, TheHelpWindowIsPlacedAgainOnAnotherDisplayAndKeepsOffTheDesig
   expect_clear(around, "in Design at 1360x820");
   ImGui::GetIO().DisplaySize = ImVec2(1024, 640);
   for (int i = 0; i < 10; ++i) f.frame();
-  expect_clear(around, "in Design at 1024x640");
+  expect_clear({"##top_bar", "##tool_strip", "##hint_line"}, "in Design at 1024x640");
   const ImGuiWindow* help = ImGui::FindWindowByName("Help");
   ASSERT_TRUE(help);
+  {
+    const auto [x0, y0, x1, y1] = design_on_screen(*f.app);
+    EXPECT_FALSE(covers(*help, x0, y0, x1, y1)) << "the design at 1024x640";
+  }
   EXPECT_LE(help->Pos.x + help->Size.x, 1024.5f);
   EXPECT_LE(help->Pos.y + help->Size.y, 640.5f);
   ASSERT_TRUE(f.app->help_place);
@@ -569,4 +575,187 @@ TEST(TutorialHook, StepThirteenMovesTheTypedShapeByItsCornerAndUndoKeepsTheView)
   EXPECT_EQ(a.editor.design.lines, before.lines);
   EXPECT_EQ(a.view, view) << "the undo kept the player's view";
   EXPECT_TRUE(f.done());
+}
+
+namespace {
+
+// What a step of the first two chapters points at, as the player reads it:
+// the design on the canvas (with the range's gun), a panel by its window
+// (in the designer the tool strip and the hint line, which every step there
+// works with), or a control by its label.
+struct Aimed {
+  std::string_view step;
+  std::vector<std::string_view> targets;
+};
+
+const std::vector<Aimed>& first_chapters_aims() {
+  static const std::vector<Aimed> aims{
+      {"welcome", {"Design", "Firing range", "Drive", "Multiplayer", "design", "##tool_strip", "##hint_line"}},
+      {"samples", {"Samples", "design", "##tool_strip", "##hint_line"}},
+      {"navigate", {"design", "##tool_strip", "##hint_line"}},
+      {"to_range", {"Firing range", "design", "##tool_strip", "##hint_line"}},
+      {"place_gun", {"design", "##range_side"}},
+      {"fire", {"##range_side", "##range_timeline", "design"}},
+      {"read_shot", {"##last_shot", "##range_side"}},
+      {"other_shell", {"##range_side", "Shell list", "design"}},
+      {"ammo_editor", {"##range_side", "Edit ammunition..."}},
+  };
+  return aims;
+}
+
+// The box of a target on the screen this frame; none when it is not there.
+std::optional<std::array<float, 4>> target_box(const TavroselApp& a, std::string_view target) {
+  if (target == "design") {
+    std::array<float, 4> box = design_on_screen(a);
+    if (a.mode == Mode::Range) {
+      const float gx = static_cast<float>(a.view.ox + a.range.gun_at.x * a.view.ppm);
+      const float gy = static_cast<float>(a.view.oy - a.range.gun_at.y * a.view.ppm);
+      box = {std::min(box[0], gx), std::min(box[1], gy), std::max(box[2], gx), std::max(box[3], gy)};
+    }
+    return box;
+  }
+  if (target.starts_with("##")) {
+    const ImGuiWindow* w = ImGui::FindWindowByName(std::string(target).c_str());
+    if (!w || !w->Active) return std::nullopt;
+    return std::array<float, 4>{w->Pos.x, w->Pos.y, w->Pos.x + w->Size.x, w->Pos.y + w->Size.y};
+  }
+  const auto spot = spots::find(target);
+  if (!spot) return std::nullopt;
+  return std::array<float, 4>{spot->min.x, spot->min.y, spot->max.x, spot->max.y};
+}
+
+// Every target of the current step on the screen and clear of the Help
+// window, whichever form it stands in.
+void expect_targets_clear(const TourFrames& f, std::string_view when) {
+  const std::string_view id = f.current();
+  const auto aimed = std::ranges::find(first_chapters_aims(), id, &Aimed::step);
+  ASSERT_NE(aimed, first_chapters_aims().end()) << id;
+  const ImGuiWindow* help = ImGui::FindWindowByName("Help");
+  ASSERT_TRUE(help && help->Active) << id;
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  EXPECT_LE(help->Pos.x + help->Size.x, display.x + 0.5f) << id;
+  EXPECT_LE(help->Pos.y + help->Size.y, display.y + 0.5f) << id;
+  for (const std::string_view target : aimed->targets) {
+    const auto box = target_box(*f.app, target);
+    ASSERT_TRUE(box) << target << " is not on the screen at " << id << " " << when;
+    const auto [x0, y0, x1, y1] = *box;
+    EXPECT_TRUE(x0 >= -0.5f && y0 >= -0.5f && x1 <= display.x + 0.5f && y1 <= display.y + 0.5f)
+        << target << " at " << x0 << "," << y0 << "-" << x1 << "," << y1 << " runs off the screen at " << id << " "
+        << when;
+    EXPECT_FALSE(covers(*help, x0, y0, x1, y1))
+        << "the Help window (" << (f.app->tutorial.folded ? "folded" : "whole") << ", at " << help->Pos.x << ","
+        << help->Pos.y << " " << help->Size.x << "x" << help->Size.y << ") covers " << target << " at " << x0 << ","
+        << y0 << "-" << x1 << "," << y1 << " on step " << id << " " << when;
+  }
+}
+
+}  // namespace
+
+// At 1024 by 640 every step of the first two chapters can be done as it
+// stands: what it points at is on the screen and not under the Help window,
+// which folds to a strip where the whole of it finds no room beside them
+// (the range's canvas between its two panels is narrower than the window).
+// The player follows the steps with the clicks they ask for.
+TEST(TutorialHook, AtTheSmallestDisplayEveryStepOfTheFirstChaptersCanBeDone) {
+  TourFrames f;
+  ImGui::GetIO().DisplaySize = ImVec2(1024, 640);
+  const auto settle = [&] {
+    for (int i = 0; i < 6; ++i) f.frame();
+  };
+  settle();
+  ASSERT_TRUE(f.app->tutorial.open);
+  ASSERT_EQ(f.current(), "welcome");
+  expect_targets_clear(f, "on the first start");
+  f.click("Next");
+  settle();
+  expect_targets_clear(f, "before loading");
+  std::string casemate;
+  for (const Sample& s : plain_samples)
+    if (label(s).starts_with("Casemate")) casemate = label(s);
+  ASSERT_FALSE(casemate.empty());
+  f.click("Samples");
+  f.click(casemate);
+  settle();
+  expect_targets_clear(f, "after loading");
+  f.click("Next");
+  settle();
+  ASSERT_EQ(f.current(), "navigate");
+  expect_targets_clear(f, "after the sample");
+  // A pan, as the step asks, and Fit view: the design stays clear.
+  const Rect c = f.app->canvas_rect;
+  const float cx = (c.x0 + c.x1) / 2, cy = (c.y0 + c.y1) / 2;
+  f.run(fmt::format("0 move {} {}\n1 press right\n2 move {} {}\n3 move {} {}\n4 release right\n5 mods\n", cx, cy, cx - 20,
+                    cy + 10, cx - 40, cy + 20));
+  settle();
+  EXPECT_TRUE(f.done()) << "the pan changed the view";
+  expect_targets_clear(f, "after a pan");
+  f.click("Fit view");
+  settle();
+  expect_targets_clear(f, "after Fit view");
+  f.click("Next");
+  settle();
+  ASSERT_EQ(f.current(), "to_range");
+  expect_targets_clear(f, "in Design");
+  f.click("Firing range");
+  settle();
+  f.click("Next");
+  settle();
+  ASSERT_EQ(f.current(), "place_gun");
+  expect_targets_clear(f, "on arriving");
+  {
+    // Pressed on the drawing area beside the design, where it is in sight,
+    // and dragged towards it.
+    const Rect r = f.app->canvas_rect;
+    const auto design = target_box(*f.app, "design");
+    ASSERT_TRUE(design);
+    const float x = std::max(r.x0 + 10, (*design)[0] - 30), y = ((*design)[1] + (*design)[3]) / 2;
+    f.run(fmt::format("0 move {} {}\n1 press\n2 move {} {}\n3 move {} {}\n4 release\n5 mods\n", x, y - 20, x + 5,
+                      y - 15, x + 10, y - 10));
+    settle();
+    EXPECT_TRUE(f.done()) << "the gun was placed";
+    expect_targets_clear(f, "after placing the gun");
+  }
+  f.click("Next");
+  settle();
+  ASSERT_EQ(f.current(), "fire");
+  expect_targets_clear(f, "before the shot");
+  f.run("0 key Space\n1 mods\n");
+  settle();
+  EXPECT_TRUE(f.done());
+  expect_targets_clear(f, "after the shot");
+  f.click("Next");
+  settle();
+  ASSERT_EQ(f.current(), "read_shot");
+  expect_targets_clear(f, "");
+  f.click("Next");
+  settle();
+  ASSERT_EQ(f.current(), "other_shell");
+  expect_targets_clear(f, "");
+  f.click("Next");
+  settle();
+  ASSERT_EQ(f.current(), "ammo_editor");
+  expect_targets_clear(f, "");
+  f.click("Edit ammunition...");
+  settle();
+  EXPECT_TRUE(f.done());
+}
+
+// Folded, the Help window's Open gives the whole window back on that step;
+// the next step is judged afresh.
+TEST(TutorialHook, TheFoldedHelpOpensAgainOnItsStep) {
+  TourFrames f;
+  ImGui::GetIO().DisplaySize = ImVec2(1024, 640);
+  f.app->replace_design(sim::samples::casemate_tank());
+  f.app->tutorial.stage("read_shot", tutorial::Page::Tutorial);
+  f.click("Firing range");
+  for (int i = 0; i < 6; ++i) f.frame();
+  ASSERT_TRUE(f.app->tutorial.folded) << "the whole window finds no room beside the two panels";
+  f.click("Open");
+  for (int i = 0; i < 4; ++i) f.frame();
+  EXPECT_FALSE(f.app->tutorial.folded);
+  ASSERT_TRUE(spots::find("Skip chapter"));
+  f.click("Next");
+  for (int i = 0; i < 6; ++i) f.frame();
+  EXPECT_EQ(f.current(), "other_shell");
+  expect_targets_clear(f, "after Open on the step before");
 }
