@@ -164,7 +164,7 @@ TEST(EditLosses, WhatIsLostIsSaidAndWhatWasThereBeforeIsNot) {
        "1 door off its wall: Undo brings it back"},
       {facts(100, {}, 0), facts(100, {{9, rack0}, {66, track1}, {66, wheel0}, {44, S{}}}, 1),
        "1 track off the hull, 1 wheel off the hull, 1 new problem, 1 new warning: Undo brings it back"},
-      {facts(3000, {{9, rack0}}, 1), facts(1500, {}, 0), "1500 kg of armour lost: Undo brings it back"},
+      {facts(3000, {{9, rack0}}, 1), facts(1500, {}, 0), "1,500 kg of armour lost: Undo brings it back"},
   };
   for (const Case& c : cases) EXPECT_EQ(editor::losses(c.before, c.after), c.said);
 }

@@ -41,13 +41,13 @@ struct Pin {
 // refusal's outcome holds no price or notes, so two of them, which differ
 // only there, share one.
 constexpr Pin pins[] = {
-    {"barrels_crowded.json", "the design has 43 problems: at its rest angle the mount overlaps hull ", 0xf5d5c75513489eeeULL},
+    {"barrels_crowded.json", "the design has 43 problems: at its rest angle the mount overlaps hull ", 0x4fe72b736a7927eeULL},
     {"pedestal_creep.json", "the design has 8 problems: rack 'r0' belongs to turret 'm0' but is not", 0x7d4dd9e88d6001e9ULL},
     {"pedestal_crowd.json", "the design has 10 problems: rack 'r0' belongs to turret 'm0' but is no", 0x4201a025e8381ab6ULL},
-    {"sweep_slow_1.json", "the design has 1 problem: there is no shell called '75 mm ARHE' (neith", 0x92f2e9875717fdd8ULL},
+    {"sweep_slow_1.json", "the design has 1 problem: there is no shell called '75 mm ARHE' (neith", 0xbf89b5789a0cdbc8ULL},
     {"sweep_slow_2.json", "the design cannot move: its tracks and driven wheels cannot grip enough", 0xcc536cd8a2477adfULL},
-    {"sweep_slow_3.json", "the design cannot move: its tracks and driven wheels cannot grip enough", 0xe9cb8bed85ca2bdbULL},
-    {"sweep_slow_4.json", "the design cannot move: its tracks and driven wheels cannot grip enough", 0xe9cb8bed85ca2bdbULL},
+    {"sweep_slow_3.json", "the design cannot move: its tracks and driven wheels cannot grip enough", 0x43859d77a3067e6bULL},
+    {"sweep_slow_4.json", "the design cannot move: its tracks and driven wheels cannot grip enough", 0x43859d77a3067e6bULL},
     {"sweep_slow_5.json", "the design has 1 problem: there is no shell called '75 ml AP' (neither", 0x97bf8d9a7dc331e4ULL},
 };
 
