@@ -3,6 +3,7 @@
 // headless shell with the events each frame is given.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -185,6 +186,17 @@ inline bool click_in_window(app_test::AppFrames& f, std::string_view id, const c
     }
   }
   return false;
+}
+
+// Clicks the ammunition window's item of that label, as drawn on the last
+// frame (the window notes its items itself).
+inline void click_ammo_item(AppFrames& f, std::string_view label) {
+  const auto& items = f.app->ammo.buttons;
+  const auto item = std::ranges::find_if(items, [&](const auto& b) { return b.first == label; });
+  ASSERT_NE(item, items.end()) << label;
+  const auto [x0, y0, x1, y1] = item->second;
+  f.run(fmt::format("0 move {} {}\n1 press\n2 release\n", (x0 + x1) / 2, (y0 + y1) / 2));
+  f.frame();
 }
 
 }  // namespace app_test

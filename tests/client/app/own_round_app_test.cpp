@@ -118,16 +118,6 @@ TEST(OwnRoundApp, AnEditedStockRoundStaysOpenUnderANameOfItsOwn) {
   client::spots::record(false);
 }
 
-// Clicks the ammunition window's item of that label, as drawn on the last frame.
-void click_item(AppFrames& f, std::string_view label) {
-  const auto& items = f.app->ammo.buttons;
-  const auto item = std::ranges::find_if(items, [&](const auto& b) { return b.first == label; });
-  ASSERT_NE(item, items.end()) << label;
-  const auto [x0, y0, x1, y1] = item->second;
-  f.run(fmt::format("0 move {} {}\n1 press\n2 release\n", (x0 + x1) / 2, (y0 + y1) / 2));
-  f.frame();
-}
-
 // A value typed into its label's box marks the change of that edit, not of
 // a drag there never was. Another design shown takes the note away (its
 // figures were worked out with the design before), and so does another
@@ -136,7 +126,7 @@ TEST(OwnRoundApp, TheChangeNoteIsOfTheLastEditAndGoesWithTheDesignOrTheRound) {
   AppFrames f;
   open_drawing(f);
   sim::ShellDesign& round = f.app->range.shell;
-  click_item(f, "New from this");
+  app_test::click_ammo_item(f, "New from this");
   ASSERT_EQ(round.name, "75 mm AP copy");
   const auto& labels = f.app->ammo.draw.screen->labels;
   const auto length = std::ranges::find_if(labels, [](const client::shellboard::Label& l) {
@@ -170,7 +160,7 @@ TEST(OwnRoundApp, TheChangeNoteIsOfTheLastEditAndGoesWithTheDesignOrTheRound) {
   drag_handle(f, K::Length, -20);
   ASSERT_LT(round.length_calibres, 4.2) << f.app->status;
   EXPECT_TRUE(drawn("Blue: change since the drag began"));
-  click_item(f, "row:75 mm HE");  // another round from the library
+  app_test::click_ammo_item(f, "row:75 mm HE");  // another round from the library
   ASSERT_EQ(round.name, "75 mm HE");
   EXPECT_FALSE(drawn("Blue: change since"));
   client::spots::record(false);

@@ -450,17 +450,9 @@ TEST(RangeApp, ARenamedDesignsShellChangesKeepTheRange) {
   f.click("Edit ammunition...");
   ASSERT_TRUE(f.app->ammo.open);
   f.frame();
-  const auto click_item = [&](std::string_view label) {
-    const auto& items = f.app->ammo.buttons;
-    const auto item = std::ranges::find_if(items, [&](const auto& b) { return b.first == label; });
-    ASSERT_NE(item, items.end()) << label;
-    const auto [x0, y0, x1, y1] = item->second;
-    f.run(fmt::format("0 move {} {}\n1 press\n2 release\n", (x0 + x1) / 2, (y0 + y1) / 2));
-    f.frame();
-  };
   for (const char* button : {"Save to design", "Remove from design"}) {
     const std::size_t shells = f.app->editor.design.shells.size();
-    click_item(button);
+    app_test::click_ammo_item(f, button);
     ASSERT_NE(f.app->editor.design.shells.size(), shells) << button << ": " << f.app->status;
     EXPECT_EQ(f.app->range.shots.size(), 1u) << button;
     EXPECT_TRUE(f.app->aftermath.world) << button;
