@@ -386,6 +386,56 @@ TEST(HudFrame, ATankHeldAgainstAWallSaysWhatBlocksIt) {
   }
 }
 
+// A tank pivoting on a turn key alone with a block at its front corner
+// that way: once it has stood in the turn a second, its plate says it is
+// blocked and what to press; turned the other way it swings free and
+// nothing is said.
+TEST(HudFrame, ATankPivotingIntoABlockSaysWhatBlocksIt) {
+  const std::string turning = moving_off::blocked_line(moving_off::Blocked::Turning);
+  EXPECT_EQ(turning, controls::shown("Blocked: back off ({back}) or drive on ({forward})"));
+  for (const bool left : {true, false}) {
+    DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+    drive.quieten();
+    const sim::Unit& u = *drive.shown();
+    // The hull's front end and its left side, in the world.
+    const sim::Vec2 ahead{std::cos(u.pose.angle), std::sin(u.pose.angle)};
+    const sim::Vec2 to_left{-ahead.y, ahead.x};
+    double front = 0.0, side = 0.0;
+    for (const sim::Vec2& c : u.quad()) {
+      const sim::Vec2 d = c - u.com();
+      front = std::max(front, d.x * ahead.x + d.y * ahead.y);
+      side = std::max(side, d.x * to_left.x + d.y * to_left.y);
+    }
+    // Beside the front of the left side, 10 cm off it: a left pivot swings
+    // the front into it, a right one away.
+    const sim::Vec2 at = u.com() + ahead * (front - 0.6) + to_left * (side + 0.1 + 0.4);
+    drive.world->obstacles.push_back(sim::Obstacle::block(at, 1.2, 0.8, u.pose.angle, sim::MaterialId{3}));
+    const double start = u.pose.angle;
+    (left ? drive.left : drive.right) = true;
+    std::optional<double> told;
+    for (int frame = 0; frame < 4 * 60 && !told; ++frame) {
+      drive.advance(DriveState::tick_s);
+      RecordingPainter p;
+      for (const Piece& piece : hud_pieces(p, screen, drive, Density::Full)) {
+        if (piece.want.name != "vehicle") continue;
+        for (const auto& [form, size] : piece.want.options) {
+          RecordingPainter q;
+          piece.paint(q, {0, 0, size.w, size.h}, form);
+          if (has(q.texts(), turning)) told = drive.world->time;
+        }
+      }
+    }
+    const double turned = std::fabs(drive.shown()->pose.angle - start);
+    if (left) {
+      ASSERT_TRUE(told) << "the plate never said the turn is blocked; turned " << turned;
+      EXPECT_LT(turned, 0.3);
+    } else {
+      EXPECT_FALSE(told);
+      EXPECT_GT(turned, 0.5);
+    }
+  }
+}
+
 TEST(HudFrame, TheThrottleReadsWithItsSignAtRestToo) {
   struct Case {
     bool forward, back;
