@@ -43,6 +43,8 @@ namespace {
 constexpr double probe = 0.3;          // m: how far a step that way is tried
 constexpr double deeper = 0.05;        // m: how much deeper it must press to be held by it
 constexpr double creeping_kmh = 1.0;   // slower than this it all but stands
+constexpr double turn_probe = 0.05;    // rad: how far a turn that way is tried (0.15 m at a 3 m end)
+constexpr double turning_rate = 0.05;  // rad/s: slower than this a pivot all but stands
 
 // How deep the box lies in the convex polygon, 0 when it does not.
 double depth(const sim::geom::Box& box, std::span<const sim::Vec2> polygon) {
@@ -56,24 +58,42 @@ std::optional<Blocked> blocked(const sim::World& world, std::size_t unit) {
   if (unit >= world.units.size()) return std::nullopt;
   const sim::Unit& u = world.units[unit];
   const double throttle = u.controls.throttle;
-  if (throttle == 0.0 || u.cleared || u.is_knocked_out() || u.immobile()) return std::nullopt;
+  const double steer = u.controls.steer;
+  // A turn key alone pivots only a vehicle that steers its two sides apart;
+  // steered wheels do not turn a vehicle that stands.
+  const bool pivots = throttle == 0.0 && steer != 0.0 && u.vehicle.steering != sim::SteeringKind::Steered;
+  if ((throttle == 0.0 && !pivots) || u.cleared || u.is_knocked_out() || u.immobile()) return std::nullopt;
   if (!(sim::geom::length(u.velocity) * 3.6 < creeping_kmh)) return std::nullopt;
+  if (pivots && !(std::fabs(u.angular_velocity) < turning_rate)) return std::nullopt;
   if (!(u.power_generated() > 0.0) || stuck_line(u)) return std::nullopt;
-  const double sign = throttle > 0.0 ? 1.0 : -1.0;
-  const sim::Vec2 step{sign * probe * std::cos(u.pose.angle), sign * probe * std::sin(u.pose.angle)};
-  const Blocked way = throttle > 0.0 ? Blocked::Ahead : Blocked::Behind;
-  // The map's edge keeps the centre of mass inside its square.
-  const sim::Vec2 centre = u.com() + step;
-  if (world.half_size > 0.0 && (std::fabs(centre.x) > world.half_size || std::fabs(centre.y) > world.half_size))
-    return way;
   const sim::geom::Box here = u.quad();
   sim::geom::Box there = here;
-  for (sim::Vec2& c : there) c += step;
+  Blocked way = Blocked::Turning;
+  if (pivots) {
+    // The hull a little further round its centre of mass, the way the key
+    // turns it (left, positive steer, turns it anticlockwise).
+    const sim::Vec2 c = u.com();
+    const double a = steer > 0.0 ? turn_probe : -turn_probe;
+    const double ca = std::cos(a), sa = std::sin(a);
+    for (sim::Vec2& p : there) {
+      const sim::Vec2 d = p - c;
+      p = sim::Vec2{c.x + ca * d.x - sa * d.y, c.y + sa * d.x + ca * d.y};
+    }
+  } else {
+    const double sign = throttle > 0.0 ? 1.0 : -1.0;
+    const sim::Vec2 step{sign * probe * std::cos(u.pose.angle), sign * probe * std::sin(u.pose.angle)};
+    way = throttle > 0.0 ? Blocked::Ahead : Blocked::Behind;
+    // The map's edge keeps the centre of mass inside its square.
+    const sim::Vec2 centre = u.com() + step;
+    if (world.half_size > 0.0 && (std::fabs(centre.x) > world.half_size || std::fabs(centre.y) > world.half_size))
+      return way;
+    for (sim::Vec2& c : there) c += step;
+  }
   double reach = 0.0;
   for (const sim::Vec2& c : u.vehicle.outline) reach = std::max(reach, sim::geom::length(c));
   reach += probe;
-  // Pressed harder into it by the step: what lies beside the hull, which a
-  // step along it does not press into, does not hold it.
+  // Pressed harder into it by the step or the turn: what lies beside the
+  // hull, which a step along it does not press into, does not hold it.
   const auto holds = [&](std::span<const sim::Vec2> polygon) {
     return depth(there, polygon) > depth(here, polygon) + deeper;
   };
@@ -93,8 +113,12 @@ std::optional<Blocked> blocked(const sim::World& world, std::size_t unit) {
 }
 
 std::string blocked_line(Blocked way) {
-  return controls::shown(way == Blocked::Ahead ? "Blocked ahead: back off ({back}) or turn ({left}/{right})"
-                                               : "Blocked behind: drive on ({forward}) or turn ({left}/{right})");
+  switch (way) {
+    case Blocked::Ahead: return controls::shown("Blocked ahead: back off ({back}) or turn ({left}/{right})");
+    case Blocked::Behind: return controls::shown("Blocked behind: drive on ({forward}) or turn ({left}/{right})");
+    case Blocked::Turning: break;
+  }
+  return controls::shown("Blocked: back off ({back}) or drive on ({forward})");
 }
 
 }  // namespace client::moving_off

@@ -27,18 +27,22 @@ std::vector<std::string> reasons(const sim::Vehicle& vehicle);
 // and none without engines, power or running gear, which other lines tell.
 std::optional<std::string> stuck_line(const sim::Unit& unit);
 
-// Which way a running unit drives into something it cannot pass.
-enum class Blocked : std::uint8_t { Ahead, Behind };
+// Which way a running unit drives into something it cannot pass: ahead,
+// astern, or round on the spot.
+enum class Blocked : std::uint8_t { Ahead, Behind, Turning };
 
 // The unit drives (its throttle open, ahead or astern) and all but stands
 // (under 1 km/h) against an obstacle, another vehicle or the map's edge that
-// way: a step that way would press into it. None while it can move off
+// way: a step that way would press into it. With a turn key alone held, a
+// vehicle that pivots (its sides steered apart) and all but stands still in
+// the turn (under 0.05 rad/s) is Turning when a little more of the turn
+// would press it into something. None while it can move off
 // otherwise, and none where its power, grip or engines are what hold it
 // (`stuck_line` and the alarms tell those).
 std::optional<Blocked> blocked(const sim::World& world, std::size_t unit);
 
 // The vehicle plate's line, with the keys to press: "Blocked ahead: back off
-// (S) or turn (A/D)".
+// (S) or turn (A/D)", "Blocked: back off (S) or drive on (W)" for a turn.
 std::string blocked_line(Blocked way);
 
 }  // namespace client::moving_off

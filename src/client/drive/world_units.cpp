@@ -183,8 +183,11 @@ void draw_unit(Painter& p, const WorldFrame& f, std::size_t index) {
   if (inside) automation_draw::draw_unit_arms(p, f.view, u, o);
 }
 
-std::string label_text(const sim::Unit& u) {
+// A unit the viewer knows only from outside reads no more than its wreck
+// shows: its engines and fuel are not to be told from the look of it.
+std::string label_text(const sim::Unit& u, bool whole) {
   if (u.is_knocked_out()) return u.name + (u.stores.burnt_out ? " (burnt out)" : " (knocked out)");
+  if (!whole) return u.name;
   const auto& engines = u.engines;
   if (!u.vehicle.engines.empty()) {
     const bool all_broken =
@@ -228,7 +231,7 @@ void draw_labels(Painter& p, const WorldFrame& f) {
       p.polygon(diamond, side, {1.0f, Rgba{0, 0, 0, 160}});
       continue;
     }
-    labels::put(p, {.text = label_text(u),
+    labels::put(p, {.text = label_text(u, f.whole[i]),
                     .size = 13.0f,
                     .colour = side,
                     .anchor = centre,

@@ -58,7 +58,7 @@ std::optional<Alarm> disabled_alarm(const DriveState& drive, const sim::Unit& u)
   if (!std::all_of(u.engines.begin(), u.engines.end(), [](const sim::Component& c) { return c.broken; }))
     return std::nullopt;
   if (u.stores.fuel_limited && !(fuel_sum(u) > 0)) return std::nullopt;
-  return Alarm{"DISABLED", "the crew are repairing it", AlarmLevel::Critical};
+  return Alarm{"DISABLED", scrap_ui::engine_repair_text(u), AlarmLevel::Critical};
 }
 
 void store_alarms(const sim::Unit& u, bool resupplying, std::vector<Alarm>& out) {

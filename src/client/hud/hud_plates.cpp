@@ -729,10 +729,23 @@ std::optional<Piece> units_plate(Painter& painter, const DriveState& drive) {
       break;
     }
   Rows full{title_row("Units")};
-  std::size_t fighting = 0, others = 0;
+  std::size_t fighting = 0, others = 0, seen = 0, unseen = 0;
   for (std::size_t i = 0; i < units.size(); ++i) {
     if (i == ref) continue;
     const sim::Unit& o = units[i];
+    // What the viewing side knows of it, by the rule the map and the plates
+    // follow: an enemy unseen under fog is not told by its state, and one
+    // seen only by its outside, which shows neither its fuel nor its engines
+    // (a knocked-out one is shown to every side, as the battle log tells it).
+    const DriveState::Known known = drive.known(i);
+    if (known == DriveState::Known::Nothing) {
+      full.push_back(text_row(fmt::format("{}: not seen", o.name), muted)), ++unseen;
+      continue;
+    }
+    if (known == DriveState::Known::Outside && !o.is_knocked_out()) {
+      full.push_back(text_row(o.name, Rgba{235, 130, 110, 255})), ++seen;
+      continue;
+    }
     if (o.is_knocked_out()) {
       full.push_back(text_row(fmt::format("{}: knocked out", o.name), red)), ++others;
       continue;
@@ -747,9 +760,11 @@ std::optional<Piece> units_plate(Painter& painter, const DriveState& drive) {
       ++fighting;
     }
   }
-  const Row summary = text_row(
-      fmt::format("Others: {} in the fight{}", fighting, others > 0 ? fmt::format(", {} out", others) : std::string()),
-      muted);
+  std::string counts = fmt::format("Others: {} in the fight", fighting);
+  if (others > 0) counts += fmt::format(", {} out", others);
+  if (seen > 0) counts += fmt::format(", {} {} seen", seen, seen == 1 ? "enemy" : "enemies");
+  if (unseen > 0) counts += fmt::format(", {} not seen", unseen);
+  const Row summary = text_row(counts, muted);
   full.push_back(summary);
   const Rows one{summary};
   const float w = hud_plate::rows_width(painter, one, 100);

@@ -22,24 +22,25 @@ std::string give_up_prompt(bool career, const sim::World& world, std::optional<s
   const sim::Tracked& me = sc.units[*unit];
   const bool defender = me.team == 0;
   const bool one_life = me.human && sc.single_life;
-  // As the rules decide who comes back: a lost single life never does, nor
-  // a boss battle's defender once the lives are spent; a wave defence's
-  // player with none left waits for the wave's end.
-  const sim::WaveDefence* wave = sc.rules.wave_defence();
-  const sim::BossBattle* boss = sc.rules.boss_battle();
-  const bool in_wave = wave && std::holds_alternative<sim::WavePhase::Wave>(wave->phase.value);
-  bool never = false;
-  if (boss) never = defender && (boss->lives == 0 || one_life);
-  else if (wave) never = defender && one_life;
-  else never = one_life;
-  if (never) {
+  const bool boss = sc.rules.boss_battle() != nullptr;
+  const bool wave = sc.rules.wave_defence() != nullptr;
+  // Read from the rule the battle applies when the vehicle leaves, so the
+  // prompt and the return cannot disagree.
+  using When = sim::scenario::Return::When;
+  const sim::scenario::Return r = sim::scenario::on_leaving(sc, me, world.time);
+  if (r.when == When::Never) {
     const bool ends = (boss || wave) && defender && sim::scenario::only_defender_left(sc.units, *unit, world.time);
-    return said(fmt::format("{}: {}", one_life ? "your only one" : "no lives left",
-                            ends ? "this ends the battle" : "you will watch the rest of the battle"));
+    const std::string_view why = one_life ? "your only one" : boss ? "no lives left" : "it does not come back";
+    return said(fmt::format("{}: {}", why, ends ? "this ends the battle" : "you will watch the rest of the battle"));
   }
-  if (in_wave && defender && !(me.human && wave->lives > 0))
-    return said("no lives left: you come back when this wave is beaten");
-  return said(usual);
+  if (r.when == When::AfterWave) return said("no lives left: you come back when this wave is beaten");
+  const double left = r.at - world.time;
+  const std::string in = left >= 0.5 ? fmt::format("{} s", static_cast<long long>(std::lround(left < 1e6 ? left : 1e6)))
+                                     : std::string();
+  // An attacker's wave is always at least the usual wait away.
+  if (r.attack_wave) return said(fmt::format("it counts as a death; you come back with the next attack wave, in {}", in));
+  return said(in.empty() ? std::string("it counts as a death; you get a new one at once")
+                         : fmt::format("it counts as a death; you get a new one {} later", in));
 }
 
 void KillFeed::push(std::string text, double at, bool highlight) {

@@ -10,6 +10,23 @@
 
 namespace sim::scenario {
 
+// What leaving the fight now brings a unit, by the rule set in force: the
+// scenario step applies it when the unit leaves, and the give-up prompt
+// reads it before.
+struct Return {
+  enum class When {
+    Never,      // it does not come back
+    At,         // it may come back at `at`
+    AfterWave,  // a wave defence's defender waits for the wave to be beaten
+  };
+  When when = When::Never;
+  double at = 0.0;           // battle time, with At
+  bool spends_life = false;  // it costs one of the shared lives
+  bool attack_wave = false;  // it comes back with the attackers' next wave
+  bool operator==(const Return&) const = default;
+};
+Return on_leaving(const Scenario& sc, const Tracked& t, double now);
+
 // A defender that left the fight and either never comes back or was asked
 // back long enough ago without returning.
 bool gone_for_good(const Tracked& t, double now);

@@ -339,33 +339,13 @@ void abandon_stranded_and_dry(Scenario& sc, World& world, const StepState& s) {
 // with lives left, else once the wave is beaten), an attacker with the
 // next attack wave, a boss battle's defender while lives last.
 void set_return_time(Scenario& sc, Tracked& t, double now) {
-  if (WaveDefence* w = sc.rules.wave_defence()) {
-    if (t.team != 0) return;
-    if (std::holds_alternative<WavePhase::Wave>(w->phase.value)) {
-      if (t.human && sc.single_life) return;
-      if (t.human && w->lives > 0) {
-        --w->lives;
-        t.respawn_at = now + respawn_delay;
-      } else {
-        t.waiting = true;
-      }
-    } else if (!(t.human && sc.single_life)) {
-      t.respawn_at = now + respawn_delay;
-    }
-  } else if (AttackDefence* a = sc.rules.attack_defence()) {
-    if (t.human && sc.single_life) return;
-    const std::uint8_t attackers = a->settings.attackers;
-    if (t.team == attackers) {
-      const double p = a->settings.attack_wave_every > 1.0 ? a->settings.attack_wave_every : 1.0;
-      t.respawn_at = sc.started + p * std::ceil((now + respawn_delay - sc.started) / p);
-    } else if (attackers <= 1 && t.team == 1 - attackers) {
-      t.respawn_at = now + a->settings.defender_delay;
-    }
-  } else if (BossBattle* b = sc.rules.boss_battle()) {
-    if (t.team != 0 || b->lives == 0 || (t.human && sc.single_life)) return;
-    --b->lives;
-    t.respawn_at = now + respawn_delay;
+  const scenario::Return r = scenario::on_leaving(sc, t, now);
+  if (r.spends_life) {
+    if (WaveDefence* w = sc.rules.wave_defence()) --w->lives;
+    else if (BossBattle* b = sc.rules.boss_battle()) --b->lives;
   }
+  if (r.when == scenario::Return::When::At) t.respawn_at = r.at;
+  else if (r.when == scenario::Return::When::AfterWave) t.waiting = true;
 }
 
 // 3. Who entered the fight and who left it, and when each may come back.
@@ -803,6 +783,38 @@ void Scenario::step(World& world) {
   lose_single_lives(*this, world, s.kind);
   // 10. Units whose time to come back has come.
   ask_for_returns(*this, s.now);
+}
+
+scenario::Return scenario::on_leaving(const Scenario& sc, const Tracked& t, double now) {
+  using When = Return::When;
+  const bool one_life = t.human && sc.single_life;
+  if (const WaveDefence* w = sc.rules.wave_defence()) {
+    if (t.team != 0) return {};
+    if (std::holds_alternative<WavePhase::Wave>(w->phase.value)) {
+      if (one_life) return {};
+      if (t.human && w->lives > 0) return {.when = When::At, .at = now + respawn_delay, .spends_life = true};
+      return {.when = When::AfterWave};
+    }
+    if (one_life) return {};
+    return {.when = When::At, .at = now + respawn_delay};
+  }
+  if (const AttackDefence* a = sc.rules.attack_defence()) {
+    if (one_life) return {};
+    const std::uint8_t attackers = a->settings.attackers;
+    if (t.team == attackers) {
+      const double p = a->settings.attack_wave_every > 1.0 ? a->settings.attack_wave_every : 1.0;
+      return {.when = When::At, .at = sc.started + p * std::ceil((now + respawn_delay - sc.started) / p),
+              .attack_wave = true};
+    }
+    if (attackers <= 1 && t.team == 1 - attackers)
+      return {.when = When::At, .at = now + a->settings.defender_delay};
+    return {};
+  }
+  if (const BossBattle* b = sc.rules.boss_battle()) {
+    if (t.team != 0 || b->lives == 0 || one_life) return {};
+    return {.when = When::At, .at = now + respawn_delay, .spends_life = true};
+  }
+  return {};
 }
 
 bool scenario::gone_for_good(const Tracked& t, double now) {

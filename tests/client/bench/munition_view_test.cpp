@@ -6,6 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+
+#include <imgui.h>
+
+#include "client/platform/shell.hpp"
+#include "client/platform/text_wrap.hpp"
+
 namespace client::bench::report {
 namespace munition_view_test {
 
@@ -51,6 +58,26 @@ std::vector<std::string> texts(const MunRow& row) {
   std::vector<std::string> out;
   for (const MunCell& c : row) out.push_back(c.text);
   return out;
+}
+
+// The summary wrapped as the report wraps it, at every width from a narrow
+// column to a wide window: the column's name "Stock (mean)" always stands
+// on one line.
+TEST(MunitionView, TheSummaryNeverBreaksTheColumnsName) {
+  HeadlessShell shell{400, 300};
+  ImGui::SetCurrentContext(shell.context());
+  const ImFont& font = *shell.faces().body;
+  MunitionReport with = small_report("75 mm APHE");
+  for (const char* name : {"75 mm AP", "75 mm HE", "75 mm AP-cluster", "75 mm canister"})
+    with.references.push_back(small_report(name));
+  const std::string text = munition_how(with);
+  const std::string name = "Stock\u00a0(mean)";
+  ASSERT_NE(text.find(name), std::string::npos);
+  const float name_width = font.CalcTextSizeA(font.FontSize, FLT_MAX, 0.0f, name.data(), name.data() + name.size()).x;
+  for (float width = name_width + 2.0f; width < 1400.0f; width += 1.0f) {
+    const std::string lines = text_wrap::wrapped(font, font.FontSize, text, width);
+    EXPECT_NE(lines.find(name), std::string::npos) << width << ": " << lines;
+  }
 }
 
 }  // namespace munition_view_test
@@ -165,13 +192,13 @@ TEST(MunitionView, PanelCellsBlastAndHandling) {
   const std::string head = "75 mm, 6.80 kg, 619 m/s, explosive. Quick run, seed 1. References: the stock 75 mm rounds, "
                            "fired from the same gun, quick level. ";
   EXPECT_EQ(munition_how(with),
-            head + "Stock (mean) is the mean of 75 mm AP, 75 mm HE, 75 mm AP-cluster and 75 mm canister.");
+            head + "Stock\u00a0(mean) is the mean of 75 mm AP, 75 mm HE, 75 mm AP-cluster and 75 mm canister.");
   with.references[3].targets.clear();
-  EXPECT_EQ(munition_how(with), head + "Stock (mean) is the mean of 75 mm AP, 75 mm HE, 75 mm AP-cluster and 75 mm "
+  EXPECT_EQ(munition_how(with), head + "Stock\u00a0(mean) is the mean of 75 mm AP, 75 mm HE, 75 mm AP-cluster and 75 mm "
                                        "canister (75 mm canister put nothing out: not in the knock-out means).");
   with.references.resize(1);
   with.references[0].targets.clear();
-  EXPECT_EQ(munition_how(with), head + "Stock (mean) is the mean of 75 mm AP.");
+  EXPECT_EQ(munition_how(with), head + "Stock\u00a0(mean) is the mean of 75 mm AP.");
 }
 
 }  // namespace client::bench::report

@@ -220,6 +220,28 @@ TEST(WorldView, LabelsTellWhatBecameOfAUnitAndBotsMayHideTheirNames) {
   EXPECT_EQ(coloured(p, Shape::FillConvex, Rgba::opaque(235, 130, 110)).size(), 2u);
 }
 
+// Under fog an enemy out of fuel is shown to every side, but its label
+// tells only what its outside shows: not that its tanks are dry.
+TEST(WorldView, UnderFogAnEnemysLabelTellsOnlyItsOutside) {
+  fog_ui::reset_cache();
+  DriveState d = DriveState::test_drive(casemate(), std::nullopt);
+  d.world->vision = sim::Vision{};
+  d.world->vision->teams.push_back(sim::TeamVision{0, {}, {}});
+  sim::Unit& enemy = d.world->units[2];
+  enemy.stores.fuel_limited = true;
+  for (double& l : enemy.stores.fuel) l = 0.0;
+  ASSERT_EQ(d.known(2), DriveState::Known::Outside);
+  RecordingPainter p;
+  drive_ui::draw_world(p, wide, view, d);
+  EXPECT_TRUE(has_text(p, "Enemy casemate"));
+  EXPECT_FALSE(has_text(p, "Enemy casemate (disabled)"));
+  // Without fog the same enemy reads as disabled.
+  d.world->vision.reset();
+  p.clear();
+  drive_ui::draw_world(p, wide, view, d);
+  EXPECT_TRUE(has_text(p, "Enemy casemate (disabled)"));
+}
+
 TEST(WorldView, FogHidesAnEnemyButNotWhatItLeaves) {
   fog_ui::reset_cache();
   DriveState d = DriveState::test_drive(casemate(), std::nullopt);

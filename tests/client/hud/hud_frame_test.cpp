@@ -286,6 +286,49 @@ TEST(HudFrame, AFollowedUnitOfAnotherSideShowsNoPlates) {
 }
 
 
+// Under fog the units plate tells of an enemy only what the player's side
+// knows: unseen, nothing of its state; seen, its name, never that it is
+// out of fuel. An enemy stuck for good is shown to every side, by its
+// outside only. Without fog the whole list is known.
+TEST(HudFrame, TheUnitsPlateTellsOfAnEnemyOnlyWhatIsSeen) {
+  struct Case {
+    bool fog, dry;
+    const char* row;      // the enemy's row on the plate
+    const char* summary;  // the plate's count
+  };
+  const Case cases[] = {
+      {false, true, "Enemy casemate: disabled", "Others: 1 in the fight, 1 out"},
+      {true, false, "Enemy casemate: not seen", "Others: 0 in the fight, 2 not seen"},
+      {true, true, "Enemy casemate", "Others: 0 in the fight, 1 enemy seen, 1 not seen"},
+  };
+  for (const Case& c : cases) {
+    DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+    ASSERT_EQ(drive.world->units.size(), 3u);
+    sim::Unit& enemy = drive.world->units[2];
+    ASSERT_NE(enemy.team, drive.world->units[0].team);
+    if (c.dry) {
+      enemy.stores.fuel_limited = true;
+      for (double& l : enemy.stores.fuel) l = 0.0;
+    }
+    if (c.fog) {
+      drive.world->vision = sim::Vision{};
+      drive.world->vision->teams.push_back(sim::TeamVision{0, {}, {}});
+    }
+    const std::string what = fmt::format("fog {}, dry {}", c.fog, c.dry);
+    RecordingPainter m;
+    for (const Piece& piece : hud_pieces(m, screen, drive, Density::Full)) {
+      if (piece.want.name != "units") continue;
+      RecordingPainter p;
+      piece.paint(p, Rect{0, 0, 400, 300}, Form::Full);
+      const std::vector<std::string> texts = p.texts();
+      EXPECT_TRUE(has(texts, c.row)) << what << ": " << fmt::format("{}", fmt::join(texts, " | "));
+      EXPECT_TRUE(has(texts, c.summary)) << what;
+      if (c.fog) EXPECT_FALSE(any_contains(texts, "disabled")) << what;
+    }
+    EXPECT_TRUE(has(names(hud_pieces(m, screen, drive, Density::Full)), "units")) << what;
+  }
+}
+
 // The speed and the throttle are signed readings: at rest, or with both
 // keys held, they read "+0", never a bare "0".
 // A tank driven into a wall with W held, the world stepped as the drive
@@ -340,6 +383,56 @@ TEST(HudFrame, ATankHeldAgainstAWallSaysWhatBlocksIt) {
     drive.advance(DriveState::tick_s);
     for (const auto& texts : plate_forms())
       for (const std::string& t : texts) EXPECT_EQ(t.find("Blocked"), std::string::npos) << t;
+  }
+}
+
+// A tank pivoting on a turn key alone with a block at its front corner
+// that way: once it has stood in the turn a second, its plate says it is
+// blocked and what to press; turned the other way it swings free and
+// nothing is said.
+TEST(HudFrame, ATankPivotingIntoABlockSaysWhatBlocksIt) {
+  const std::string turning = moving_off::blocked_line(moving_off::Blocked::Turning);
+  EXPECT_EQ(turning, controls::shown("Blocked: back off ({back}) or drive on ({forward})"));
+  for (const bool left : {true, false}) {
+    DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+    drive.quieten();
+    const sim::Unit& u = *drive.shown();
+    // The hull's front end and its left side, in the world.
+    const sim::Vec2 ahead{std::cos(u.pose.angle), std::sin(u.pose.angle)};
+    const sim::Vec2 to_left{-ahead.y, ahead.x};
+    double front = 0.0, side = 0.0;
+    for (const sim::Vec2& c : u.quad()) {
+      const sim::Vec2 d = c - u.com();
+      front = std::max(front, d.x * ahead.x + d.y * ahead.y);
+      side = std::max(side, d.x * to_left.x + d.y * to_left.y);
+    }
+    // Beside the front of the left side, 10 cm off it: a left pivot swings
+    // the front into it, a right one away.
+    const sim::Vec2 at = u.com() + ahead * (front - 0.6) + to_left * (side + 0.1 + 0.4);
+    drive.world->obstacles.push_back(sim::Obstacle::block(at, 1.2, 0.8, u.pose.angle, sim::MaterialId{3}));
+    const double start = u.pose.angle;
+    (left ? drive.left : drive.right) = true;
+    std::optional<double> told;
+    for (int frame = 0; frame < 4 * 60 && !told; ++frame) {
+      drive.advance(DriveState::tick_s);
+      RecordingPainter p;
+      for (const Piece& piece : hud_pieces(p, screen, drive, Density::Full)) {
+        if (piece.want.name != "vehicle") continue;
+        for (const auto& [form, size] : piece.want.options) {
+          RecordingPainter q;
+          piece.paint(q, {0, 0, size.w, size.h}, form);
+          if (has(q.texts(), turning)) told = drive.world->time;
+        }
+      }
+    }
+    const double turned = std::fabs(drive.shown()->pose.angle - start);
+    if (left) {
+      ASSERT_TRUE(told) << "the plate never said the turn is blocked; turned " << turned;
+      EXPECT_LT(turned, 0.3);
+    } else {
+      EXPECT_FALSE(told);
+      EXPECT_GT(turned, 0.5);
+    }
   }
 }
 
@@ -535,6 +628,47 @@ TEST(HudFrame, EveryReadingOfTheRepairsTellsOneAccount) {
     EXPECT_EQ(plate.find("not enough scrap") != std::string::npos, c.short_of_scrap) << c.what;
     expect_texts_inside(drive, Density::Full);
     expect_texts_inside(drive, Density::Compact);
+  }
+}
+
+// A vehicle whose engines are all broken, too badly to run within a
+// minute, reads DISABLED: the alarm says who is on the engine and how long
+// it takes, as the engine-out alarm counts it, or why nobody is, never that
+// the crew are repairing it while nobody is.
+TEST(HudFrame, TheDisabledAlarmSaysWhoIsOnTheEngine) {
+  const sim::Task on_engine{sim::Task::Repair{sim::Part{sim::Part::Engine{0}}}};
+  const sim::Task at_fire{sim::Task::FightFire{sim::Store{sim::Store::Tank{0}}}};
+  struct Case {
+    const char* what;
+    std::size_t on_it, at_the_fire;  // members from the first on the engine, then at a fire
+    bool treated;                    // every member is being treated
+    std::string text;
+  };
+  // One member left: the broken engine takes him 100 s, too long for the
+  // engine-out alarm's minute.
+  const Case cases[] = {
+      {"on it", 1, 0, false, "1 crew repairing, about 100 s"},
+      {"at a fire", 0, 1, false, "1 crew left: about 100 s once the fire is out"},
+      {"busy with nothing", 0, 0, false, "1 crew left: about 100 s once the crew are free"},
+      {"being treated", 0, 0, true, "no crew left able to repair it"},
+  };
+  for (const Case& c : cases) {
+    DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+    sim::Unit& u = drive.world->units[drive.shown_unit()];
+    ASSERT_EQ(u.crew_members.size(), 4u);
+    for (std::size_t k = 1; k < u.crew_members.size(); ++k) u.hurt_member(k, 2.0);
+    ASSERT_EQ(u.crew, 1u);
+    for (sim::CrewMember& m : u.crew_members) m.task = sim::Task{};
+    for (std::size_t k = 0; k < c.on_it; ++k) u.crew_members[k].task = on_engine;
+    for (std::size_t k = c.on_it; k < c.on_it + c.at_the_fire; ++k) u.crew_members[k].task = at_fire;
+    if (c.treated) u.crew_members[0].state = sim::MemberState::being_treated;
+    u.set_scrap(500.0);
+    for (sim::Component& e : u.engines) {
+      e.broken = true;
+      e.health = 0.0;
+    }
+    ASSERT_FALSE(alarm_text(drive, "ENGINE OUT")) << c.what;
+    EXPECT_EQ(alarm_text(drive, "DISABLED"), c.text) << c.what;
   }
 }
 

@@ -188,6 +188,52 @@ TEST(MatchView, TheGiveUpPromptSaysWhatComes) {
             "Press R again to abandon this vehicle (your only one: you will watch the rest of the mission)");
 }
 
+// In attack and defence an attacker comes back with the next attack wave
+// and a defender after the defenders' delay, as the battle rules them.
+TEST(MatchView, TheGiveUpPromptSaysWhenAnAttackOrDefenceVehicleComes) {
+  const auto prompt = [](Match& m) -> std::string {
+    MatchInput r;
+    r.restart = true;
+    m.mp.give_up_at.reset();
+    (void)m.mp.drive(r);
+    painter::RecordingPainter p;
+    for (const overlays::MatchPiece& x : overlays::build(p, m.mp, 1000.0f, m.mp.clock))
+      if (x.name == "give-up") return std::get<overlays::MatchPiece::GiveUp>(x.content).text;
+    return {};
+  };
+  struct Case {
+    std::uint8_t team;
+    double time;
+    double delay;
+    bool single;
+    std::string_view says;
+  };
+  // Attack waves every 30 s from the start at 10 s; the defenders wait 12 s.
+  for (const Case c : {
+           Case{1, 12.0, 12.0, false, "it counts as a death; you come back with the next attack wave, in 28 s"},
+           Case{1, 36.0, 12.0, false, "it counts as a death; you come back with the next attack wave, in 34 s"},
+           Case{0, 36.0, 12.0, false, "it counts as a death; you get a new one 12 s later"},
+           Case{0, 36.0, 0.0, false, "it counts as a death; you get a new one at once"},
+           Case{1, 12.0, 12.0, true, "your only one: you will watch the rest of the battle"},
+       }) {
+    Match m;
+    sim::AttackDefence ad;
+    ad.settings.attackers = 1;
+    ad.settings.attack_wave_every = 30.0;
+    ad.settings.defender_delay = c.delay;
+    sim::Scenario sc;
+    sc.rules.value = sim::Rules::AttackDefence{ad};
+    sc.started = 10.0;
+    sc.single_life = c.single;
+    for (std::size_t i = 0; i < m.world().units.size(); ++i)
+      sc.units.push_back(sim::Tracked{.team = i == 0 ? c.team : std::uint8_t{0}, .known = true, .human = i == 0,
+                                      .in_fight = true});
+    m.world().scenario = sc;
+    m.world().time = c.time;
+    EXPECT_EQ(prompt(m), fmt::format("Press R again to abandon this vehicle ({})", c.says)) << c.says;
+  }
+}
+
 TEST(MatchView, BlockedKeysScriptedControlsAndTurretKeys) {
   Match m;
   MatchInput in;

@@ -11,6 +11,7 @@
 #include "sim/world/nav_cache.hpp"
 #include "sim/ai/nav_graph.hpp"
 #include "sim/rules/boss.hpp"
+#include "sim/scenario/returns.hpp"
 #include "tests/sim/scenario/battle_fixture.hpp"
 
 namespace sim {
@@ -231,6 +232,11 @@ TEST(ScenarioStep, AttackersReturnOnTheWaveRhythm) {
     const std::size_t d = r.add("defender", 0, player, {-100, 0});
     r.k = static_cast<std::uint64_t>(lost_at * 10) - 1;
     r.step();
+    // What the give-up prompt reads beforehand is what the step applies.
+    using When = scenario::Return::When;
+    EXPECT_EQ(scenario::on_leaving(r.s, r.s.units[a], lost_at),
+              (scenario::Return{.when = When::At, .at = back_at, .attack_wave = true}));
+    EXPECT_EQ(scenario::on_leaving(r.s, r.s.units[d], lost_at), (scenario::Return{.when = When::At, .at = lost_at + 7}));
     knock_out(r.world.units[a]);
     knock_out(r.world.units[d]);
     r.step();

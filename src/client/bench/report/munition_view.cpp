@@ -87,7 +87,10 @@ std::string munition_how(const MunitionReport& r) {
       none_out.empty() || none_out.size() == all.size()
           ? std::string()
           : fmt::format(" ({} put nothing out: not in the knock-out means)", listed(none_out));
-  return fmt::format("{} Stock (mean) is the mean of {}{}.", out, listed(all), left_out);
+  // The column's name is joined by a no-break space: the wrap breaks only
+  // at ordinary blanks, and "Stock" alone at a line's end read as a word of
+  // the sentence.
+  return fmt::format("{} Stock\u00a0(mean) is the mean of {}{}.", out, listed(all), left_out);
 }
 
 std::vector<std::string> comparison_row(const MunitionReport& r, std::string_view name) {

@@ -37,7 +37,8 @@ std::string range_text(double range, bool in_reach);
 // "{round} from a {gun}".
 std::string munition_heading(const MunitionReport& r);
 // "{summary}. {level} run, seed {seed}. References: {note}.", then, with
-// references, " Stock (mean) is the mean of {a}, {b} and {c}." naming them.
+// references, " Stock (mean) is the mean of {a}, {b} and {c}." naming them
+// (the column's name joined by a no-break space, so that it never wraps).
 std::string munition_how(const MunitionReport& r);
 // The comparison table's eight columns of one report; `name` in the first.
 std::vector<std::string> comparison_row(const MunitionReport& r, std::string_view name);
