@@ -12,11 +12,12 @@
 
 namespace client {
 
-std::string give_up_prompt(bool career, const sim::World& world, std::optional<std::size_t> unit) {
+std::string give_up_prompt(bool career, net::Mode mode, const sim::World& world, std::optional<std::size_t> unit) {
   constexpr std::string_view press = "Press R again to abandon this vehicle";
   if (career) return fmt::format("{} (your only one: you will watch the rest of the mission)", press);
   const auto said = [&](std::string_view what) { return fmt::format("{} ({})", press, what); };
-  const std::string_view usual = "it counts as a death; you get a new one 5 s later";
+  const std::string usual =
+      fmt::format("it counts as a death; you get a new one {} s later", static_cast<int>(net::respawn_delay_s(mode)));
   if (!world.scenario || !unit || *unit >= world.scenario->units.size()) return said(usual);
   const sim::Scenario& sc = *world.scenario;
   const sim::Tracked& me = sc.units[*unit];

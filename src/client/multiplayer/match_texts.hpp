@@ -23,7 +23,7 @@ namespace client {
 // The give-up key's second-press prompt for the player's unit: what
 // abandoning it brings, by the battle's rules ("Press R again to abandon
 // this vehicle (no lives left: this ends the battle)").
-std::string give_up_prompt(bool career, const sim::World& world, std::optional<std::size_t> unit);
+std::string give_up_prompt(bool career, net::Mode mode, const sim::World& world, std::optional<std::size_t> unit);
 
 // Kill and notice lines of the running match, oldest first.
 struct KillFeed {

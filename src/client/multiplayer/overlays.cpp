@@ -307,7 +307,7 @@ std::vector<MatchPiece> build(painter::Painter& p, const Multiplayer& mp, float 
   if (std::optional<MatchPiece::Respawn> plate = ov_respawn_plate(p, mp, s))
     out.push_back({"respawn", 3, 96, 2, 3, std::move(*plate)});
   if (mp.give_up_at && clock - *mp.give_up_at <= 3.0) {
-    std::string text = give_up_prompt(s.settings.career.has_value(), s.replica.world, c.my_unit());
+    std::string text = give_up_prompt(s.settings.career.has_value(), s.settings.mode, s.replica.world, c.my_unit());
     std::string short_prompt = text.substr(0, text.find(" ("));
     out.push_back({"give-up", 2, 80, 5, 3, MatchPiece::GiveUp{std::move(text), std::move(short_prompt)}});
   }

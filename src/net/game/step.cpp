@@ -60,7 +60,7 @@ void Game::death(std::size_t index, bool abandoned) {
   std::optional<std::uint32_t> attacker;
   if (p.last_hit && now - p.last_hit->second <= 30.0 && p.last_hit->first != p.id) attacker = p.last_hit->first;
   ++p.deaths;
-  p.respawn_at = now + (settings.mode == Mode::Sandbox ? 1.0 : 5.0);
+  p.respawn_at = now + respawn_delay_s(settings.mode);
   p.last_hit.reset();
   if (p.unit) {
     const std::uint64_t u = *p.unit;

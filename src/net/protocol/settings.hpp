@@ -33,6 +33,11 @@ constexpr std::array<std::string_view, 6> names_of(Mode) {
   return {"FreeForAll", "Teams", "WaveDefence", "AttackDefence", "Sandbox", "BossBattle"};
 }
 
+// How long after a vehicle is lost a new one comes where no battle rule
+// decides (the modes without an objective), s: the server waits it and the
+// give-up prompt promises it.
+constexpr double respawn_delay_s(Mode mode) { return mode == Mode::Sandbox ? 1.0 : 5.0; }
+
 // The boss of a boss battle comes this long after the match starts, s.
 inline constexpr double boss_build_up_s = 15.0;
 

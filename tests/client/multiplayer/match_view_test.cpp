@@ -164,6 +164,10 @@ TEST(MatchView, TheGiveUpPromptSaysWhatComes) {
   };
   Match m;
   EXPECT_EQ(prompt(m), "Press R again to abandon this vehicle (it counts as a death; you get a new one 5 s later)");
+  // The sandbox's server brings a new vehicle after a second.
+  m.session().settings.mode = net::Mode::Sandbox;
+  EXPECT_EQ(prompt(m), "Press R again to abandon this vehicle (it counts as a death; you get a new one 1 s later)");
+  m.session().settings.mode = net::MatchSettings{}.mode;
   sim::BossBattle boss;
   boss.settings.name = "Behemoth";
   boss.phase.value = sim::BossPhase::Fight{0.0};
