@@ -20,7 +20,7 @@ namespace client {
 namespace {
 
 template <class T>
-std::string entry(const std::vector<T>& list, std::size_t i) {
+std::string record_text(const std::vector<T>& list, std::size_t i) {
   return i < list.size() ? sim::json::to_string(list[i]) : std::string();
 }
 
@@ -29,19 +29,19 @@ std::string record_of(const sim::Blueprint& d, Picked p) {
   switch (p.kind) {
     case Picked::Kind::Gun:
       if (p.index >= d.mounts.size() || d.mounts[p.index].turret >= d.turrets.size()) return "";
-      return entry(d.turrets[d.mounts[p.index].turret].guns, p.slot);
-    case Picked::Kind::Engine: return entry(d.engines, p.index);
-    case Picked::Kind::Track: return entry(d.tracks, p.index);
-    case Picked::Kind::Mount: return entry(d.mounts, p.index);
-    case Picked::Kind::Tank: return entry(d.tanks, p.index);
-    case Picked::Kind::Rack: return entry(d.racks, p.index);
-    case Picked::Kind::Station: return entry(d.stations, p.index);
-    case Picked::Kind::Arm: return entry(d.arms, p.index);
-    case Picked::Kind::Rail: return entry(d.rails, p.index);
-    case Picked::Kind::Door: return entry(d.doors, p.index);
-    case Picked::Kind::Wheel: return entry(d.wheels, p.index);
-    case Picked::Kind::MedBay: return entry(d.medbays, p.index);
-    case Picked::Kind::ScrapBin: return entry(d.scrap_bins, p.index);
+      return record_text(d.turrets[d.mounts[p.index].turret].guns, p.slot);
+    case Picked::Kind::Engine: return record_text(d.engines, p.index);
+    case Picked::Kind::Track: return record_text(d.tracks, p.index);
+    case Picked::Kind::Mount: return record_text(d.mounts, p.index);
+    case Picked::Kind::Tank: return record_text(d.tanks, p.index);
+    case Picked::Kind::Rack: return record_text(d.racks, p.index);
+    case Picked::Kind::Station: return record_text(d.stations, p.index);
+    case Picked::Kind::Arm: return record_text(d.arms, p.index);
+    case Picked::Kind::Rail: return record_text(d.rails, p.index);
+    case Picked::Kind::Door: return record_text(d.doors, p.index);
+    case Picked::Kind::Wheel: return record_text(d.wheels, p.index);
+    case Picked::Kind::MedBay: return record_text(d.medbays, p.index);
+    case Picked::Kind::ScrapBin: return record_text(d.scrap_bins, p.index);
   }
   return "";
 }
