@@ -130,7 +130,7 @@ void TavroselApp::enter_drive() {
   leave_drive();
   drive = std::make_unique<DriveState>(DriveState::test_drive(std::move(vehicle), std::move(recording)));
   const std::vector<std::string> warnings = drive->warnings();
-  status = warnings.empty() ? std::string("Driving. See the key legend at the bottom of the canvas.")
+  status = warnings.empty() ? std::string("Driving. See the keys in the panel on the left.")
                             : fmt::format("Driving, but {}", joined(warnings, ", "));
   tools.clear_pending();
   tools.placing_store.reset();

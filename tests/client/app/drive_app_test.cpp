@@ -56,7 +56,12 @@ TEST(DriveApp, ANewPlayersFirstDrive) {
   steps::click_top_bar(f, "Drive");
   ASSERT_EQ(a.mode, Mode::Drive);
   ASSERT_NE(a.drive, nullptr);
-  EXPECT_EQ(a.status.rfind("Driving", 0), 0u) << a.status;
+  // The status sends the player to the keys where they are drawn.
+  EXPECT_EQ(a.status, "Driving. See the keys in the panel on the left.");
+  f.frame();
+  const auto keys = drawn_text::find("throttle forward");
+  ASSERT_TRUE(keys);
+  EXPECT_LT(keys->x0, 300.0f);  // in the left panel, not on the canvas
   EXPECT_NE(a.drive->tape, nullptr);
   const sim::Pose start = a.drive->world->units[0].pose;
 
