@@ -44,20 +44,24 @@ void placing(Desk d, const Pointer& p) {
     const StoreKind store = *t.placing_store;
     t.placing_store.reset();
     const std::optional<std::size_t> i = e.add_store(store, at);
+    // With symmetry on, the part's twin across the axis is appended right
+    // after it; the line names both, as the track tool's "2 tracks added".
     const auto named = [&](const auto& list, Picked::Kind kind, std::string_view form) {
-      if (i && *i < list.size())
-        e.say_part(d.status, fmt::format(fmt::runtime(form), list[*i].name, units::position(at.x, at.y)),
-                   Picked::of(kind, *i));
+      if (!i || *i >= list.size()) return;
+      const std::string twin =
+          *i + 2 == list.size() ? fmt::format(" and its twin '{}' across the axis", list[*i + 1].name) : "";
+      e.say_part(d.status, fmt::format(fmt::runtime(form), list[*i].name, units::position(at.x, at.y), twin),
+                 Picked::of(kind, *i));
     };
     switch (store) {
-      case StoreKind::Tank: named(e.design.tanks, Picked::Kind::Tank, "Fuel tank '{}' placed at {}"); break;
+      case StoreKind::Tank: named(e.design.tanks, Picked::Kind::Tank, "Fuel tank '{}' placed at {}{}"); break;
       case StoreKind::Rack:
-        named(e.design.racks, Picked::Kind::Rack, "Rack '{}' placed at {}: load it in Fuel and ammunition");
+        named(e.design.racks, Picked::Kind::Rack, "Rack '{}' placed at {}{}: load it in Fuel and ammunition");
         break;
-      case StoreKind::MedBay: named(e.design.medbays, Picked::Kind::MedBay, "Med bay '{}' placed at {}"); break;
+      case StoreKind::MedBay: named(e.design.medbays, Picked::Kind::MedBay, "Med bay '{}' placed at {}{}"); break;
       case StoreKind::ScrapBin:
         named(e.design.scrap_bins, Picked::Kind::ScrapBin,
-              "Scrap bin '{}' placed at {}: the design's scrap fills it");
+              "Scrap bin '{}' placed at {}{}: the design's scrap fills it");
         break;
     }
     return;

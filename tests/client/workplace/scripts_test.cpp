@@ -242,6 +242,11 @@ TEST(HeadlessDesign, ASymmetricTrackWhoseTwinFallsOffTheHullSaysSo) {
       EXPECT_EQ(i.subject, (sim::Subject{sim::Subject::Track{1}}));
     }
   EXPECT_EQ(apart, 1u);
+  // A fuel tank placed off the axis gets its twin, and the line names both.
+  run(w, "0 place tank\n0 at 0 1.1\n1 press\n1 release\n");
+  ASSERT_EQ(w.editor.design.tanks.size(), 2u);
+  EXPECT_EQ(w.status, fmt::format("Fuel tank 'fuel tank 1' placed at {} and its twin 'fuel tank 2' across the axis",
+                                  units::position(0.0, 1.1)));
   // Beside the hull, with no twin: nothing more is said.
   w.editor.symmetry = false;
   run(w, drag({-0.6, 0.1}, {0.6, 0.1}));
