@@ -49,6 +49,8 @@ std::string losses(const EditFacts& before, const EditFacts& after) {
   const double lost = before.armour_kg - after.armour_kg;
   if (lost > 0.0 && lost >= armour_loss_share * before.armour_kg)
     said.push_back(fmt::format("{} of armour lost", units::mass_text(lost)));
+  if (-lost > armour_gain_share * before.armour_kg)
+    said.push_back(fmt::format("{} of armour added", units::mass_text(-lost)));
   // A problem is new when the one before had fewer of its check about its subject.
   std::vector<std::pair<std::uint8_t, sim::Subject>> old = before.problems;
   std::size_t doors = 0, tracks = 0, wheels = 0, issues = 0, warnings = 0;

@@ -24,6 +24,10 @@ namespace client::editor {
 // Armour lost below this share of the armour there was is the edit's own
 // doing (a corner drawn in), not a loss to point out.
 inline constexpr double armour_loss_share = 0.01;
+// Armour gained past this share of what there was is no edit's plain
+// growth: a wall the edit drew thick (an inner line left where it stood
+// while the outer one moved), which the player pays for in mass and price.
+inline constexpr double armour_gain_share = 0.5;
 
 // What the status compares of one compiled design.
 struct EditFacts {
@@ -37,7 +41,8 @@ EditFacts facts_of(const sim::Vehicle& vehicle);
 
 // "10.90 t of armour lost, 1 door off its wall, 2 new problems: Undo brings
 // it back": the armour lost (when it is at least armour_loss_share of what
-// there was), the doors no longer on a wall, the tracks and wheels no
+// there was), the armour gained past armour_gain_share ("37.68 t of armour
+// added"), the doors no longer on a wall, the tracks and wheels no
 // longer beside the hull ("1 track off the hull"), and the other problems and warnings that were
 // not there before; empty when the edit lost nothing.
 std::string losses(const EditFacts& before, const EditFacts& after);

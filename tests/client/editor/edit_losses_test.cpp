@@ -165,6 +165,10 @@ TEST(EditLosses, WhatIsLostIsSaidAndWhatWasThereBeforeIsNot) {
       {facts(100, {}, 0), facts(100, {{9, rack0}, {66, track1}, {66, wheel0}, {44, S{}}}, 1),
        "1 track off the hull, 1 wheel off the hull, 1 new problem, 1 new warning: Undo brings it back"},
       {facts(3000, {{9, rack0}}, 1), facts(1500, {}, 0), "1,500 kg of armour lost: Undo brings it back"},
+      // A hull grown a little gains armour without a word; a wall drawn
+      // thick nearly doubles it.
+      {facts(20000, {}, 0), facts(22000, {}, 0), ""},
+      {facts(20000, {}, 0), facts(39000, {}, 0), "19.00 t of armour added: Undo brings it back"},
   };
   for (const Case& c : cases) EXPECT_EQ(editor::losses(c.before, c.after), c.said);
 }
