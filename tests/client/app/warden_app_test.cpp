@@ -1,7 +1,9 @@
-// How a gun is loaded, as each window tells it on a design whose main gun
-// has an autoloader and whose other gun is loaded by hand (the Warden
-// medium tank): the Automation window, the Crew window and the ammunition
-// window give the autoloader's one time for the one gun.
+// The designer's windows on a stock design a new player opens, the Warden
+// medium tank: its main gun has an autoloader and its other gun is loaded by
+// hand, and its turret's gunner has no room to stand. The Automation window,
+// the Crew window and the ammunition window give the autoloader's one time
+// for the one gun; the Crew window's rows say nothing empty, and a red one
+// says why.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -17,7 +19,7 @@
 #include "tests/client/app/app_fixtures.hpp"
 #include "tests/client/platform/drawn_text.hpp"
 
-namespace loading_app_test {
+namespace warden_app_test {
 
 using app_test::AppFrames;
 using client::app::Mode;
@@ -33,7 +35,7 @@ bool drawn_in(std::string_view window, std::string_view text) {
                              [&](const drawn_text::Run& r) { return r.text.find(text) != std::string::npos && inside(r, *w); });
 }
 
-TEST(LoadingApp, EveryWindowTellsTheAutoloadersTimeForTheGunItLoads) {
+TEST(WardenApp, EveryWindowTellsTheAutoloadersTimeForTheGunItLoads) {
   AppFrames f;
   client::app::TavroselApp& a = *f.app;
   f.frame();
@@ -78,4 +80,35 @@ TEST(LoadingApp, EveryWindowTellsTheAutoloadersTimeForTheGunItLoads) {
   EXPECT_FALSE(drawn_text::find("Loading by hand"));
 }
 
-}  // namespace loading_app_test
+// No line of "0.0 m²" cut off, and the red station row says why on hover.
+TEST(WardenApp, TheCrewWindowSaysNothingEmptyAndARedRowSaysWhy) {
+  AppFrames f;
+  client::app::TavroselApp& a = *f.app;
+  f.frame();
+  a.load_sample(sim::StockDesign::MediumTank);
+  a.designer.windows.layout.windows["crew"].rect = {{60.0f, 60.0f, 1000.0f, 800.0f}};
+  a.designer.windows.show("crew");
+  for (int i = 0; i < 4; ++i) f.frame();
+  ASSERT_TRUE(drawn_in("crew", "m² of floor"));
+  EXPECT_FALSE(drawn_in("crew", " 0.0 m²"));
+
+  const ImGuiWindow* body = app_test::designer_body("crew");
+  ASSERT_NE(body, nullptr);
+  std::optional<drawn_text::Run> red;
+  for (const drawn_text::Run& r : drawn_text::runs())
+    if (inside(r, *body) && r.colour == IM_COL32(255, 100, 100, 255)) red = r;
+  ASSERT_TRUE(red) << "the sample's turret gunner has no room to stand";
+  // The window lists the layout's notes too: the hover adds the row's own.
+  const auto why_lines = [] {
+    return std::ranges::count_if(drawn_text::runs(), [](const drawn_text::Run& r) {
+      return r.text.find("room to stand") != std::string::npos || r.text.find("walkable floor") != std::string::npos;
+    });
+  };
+  const auto before = why_lines();
+  f.frame({client::PointerMove{red->centre_x(), (red->y0 + red->y1) / 2}});
+  for (int i = 0; i < 60; ++i) f.frame();  // the hover's delay
+  const bool said = why_lines() > before;
+  EXPECT_TRUE(said) << red->text;
+}
+
+}  // namespace warden_app_test
