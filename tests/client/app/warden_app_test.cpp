@@ -75,9 +75,14 @@ TEST(WardenApp, EveryWindowTellsTheAutoloadersTimeForTheGunItLoads) {
   a.ammo.open = true;
   for (int i = 0; i < 4; ++i) f.frame();
   ASSERT_LT(std::abs(a.range.shell.caliber - v.guns[*fed].gun.caliber), 0.0005) << a.range.shell.name;
-  const auto shown = drawn_text::find(fmt::format("autoloader {} s (by hand ", sim::fixed(self->cycle, 1)));
-  EXPECT_TRUE(shown);
+  // Whole, on the large display and on the small one.
+  const std::string row = fmt::format("autoloader {} s (by hand {} s)", sim::fixed(self->cycle, 1),
+                                      sim::fixed(a.range.shell.stowed().hand_loading_time, 1));
+  EXPECT_TRUE(drawn_text::find(row)) << row;
   EXPECT_FALSE(drawn_text::find("Loading by hand"));
+  ImGui::GetIO().DisplaySize = ImVec2(1024, 640);
+  for (int i = 0; i < 6; ++i) f.frame();
+  EXPECT_TRUE(drawn_text::find(row)) << row << " at 1024 x 640";
 }
 
 // No line of "0.0 m²" cut off, and the red station row says why on hover.
