@@ -415,7 +415,8 @@ void summary_column(WindowFrame& f, const sim::ShellDesign& round, const NamedGu
                fmt::format("{} mm long, {} (shell, gunpowder, {} of brass)", aw_mm(stowed.length),
                            mass_text(stowed.mass), mass_text(stowed.brass_kg)),
                help_text(76));
-    figure_row("Loading by hand", fmt::format("{} s", sim::fixed(stowed.hand_loading_time, 1)), help_text(77));
+    const auto [loading_label, loading_value] = loading_row(loading_in(round, gun.gun));
+    figure_row(loading_label.c_str(), loading_value, help_text(77));
     figure_row("Velocity", fmt::format("{} m/s from {}", sim::fixed(fired.velocity, 0), gun.name),
                fmt::format("{}\nFrom {}: barrel L/{}, chamber {} calibres ({}).", help_text(69), gun.name,
                            sim::fixed(gun.gun.barrel_length / std::max(gun.gun.caliber, 1e-9), 0),

@@ -37,6 +37,15 @@ namespace client::app {
 
 namespace {
 
+// What the status line says after a change cleared the range, behind the
+// sentence of the change itself when there is one.
+std::string range_cleared_line(std::string_view said) {
+  constexpr std::string_view why = "the range's shots were cleared: the tank changed";
+  if (said.empty()) return fmt::format("The {}", why.substr(4));
+  if (said.ends_with('.')) return fmt::format("{} The {}", said, why.substr(4));
+  return fmt::format("{}; {}", said, why);
+}
+
 // A picture run leaves an unreadable settings file where it stands, as it
 // leaves every other file of the player's.
 remembered::Remembered read_settings(const std::filesystem::path& path, bool picture_run) {
@@ -299,11 +308,22 @@ void TavroselApp::follow_design_change() {
       return;
     }
   }
+  // Any other change (a rack resized, a station moved, another design) is
+  // a new target: the shots were traced through the old parts and the
+  // after-hit world carries the old vehicle's racks, tanks and crew, which
+  // cannot be carried over to the new one. What was on the range goes, and
+  // the player is told so beside what made the change.
+  const bool fired_at = !range.shots.empty() || aftermath.world ||
+                        std::ranges::any_of(range.wounds, [](const auto& w) { return !w.empty(); });
   range_design = editor.design;
   range.clear();
   range.wounds.clear();
   range.armour.clear();
   aftermath.reset();
+  if (fired_at) {
+    std::string& line = editor.pending_note ? *editor.pending_note : status;
+    line = range_cleared_line(line);
+  }
 }
 
 void TavroselApp::refresh_price() {

@@ -76,8 +76,8 @@ struct CutOff {
 // nothing reaches, and every corner a door pinches off, as a room of its own.
 struct FloorFacts {
   double area = 0.0;                 // m²
-  std::uint32_t pieces = 0;
-  std::vector<CutOff> cut_off;       // every piece but the crew's, in the grid's order
+  std::uint32_t pieces = 0;          // the crew's and those in `cut_off`
+  std::vector<CutOff> cut_off;       // every piece but the crew's, in the grid's order, but a sliver under 0.05 m²
   std::size_t compartments = 0;      // those a door joins to another
 };
 FloorFacts floor_facts(const sim::Vehicle& vehicle, const sim::CrewLayout& layout);

@@ -134,6 +134,12 @@ FloorFacts floor_facts(const sim::Vehicle& vehicle, const sim::CrewLayout& layou
     const std::uint16_t door = cells[p].empty() ? sim::nav::NO_DOOR : g.door_of(cells[p].front());
     if (door != sim::nav::NO_DOOR && std::ranges::all_of(cells[p], [&](std::size_t c) { return g.door_of(c) == door; }))
       cut.doorway = door;
+    // A sliver the grid leaves along the armour, under a tenth of a square
+    // metre, is not floor the crew lose: it would read "0.0 m² cut off".
+    if (!cut.doorway && cut.area < 0.05) {
+      --facts.pieces;
+      continue;
+    }
     for (const Fitting& f : fittings)
       if (beside(g, edges[p], f.shape) && beside(g, edges[crew], f.shape)) cut.by.push_back(f.name);
     facts.cut_off.push_back(std::move(cut));

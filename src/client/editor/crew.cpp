@@ -139,6 +139,7 @@ std::vector<StationRow> EditorState::station_rows(const sim::CrewLayout* layout)
           if (layout->stations[s].design == i) {
             row.on_floor = layout->stations[s].on_floor;
             row.manned = manned(s);
+            row.layout_station = static_cast<std::uint32_t>(s);
             break;
           }
       rows.push_back(std::move(row));
@@ -147,7 +148,8 @@ std::vector<StationRow> EditorState::station_rows(const sim::CrewLayout* layout)
   }
   for (std::size_t s = 0; s < layout->stations.size(); ++s) {
     const sim::LayoutStation& ls = layout->stations[s];
-    rows.push_back({ls.role, sim::crew::describe(ls.role, v), ls.pos, true, manned(s), ls.on_floor});
+    rows.push_back(
+        {ls.role, sim::crew::describe(ls.role, v), ls.pos, true, manned(s), ls.on_floor, static_cast<std::uint32_t>(s)});
   }
   return rows;
 }

@@ -31,6 +31,7 @@ struct StationRow {
   bool automatic = false;  // a station the layout placed, not one of the design
   bool manned = false;     // a crew member takes it
   bool on_floor = false;   // it stands on walkable floor
+  std::optional<std::uint32_t> layout_station;  // the layout's station it is, when there is a layout
 
   bool operator==(const StationRow&) const = default;
 };

@@ -10,7 +10,9 @@
 
 #include <fmt/format.h>
 
+#include "sim/automation/cycle.hpp"
 #include "sim/ballistics/sim.hpp"
+#include "sim/fittings/rack.hpp"
 #include "sim/core/json.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/vehicle/price.hpp"
@@ -151,6 +153,24 @@ std::optional<double> opening_speed(const sim::ShellDesign& round, std::span<con
   const sim::Vec2 v = sim::ballistics::throw_(*s, {sim::maths::cos(a), sim::maths::sin(a)}, b->throw_speed,
                                               b->over_ground);
   return std::hypot(*s + v.x, v.y);
+}
+
+Loading loading_in(const sim::ShellDesign& round, const sim::Gun& gun) {
+  Loading out;
+  out.by_hand = round.stowed().hand_loading_time;
+  out.seconds = out.by_hand;
+  out.autoloader = std::holds_alternative<sim::Feed::Autoloader>(gun.feed.value);
+  if (out.autoloader) {
+    const sim::Gun guns[1] = {gun};
+    out.seconds = sim::automation::gun_load(gun, sim::rack::compile_round(round, guns)).time;
+  }
+  return out;
+}
+
+std::pair<std::string, std::string> loading_row(const Loading& loading) {
+  if (!loading.autoloader) return {"Loading by hand", fmt::format("{} s", sim::fixed(loading.seconds, 1))};
+  return {"Loading", fmt::format("autoloader {} s (by hand {} s)", sim::fixed(loading.seconds, 1),
+                                 sim::fixed(loading.by_hand, 1))};
 }
 
 Fired fired_from(const sim::ShellDesign& round, const sim::Gun& gun) {

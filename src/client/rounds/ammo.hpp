@@ -63,6 +63,19 @@ struct NamedGun {
   std::string name;
 };
 
+// How long one round of the design takes to load in the gun: a gun with an
+// autoloader at the autoloader's pace, the time the Automation and Crew
+// windows give for it; any other gun by hand.
+struct Loading {
+  double seconds = 0.0;
+  double by_hand = 0.0;  // the round's own time by hand
+  bool autoloader = false;
+};
+Loading loading_in(const sim::ShellDesign& round, const sim::Gun& gun);
+// The round's loading row: ("Loading by hand", "5.9 s"), or with an
+// autoloader ("Loading", "autoloader 3.5 s (by hand 5.9 s)").
+std::pair<std::string, std::string> loading_row(const Loading& loading);
+
 // The calibre in millimetres: no decimals within 0.05 of a whole number, else one.
 std::string calibre_text(double metres);
 // "{:.0} g" below a kilogram (in magnitude), else "{:.2} kg".

@@ -118,6 +118,9 @@ Figures figures(const sim::ShellDesign& root, std::span<const std::size_t> path,
   f.stowed_length = stowed.length;
   f.stowed_mass = stowed.mass;
   f.hand_loading_time = stowed.hand_loading_time;
+  const ammo::Loading loading = ammo::loading_in(root, setting.gun);
+  f.loading_time = loading.seconds;
+  f.autoloader = loading.autoloader;
 
   if (!racks.empty()) {
     const sim::Shell compiled = sim::rack::compile_round(root, setting.guns);

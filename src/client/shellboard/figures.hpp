@@ -40,6 +40,8 @@ struct Figures {
   double time_to_500 = 0.0;                // s
   double more_charge_velocity = 0.0;       // with half a calibre more powder, m/s
   double stowed_length = 0.0, stowed_mass = 0.0, hand_loading_time = 0.0;
+  double loading_time = 0.0;  // in the setting's gun: its autoloader's when it has one, else by hand
+  bool autoloader = false;
   double price = 0.0;  // one complete round, credits
 };
 

@@ -89,7 +89,8 @@ constexpr std::array<std::string_view, 83> texts{
     "Seconds to load it by hand, from its calibre and mass (Drilled loaders research makes it quicker in a career). "
     "This is the round's own time: in a design a loader serving from racks handles it in 0.9 of it at the breech "
     "and walks to the rack and back, which the Crew window times for each gun, and a gun the machines feed goes at "
-    "their pace (the Automation window).",
+    "their pace (the Automation window). A gun with an autoloader loads it in 0.6 of this time, the figure shown "
+    "first for such a gun.",
     "How many of this round each of the design's racks would hold if it held nothing else (red: it does not fit).",
     "The price of one complete round, credits, line by line below.",
     "One line of the round's price: a material by its mass, or a part.",

@@ -359,8 +359,10 @@ Summary summary_lines(Session session, const sim::ShellDesign& round, const Edit
   b.heading("Stowage");
   b.row(76, "Round", fmt::format("{} mm, {}", mm_text(f.stowed_length), ammo::mass_text(f.stowed_mass)),
         f.stowed_length * 1000.0, was([](const Figures& p) { return p.stowed_length * 1000.0; }), " mm", 0);
-  b.row(77, "Loading by hand", fmt::format("{} s", sim::fixed(f.hand_loading_time, 1)), f.hand_loading_time,
-        was([](const Figures& p) { return p.hand_loading_time; }), " s", 1);
+  // The gun's real loading: an autoloader's pace where the gun has one.
+  auto [loading_label, loading_value] = ammo::loading_row({f.loading_time, f.hand_loading_time, f.autoloader});
+  b.row(77, std::move(loading_label), std::move(loading_value), f.loading_time,
+        was([](const Figures& p) { return p.loading_time; }), " s", 1);
   b.research(fmt::format("loaded by hand in {} s", sim::fixed(f.hand_loading_time / bonus.loading, 1)),
              bonus.loading_note);
   if (f.racks.empty()) b.note("The design has no racks.", 11.5f, sc_grey, 255);

@@ -8,6 +8,7 @@
 #include <imgui.h>
 
 #include "client/platform/painter.hpp"
+#include "client/ui/rect.hpp"
 #include "sim/core/format.hpp"
 
 namespace client::perf {
@@ -159,6 +160,14 @@ void draw_corner() {
   ImFont* font = ImGui::GetFont();
   const float right = view.WorkPos.x + view.WorkSize.x - corner_margin;
   const float bottom = view.WorkPos.y + view.WorkSize.y - 3.0f;
+  // The plates stand over the status bar's end, which keeps room for them;
+  // a window that reaches over the corner (the ammunition window on a small
+  // display, a designer window, a tooltip) has text there, so the read-out
+  // waits until the corner is clear rather than be drawn over it.
+  float widest = 0.0f;
+  for (std::size_t i = 0; i < lines.n; ++i) widest = std::max(widest, plate_width(font, lines.text[i]));
+  const ui::Rect corner{right - widest, bottom - 23.0f * static_cast<float>(lines.n - 1) - 21.0f, right, bottom};
+  if (!ui::windows_over(corner).empty()) return;
   for (std::size_t k = 0; k < lines.n; ++k) {
     const std::size_t i = lines.n - 1 - k;  // the last line lowest
     const std::string& text = lines.text[i];

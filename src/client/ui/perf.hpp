@@ -92,7 +92,8 @@ Meter& meter();
 // frame's work from FRAME_START, the stage counters emptied, the sample.
 void record_frame(double t, double dt, double waited);
 // The plates in the lower right corner of the window's content, on the
-// foreground layer; nothing in a frame whose heads-up display showed them.
+// foreground layer; nothing in a frame whose heads-up display showed them,
+// nor while a window (one the player moves, a tooltip) stands over the corner.
 void draw_corner();
 // The width the corner read-out takes at the window's bottom right this
 // frame (its widest line and its margin); 0 when it is not drawn there.

@@ -205,6 +205,17 @@ std::optional<double> next_stop(const sim::Rail& rail) {
   return s;
 }
 
+std::string no_arms_line(const sim::Vehicle& v) {
+  const auto autoloaded = [](const sim::CompiledGun& g) {
+    return std::holds_alternative<sim::Feed::Autoloader>(g.gun.feed.value);
+  };
+  const std::size_t fed = static_cast<std::size_t>(std::ranges::count_if(v.guns, autoloaded));
+  if (fed == 0) return "None: the loader carries every round by hand.";
+  if (fed == v.guns.size()) return fed == 1 ? "None: the gun's autoloader loads it." : "None: each gun's autoloader loads it.";
+  return fed == 1 ? "None: one gun's autoloader loads it; the loader carries the other guns' rounds by hand."
+                  : "None: the autoloaders load their guns; the loader carries the other guns' rounds by hand.";
+}
+
 std::vector<SupplyRow> supply_rows(const sim::Vehicle& v, const sim::AutomationLayout& layout) {
   std::vector<SupplyRow> out;
   for (std::size_t g = 0; g < v.guns.size() && g < layout.estimates.size(); ++g) {
@@ -536,7 +547,7 @@ void automation_body(Context& c) {
           "Loader arm '{}' selected: drag it, drag the blue knob for its reach, the amber one for its arc",
           e.design.arms[i].name);
     }
-  if (arms.empty()) ui::widgets::weak_text("None: the loader carries every round by hand.");
+  if (arms.empty()) ui::widgets::weak_text(no_arms_line(e.compiled.vehicle));
 
   // The buttons that place an arm or draw a rail, and Delete.
   const auto end_other_input = [&] {

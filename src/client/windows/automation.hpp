@@ -86,6 +86,9 @@ struct SupplyRow {
   bool has_chains = false;  // the layout lists candidate chains for the gun
 };
 std::vector<SupplyRow> supply_rows(const sim::Vehicle& vehicle, const sim::AutomationLayout& layout);
+// The Loader arms list's line when it is empty: who loads the guns without
+// arms, the loader by hand or, for a gun that has one, its autoloader.
+std::string no_arms_line(const sim::Vehicle& vehicle);
 
 // ---- Requests --------------------------------------------------------------------
 

@@ -16,6 +16,7 @@
 #include "client/editor/editor_state.hpp"
 #include "client/windows/shared.hpp"
 #include "client/workplace/tools.hpp"
+#include "sim/automation/cycle.hpp"
 #include "sim/core/format.hpp"
 #include "sim/crew/layout.hpp"
 #include "sim/automation/automation.hpp"
@@ -111,8 +112,15 @@ std::vector<std::string> floor_figures(const crew_draw::FloorFacts& facts, const
 std::vector<LoadingLine> loading_lines(const sim::CrewLayout& layout, const sim::AutomationLayout* machines,
                                        const sim::Vehicle& v) {
   std::vector<LoadingLine> out;
-  for (std::size_t g = 0; g < layout.estimates.size() && g < v.guns.size(); ++g) {
-    const auto& est = layout.estimates[g];
+  for (std::size_t g = 0; g < v.guns.size(); ++g) {
+    // A gun its autoloader loads takes the autoloader's time, the one the
+    // Automation window and the ammunition window give: nobody walks for it.
+    if (const auto self = sim::automation::autoloaded(v, g)) {
+      out.push_back({fmt::format("{}: {}", v.gun_name(g), self->text),
+                     "Its autoloader loads it: the crew do not carry its rounds to the breech."});
+      continue;
+    }
+    const auto& est = g < layout.estimates.size() ? layout.estimates[g] : std::nullopt;
     if (!est) continue;
     // The line the Automation window gives for the loader by hand too.
     const std::string timing = est->describe();

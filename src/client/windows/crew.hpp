@@ -67,7 +67,8 @@ struct LoadingLine {
   std::string hover;
 };
 // One line a gun the crew's layout times: for a gun the machines feed (its
-// supply estimate in `machines` takes a chain), their time first.
+// supply estimate in `machines` takes a chain), their time first; a gun its
+// autoloader loads gets the autoloader's time instead.
 std::vector<LoadingLine> loading_lines(const sim::CrewLayout& layout, const sim::AutomationLayout* machines,
                                        const sim::Vehicle& vehicle);
 

@@ -78,6 +78,16 @@ void station_list(Context& c, const sim::CrewLayout* layout) {
     if (r.automatic) hover = "Placed automatically: click to make the stations editable";
     if (!r.manned)
       hover += std::string(hover.empty() ? "" : "\n") + "The crew is too small for this station: add people above";
+    // A row drawn in red says why: the crew layout's notes on the station,
+    // or, where it has none, what the red stands for.
+    if (!r.on_floor) {
+      std::string why;
+      if (layout && r.layout_station)
+        for (const sim::CrewWarning& w : layout->warnings)
+          if (w.station == r.layout_station) why += std::string(why.empty() ? "" : "\n") + w.issue.text;
+      if (why.empty()) why = "Off the crew's walkable floor: move it onto the floor (G shows it on the canvas)";
+      hover = why + (hover.empty() ? "" : "\n") + hover;
+    }
     if (!hover.empty()) widgets::tooltip(hover);
     ImGui::PopID();
   }

@@ -159,21 +159,28 @@ std::pair<double, std::vector<double>> chain_cycle(const AutomationLayout& layou
   return {cycle, std::move(times)};
 }
 
+std::optional<SupplyEstimate> autoloaded(const Vehicle& v, std::size_t gun) {
+  if (gun >= v.guns.size() || !std::holds_alternative<Feed::Autoloader>(v.guns[gun].gun.feed.value))
+    return std::nullopt;
+  const Shell* round = supplied_round(v, gun);
+  if (!round) return std::nullopt;
+  const GunLoad load = gun_load(v.guns[gun].gun, *round);
+  SupplyEstimate e;
+  e.round_name = round->name;
+  e.text = fmt::format("autoloader: about {} s a round", fixed(load.time, 1));
+  e.cycle = load.time;
+  return e;
+}
+
 std::optional<SupplyEstimate> estimate(const AutomationLayout& layout, const Vehicle& v, std::size_t gun,
                                        const CrewEstimator& crew) {
   if (gun >= v.guns.size()) return std::nullopt;
+  if (std::holds_alternative<Feed::Autoloader>(v.guns[gun].gun.feed.value)) return autoloaded(v, gun);
   const Shell* round = supplied_round(v, gun);
   if (!round) return std::nullopt;
   const Gun& g = v.guns[gun].gun;
   const std::string_view unit = std::holds_alternative<Feed::Clip>(g.feed.value) ? "a clip" : "a round";
   const GunLoad load = gun_load(g, *round);
-  if (std::holds_alternative<Feed::Autoloader>(g.feed.value)) {
-    SupplyEstimate e;
-    e.round_name = round->name;
-    e.text = fmt::format("autoloader: about {} s {}", fixed(load.time, 1), unit);
-    e.cycle = load.time;
-    return e;
-  }
   double hand = inf;
   if (gun < layout.hand_times.size())
     for (const auto& [name, seconds] : layout.hand_times[gun])

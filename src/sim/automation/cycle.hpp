@@ -35,6 +35,11 @@ struct CrewEstimate {
 };
 using CrewEstimator = std::function<std::optional<CrewEstimate>(std::size_t gun, const Shell& round)>;
 
+// The supply of a gun its autoloader loads, which needs no layout: the
+// round some rack holds and the autoloader's time for it. None for a gun
+// without an autoloader, or with no round to load.
+std::optional<SupplyEstimate> autoloaded(const Vehicle& v, std::size_t gun);
+
 // The gun's supply: its autoloader, the quickest chain that carries its
 // load, or the crew's hands; none when there is no way.
 std::optional<SupplyEstimate> estimate(const AutomationLayout& layout, const Vehicle& v, std::size_t gun,

@@ -249,6 +249,48 @@ TEST(AmmoApp, GunPickerAndRackResize) {
   EXPECT_FALSE(item(f, label));
 }
 
+// A rack resized from the window after a shot: the shots were traced
+// through the old rack and the after-hit world holds it, so the range starts
+// again, and the status line says so behind the resize's own sentence. Undo
+// brings the rack back but has no shots to bring back, and says no more.
+TEST(AmmoApp, ARackResizedAfterAShotSaysTheRangeWasCleared) {
+  AppFrames f;
+  f.frame();
+  f.run("0 move 110 18\n1 press\n2 release\n");
+  ASSERT_EQ(f.app->mode, Mode::Range);
+  const sim::ShellDesign& round = f.app->range.shell;
+  sim::Blueprint design = f.app->editor.design;
+  ASSERT_FALSE(design.racks.empty());
+  design.racks[0].length = 0.2;  // shorter than the round
+  design.racks[0].width = 0.2;
+  design.racks[0].load = {{round.name, 4}};
+  f.app->editor.commit(design);
+  f.frame();
+  f.run("0 move 700 500\n1 key Space\n");
+  f.frame();
+  ASSERT_EQ(f.app->range.shots.size(), 1u) << f.app->status;
+  ASSERT_TRUE(f.app->aftermath.world);
+  f.app->ammo.open = true;
+  f.frame();
+  f.frame();
+
+  const std::string name = design.racks[0].name;
+  click(f, fmt::format("Resize rack '{}' to take this round", name));
+  ASSERT_NE(f.app->editor.design.racks[0], design.racks[0]);
+  EXPECT_TRUE(f.app->range.shots.empty());
+  EXPECT_FALSE(f.app->aftermath.world);
+  EXPECT_TRUE(f.app->range.wounds.empty());
+  EXPECT_EQ(f.app->status, fmt::format("Resized rack '{}' to take the round; the range's shots were cleared: "
+                                       "the tank changed",
+                                       name));
+
+  f.run("0 move 700 500\n1 key Z ctrl\n");
+  f.frame();
+  EXPECT_EQ(f.app->editor.design.racks[0], design.racks[0]);
+  EXPECT_TRUE(f.app->range.shots.empty());
+  EXPECT_EQ(f.app->status.find("cleared"), std::string::npos) << f.app->status;
+}
+
 // The window checks rounds against the career while its rules apply, and
 // its "Research..." request opens the Career screen's research page.
 TEST(AmmoApp, CareerLinkAndResearchPage) {

@@ -71,7 +71,9 @@ TEST(FrameOrder, TheMultiplayerScreenLeavesTheWorkplaceAsItWas) {
   a.mp.showing = false;
   f.frame();
   EXPECT_TRUE(a.range.shots.empty());
-  EXPECT_EQ(a.status, "a note of the editor");
+  // The sample took the design's place: the range's shot went with it, and
+  // the line says so behind the editor's own note.
+  EXPECT_EQ(a.status, "a note of the editor; the range's shots were cleared: the tank changed");
 }
 
 // The multiplayer screen is the whole window: the benchmark's report and

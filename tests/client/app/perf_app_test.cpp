@@ -9,6 +9,8 @@
 
 #include "client/replays/replays_ui.hpp"
 #include "client/ui/perf.hpp"
+#include "tests/client/platform/drawn_text.hpp"
+#include <imgui_internal.h>
 
 namespace client::app {
 namespace perf_app_test {
@@ -53,6 +55,33 @@ TEST(PerfMeter, TheWaitForInputOnAStillScreenIsNoSlowFrame) {
     EXPECT_NEAR(slow.worst, 120.0, 0.01);
     EXPECT_EQ(perf::colour_of(slow), perf::Colour::Red);
   }
+}
+
+// At 1024 x 640 the ammunition window reaches over the corner where the
+// read-out stands: the read-out gives way and covers none of its lines; on
+// the designer, with the corner clear, it shows.
+TEST(PerfMeter, TheReadOutCoversNoWindow) {
+  app_test::AppFrames f;
+  TavroselApp& a = *f.app;
+  ASSERT_EQ(perf::MODE, perf::PerfMode::Fps);
+  ImGui::GetIO().DisplaySize = ImVec2(1024, 640);
+  const auto read_out = [] {
+    for (const drawn_text::Run& r : drawn_text::runs())
+      if (r.text.find(" fps, worst ") != std::string::npos) return std::optional<drawn_text::Run>(r);
+    return std::optional<drawn_text::Run>();
+  };
+  for (int i = 0; i < 4; ++i) f.frame();
+  ASSERT_TRUE(read_out()) << "the designer's corner is clear";
+  a.mode = Mode::Range;
+  a.ammo.open = true;
+  for (int i = 0; i < 6; ++i) f.frame();
+  const ImGuiWindow* ammo = nullptr;
+  for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+    if (w->Active && std::string_view(w->Name).starts_with("Ammunition")) ammo = w;
+  ASSERT_NE(ammo, nullptr);
+  ASSERT_GE(ammo->Pos.y + ammo->Size.y, 640.0f - 30.0f) << "the window reaches the corner";
+  ASSERT_GE(ammo->Pos.x + ammo->Size.x, 1024.0f - 30.0f);
+  EXPECT_FALSE(read_out());
 }
 
 }  // namespace perf_app_test
