@@ -242,6 +242,9 @@ class DriveState {
     bool outside = false;
   };
   std::optional<LineSubject> line_subject(std::string_view text) const;
+  // Whether the view may show a battle log line, by the rule above: the
+  // drive's log and the replay's feed ask it.
+  bool may_tell(std::string_view text) const;
   // The way the shown unit has driven into what blocks it
   // (`moving_off::blocked`) for a second of the world's time by now; none
   // before. The frames that ask keep the count (a reading, kept across them).

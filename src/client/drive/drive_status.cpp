@@ -424,6 +424,11 @@ std::optional<DriveState::LineSubject> DriveState::line_subject(std::string_view
   return out;
 }
 
+bool DriveState::may_tell(std::string_view text) const {
+  const std::optional<LineSubject> s = line_subject(text);
+  return !s || s->known == Known::Whole || (s->known == Known::Outside && s->outside);
+}
+
 std::vector<LogLine> DriveState::log_lines() const {
   std::vector<LogLine> out;
   for (const sim::LogEntry& e : world->log) {
@@ -432,8 +437,7 @@ std::vector<LogLine> DriveState::log_lines() const {
     if (age >= 12.0) continue;
     if (age > 7.0) alpha = 1.0 - (age - 7.0) / 5.0;
     if (!(alpha > 0.0)) continue;
-    if (const std::optional<LineSubject> s = line_subject(e.text))
-      if (s->known == Known::Nothing || (s->known == Known::Outside && !s->outside)) continue;
+    if (!may_tell(e.text)) continue;
     out.push_back({e.text, static_cast<float>(alpha)});
   }
   return out;

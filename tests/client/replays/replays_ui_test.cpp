@@ -223,8 +223,8 @@ TEST(ReplaysUi, TheTimelinesClicksAskForTheNextFrameAtOnce) {
 }
 
 // A recording watched as one side saw it under fog keeps the enemy's
-// secrets: its battle log lines about the enemy's racks and its hit card's
-// crew and racks are left out, what its outside showed stays; watched as
+// secrets: its battle log and feed lines about the enemy's racks and
+// stores and its hit card's crew and racks are left out, what its outside showed stays; watched as
 // everything, all of it is shown. (The card takes its one-line form beside
 // the replay's panels: the picture it would draw is asked of the preview.)
 TEST(ReplaysUi, UnderFogASidesViewKeepsTheEnemysInsideOutOfTheLogAndTheHitCard) {
@@ -266,6 +266,9 @@ TEST(ReplaysUi, UnderFogASidesViewKeepsTheEnemysInsideOutOfTheLogAndTheHitCard) 
     harm.killed = true;
     r.crew = {harm};
     w.reports.push_back(r);
+    // The match's own notices reach the feed: one about the enemy's stores, one about no unit.
+    p.markers.push_back({"Target hulk: stranded or out of ammunition, abandoned by its crew", p.tick(), replays::MarkerKind::Log});
+    p.markers.push_back({"Somebody joined", p.tick(), replays::MarkerKind::Joined});
     p.team_view = side;
     p.chosen = 0;
     HeadlessShell shell(1360, 820);
@@ -288,6 +291,8 @@ TEST(ReplaysUi, UnderFogASidesViewKeepsTheEnemysInsideOutOfTheLogAndTheHitCard) 
   EXPECT_EQ(own.said.find("propellant burning"), std::string::npos);
   EXPECT_EQ(own.said.find("crew killed"), std::string::npos);
   EXPECT_EQ(own.said.find("right rack' destroyed"), std::string::npos);
+  EXPECT_EQ(own.said.find("stranded or out of ammunition"), std::string::npos);
+  EXPECT_NE(own.said.find("Somebody joined"), std::string::npos);
 
   const Seen everything = watched(std::nullopt);
   EXPECT_EQ(everything.outside, std::optional<bool>(false));
@@ -295,6 +300,7 @@ TEST(ReplaysUi, UnderFogASidesViewKeepsTheEnemysInsideOutOfTheLogAndTheHitCard) 
       << everything.said;
   EXPECT_NE(everything.said.find("1 crew killed"), std::string::npos);
   EXPECT_NE(everything.said.find("right rack' destroyed"), std::string::npos);
+  EXPECT_NE(everything.said.find("Target hulk: stranded or out of ammunition, abandoned by its crew"), std::string::npos);
 }
 
 // The replay scenes' made-up matches are hosted by the player whom the
