@@ -67,7 +67,6 @@ std::optional<double> fraction(const HitPlay::Playing* timed, double t0, double 
   return f;
 }
 
-
 float unhit_fill(const sim::Part& part) {
   switch (part.value.index()) {
     case 2: case 4: case 9: return 0.5f;
@@ -222,6 +221,7 @@ float crew_size(const Map& map) { return std::max(0.2125f * map.s, 3.0f); }
 // 6. Crew: the harmed (or, with every part shown, all), facing the vehicle's
 // front, each harm's pulse round its figure.
 void draw_crew(painter::Painter& painter, const Picture& picture, const PlayClock& clock, const Map& map, float alpha) {
+  if (picture.outside) return;
   Point facing = [&] {
     const Point o = map({0, 0}), x = map({1, 0});
     Point v{x.x - o.x, x.y - o.y};
@@ -229,7 +229,6 @@ void draw_crew(painter::Painter& painter, const Picture& picture, const PlayCloc
     if (l > 0) v = {v.x / l, v.y / l};
     return v;
   }();
-  if (picture.outside) return;
   const float z = crew_size(map);
   for (const CrewMark& m : crew_marks_at(picture, clock)) {
     if (!m.harmed && !picture.all_parts) continue;

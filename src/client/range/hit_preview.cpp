@@ -675,10 +675,11 @@ std::vector<CaptionLine> caption_lines(const Picture& picture, std::size_t max, 
     if (k == 0) {
       std::vector<std::string> items;
       std::vector<std::string> damaged;
-      for (const sim::hit_report::PartDamage& d : h.parts)
+      for (const sim::hit_report::PartDamage& d : h.parts) {
         if (picture.outside && !outer_part(d.part)) continue;
-        else if (d.destroyed) items.push_back(fmt::format("{} destroyed", without_the(d.name)));
+        if (d.destroyed) items.push_back(fmt::format("{} destroyed", without_the(d.name)));
         else damaged.push_back(without_the(d.name));
+      }
       if (damaged.size() == 1) items.push_back(fmt::format("{} damaged", damaged[0]));
       else if (damaged.size() == 2) items.push_back(fmt::format("{} and {} damaged", damaged[0], damaged[1]));
       else if (damaged.size() > 2) items.push_back(fmt::format("{} parts damaged", damaged.size()));
@@ -692,7 +693,9 @@ std::vector<CaptionLine> caption_lines(const Picture& picture, std::size_t max, 
       if (h.knocked_out) items.push_back("knocked out");
       else if (h.was_out) items.push_back("(already out of the fight)");
       using O = sim::hit_report::Outcome;
-      if (items.empty() && !picture.outside && (h.outcome == O::DetonatedInside || h.outcome == O::Penetrated || h.outcome == O::Overpenetrated))
+      // That nothing vital was hit is known only of what the side sees inside.
+      if (items.empty() && !picture.outside &&
+          (h.outcome == O::DetonatedInside || h.outcome == O::Penetrated || h.outcome == O::Overpenetrated))
         items.push_back("nothing vital hit");
       std::string joined;
       for (const std::string& i : items) joined += (joined.empty() ? "" : ", ") + i;
