@@ -226,7 +226,25 @@ class DriveState {
   // end), and those of the units from `first` up to `last`, in order.
   std::vector<draw::WoundMark> wound_marks_of(std::size_t unit) const;
   std::vector<draw::WoundMark> wound_marks(std::size_t first, std::size_t last) const;
+  // The battle log's lines of the last 12 s, fading after 7, as the viewing
+  // side may read them: a line about a unit it knows whole is shown, one
+  // about a unit it sees only from outside only where it tells what the
+  // outside shows (knocked out, a track or wheel broken), one about a unit
+  // it does not see not at all. Lines about no unit (who joined, who
+  // knocked out whom) are the match's and shown.
   std::vector<LogLine> log_lines() const;
+  // What the viewing side knows of the unit a battle log line is about (the
+  // line's subject is named first, "Name: ..." or "Name is knocked out"),
+  // and whether the line tells only what its outside shows; none for a line
+  // about no unit.
+  struct LineSubject {
+    Known known = Known::Whole;
+    bool outside = false;
+  };
+  std::optional<LineSubject> line_subject(std::string_view text) const;
+  // Whether the view may show a battle log line, by the rule above: the
+  // drive's log and the replay's feed ask it.
+  bool may_tell(std::string_view text) const;
   // The way the shown unit has driven into what blocks it
   // (`moving_off::blocked`) for a second of the world's time by now; none
   // before. The frames that ask keep the count (a reading, kept across them).

@@ -394,6 +394,41 @@ std::vector<draw::WoundMark> DriveState::wound_marks(std::size_t first, std::siz
   return out;
 }
 
+std::optional<DriveState::LineSubject> DriveState::line_subject(std::string_view text) const {
+  // The longest name the line starts with, so "Bot 2: ..." is Bot 2's and
+  // not Bot's; of units of one name (a player's wreck and his new vehicle)
+  // the best known.
+  std::optional<LineSubject> out;
+  std::size_t longest = 0;
+  for (std::size_t i = 0; i < world->units.size(); ++i) {
+    const std::string& name = world->units[i].name;
+    if (name.empty() || name.size() < longest || !text.starts_with(name)) continue;
+    const std::string_view rest = text.substr(name.size());
+    bool outside = false;
+    if (rest == " is knocked out") {
+      outside = true;
+    } else if (rest.starts_with(": ")) {
+      const std::string_view what = rest.substr(2);
+      outside = what == "track broken" || what.ends_with("wheel destroyed");
+    } else {
+      continue;
+    }
+    const Known k = known(i);
+    if (out && name.size() == longest) {
+      if (k > out->known) out->known = k;
+    } else {
+      out = LineSubject{k, outside};
+      longest = name.size();
+    }
+  }
+  return out;
+}
+
+bool DriveState::may_tell(std::string_view text) const {
+  const std::optional<LineSubject> s = line_subject(text);
+  return !s || s->known == Known::Whole || (s->known == Known::Outside && s->outside);
+}
+
 std::vector<LogLine> DriveState::log_lines() const {
   std::vector<LogLine> out;
   for (const sim::LogEntry& e : world->log) {
@@ -402,6 +437,7 @@ std::vector<LogLine> DriveState::log_lines() const {
     if (age >= 12.0) continue;
     if (age > 7.0) alpha = 1.0 - (age - 7.0) / 5.0;
     if (!(alpha > 0.0)) continue;
+    if (!may_tell(e.text)) continue;
     out.push_back({e.text, static_cast<float>(alpha)});
   }
   return out;

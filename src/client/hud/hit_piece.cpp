@@ -170,6 +170,12 @@ void update(const DriveState& drive) {
       art[r.target] = std::move(fills);
     }
   sight.art = art;
+  // The drive's one rule for what the view may show of a unit: an enemy the
+  // side knows only from outside is pictured from outside.
+  std::vector<std::uint8_t> outside(world.units.size(), 0);
+  for (std::size_t i = 0; i < outside.size(); ++i)
+    outside[i] = drive.known(i) != DriveState::Known::Whole ? 1 : 0;
+  sight.outside = outside;
   preview.update(sight);
 }
 

@@ -67,13 +67,6 @@ std::optional<double> fraction(const HitPlay::Playing* timed, double t0, double 
   return f;
 }
 
-bool always_drawn(const sim::Part& part) {
-  switch (part.value.index()) {
-    case 0: case 1: case 2: case 4: case 9: case 10: return true;  // hull, mount armour, gun, track, wheel, door
-    default: return false;
-  }
-}
-
 float unhit_fill(const sim::Part& part) {
   switch (part.value.index()) {
     case 2: case 4: case 9: return 0.5f;
@@ -170,7 +163,7 @@ PartFigures part_figures(const Geometry& geo, const Picture& picture, const Dama
   PartFigures out;
   for (const PartShape& part : geo.parts) {
     const std::optional<bool> hit = damage.of(part.part);
-    if (!picture.all_parts && !hit && !always_drawn(part.part)) continue;
+    if (!outer_part(part.part) && ((!picture.all_parts && !hit) || picture.outside)) continue;
     if (!std::holds_alternative<sim::Part::MedBay>(part.part.value)) {
       const float f = hit ? 1.0f : unhit_fill(part.part);
       for (const Quad& q : part.quads) {
@@ -210,6 +203,7 @@ void draw_parts(painter::Painter& painter, PartFigures figures) {
 // 5. Med bays: drawn in the vehicle's frame turned a quarter, which is the picture's mapping.
 void draw_medbays(painter::Painter& painter, const Geometry& geo, const Picture& picture, const DamageMap& damage,
                   const Map& map, float alpha) {
+  if (picture.outside) return;
   const float s = map.s;
   const draw::ScreenMap bay_map{{map.mid.x + s * map.centre.y, map.mid.y + s * map.centre.x}, s};
   const sim::Pose quarter{{0.0, 0.0}, sim::half_pi};
@@ -227,6 +221,7 @@ float crew_size(const Map& map) { return std::max(0.2125f * map.s, 3.0f); }
 // 6. Crew: the harmed (or, with every part shown, all), facing the vehicle's
 // front, each harm's pulse round its figure.
 void draw_crew(painter::Painter& painter, const Picture& picture, const PlayClock& clock, const Map& map, float alpha) {
+  if (picture.outside) return;
   Point facing = [&] {
     const Point o = map({0, 0}), x = map({1, 0});
     Point v{x.x - o.x, x.y - o.y};
@@ -250,7 +245,7 @@ void draw_crew(painter::Painter& painter, const Picture& picture, const PlayCloc
 // 7. Casualties, once the last hit is complete: a ring, crossed for the killed.
 void draw_casualties(painter::Painter& painter, const Picture& picture, std::span<const HitPlay> plays, const Map& map,
                      float alpha) {
-  if (plays.empty() || !std::holds_alternative<HitPlay::Complete>(plays.back().value)) return;
+  if (picture.outside || plays.empty() || !std::holds_alternative<HitPlay::Complete>(plays.back().value)) return;
   const float z = crew_size(map);
   for (const auto& [pos, killed] : picture.casualties) {
     const Point c = map(pos);
@@ -477,7 +472,8 @@ void draw_hits(painter::Painter& painter, Rect rect, const Picture& picture, std
       draw_faded_hit(f);
       continue;
     }
-    if (picture.hits.back().number < hit.number + 4) draw_sprays(f);
+    // The fragments' spray is what the round did inside.
+    if (!picture.outside && picture.hits.back().number < hit.number + 4) draw_sprays(f);
     draw_marks(f);
     draw_paths(f, rect);
     if (n >= 2 && !picture.pinned) draw_number(f, labels);

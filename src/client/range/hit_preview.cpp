@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
+#include <variant>
 
 #include <fmt/format.h>
 #include <numbers>
@@ -443,7 +445,8 @@ void HitPreview::update(const Sight& sight) {
     auto p = std::make_shared<Picture>();
     const bool seen = !viewer_team || world.sees(*viewer_team, r.target);
     p->target = seen ? target.name : "an unseen vehicle";
-    if (!seen) p->all_parts = false;
+    p->outside = r.target < sight.outside.size() && sight.outside[r.target] != 0;
+    if (!seen || p->outside) p->all_parts = false;
     else if (MODE == HitPreviewMode::XRay) p->all_parts = true;
     else if (r.target < sight.all_parts.size() && sight.all_parts[r.target]) p->all_parts = *sight.all_parts[r.target];
     else p->all_parts = !std::holds_alternative<sim::Brain::Player>(target.brain.value);
@@ -583,6 +586,17 @@ std::string without_the(const std::string& name) { return name.starts_with("the 
 
 }  // namespace
 
+bool outer_part(const sim::Part& part) {
+  using P = sim::Part;
+  return std::visit(
+      [](const auto& p) {
+        using T = std::decay_t<decltype(p)>;
+        return std::is_same_v<T, P::Hull> || std::is_same_v<T, P::MountArmour> || std::is_same_v<T, P::Gun> ||
+               std::is_same_v<T, P::Track> || std::is_same_v<T, P::Wheel> || std::is_same_v<T, P::Door>;
+      },
+      part.value);
+}
+
 std::string outcome_text(const sim::HitReport& hit, Wording wording) {
   const bool whole = wording == Wording::Whole;
   if (hit.paths.empty()) return "fragments struck";
@@ -661,21 +675,27 @@ std::vector<CaptionLine> caption_lines(const Picture& picture, std::size_t max, 
     if (k == 0) {
       std::vector<std::string> items;
       std::vector<std::string> damaged;
-      for (const sim::hit_report::PartDamage& d : h.parts)
+      for (const sim::hit_report::PartDamage& d : h.parts) {
+        if (picture.outside && !outer_part(d.part)) continue;
         if (d.destroyed) items.push_back(fmt::format("{} destroyed", without_the(d.name)));
         else damaged.push_back(without_the(d.name));
+      }
       if (damaged.size() == 1) items.push_back(fmt::format("{} damaged", damaged[0]));
       else if (damaged.size() == 2) items.push_back(fmt::format("{} and {} damaged", damaged[0], damaged[1]));
       else if (damaged.size() > 2) items.push_back(fmt::format("{} parts damaged", damaged.size()));
       const auto killed = std::ranges::count_if(h.crew, [](const sim::hit_report::CrewHarm& c) { return c.killed; });
       const auto wounded = static_cast<std::ptrdiff_t>(h.crew.size()) - killed;
-      if (killed > 0) items.push_back(fmt::format("{} crew killed", killed));
-      if (wounded > 0) items.push_back(fmt::format("{} wounded", wounded));
-      for (const std::string& f : h.fires) items.push_back(f);
+      if (!picture.outside) {
+        if (killed > 0) items.push_back(fmt::format("{} crew killed", killed));
+        if (wounded > 0) items.push_back(fmt::format("{} wounded", wounded));
+        for (const std::string& f : h.fires) items.push_back(f);
+      }
       if (h.knocked_out) items.push_back("knocked out");
       else if (h.was_out) items.push_back("(already out of the fight)");
       using O = sim::hit_report::Outcome;
-      if (items.empty() && (h.outcome == O::DetonatedInside || h.outcome == O::Penetrated || h.outcome == O::Overpenetrated))
+      // That nothing vital was hit is known only of what the side sees inside.
+      if (items.empty() && !picture.outside &&
+          (h.outcome == O::DetonatedInside || h.outcome == O::Penetrated || h.outcome == O::Overpenetrated))
         items.push_back("nothing vital hit");
       std::string joined;
       for (const std::string& i : items) joined += (joined.empty() ? "" : ", ") + i;

@@ -183,12 +183,21 @@ struct Picture {
   float fade = -1.0f;
   std::uint32_t earlier = 0;  // hits dropped beyond the 24 kept
   bool all_parts = false;
+  // The viewing side knows the target only from outside (an enemy under
+  // fog): the picture shows its outline, where it was struck and what the
+  // round did to the armour, never its crew or what lies inside.
+  bool outside = false;
 
   std::optional<HitPlay::Playing> play_frame(double t) const;
   HitPlay hit_play(std::size_t i, const PlayClock& clock) const;
   double offset(std::size_t i) const;
   double play_len() const;
 };
+
+// Whether the part shows from outside (hull and turret armour, guns, tracks,
+// wheels, doors): a picture draws these always, and only these where the side
+// knows the vehicle from outside.
+bool outer_part(const sim::Part& part);
 
 // The crew as they were at the hit.
 std::vector<CrewPlace> aboard_at_hit(std::span<const sim::CrewMember> crew, std::span<const sim::hit_report::CrewHarm> harms);
@@ -203,6 +212,7 @@ struct Sight {
   bool ordinary = true;               // ordinary drive mode, not a match or replay view
   std::span<const std::optional<UnitArt>> art;  // per unit
   std::span<const std::optional<bool>> all_parts;  // per unit, where the drive decides
+  std::span<const std::uint8_t> outside;  // per unit: nonzero where the side knows it only from outside
 };
 
 struct HitPreview {

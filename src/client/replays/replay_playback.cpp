@@ -277,6 +277,7 @@ std::vector<hud::Piece> playback_pieces(painter::Painter& painter, const Playbac
   for (const replays::Marker& m : p.markers) {
     if (m.kind != MarkerKind::Log && m.kind != MarkerKind::Joined && m.kind != MarkerKind::Left) continue;
     if (m.tick > now || now - m.tick > 480) continue;
+    if (p.drive && !p.drive->may_tell(m.text)) continue;
     feed.push(m.text, static_cast<double>(m.tick) / 60.0, !chosen_name.empty() && m.text.find(chosen_name) != std::string::npos);
   }
   auto shown = feed.visible(p.time(), 5);

@@ -234,6 +234,58 @@ TEST(DriveStatus, TheShownUnit) {
   EXPECT_EQ(stuck.warnings(), (std::vector<std::string>{"cannot move: no engine", "cannot move: no tracks"}));
 }
 
+// Under fog the battle log keeps what the side could not see: of an enemy it
+// sees only from outside, only the lines its outside tells; of one it does
+// not see, none; its own units' lines and the match's notices stay. Without
+// a viewing side (a replay watched as everything) or without fog, every line.
+TEST(DriveStatus, UnderFogTheLogTellsOfAnEnemyOnlyWhatItsOutsideShows) {
+  DriveState d = DriveState::test_drive(casemate(), std::nullopt);
+  d.world->units[2].name = "Enemy casemate 2";  // a name that starts with another's
+  d.world->units[1].name = "Enemy casemate";
+  d.world->time = 20.0;
+  const std::vector<std::string> texts = {
+      "You: propellant burning in rack 'right rack'",               // 0 own
+      "Enemy casemate: propellant burning in rack 'right rack'",   // 1 seen enemy, inside
+      "Enemy casemate: ammunition cooking off in rack 'right rack'",  // 2
+      "Enemy casemate: the gunner is back on his feet",             // 3
+      "Enemy casemate: engine 'main' destroyed",                    // 4
+      "Enemy casemate: track broken",                               // 5 outside
+      "Enemy casemate: left front wheel destroyed",                 // 6
+      "Enemy casemate is knocked out",                              // 7
+      "Enemy casemate 2: track broken",                             // 8 unseen enemy
+      "Enemy casemate 2: fire in rack 'left rack' put out",         // 9
+      "You knocked out Enemy casemate",                             // 10 the match's notices
+      "Player left",                                                // 11
+  };
+  d.world->log.clear();
+  for (const std::string& t : texts) d.world->log.push_back({20.0, t});
+  const auto shown = [&] {
+    std::vector<std::string> out;
+    for (const LogLine& l : d.log_lines()) out.push_back(l.text);
+    return out;
+  };
+  const auto only = [&](std::initializer_list<std::size_t> keep) {
+    std::vector<std::string> out;
+    for (std::size_t k : keep) out.push_back(texts[k]);
+    return out;
+  };
+  EXPECT_EQ(shown(), texts);  // no fog
+
+  d.world->vision = sim::Vision{};
+  d.world->vision->teams.push_back(sim::TeamVision{0, {1}, {}});
+  ASSERT_EQ(d.known(1), DriveState::Known::Outside);
+  ASSERT_EQ(d.known(2), DriveState::Known::Nothing);
+  EXPECT_EQ(shown(), only({0, 5, 6, 7, 10, 11}));
+
+  // A replay watched as everything shows every line; as the enemy's side,
+  // its own lines whole and ours by what it sees of us.
+  d.viewer.value = Viewer::Team{std::nullopt, 0, {}};
+  EXPECT_EQ(shown(), texts);
+  d.viewer.value = Viewer::Team{std::uint8_t{1}, 1, {}};
+  d.world->vision->teams.push_back(sim::TeamVision{1, {}, {}});
+  EXPECT_EQ(shown(), only({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+}
+
 TEST(DriveStatus, LogFadesAndTracersGrow) {
   DriveState d = DriveState::test_drive(casemate(), std::nullopt);
   d.world->time = 20.0;

@@ -328,5 +328,131 @@ TEST(HitPiece, AnotherTargetsChipShowsItsPicture) {
   EXPECT_EQ(other->started, 5.0);
 }
 
+// A strike through the casemate that harmed its rack, engine, track and a
+// crewman, set a fire and put it out of the fight.
+sim::HitReport inside_hit(const sim::Unit& target) {
+  sim::HitReport r;
+  r.design = target.vehicle.name;
+  r.shell = "75 mm AP";
+  r.outcome = sim::hit_report::Outcome::Penetrated;
+  r.parts = {{sim::Part{sim::Part::Rack{0}}, "rack 'right rack'", 0.5, true, std::nullopt},
+             {sim::Part{sim::Part::Engine{0}}, "engine 'main'", 0.3, false, std::nullopt},
+             {sim::Part{sim::Part::Track{0}}, "track 1", 0.2, false, std::nullopt}};
+  sim::hit_report::CrewHarm harm;
+  harm.pos = target.crew_members.at(0).pos;
+  harm.killed = true;
+  harm.member = 0;
+  harm.health = std::pair{1.0, 0.0};
+  r.crew = {harm};
+  r.fires = {"rack 'right rack' cooking off"};
+  r.knocked_out = true;
+  return r;
+}
+
+// A hit on a vehicle the side knows only from outside says what the outside
+// showed: the damaged track and that it is out, never its rack, engine, crew
+// or fires; a known one says everything.
+TEST(HitPiece, AHitOnAnEnemyKnownFromOutsideSaysOnlyItsOutside) {
+  const sim::Unit target("Brick", 1, sim::Brain{sim::Brain::Dummy{}}, casemate_vehicle(), sim::Pose{});
+  hp::Picture p;
+  p.target = "Brick";
+  p.hits.emplace_back(inside_hit(target), 1);
+  const auto effects = [&] {
+    const std::vector<hp::CaptionLine> lines = hp::caption_lines(p, 4);
+    return lines.size() > 1 ? lines[1].text : std::string();
+  };
+  EXPECT_EQ(effects(), "rack 'right rack' destroyed, engine 'main' and track 1 damaged, 1 crew killed, "
+                       "rack 'right rack' cooking off, knocked out");
+  p.outside = true;
+  EXPECT_EQ(effects(), "track 1 damaged, knocked out");
+}
+
+// Its picture draws what a picture of its outer parts alone draws: no crew
+// seat, casualty, rack, engine or med bay.
+TEST(HitPiece, AHitOnAnEnemyKnownFromOutsideDrawsOnlyItsOutline) {
+  const sim::Unit target("Brick", 1, sim::Brain{sim::Brain::Dummy{}}, casemate_vehicle(), sim::Pose{});
+  const sim::HitReport r = inside_hit(target);
+  const hp::Geometry whole = hp::Geometry::build(target, nullptr, {}, hp::aboard_at_hit(target.crew_members, r.crew));
+  ASSERT_FALSE(whole.crew.empty());
+  hp::Picture outside;
+  outside.target = "Brick";
+  outside.hits.emplace_back(r, 1);
+  outside.casualties = {{whole.crew.front().pos, true}};
+  outside.geometry = std::make_shared<const hp::Geometry>(whole);
+  outside.outside = true;
+
+  hp::Geometry outer = whole;
+  std::erase_if(outer.parts, [](const hp::PartShape& s) { return !hp::outer_part(s.part); });
+  ASSERT_LT(outer.parts.size(), whole.parts.size());
+  outer.crew.clear();
+  outer.medbays.clear();
+  hp::Picture bare = outside;
+  bare.outside = false;
+  bare.casualties.clear();
+  bare.geometry = std::make_shared<const hp::Geometry>(outer);
+
+  const hp::Rect rect{{0, 0}, {300, 240}};
+  const hp::PlayClock clock{hp::PlayClock::Still{}};
+  RecordingPainter drawn, expected, known;
+  hp::draw_picture(drawn, rect, outside, 1.0f, clock);
+  hp::draw_picture(expected, rect, bare, 1.0f, clock);
+  EXPECT_EQ(drawn.primitives, expected.primitives);
+  // Known whole, the same hit draws its insides.
+  hp::Picture all = outside;
+  all.outside = false;
+  hp::draw_picture(known, rect, all, 1.0f, clock);
+  EXPECT_GT(known.primitives.size(), drawn.primitives.size());
+}
+
+// The drive's one rule decides it: under fog the driver's hit on a seen
+// enemy, or a side's in its replay view, is pictured from outside; without
+// fog, and in a replay watched as everything, whole.
+TEST(HitPiece, TheDrivesViewDecidesWhetherAHitIsPicturedFromOutside) {
+  PieceCells cells;
+  struct Case {
+    bool fog;
+    std::optional<Viewer::Team> team;
+    bool outside;
+  };
+  const Case cases[] = {
+      {false, std::nullopt, false},
+      {true, std::nullopt, true},
+      {true, Viewer::Team{std::uint8_t{0}, 0, {}}, true},
+      {true, Viewer::Team{std::nullopt, 0, {}}, false},
+  };
+  for (const Case& c : cases) {
+    DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+    drive.quieten();
+    sim::World& w = *drive.world;
+    if (c.fog) {
+      w.vision = sim::Vision{};
+      w.vision->teams.push_back(sim::TeamVision{0, {1, 2}, {}});
+    }
+    if (c.team) drive.viewer.value = *c.team;
+    ASSERT_EQ(w.units[2].name, "Enemy casemate");
+    sim::HitReport r = inside_hit(w.units[2]);
+    r.shooter = 0;
+    r.target = 2;
+    r.time = w.time;
+    r.tick = w.tick;
+    w.reports.push_back(r);
+    hp::update(drive);
+    ASSERT_TRUE(drive.preview->current) << c.fog;
+    EXPECT_EQ(drive.preview->current->outside, c.outside) << c.fog << " " << c.team.has_value();
+    RecordingPainter p;
+    (void)hud::draw_hud_with(p, screen, drive, {std::nullopt, Density::Full});
+    const auto texts = p.texts();
+    // The caption as one sentence, however its lines were broken.
+    std::string said;
+    for (const std::string& t : texts)
+      for (const char ch : t + " ")
+        if (ch != ' ' || (!said.empty() && said.back() != ' ')) said += ch;
+    const bool told_crew = said.find("1 crew killed") != std::string::npos ||
+                           said.find("rack 'right rack' destroyed") != std::string::npos;
+    EXPECT_EQ(told_crew, !c.outside) << c.fog << " " << c.team.has_value();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Hit on Enemy casemate"), texts.end());
+  }
+}
+
 }  // namespace
 }  // namespace client::hit_piece_test

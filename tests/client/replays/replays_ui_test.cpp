@@ -21,10 +21,13 @@
 #include "client/platform/input.hpp"
 #include "client/platform/shell.hpp"
 #include "client/platform/spots.hpp"
+#include "client/drive/drive_state.hpp"
+#include "client/range/hit_preview.hpp"
 #include "client/replays/replay_ui.hpp"
 #include "client/replays/replay_scenes.hpp"
 #include "client/replays/replays_ui.hpp"
 #include "net/replay/replay.hpp"
+#include "sim/world/world.hpp"
 #include "tests/client/platform/drawn_text.hpp"
 #include "tests/client/replays/replay_fixtures.hpp"
 
@@ -217,6 +220,87 @@ TEST(ReplaysUi, TheTimelinesClicksAskForTheNextFrameAtOnce) {
   EXPECT_EQ(p.seek->target, p.last_tick);
   EXPECT_TRUE(shell.repaint_requested);
   spots::record(false);
+}
+
+// A recording watched as one side saw it under fog keeps the enemy's
+// secrets: its battle log and feed lines about the enemy's racks and
+// stores and its hit card's crew and racks are left out, what its outside showed stays; watched as
+// everything, all of it is shown. (The card takes its one-line form beside
+// the replay's panels: the picture it would draw is asked of the preview.)
+TEST(ReplaysUi, UnderFogASidesViewKeepsTheEnemysInsideOutOfTheLogAndTheHitCard) {
+  UiFolder f;
+  const fs::path rec = f.dir / "2024-05-01T12-34-56Z-proving-ground.tvr";
+  ASSERT_TRUE(replay_fixtures::write_drive(rec, {.ticks = 600, .end = true, .log_every = 0}));
+  Multiplayer mp(remembered::Remembered{}, f.root / "settings.json", true);
+  struct Seen {
+    std::string said;
+    std::optional<bool> outside;  // the hit card's picture, when there is one
+  };
+  const auto watched = [&](std::optional<std::uint8_t> side) {
+    Seen seen;
+    ReplaysUi ui;
+    ui.show_list(f.dir);
+    ui.watch(rec);
+    if (!ui.playback) return seen;
+    replays::Playback& p = *ui.playback;
+    p.playing = false;
+    sim::World& w = p.replayer->world;
+    const auto hulk = std::find_if(w.units.begin(), w.units.end(), [](const sim::Unit& u) { return u.name == "Target hulk"; });
+    if (hulk == w.units.end() || w.units[0].team == hulk->team) return seen;
+    const auto target = static_cast<std::uint64_t>(hulk - w.units.begin());
+    w.vision = sim::Vision{};
+    w.vision->teams.push_back(sim::TeamVision{w.units[0].team, {static_cast<std::uint32_t>(target)}, {}});
+    w.vision->teams.push_back(sim::TeamVision{hulk->team, {}, {}});
+    w.log.push_back({w.time, "Target hulk: propellant burning in rack 'right rack'"});
+    w.log.push_back({w.time, "Target hulk: track broken"});
+    sim::HitReport r;
+    r.shooter = 0;
+    r.target = target;
+    r.design = hulk->vehicle.name;
+    r.shell = "75 mm AP";
+    r.time = w.time;
+    r.tick = w.tick;
+    r.parts = {{sim::Part{sim::Part::Rack{0}}, "rack 'right rack'", 0.5, true, std::nullopt},
+               {sim::Part{sim::Part::Track{0}}, "track 1", 0.2, false, std::nullopt}};
+    sim::hit_report::CrewHarm harm;
+    harm.killed = true;
+    r.crew = {harm};
+    w.reports.push_back(r);
+    // The match's own notices reach the feed: one about the enemy's stores, one about no unit.
+    p.markers.push_back({"Target hulk: stranded or out of ammunition, abandoned by its crew", p.tick(), replays::MarkerKind::Log});
+    p.markers.push_back({"Somebody joined", p.tick(), replays::MarkerKind::Joined});
+    p.team_view = side;
+    p.chosen = 0;
+    HeadlessShell shell(1360, 820);
+    for (int i = 0; i < 3; ++i) shell.pass(1.0f / 60.0f, [&](Shell& s) { replay_ui::show(s, ui, mp, fonts::Faces{}); });
+    // Every text of the frame as one, however its lines were broken.
+    for (const drawn_text::Run& run : drawn_text::runs())
+      for (const char ch : run.text + " ")
+        if (ch != ' ' || (!seen.said.empty() && seen.said.back() != ' ')) seen.said += ch;
+    if (p.drive && p.drive->preview && p.drive->preview->current) {
+      seen.outside = p.drive->preview->current->outside;
+      for (const hit_preview::CaptionLine& l : hit_preview::caption_lines(*p.drive->preview->current, 4))
+        seen.said += " " + l.text;
+    }
+    return seen;
+  };
+  const Seen own = watched(std::uint8_t{0});
+  EXPECT_EQ(own.outside, std::optional<bool>(true));
+  EXPECT_NE(own.said.find("Target hulk: track broken"), std::string::npos) << own.said;
+  EXPECT_NE(own.said.find("track 1 damaged"), std::string::npos);
+  EXPECT_EQ(own.said.find("propellant burning"), std::string::npos);
+  EXPECT_EQ(own.said.find("crew killed"), std::string::npos);
+  EXPECT_EQ(own.said.find("right rack' destroyed"), std::string::npos);
+  EXPECT_EQ(own.said.find("stranded or out of ammunition"), std::string::npos);
+  EXPECT_NE(own.said.find("Somebody joined"), std::string::npos);
+
+  const Seen everything = watched(std::nullopt);
+  EXPECT_EQ(everything.outside, std::optional<bool>(false));
+  EXPECT_NE(everything.said.find("Target hulk: propellant burning in rack 'right rack'"), std::string::npos)
+      << everything.said;
+  EXPECT_NE(everything.said.find("1 crew killed"), std::string::npos);
+  EXPECT_NE(everything.said.find("right rack' destroyed"), std::string::npos);
+  EXPECT_NE(everything.said.find("Target hulk: stranded or out of ammunition, abandoned by its crew"), std::string::npos);
 }
 
 // The replay scenes' made-up matches are hosted by the player whom the
