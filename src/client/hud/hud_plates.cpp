@@ -540,8 +540,8 @@ std::optional<Piece> repairs_plate(Painter& painter, const DriveState& drive, co
       rows.push_back(text_row(std::move(line), c));
   };
   const std::string against = drive::scrap_need_text(account, resupplying);
-  const std::string scrap = against.empty() ? fmt::format("scrap {} kg", sim::fixed(std::max(have, 0.0), 0))
-                                            : fmt::format("scrap {} kg, {}", sim::fixed(std::max(have, 0.0), 0), against);
+  const std::string scrap = against.empty() ? fmt::format("scrap {} kg", sim::grouped(std::max(have, 0.0), 0))
+                                            : fmt::format("scrap {} kg, {}", sim::grouped(std::max(have, 0.0), 0), against);
   const bool bad = crew == 0 || no_scrap;
   Rows problems;
   bool needs = account.status.has_value() || holes > 0;
@@ -699,9 +699,9 @@ std::optional<Piece> stores_plate(Painter& painter, const Rect& screen, const Dr
   }
   std::vector<std::string> parts;
   if (limited) parts.push_back(fmt::format("Fuel {}%", sim::fixed(C > 0 ? fill * 100 : 100.0, 0)));
-  if (u.stores.ammo_limited) parts.push_back(fmt::format("{} rounds", usable));
+  if (u.stores.ammo_limited) parts.push_back(fmt::format("{} rounds", sim::grouped(static_cast<std::int64_t>(usable))));
   if (u.crew > 0 && v.scrap > 0) parts.push_back(fmt::format("scrap {} kg",
-                                                             sim::fixed(std::max(u.available_scrap(), 0.0), 0)));
+                                                             sim::grouped(std::max(u.available_scrap(), 0.0), 0)));
   Piece::FormRows small, mid;
   if (!parts.empty()) {
     Rows r{text_row(fmt::format("{}", fmt::join(parts, ", ")), light)};
