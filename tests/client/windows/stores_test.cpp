@@ -154,6 +154,8 @@ TEST(StoresWindow, SummaryOfFuelEnduranceAndRounds) {
   EXPECT_TRUE(s.endurance_finite);
   ASSERT_FALSE(s.guns.empty());
   EXPECT_FALSE(s.guns[0].amber);
+  // The casemate's only gun by its calibre, as the range and the reports name it.
+  EXPECT_TRUE(s.guns[0].text.starts_with("The 75 mm gun of 'main gun': ")) << s.guns[0].text;
 
   // Two racks with rounds of one name: one entry, the counts added.
   d.racks[0].load = {{"75 mm AP", 3}};
