@@ -34,6 +34,7 @@
 #include "sim/unit/unit.hpp"
 #include "sim/world/unit_status.hpp"
 #include "sim/world/world.hpp"
+#include "client/editor/units.hpp"
 #include "sim/core/format.hpp"
 
 namespace client::hud {
@@ -600,7 +601,7 @@ std::optional<Piece> stores_plate(Painter& painter, const Rect& screen, const Dr
   const Rgba fuel_c = empty || fill < 0.15 ? red : fill < 0.35 ? amber : Rgba{214, 168, 48, 255};
   Rows medium;
   if (limited) {
-    std::string text = fmt::format("{} L", sim::fixed(std::max(F, 0.0), 0));
+    std::string text = units::whole_litres(F) + " L";
     if (empty) text = "empty";
     else if (u.stores.leak_rate > 0) text += fmt::format(", leaking {}", stores_ui::leak_rate_text(u.stores.leak_rate));
     else if (minutes >= 1 && minutes < 600) text += fmt::format(", {} min", sim::fixed(minutes, 0));
@@ -687,7 +688,7 @@ std::optional<Piece> stores_plate(Painter& painter, const Rect& screen, const Dr
     const auto pct = [](double h) { return fmt::format("{}%", sim::fixed(h * 100, 0)); };
     for (const sim::TankStatus& t : s.tanks) {
       const std::string word = t.burning ? "ON FIRE" : t.broken ? "DESTROYED" : t.leak > 0 ? "LEAKING" : pct(t.health);
-      bar(t.name, word, fmt::format("{} L", sim::fixed(std::max(t.litres, 0.0), 0)), t.health, t.broken,
+      bar(t.name, word, units::whole_litres(t.litres) + " L", t.health, t.broken,
           t.burning || t.leak > 0);
     }
     for (const sim::RackStatus& r : s.racks) {

@@ -264,6 +264,12 @@ TEST(SizeFigures, TankAndEngine) {
   ASSERT_EQ(tank.size(), 3u);
   EXPECT_EQ(tank[0].text, "1,520 L");
   EXPECT_EQ(tank[1].text, "1,474 kg full");
+  // 212.8 L reads as the Fuel window and the range read it: whole litres, down.
+  sim::Blueprint d = stores();
+  d.tanks[1].length = 0.7;
+  d.tanks[1].width = 0.4;
+  const EditorState small(d);
+  EXPECT_EQ(small.size_figures(Picked::of(Picked::Kind::Tank, 1))[0].text, "212 L");
   const auto engine = e.size_figures(Picked::of(Picked::Kind::Engine, 0));
   ASSERT_EQ(engine.size(), 3u);
   EXPECT_EQ(engine[0].name, "footprint");
