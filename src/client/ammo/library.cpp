@@ -145,9 +145,9 @@ std::string overfull_text(const sim::Blueprint& design, const Overfull& overfull
   const std::string share = sim::fixed(overfull.fill * 100.0, 0);
   if (as_it_stands)
     return fmt::format("Rack '{}' cannot hold all {} of this round it stows: its loadout takes {} % of the rack.", name,
-                       overfull.held, share);
+                       sim::grouped(static_cast<std::int64_t>(overfull.held)), share);
   return fmt::format("Saved, this round would overfill rack '{}': the {} it stows would take {} % of the rack.", name,
-                     overfull.held, share);
+                     sim::grouped(static_cast<std::int64_t>(overfull.held)), share);
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include "client/range/range.hpp"
 #include "sim/vehicle/price.hpp"
 #include "sim/vehicle/vehicle.hpp"
+#include "client/editor/units.hpp"
 #include "sim/core/format.hpp"
 
 namespace client::ammo {
@@ -158,8 +159,7 @@ void panel_summary(range::RangeState& range, const sim::Vehicle& vehicle, bool& 
     const NamedGun gun = gun_for(vehicle, round.caliber, preferred);
     const Fired fired = fired_from(round, gun.gun);
     ui::widgets::wrapped_text(
-        fmt::format("From {}: {} m/s, {} MJ", gun.name, sim::fixed(fired.velocity, 0),
-                    sim::fixed(fired.energy / 1e6, 2)));
+        fmt::format("From {}: {} m/s, {}", gun.name, sim::grouped(fired.velocity, 0), units::energy(fired.energy)));
     const std::string_view basis = penetration_basis(round);
     ui::widgets::wrapped_text(fmt::format("Penetration of steel at the muzzle: {} mm{}{}",
                                           sim::fixed(fired.penetration * 1000.0, 0), basis.empty() ? "" : ", ", basis));

@@ -30,6 +30,7 @@
 #include "client/editor/rack_fix.hpp"
 #include "sim/vehicle/price.hpp"
 #include "sim/vehicle/vehicle.hpp"
+#include "client/editor/units.hpp"
 #include "sim/core/format.hpp"
 
 namespace client::ammo {
@@ -427,7 +428,7 @@ void summary_column(WindowFrame& f, const sim::ShellDesign& round, const NamedGu
                help_text(75),
                "The returns diminish: velocity grows with less than the square root of the charge, and a bigger "
                "charge needs a bigger chamber, which gets less of the gas's work.");
-    figure_row("Muzzle energy", fmt::format("{} MJ", sim::fixed(fired.energy / 1e6, 2)), help_text(72));
+    figure_row("Muzzle energy", units::energy(fired.energy), help_text(72));
     const std::string_view basis = penetration_basis(round);
     figure_row("Penetration of steel",
                fmt::format("{} mm (square on, at the muzzle{}{})", sim::fixed(fired.penetration * 1000.0, 0),

@@ -15,6 +15,7 @@
 #include "client/app/app.hpp"
 #include "client/windows/stores.hpp"
 #include "client/app/layout.hpp"
+#include "client/editor/units.hpp"
 #include "client/app/shortcut_keys.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/range/shot_log.hpp"
@@ -359,14 +360,16 @@ void TavroselApp::aftermath_panel() {
   if (s.fuel_limited) {
     std::string leak = s.leak_rate > 0.0 ? fmt::format(", leaking {}", stores_ui::leak_rate_text(s.leak_rate)) : "";
     coloured(Rgba::opaque(214, 168, 48),
-             fmt::format("Fuel {} / {} L{}", sim::fixed(std::floor(s.fuel), 0), sim::fixed(std::floor(s.capacity), 0),
-                         leak));
+             fmt::format("Fuel {} / {} L{}", units::whole_litres(s.fuel), units::whole_litres(s.capacity), leak));
   }
   if (s.ammo_limited) {
     std::uint64_t left = 0, capacity = 0;
     for (const sim::RoundCount& r : s.rounds) left += r.total;
     for (const sim::RackStatus& r : s.racks) capacity += r.capacity;
-    ImGui::TextUnformatted(fmt::format("Rounds {} of {} left", left, capacity).c_str());
+    ImGui::TextUnformatted(
+        fmt::format("Rounds {} of {} left", sim::grouped(static_cast<std::int64_t>(left)),
+                    sim::grouped(static_cast<std::int64_t>(capacity)))
+            .c_str());
   }
   if (!u.crew_members.empty()) {
     const std::size_t total = u.crew_members.size();

@@ -96,7 +96,9 @@ Job::~Job() {
 std::string Indicator::text() const {
   const std::string_view full_text = full ? " (full)" : "";
   switch (kind) {
-    case Kind::Running: return fmt::format("benchmark: running {} %{}", sim::fixed(fraction * 100.0, 0), full_text);
+    case Kind::Running:
+      return fmt::format("benchmark: {}running {} %{}", round ? "round " : "", sim::fixed(fraction * 100.0, 0),
+                         full_text);
     case Kind::UpToDate: return fmt::format("benchmark: up to date{}", full_text);
     case Kind::OutOfDate: return "benchmark: out of date";
     case Kind::Starting: return "benchmark: out of date, starting";
@@ -111,6 +113,7 @@ std::vector<Indicator> Indicator::longest() {
   std::vector<Indicator> out;
   for (const K k : {K::Running, K::UpToDate, K::OutOfDate, K::Starting, K::Paused, K::FixFirst})
     out.push_back(Indicator{k, 1.0, k == K::Running || k == K::UpToDate});
+  out.push_back(Indicator{K::Running, 1.0, true, true});
   return out;
 }
 
@@ -342,9 +345,9 @@ bool BenchState::report_current() const { return report_design && !report_design
 
 std::optional<Indicator> BenchState::indicator() {
   using K = Indicator::Kind;
-  if (job && (job->design || job->automatic)) {
+  if (job) {
     const std::optional<Running> r = running();
-    return Indicator{K::Running, r ? r->fraction : 0.0, job->level == Level::Full};
+    return Indicator{K::Running, r ? r->fraction : 0.0, job->level == Level::Full, !job->design && !job->automatic};
   }
   // A prepared scene's report coming in shows as a quick run under way.
   if (staged_report) return Indicator{K::Running, staged_fraction, false};

@@ -82,12 +82,16 @@ struct Running {
   Level level = Level::Quick;
 };
 
-// The one-line state of the tank benchmark, for the top bar and the window.
+// The one-line state of the benchmark, for the top bar and the window.
 struct Indicator {
   enum class Kind : std::uint8_t { Running, UpToDate, OutOfDate, Starting, Paused, FixFirst };
   Kind kind = Kind::OutOfDate;
   double fraction = 0.0;  // Running only
   bool full = false;      // Running and UpToDate: the level concerned is Full
+  // Running only: the run is the munition benchmark's, which leaves the
+  // tank's figures as they were; the indicator says a run is under way
+  // whichever benchmark it is.
+  bool round = false;
 
   std::string text() const;
   // One indicator of each kind at its longest (a run at 100 % of a full

@@ -11,6 +11,7 @@
 #include "sim/vehicle/unit_stores.hpp"
 #include "sim/shell/shell.hpp"
 #include "sim/core/angles.hpp"
+#include "client/editor/units.hpp"
 #include "sim/core/format.hpp"
 
 namespace client::stores_draw {
@@ -116,7 +117,7 @@ void draw_tank(Painter& painter, const ScreenMap& map, const sim::FuelTank& tank
   }
   edge_and_cross(painter, map, at, hl, hw, look, {170, 135, 55}, time);
   if (labelled(look, map, tank.length, tank.width, 40, 11))
-    in_part(painter, map, at, hl, hw, fmt::format("{} L", sim::fixed(std::max(litres, 0.0), 0)),
+    in_part(painter, map, at, hl, hw, units::whole_litres(litres) + " L",
             greyed_if(fade(28, 22, 6, look.fade), look.greyed));
 }
 

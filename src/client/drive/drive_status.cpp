@@ -227,7 +227,7 @@ namespace {
 
 // Kilograms short, rounded up: to the kilogram from 10 kg, else to 0.1 kg.
 std::string kg_short(double kg) {
-  if (kg >= 10.0) return sim::fixed(std::ceil(kg), 0);
+  if (kg >= 10.0) return sim::grouped(std::ceil(kg), 0);
   return sim::fixed(std::ceil(kg * 10.0 - 1e-9) / 10.0, 1);
 }
 
@@ -248,7 +248,7 @@ std::string drive::scrap_need_text(const sim::RepairAccount& a, bool resupplying
   const double need = std::max(a.parts_scrap, 0.0) + std::max(holes, 0.0);
   const double short_by = a.parts_short() + a.holes_short();
   if (short_by > 0.0 && !resupplying) return fmt::format("{} kg short", kg_short(short_by));
-  if (need >= 0.5) return fmt::format("repairs need {} kg", sim::fixed(need, 0));
+  if (need >= 0.5) return fmt::format("repairs need {} kg", sim::grouped(need, 0));
   return {};
 }
 

@@ -114,7 +114,9 @@ void set_rounds(AmmoRack& rack, std::string_view shell, std::uint32_t n) {
   std::erase_if(rack.load, [&](const sim::RackLoad& l) { return k++ > kept && l.shell == shell; });
 }
 
-std::string count_text(std::uint32_t n) { return n == 1 ? "1 round" : fmt::format("{} rounds", n); }
+std::string count_text(std::uint32_t n) {
+  return n == 1 ? "1 round" : fmt::format("{} rounds", sim::grouped(std::int64_t{n}));
+}
 
 sim::Vehicle compile_trial(const sim::Blueprint& design) {
   trial_count.fetch_add(1, std::memory_order_relaxed);
@@ -209,7 +211,8 @@ std::pair<std::string, std::string> RackFix::label(const sim::Blueprint& d) cons
             std::string tail;
             if (f.rack < d.racks.size()) {
               const std::uint32_t now = rack_fix::held_of(d.racks[f.rack], f.shell);
-              if (f.count < now) tail = fmt::format("; it then holds {} of the {}", rack_fix::count_text(f.count), now);
+              if (f.count < now)
+                tail = fmt::format("; it then holds {} of the {}", rack_fix::count_text(f.count), sim::grouped(std::int64_t{now}));
             }
             return {"Make the rack big enough",
                     fmt::format("Make '{}' {}{}. One undo step.", rack_name(d, f.rack), size, tail)};

@@ -39,9 +39,9 @@ std::string RackResize::describe() const {
     parts += fmt::format("width {} m \u2192 {} m", sim::fixed(width, 2), sim::fixed(new_width, 2));
   }
   const std::string_view grows = symmetric ? "it grows the same either side" : "the end nearer the breech stays where it is";
-  const std::string tail = rounds_kept != 0 ? fmt::format(", its {} rounds stay", rounds_kept) : std::string();
+  const std::string tail = rounds_kept != 0 ? fmt::format(", its {} rounds stay", sim::grouped(std::int64_t{rounds_kept})) : std::string();
   return fmt::format("{} ({}); holds {} \u2192 {} of '{}'{}; +{} kg, +{} cr. One undo step.", parts, grows,
-                     held_before, held_after, shell, tail, sim::fixed(added_kg, 1), sim::cost::thousands(added_cr));
+                     sim::grouped(std::int64_t{held_before}), sim::grouped(std::int64_t{held_after}), shell, tail, sim::fixed(added_kg, 1), sim::cost::thousands(added_cr));
 }
 
 namespace {

@@ -103,7 +103,7 @@ std::vector<SizeFigure> EditorState::size_figures(const Picked& p) const {
       const auto* t = entry(d.tanks, p.index);
       if (!t) return out;
       const double f = t->fuel_capacity();
-      out.push_back({"fuel", fmt::format("{} L", sim::grouped(f, 0)), f});
+      out.push_back({"fuel", units::whole_litres(f) + " L", f});
       mass_and_price(out, 0.84 * f + 0.12 * f + 15.0, 0.7 * f + 100.0, "{} full");
       return out;
     }

@@ -20,6 +20,13 @@ std::string mass_text(double kg) {
   return sim::fixed(kg / 1000.0, 2) + " t";
 }
 
+std::string whole_litres(double litres) {
+  if (!(litres > 0.0)) return "0";
+  return sim::grouped(std::floor(litres + 1e-6), 0);
+}
+
+std::string energy(double joules) { return sim::grouped(joules / 1e6, 2) + " MJ"; }
+
 std::string metres(double v) {
   const double cm = v * 100.0;
   const bool whole = std::fabs(cm - std::round(cm)) <= 1e-4;  // 1e-6 m is 1e-4 cm

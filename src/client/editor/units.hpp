@@ -19,6 +19,15 @@ std::string kg_text(double kg);
 // magnitude, the thousands separated as a price's are ("1,999 kg"), else
 // tonnes with two decimals ("2.00 t").
 std::string mass_text(double kg);
+// A volume of fuel in whole litres, the thousands separated: "1,182". Rounded
+// down (float noise of a millionth of a litre aside), so that a gauge never
+// reads more than is in the tank, and every fuel figure of a design (its
+// total, each tank, the range's gauge) comes out of this one rule: a total
+// of 364.8 L reads 364 in the Fuel window and on the range alike.
+std::string whole_litres(double litres);
+// A shell's energy as every window and report writes it: megajoules with two
+// decimals, "2.12 MJ".
+std::string energy(double joules);
 // "{} m" with two decimals when the value is a whole number of centimetres
 // (within 1e-6 m), else with three.
 std::string metres(double metres);

@@ -252,7 +252,7 @@ void crew_alarms(const sim::Unit& u, std::vector<Alarm>& out) {
           driver != u.crew_members.end() ? gun_in_drivers_way(u, *driver) : std::nullopt;
       if (gun) {
         out.push_back({"THE DRIVER CANNOT GET TO THE CONTROLS",
-                       fmt::format("the gun of '{}' blocks the driver's way: turn the turret", v.mounts[*gun].name),
+                       fmt::format("the {} blocks the driver's way: turn the turret", v.barrels_name(*gun)),
                        AlarmLevel::Critical});
       } else if (coming) {
         out.push_back({"The driver is on his way to the controls", "the vehicle moves once he is there",

@@ -34,6 +34,7 @@
 #include "sim/unit/unit.hpp"
 #include "sim/world/unit_status.hpp"
 #include "sim/world/world.hpp"
+#include "client/editor/units.hpp"
 #include "sim/core/format.hpp"
 
 namespace client::hud {
@@ -540,8 +541,8 @@ std::optional<Piece> repairs_plate(Painter& painter, const DriveState& drive, co
       rows.push_back(text_row(std::move(line), c));
   };
   const std::string against = drive::scrap_need_text(account, resupplying);
-  const std::string scrap = against.empty() ? fmt::format("scrap {} kg", sim::fixed(std::max(have, 0.0), 0))
-                                            : fmt::format("scrap {} kg, {}", sim::fixed(std::max(have, 0.0), 0), against);
+  const std::string scrap = against.empty() ? fmt::format("scrap {} kg", sim::grouped(std::max(have, 0.0), 0))
+                                            : fmt::format("scrap {} kg, {}", sim::grouped(std::max(have, 0.0), 0), against);
   const bool bad = crew == 0 || no_scrap;
   Rows problems;
   bool needs = account.status.has_value() || holes > 0;
@@ -600,7 +601,7 @@ std::optional<Piece> stores_plate(Painter& painter, const Rect& screen, const Dr
   const Rgba fuel_c = empty || fill < 0.15 ? red : fill < 0.35 ? amber : Rgba{214, 168, 48, 255};
   Rows medium;
   if (limited) {
-    std::string text = fmt::format("{} L", sim::fixed(std::max(F, 0.0), 0));
+    std::string text = units::whole_litres(F) + " L";
     if (empty) text = "empty";
     else if (u.stores.leak_rate > 0) text += fmt::format(", leaking {}", stores_ui::leak_rate_text(u.stores.leak_rate));
     else if (minutes >= 1 && minutes < 600) text += fmt::format(", {} min", sim::fixed(minutes, 0));
@@ -687,7 +688,7 @@ std::optional<Piece> stores_plate(Painter& painter, const Rect& screen, const Dr
     const auto pct = [](double h) { return fmt::format("{}%", sim::fixed(h * 100, 0)); };
     for (const sim::TankStatus& t : s.tanks) {
       const std::string word = t.burning ? "ON FIRE" : t.broken ? "DESTROYED" : t.leak > 0 ? "LEAKING" : pct(t.health);
-      bar(t.name, word, fmt::format("{} L", sim::fixed(std::max(t.litres, 0.0), 0)), t.health, t.broken,
+      bar(t.name, word, units::whole_litres(t.litres) + " L", t.health, t.broken,
           t.burning || t.leak > 0);
     }
     for (const sim::RackStatus& r : s.racks) {
@@ -699,9 +700,9 @@ std::optional<Piece> stores_plate(Painter& painter, const Rect& screen, const Dr
   }
   std::vector<std::string> parts;
   if (limited) parts.push_back(fmt::format("Fuel {}%", sim::fixed(C > 0 ? fill * 100 : 100.0, 0)));
-  if (u.stores.ammo_limited) parts.push_back(fmt::format("{} rounds", usable));
+  if (u.stores.ammo_limited) parts.push_back(fmt::format("{} rounds", sim::grouped(static_cast<std::int64_t>(usable))));
   if (u.crew > 0 && v.scrap > 0) parts.push_back(fmt::format("scrap {} kg",
-                                                             sim::fixed(std::max(u.available_scrap(), 0.0), 0)));
+                                                             sim::grouped(std::max(u.available_scrap(), 0.0), 0)));
   Piece::FormRows small, mid;
   if (!parts.empty()) {
     Rows r{text_row(fmt::format("{}", fmt::join(parts, ", ")), light)};

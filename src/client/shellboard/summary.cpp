@@ -16,6 +16,7 @@
 #include "client/shellboard/drawing.hpp"
 #include "sim/vehicle/price.hpp"
 #include "sim/vehicle/vehicle.hpp"
+#include "client/editor/units.hpp"
 #include "sim/core/format.hpp"
 
 namespace client::shellboard {
@@ -337,7 +338,7 @@ Summary summary_lines(Session session, const sim::ShellDesign& round, const Edit
   b.note(fmt::format("The gun turns {} % of the gunpowder's energy into motion.", sim::fixed(f.efficiency * 100.0, 0)),
          11.5f,
          sc_grey, 71);
-  b.row(72, "Muzzle energy", fmt::format("{} MJ", sim::fixed(f.energy_j / 1e6, 2)), f.energy_j / 1e6,
+  b.row(72, "Muzzle energy", units::energy(f.energy_j), f.energy_j / 1e6,
         was([](const Figures& p) { return p.energy_j / 1e6; }), " MJ", 2);
   b.row(73, "Penetration",
         fmt::format("{} / {} / {} mm", sim::fixed(f.penetration_mm[0], 0), sim::fixed(f.penetration_mm[1], 0),
@@ -393,7 +394,7 @@ Summary summary_lines(Session session, const sim::ShellDesign& round, const Edit
   std::uint64_t full = 0;
   for (const auto& [name, rounds] : f.racks) full += rounds;
   if (full > 0)
-    b.note(fmt::format("Racks full of these: {} rounds, {}", full, ammo::cr_text(static_cast<double>(full) * price.total)),
+    b.note(fmt::format("Racks full of these: {} rounds, {}", sim::grouped(static_cast<std::int64_t>(full)), ammo::cr_text(static_cast<double>(full) * price.total)),
            11.5f, sc_grey, 81);
 
   // The career.

@@ -94,6 +94,10 @@ std::string_view store_word(StoreKind kind) {
   return "store";
 }
 
+std::string rounds_entry(std::string_view name, std::uint64_t count) {
+  return fmt::format("{} {}", count_text(count), name);
+}
+
 Summary summary(const sim::Blueprint& d, const sim::Vehicle& v) {
   Summary s;
   double litres = 0.0;
@@ -103,7 +107,7 @@ Summary summary(const sim::Blueprint& d, const sim::Vehicle& v) {
   const double burn = power / 3600000.0 * 6.5;
   const auto plural = [](std::size_t n) { return n == 1 ? "" : "s"; };
   if (!v.tanks.empty())
-    s.fuel = fmt::format("{} L ({}) in {} tank{}", sim::grouped(litres, 0), units::mass_text(litres * 0.84),
+    s.fuel = fmt::format("{} L ({}) in {} tank{}", units::whole_litres(litres), units::mass_text(litres * 0.84),
                          d.tanks.size(), plural(d.tanks.size()));
   if (!v.tanks.empty() && burn > 0.0) {
     s.endurance_finite = true;
@@ -152,8 +156,7 @@ std::vector<StoreRow> store_rows(const EditorState& e, StoreKind kind) {
   switch (kind) {
     case StoreKind::Tank:
       for (std::size_t i = 0; i < d.tanks.size(); ++i)
-        out.push_back({fmt::format("{}  ({} L)", d.tanks[i].name,
-                                   sim::grouped(d.tanks[i].fuel_capacity(), 0)),
+        out.push_back({fmt::format("{}  ({} L)", d.tanks[i].name, units::whole_litres(d.tanks[i].fuel_capacity())),
                        picked(i), store_named<sim::Subject::Tank>(v, i)});
       break;
     case StoreKind::Rack:

@@ -56,6 +56,9 @@ struct Summary {
   std::vector<std::pair<std::string, std::uint64_t>> by_name;  // rounds aboard by name
 };
 Summary summary(const sim::Blueprint& design, const sim::Vehicle& vehicle);
+// One entry of the summary's rounds by name, its count written as the
+// rounds line above it writes one: "2,000 7.92 mm ball".
+std::string rounds_entry(std::string_view name, std::uint64_t count);
 
 // One selectable row of a store list.
 struct StoreRow {

@@ -164,7 +164,7 @@ void summary_section(Context& c) {
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(gap, ImGui::GetStyle().ItemSpacing.y));
   widgets::FlowRow row;
   for (const auto& [name, count] : s.by_name) {
-    const std::string label = fmt::format("{} {}", count, name);
+    const std::string label = rounds_entry(name, count);
     const auto design = e.design.resolve_design(name);
     row.place((design ? 18.0f : 0.0f) + ImGui::CalcTextSize(label.c_str()).x);
     if (design) {

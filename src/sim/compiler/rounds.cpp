@@ -26,9 +26,7 @@ std::vector<GunPlace> gun_places(const Vehicle& v) {
   for (std::size_t g = 0; g < v.guns.size(); ++g) {
     const CompiledGun& cg = v.guns[g];
     const CompiledMount& m = v.mounts[cg.mount];
-    std::string name = m.guns.size() > 1 ? "gun " + std::to_string(g + 1) + " of '" + m.name + "'"
-                                         : "gun of '" + m.name + "'";
-    out.push_back({cg.gun, m.pivot + cg.offset.rotated(m.traverse.centre), cg.mount, std::move(name)});
+    out.push_back({cg.gun, m.pivot + cg.offset.rotated(m.traverse.centre), cg.mount, v.gun_name(g)});
   }
   return out;
 }
@@ -225,7 +223,7 @@ void racks_and_scrap(Work& w) {
         for (const CompiledRack& r : v.racks)
           for (const RackRound& e : r.rounds) stowed = stowed || (e.second > 0 && same_calibre(e.first.diameter, p.gun.caliber));
         if (!stowed)
-          w.warning("no round stowed for the " + fixed(p.gun.caliber * 1000.0, 0) + " mm " + p.name + ": it cannot fire",
+          w.warning("no round stowed for the " + p.name + ": it cannot fire",
                     Subject{Subject::Mount{u32(p.mount)}}, p.place, 20);
       }
     }

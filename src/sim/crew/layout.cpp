@@ -45,6 +45,10 @@ std::string describe(const CrewRole& role, const Vehicle& v) {
     std::string operator()(const CrewRole::Spare&) const { return "spare"; }
     std::string operator()(const CrewRole::Gunner& g) const { return "gunner of " + mount_text(v, g.mount); }
     std::string operator()(const CrewRole::Loader& l) const {
+      // Worded as the gunner of the same mount is; the gun is named only
+      // where the mount has several to load.
+      if (l.mount < v.mounts.size() && v.mounts[l.mount].guns.size() == 1 && l.gun == 0)
+        return "loader of " + mount_text(v, l.mount);
       if (l.mount < v.mounts.size() && l.gun < v.mounts[l.mount].guns.size())
         return "loader of the " + v.gun_name(v.mounts[l.mount].guns[l.gun]);
       return "loader of gun " + std::to_string(std::uint64_t{l.gun} + 1) + " of " + mount_text(v, l.mount);

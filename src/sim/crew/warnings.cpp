@@ -244,7 +244,7 @@ bool CrewLayout::check_hull_station(const Vehicle& v, std::uint32_t i, std::opti
                                     bool floorless) {
   const LayoutStation& s = stations[i];
   const std::string n = crew::describe(s.role, v);
-  const std::string gun = barrel ? "the gun of '" + v.mounts[*barrel].name + "'" : std::string();
+  const std::string gun = barrel ? "the " + v.barrels_name(*barrel) : std::string();
   const std::string gun_words =
       cut == 1 ? gun + " covers it at rest: he gets to it only with the turret turned"
                : gun + " at rest cuts the floor round it in two: from the other side he gets to it only with the "

@@ -255,9 +255,26 @@ double Vehicle::part_area(const Part& part) const {
 
 std::string Vehicle::gun_name(std::size_t gun) const {
   if (gun >= guns.size() || guns[gun].mount >= mounts.size()) return "gun";
+  // Named by its own calibre wherever it is named (the range, the windows,
+  // the reports and the battle log), and numbered in its mount only when
+  // the mount has another gun of the same calibre to tell it from.
   const CompiledMount& m = mounts[guns[gun].mount];
-  if (m.guns.size() < 2) return fmt::format("gun of '{}'", m.name);
-  return fmt::format("{} mm gun of '{}'", up_to(guns[gun].gun.caliber * 1000.0, 2), m.name);
+  const double calibre = guns[gun].gun.caliber;
+  const std::string mm = up_to(calibre * 1000.0, 2);
+  std::size_t slot = 0;
+  bool twin = false;
+  for (std::size_t k = 0; k < m.guns.size(); ++k) {
+    if (m.guns[k] == gun) slot = k;
+    else if (m.guns[k] < guns.size() && std::fabs(guns[m.guns[k]].gun.caliber - calibre) < 0.0005) twin = true;
+  }
+  if (twin) return fmt::format("{} mm gun {} of '{}'", mm, std::uint64_t{slot} + 1, m.name);
+  return fmt::format("{} mm gun of '{}'", mm, m.name);
+}
+
+std::string Vehicle::barrels_name(std::size_t mount) const {
+  if (mount >= mounts.size()) return "gun";
+  if (mounts[mount].guns.size() == 1) return gun_name(mounts[mount].guns.front());
+  return fmt::format("mount '{}' with its guns", mounts[mount].name);
 }
 
 std::string Vehicle::wheel_name(std::size_t wheel) const {

@@ -265,7 +265,13 @@ struct Vehicle {
                                          std::span<const double> door_openings) const;
 
   // ---- Names and rounds ----
+  // "75 mm gun of 'turret'": every gun by its own calibre; "7.92 mm gun 2 of
+  // 'turret'" beside another gun of that calibre in the same mount.
   std::string gun_name(std::size_t gun) const;
+  // What a mount's barrels are called where the mount, not one gun, is
+  // meant (a barrel in the driver's way): its gun's name when it has one,
+  // else "mount 'turret' with its guns" (one thing, as a verb after it takes).
+  std::string barrels_name(std::size_t mount) const;
   // A wheel's label, or "wheel {}" numbered from 1 when it has none.
   std::string wheel_name(std::size_t wheel) const;
   // The first round of the gun named exactly so.

@@ -183,7 +183,8 @@ TEST(CanvasLayers, AfterAHitTheStoresShowHowTheyStand) {
   // The leak's dashed outline pulses at the after-hit world's clock (0 s).
   ASSERT_EQ(tank.count(Shape::Dashed), 1u);
   EXPECT_EQ(tank.of(Shape::Dashed)[0]->colour, draw::fade(214, 168, 48, 0.6f));
-  EXPECT_EQ(tank.texts(), std::vector<std::string>{fmt::format("{:.0f} L", unit.stores.fuel[0])});
+  // Whole litres rounded down, as the range's gauge reads the same tank.
+  EXPECT_EQ(tank.texts(), std::vector<std::string>{fmt::format("{} L", static_cast<long>(std::floor(unit.stores.fuel[0])))});
 
   RecordingPainter rack;
   a.draw_part(rack, frame, PartLayer::Rack, 0);

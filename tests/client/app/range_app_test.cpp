@@ -13,6 +13,7 @@
 #include "client/ammo/library.hpp"
 #include "client/range/hit_preview.hpp"
 #include "client/editor/samples.hpp"
+#include "client/windows/stores.hpp"
 #include "sim/shell/shell_model.hpp"
 #include "sim/vehicle/unit_stores.hpp"
 #include "sim/world/world.hpp"
@@ -235,6 +236,50 @@ TEST(RangeApp, FuelLostToAMendedHoleIsNotUntouchedStores) {
   f.frame();
   EXPECT_FALSE(drawn_text::find("the stores were not touched"));
   EXPECT_TRUE(drawn_text::find("all quiet"));
+}
+
+// The range's stores read as the Fuel and ammunition window reads the same
+// design: one rule for whole litres (two tanks of 182.4 L are "364 L" in the
+// window's total, "182 L" each in its list and "364 / 364 L" on the range,
+// never 365 in one place and 364 in the other), and counts of rounds with
+// their thousands separated.
+TEST(RangeApp, TheStoresReadAsTheFuelWindowReadsThem) {
+  AppFrames f;
+  f.app->load_sample(client::Sample::CasemateTank);
+  sim::Blueprint d = f.app->editor.design;
+  ASSERT_EQ(d.tanks.size(), 2u);
+  for (sim::FuelTank& t : d.tanks) {
+    t.length = 0.6;
+    t.width = 0.4;
+  }
+  f.app->editor.commit(d);
+  const client::windows::stores::Summary s =
+      client::windows::stores::summary(f.app->editor.design, f.app->editor.compiled.vehicle);
+  ASSERT_TRUE(s.fuel);
+  EXPECT_TRUE(s.fuel->starts_with("364 L (")) << *s.fuel;
+  for (const auto& row : client::windows::stores::store_rows(f.app->editor, client::StoreKind::Tank))
+    EXPECT_TRUE(row.text.ends_with("(182 L)")) << row.text;
+
+  f.app->mode = Mode::Range;
+  f.app->range.replay = false;
+  f.app->range.gun_at = {-8.0, 5.0};  // past the design: nothing is hit
+  f.frame();
+  f.app->fire();
+  ASSERT_TRUE(f.app->aftermath.world);
+  f.app->aftermath.paused = true;
+  f.frame();
+  EXPECT_TRUE(drawn_text::find("Fuel 364 / 364 L"));
+
+  // Thousands of rounds aboard (as a wheeled carrier's belt boxes hold).
+  sim::Unit& target = f.app->aftermath.world->units.front();
+  ASSERT_FALSE(target.vehicle.racks.empty());
+  ASSERT_FALSE(target.vehicle.racks[0].rounds.empty());
+  target.vehicle.racks[0].rounds[0].second = 2000;
+  target.stores.rounds[0][0] = 2000;
+  f.frame();
+  const auto rounds = drawn_text::find("Rounds 2,");
+  ASSERT_TRUE(rounds);
+  EXPECT_TRUE(rounds->text.ends_with(" left") && rounds->text.find(" of 2,") != std::string::npos) << rounds->text;
 }
 
 // The mount's turning rate is a signed reading: a mount at rest reads

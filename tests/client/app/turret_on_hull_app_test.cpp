@@ -422,15 +422,15 @@ TEST(TurretOnHull, TheGunThatKeepsTheDriverFromHisSeatIsNamedInTheDesignerAndThe
   ASSERT_TRUE(l.crewed_floor(0)) << "the game seated nobody in the turret";
   std::string notes;
   for (const sim::CrewWarning& w : l.warnings) notes += w.issue.text + "\n";
-  EXPECT_NE(notes.find("the driver's station: the gun of '" + v.mounts[0].name +
-                       "' at rest cuts the floor round it in two: from the other side he gets to it only with the "
+  EXPECT_NE(notes.find("the driver's station: the " + v.barrels_name(0) +
+                       " at rest cuts the floor round it in two: from the other side he gets to it only with the "
                        "turret turned"),
             std::string::npos)
       << notes;
 
   DriveState drive = DriveState::test_drive(v, std::nullopt);
   sim::Unit& u = drive.world->units[drive.shown_unit()];
-  const std::string why = fmt::format("the gun of '{}' blocks the driver's way: turn the turret", v.mounts[0].name);
+  const std::string why = fmt::format("the {} blocks the driver's way: turn the turret", v.barrels_name(0));
   const auto told = [&] {
     const std::vector<hud_plate::Alarm> alarms = hud::collect_alarms(drive);
     return std::any_of(alarms.begin(), alarms.end(), [&](const hud_plate::Alarm& a) {

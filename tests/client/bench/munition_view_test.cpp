@@ -174,6 +174,16 @@ TEST(MunitionView, PanelCellsBlastAndHandling) {
   EXPECT_EQ(handling[5], (KeyValue{"Loading by arm", "no arm lifts it"}));
   r.handling.arm_load = std::pair<std::string, double>{"light", 3.3};
   EXPECT_EQ(handling_rows(r)[5].second, "3.3 s with a light arm");
+  // The energy in megajoules as the shell window and the ammunition window
+  // write it; counts and speeds with their thousands separated.
+  r.handling.muzzle_energy_kj = 2122.4;
+  r.handling.muzzle_velocity = 1050.0;
+  r.handling.per_rack = 2400;
+  const std::vector<KeyValue> big = handling_rows(r);
+  EXPECT_EQ(big[0].second, "1,050 m/s");
+  EXPECT_EQ(big[2], (KeyValue{"Muzzle energy", "2.12 MJ"}));
+  EXPECT_EQ(big[6].second, "2,400");
+  EXPECT_EQ(range_text(1000.0, false), "1,000 m *");
 
   const MunitionReport empty;
   EXPECT_TRUE(target_rows(empty).empty());
@@ -182,6 +192,13 @@ TEST(MunitionView, PanelCellsBlastAndHandling) {
             "75 mm, 6.80 kg, 619 m/s, explosive. Quick run, seed 1. References: the stock 75 mm rounds, fired from the "
             "same gun, quick level.");
   EXPECT_EQ(munition_heading(r), "75 mm APHE from a 75 mm L/48, hand-loaded");
+  // While a run goes the Summary says whose figures it shows.
+  EXPECT_EQ(munition_coming(r, r.round, Level::Full),
+            "Coming in: a full run of 75 mm APHE is under way. The figures below are the last run's (quick run, "
+            "seed 1) until the new ones come.");
+  EXPECT_EQ(munition_coming(r, "Range Dart", Level::Quick),
+            "Coming in: a quick run of Range Dart is under way. The figures below are the last run's of 75 mm APHE "
+            "(quick run, seed 1) until the new ones come.");
 
   // With references, the rounds the Stock (mean) column averages, every
   // one of them, whatever rows of the comparison the window shows; one that

@@ -19,6 +19,7 @@
 #include "client/bench/report/window.hpp"
 #include "client/platform/shell.hpp"
 #include "sim/benchmark/tank_report.hpp"
+#include "sim/design/design.hpp"
 #include "tests/client/platform/drawn_text.hpp"
 
 namespace client::bench::report {
@@ -329,6 +330,62 @@ TEST(ReportWindow, TheTankViewNamesTheDesignsOwnRounds) {
   EXPECT_TRUE(drawn_text::find("Munition benchmark: 75 mm HE copy"));
   EXPECT_FALSE(drawn_text::find("Round: 75 mm HE copy"));
   EXPECT_TRUE(drawn_text::find("Its guns fire 75 mm AP, 7.92 mm ball."));
+}
+
+// While a round's run goes, the window and the top bar's indicator say a run
+// is under way (not "up to date" of the tank's figures), and the Summary that
+// the figures shown are the last run's until the new ones come.
+TEST(ReportWindow, ARoundsRunUnderWaySaysSoOverTheLastRunsFigures) {
+  const std::filesystem::path designs = std::filesystem::temp_directory_path() / "tavrosel-report-layout";
+  Frames f;
+  BenchState state;
+  state.window_open = true;
+  state.tank_report = std::make_shared<const TankReport>();
+  sim::benchmark::MunitionReport last;
+  last.round = "Range Dart";
+  last.level = Level::Quick;
+  last.seed = 1;
+  state.munition_report = std::make_shared<const sim::benchmark::MunitionReport>(last);
+  state.shows_munition = true;
+  for (int i = 0; i < 2; ++i) f.frame([&](Shell& shell) { (void)window(state, designs, shell, 0.0f); });
+  EXPECT_FALSE(drawn_text::find("Coming in"));
+
+  Job run;
+  run.name = "Range Dart";
+  run.level = Level::Full;
+  run.progress = std::make_shared<JobProgress>();
+  if (auto lock = run.progress->lock()) (*lock)->fraction = 0.74;
+  state.job.emplace(std::move(run));
+  for (int i = 0; i < 2; ++i) f.frame([&](Shell& shell) { (void)window(state, designs, shell, 0.0f); });
+  EXPECT_TRUE(drawn_text::find("benchmark: round running 74 % (full)"));
+  EXPECT_FALSE(drawn_text::find("up to date"));
+  EXPECT_TRUE(drawn_text::find("Coming in: a full run of Range Dart"));
+  state.job.reset();
+}
+
+// The running row's count of shots and the "Coming in" note over the report
+// are one count, of the report shown (they read 14,322 and 12,726 at once).
+TEST(ReportWindow, TheBarAndTheNoteCountTheSameShots) {
+  const std::filesystem::path designs = std::filesystem::temp_directory_path() / "tavrosel-report-layout";
+  Frames f;
+  BenchState state;
+  state.window_open = true;
+  auto report = std::make_shared<TankReport>();
+  report->name = "Warden medium tank";
+  report->partial = sim::benchmark::Partial{};
+  report->cells.resize(2);
+  report->cells[0].tries.resize(1200);
+  report->cells[1].tries.resize(300);
+  state.staged_report = report;
+  Job run;
+  run.name = "Warden medium tank";
+  run.design = std::make_shared<const sim::Blueprint>();
+  run.progress = std::make_shared<JobProgress>();
+  state.job.emplace(std::move(run));
+  for (int i = 0; i < 2; ++i) f.frame([&](Shell& shell) { (void)window(state, designs, shell, 0.0f); });
+  EXPECT_TRUE(drawn_text::find(" - 1,500 shots in - "));
+  EXPECT_TRUE(drawn_text::find("Coming in: 1,500 shots so far"));
+  state.job.reset();
 }
 
 // The Summary's line of the stock designs it is rated against: they are

@@ -199,7 +199,14 @@ TEST(MunitionReports, ARunRemembersItsRoundAndGun) {
   ASSERT_TRUE(b.last_round);
   EXPECT_EQ(b.last_round->first, round);
   EXPECT_EQ(b.last_round->second, gun);
-  EXPECT_FALSE(b.indicator()) << "the top bar's indicator is the tank benchmark's";
+  // The top bar and the window say a run is under way, and that it is a
+  // round's, which leaves the tank's figures as they are.
+  ASSERT_TRUE(b.indicator());
+  EXPECT_EQ(b.indicator()->kind, K::Running);
+  EXPECT_TRUE(b.indicator()->round);
+  EXPECT_TRUE(b.indicator()->text().starts_with("benchmark: round running ")) << b.indicator()->text();
+  EXPECT_EQ((Indicator{K::Running, 0.74, true, true}.text()), "benchmark: round running 74 % (full)");
+  EXPECT_EQ((Indicator{K::Running, 0.74, true}.text()), "benchmark: running 74 % (full)");
   b.job.reset();
   EXPECT_FALSE(b.poll());
   EXPECT_FALSE(b.munition_report);

@@ -173,7 +173,7 @@ TEST(DoorAlarms, AJammedHatchOnTheRailLeavesTheGunToBeLoadedByHand) {
   sim::Unit u = unit_of(fed);
   u.doors[5].part.broken = true;
   EXPECT_EQ(doors_ui::door_alarms(u), (std::vector<Alarm>{{"Hatch 'rail hatch' jammed shut",
-                                                           "the machines cannot pass it: the gun of 'bow gun' is "
+                                                           "the machines cannot pass it: the 152 mm gun of 'bow gun' is "
                                                            "loaded by hand",
                                                            AlarmLevel::Notice}}));
 }

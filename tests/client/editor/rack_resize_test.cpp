@@ -75,6 +75,12 @@ TEST(RackResize, RoundingAndTheTail) {
   r.rounds_kept = 7;
   EXPECT_EQ(r.describe(), "width 0.10 m → 0.14 m (the end nearer the breech stays where it is); holds 0 → 3 of "
                           "'AP', its 7 rounds stay; +0.7 kg, +1,235 cr. One undo step.");
+  // Counts of rounds with their thousands separated, as the price beside them.
+  r.held_before = 2000;
+  r.held_after = 2400;
+  r.rounds_kept = 2000;
+  EXPECT_EQ(r.describe(), "width 0.10 m → 0.14 m (the end nearer the breech stays where it is); holds 2,000 → "
+                          "2,400 of 'AP', its 2,000 rounds stay; +0.7 kg, +1,235 cr. One undo step.");
   EditorState e(resize_design(0.5, 0.1));
   const auto narrow = e.resize_rack_for(0, resize_round(0.14 / 1.3, 4.0));
   ASSERT_TRUE(narrow) << narrow.error();

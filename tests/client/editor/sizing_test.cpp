@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string_view>
+#include <utility>
 
 #include "client/editor/editor_state.hpp"
 #include "client/editor/units.hpp"
@@ -262,6 +264,12 @@ TEST(SizeFigures, TankAndEngine) {
   ASSERT_EQ(tank.size(), 3u);
   EXPECT_EQ(tank[0].text, "1,520 L");
   EXPECT_EQ(tank[1].text, "1,474 kg full");
+  // 212.8 L reads as the Fuel window and the range read it: whole litres, down.
+  sim::Blueprint d = stores();
+  d.tanks[1].length = 0.7;
+  d.tanks[1].width = 0.4;
+  const EditorState small(d);
+  EXPECT_EQ(small.size_figures(Picked::of(Picked::Kind::Tank, 1))[0].text, "212 L");
   const auto engine = e.size_figures(Picked::of(Picked::Kind::Engine, 0));
   ASSERT_EQ(engine.size(), 3u);
   EXPECT_EQ(engine[0].name, "footprint");
@@ -270,3 +278,15 @@ TEST(SizeFigures, TankAndEngine) {
 
 }  // namespace
 }  // namespace client
+
+// Whole litres: rounded down (a float's last-place noise aside), so that a
+// total reads what its tanks add up to and a gauge never more than is in it.
+TEST(UnitTexts, WholeLitresAndEnergy) {
+  const std::pair<double, std::string_view> litres[] = {
+      {182.4, "182"},       {364.8, "364"}, {364.9999999999, "365"}, {365.0, "365"},
+      {1234.9, "1,234"},    {0.4, "0"},     {-3.0, "0"},             {std::nan(""), "0"},
+      {1'000'000.0, "1,000,000"}};
+  for (const auto& [v, text] : litres) EXPECT_EQ(client::units::whole_litres(v), text) << v;
+  EXPECT_EQ(client::units::energy(2'122'000.0), "2.12 MJ");
+  EXPECT_EQ(client::units::energy(12'345'000'000.0), "12,345.00 MJ");
+}

@@ -1680,7 +1680,7 @@ TEST(HudFrame, HolesOutOfTheCrewsReach) {
   const auto holes = std::find_if(alarms.begin(), alarms.end(),
                                   [](const auto& a) { return a.title == "3 holes are out of the crew's reach"; });
   ASSERT_NE(holes, alarms.end());
-  EXPECT_EQ(holes->text, "in the gun of 'main gun', in the engine 'diesel', in track 1: they stay open");
+  EXPECT_EQ(holes->text, "in the 75 mm gun of 'main gun', in the engine 'diesel', in track 1: they stay open");
   EXPECT_EQ(holes->level, hud_plate::AlarmLevel::Notice);
 }
 

@@ -124,11 +124,17 @@ TEST(DesignerFit, TextsStandWholeInTheirBoxes) {
     EXPECT_TRUE(shown_whole(*body, "Delete", 4));
   }
   {
-    // A role too long for the closed list ends in the ellipsis.
+    // A role too long for the closed list ends in the ellipsis: the
+    // loader's, with a long name given to the mount he serves.
     SceneFrames f("crew-design");
+    sim::Blueprint d = f.app->editor.design;
+    ASSERT_FALSE(d.mounts.empty());
+    d.mounts[0].name = "main gun of the hull";
+    f.app->editor.commit(d);
+    for (int i = 0; i < 3; ++i) f.frame();
     const ImGuiWindow* body = window_of("crew", true);
     ASSERT_NE(body, nullptr);
-    EXPECT_TRUE(drawn_text::find_glyphs(drawn_text::glyphs(*body->DrawList), "loader of the gun\u2026"));
+    EXPECT_TRUE(drawn_text::find_glyphs(drawn_text::glyphs(*body->DrawList), "loader of 'main gu\u2026"));
   }
   {
     // A letter whose ink reaches left of where the text starts is not cut by the window's edge.

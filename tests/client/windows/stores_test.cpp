@@ -154,6 +154,8 @@ TEST(StoresWindow, SummaryOfFuelEnduranceAndRounds) {
   EXPECT_TRUE(s.endurance_finite);
   ASSERT_FALSE(s.guns.empty());
   EXPECT_FALSE(s.guns[0].amber);
+  // The casemate's only gun by its calibre, as the range and the reports name it.
+  EXPECT_TRUE(s.guns[0].text.starts_with("The 75 mm gun of 'main gun': ")) << s.guns[0].text;
 
   // Two racks with rounds of one name: one entry, the counts added.
   d.racks[0].load = {{"75 mm AP", 3}};
@@ -196,6 +198,16 @@ TEST(StoresWindow, ThousandsOfRoundsReadAsAPricesDo) {
     EXPECT_TRUE(stores::fill_text(*f).ends_with(" 2,000 rounds")) << stores::fill_text(*f);
   }
   EXPECT_EQ(belts, 2u);
+  // The rounds aboard by name, as the window lists them under the rounds line.
+  std::size_t thousands = 0;
+  for (const auto& [name, count] : s.by_name) {
+    if (count < 1000) continue;
+    ++thousands;
+    EXPECT_EQ(stores::rounds_entry(name, count), fmt::format("{},{:03} {}", count / 1000, count % 1000, name));
+  }
+  EXPECT_GT(thousands, 0u);
+  EXPECT_EQ(stores::rounds_entry("7.92 mm ball", 2000), "2,000 7.92 mm ball");
+  EXPECT_EQ(stores::rounds_entry("75 mm AP", 36), "36 75 mm AP");
 }
 
 TEST(StoresWindow, NamesGoInAsTypedAndAStraddlingStoreStillMoves) {

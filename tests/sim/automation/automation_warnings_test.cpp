@@ -69,7 +69,7 @@ TEST(LayoutWarnings, SpotNames) {
   EXPECT_EQ(automation::spot_name(f.v, Spot::stop(4, 1)), "a rail stop");
   EXPECT_EQ(automation::spot_name(f.v, Spot::arm(3)), "arm 'D'");
   EXPECT_EQ(automation::spot_name(f.v, Spot::arm(4)), "an arm");
-  EXPECT_EQ(automation::spot_name(f.v, Spot::breech(0)), "the breech of the gun of 'T'");
+  EXPECT_EQ(automation::spot_name(f.v, Spot::breech(0)), "the breech of the 75 mm gun of 'T'");
 }
 
 TEST(LayoutWarnings, IdleObstructedAndHeavy) {
@@ -91,7 +91,7 @@ TEST(LayoutWarnings, IdleObstructedAndHeavy) {
   EXPECT_EQ(texts(f.layout), (std::vector<std::string>{
                                  "44 arm 'A' cannot reach the first end of rail 'R': armour is in the way",
                                  "44 arm 'A' cannot swing between rack 'front' and rack 'back': armour is in the way",
-                                 "32 arm 'B' can load the gun of 'T' but nothing brings it rounds",
+                                 "32 arm 'B' can load the 75 mm gun of 'T' but nothing brings it rounds",
                                  "32 arm 'C' can take rounds from a rack but cannot pass them on towards any gun",
                                  "32 arm 'D' is not part of any chain from a rack to a breech",
                                  "30 the far end of rail 'R' is out of everyone's reach",

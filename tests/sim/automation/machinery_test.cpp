@@ -92,7 +92,7 @@ TEST(Machinery, ALoadedArmSwingsSlowerAndPutsDownInItsTime) {
     ++steps;
   }
   ASSERT_EQ(arm.phase, ArmPhase::putting);
-  EXPECT_EQ(u.arm_status(1)->text, "putting down with 75 mm AP for the gun of 'main gun'");
+  EXPECT_EQ(u.arm_status(1)->text, "putting down with 75 mm AP for the 75 mm gun of 'main gun'");
   const double need = 0.4 * (1.0 + mass / 15.0);
   int putting = 1;
   while (arm.holding && putting < 600) {

@@ -62,7 +62,7 @@ TEST(BenchmarkPrepare, StripsAndTheirOrder) {
 
 TEST(BenchmarkPrepare, DamageControlJobs) {
   EXPECT_EQ(job_texts(stock_of(StockDesign::CasemateTank)),
-            (std::vector<std::string>{"Broken track", "Broken engine 'diesel'", "Broken gun of 'main gun'",
+            (std::vector<std::string>{"Broken track", "Broken engine 'diesel'", "Broken 75 mm gun of 'main gun'",
                                       "75 mm hole in the side plate", "75 mm hole through engine 'diesel'",
                                       "Fire in fuel tank 'left tank'"}));
   // No tracks, no wheels, no guns, no armour: nothing to break.

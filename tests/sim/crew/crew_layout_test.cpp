@@ -46,9 +46,9 @@ TEST(CrewLayout, AutomaticRolesAndTheirOrder) {
   ASSERT_TRUE(crew::needs_loader(v, 0));
   const CrewLayout& l = crew::layout(v);
   EXPECT_EQ(role_names(v, l, false), (std::vector<std::string>{"driver", "gunner of 'main'",
-                                                               "loader of the gun of 'main'", "commander", "spare"}));
+                                                               "loader of 'main'", "commander", "spare"}));
   EXPECT_EQ(role_names(v, l, true), (std::vector<std::string>{"gunner of 'main'", "driver",
-                                                              "loader of the gun of 'main'", "commander", "spare"}));
+                                                              "loader of 'main'", "commander", "spare"}));
   for (const LayoutStation& s : l.stations) {
     EXPECT_TRUE(s.automatic);
     EXPECT_FALSE(s.turret);
@@ -61,7 +61,7 @@ TEST(CrewLayout, TooFewPeopleStillGetEveryNeededStation) {
   const Vehicle v = gun_tank(2).compile_vehicle();
   const CrewLayout& l = crew::layout(v);
   EXPECT_EQ(role_names(v, l, false),
-            (std::vector<std::string>{"driver", "gunner of 'main'", "loader of the gun of 'main'"}));
+            (std::vector<std::string>{"driver", "gunner of 'main'", "loader of 'main'"}));
 }
 
 TEST(CrewLayout, NoRunningGearNoDriver) {
@@ -162,11 +162,19 @@ TEST(CrewRoleText, Describe) {
       {CrewRole{CrewRole::Spare{}}, "spare"},
       {CrewRole{CrewRole::Gunner{0}}, "gunner of 'main'"},
       {CrewRole{CrewRole::Gunner{5}}, "gunner of mount 6"},
-      {CrewRole{CrewRole::Loader{0, 0}}, "loader of the gun of 'main'"},
+      {CrewRole{CrewRole::Loader{0, 0}}, "loader of 'main'"},
       {CrewRole{CrewRole::Loader{0, 3}}, "loader of gun 4 of 'main'"},
       {CrewRole{CrewRole::Loader{2, 0}}, "loader of gun 1 of mount 3"},
   };
   for (const Case& c : cases) EXPECT_EQ(crew::describe(c.role, v), c.text);
+  // A mount of two guns: the loader says which he loads, by its calibre.
+  Vehicle twin = v;
+  ASSERT_FALSE(twin.guns.empty());
+  twin.guns.push_back(twin.guns[0]);
+  twin.guns.back().gun.caliber = 0.00792;
+  twin.mounts[0].guns.push_back(twin.guns.size() - 1);
+  EXPECT_EQ(crew::describe(CrewRole{CrewRole::Loader{0, 1}}, twin), "loader of the 7.92 mm gun of 'main'");
+  EXPECT_EQ(crew::describe(CrewRole{CrewRole::Gunner{0}}, twin), "gunner of 'main'");
 }
 
 TEST(CrewHelpers, CarrySpeed) {

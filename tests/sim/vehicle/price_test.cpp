@@ -165,7 +165,7 @@ TEST(VehiclePrice, ArmourGunsTanksAndTheQuestionsAsked) {
   EXPECT_EQ(p.items[0].detail, "15,700 kg");
   EXPECT_EQ(p.items[0].price, 15700.0);
   EXPECT_EQ(p.items[0].part, std::nullopt);
-  EXPECT_EQ(p.items[1].name, "gun of 'turret'");
+  EXPECT_EQ(p.items[1].name, "75 mm gun of 'turret'");
   EXPECT_EQ(p.items[1].detail, "75 mm L/48, 433 kg");
   EXPECT_EQ(p.items[2].name, "drive of 'turret'");
   EXPECT_EQ(p.items[2].detail, "2.0 kW");

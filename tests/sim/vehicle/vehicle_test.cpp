@@ -303,8 +303,13 @@ TEST(VehicleMuzzle, OneMillimetreBeyondTheBarrel) {
 
 TEST(VehicleNames, GunNamesAndRounds) {
   const Vehicle v = small_vehicle();
-  EXPECT_EQ(v.gun_name(0), "75 mm gun of 'Main'");
-  EXPECT_EQ(v.gun_name(2), "gun of 'Small'");
+  // Every gun by its own calibre, numbered in its mount only beside another
+  // of the same calibre there.
+  EXPECT_EQ(v.gun_name(0), "75 mm gun 1 of 'Main'");
+  EXPECT_EQ(v.gun_name(1), "75 mm gun 2 of 'Main'");
+  EXPECT_EQ(v.gun_name(2), "37.5 mm gun of 'Small'");
+  EXPECT_EQ(v.barrels_name(0), "mount 'Main' with its guns");
+  EXPECT_EQ(v.barrels_name(1), "37.5 mm gun of 'Small'");
   EXPECT_EQ(v.gun_name(3), "gun");
   Vehicle two = v;
   two.mounts[1].guns = {2, 2};

@@ -70,7 +70,7 @@ ShareCell share_cell(const sb::Share& share) {
   ShareCell c;
   c.colour = paled(share_colour(w.p), std::clamp((w.half - 0.1) * 4, 0.0, 0.65));
   c.text = fmt::format("{} % \u00b1{}", sim::fixed(w.p * 100, 0), sim::fixed(w.half * 100, 0));
-  c.hover = fmt::format("{} of {} hits; the 95 % interval runs from {} % to {} %", share.yes, share.n,
+  c.hover = fmt::format("{} of {} hits; the 95 % interval runs from {} % to {} %", sim::grouped(static_cast<std::int64_t>(share.yes)), sim::grouped(static_cast<std::int64_t>(share.n)),
                         sim::fixed(w.lo * 100, 0), sim::fixed(w.hi * 100, 0));
   return c;
 }
@@ -90,14 +90,18 @@ std::optional<Verdict> verdict(const sb::Headline& h, std::optional<double> valu
   return Verdict::Similar;
 }
 
+std::uint64_t shots_in(const sb::TankReport& r) {
+  std::uint64_t shots = 0;
+  for (const sb::ResistCell& c : r.cells) shots += c.tries.size();
+  return shots;
+}
+
 std::string partial_note(const sb::TankReport& r, bool live) {
   if (!r.partial) return {};
-  std::uint64_t shots = 0;
+  const std::uint64_t shots = shots_in(r);
   std::size_t shot_at = 0;
-  for (const sb::ResistCell& c : r.cells) {
-    shots += c.tries.size();
+  for (const sb::ResistCell& c : r.cells)
     if (!c.tries.empty()) ++shot_at;
-  }
   const std::size_t cells = r.cells.size();
   const std::size_t settled = cells - std::min<std::size_t>(cells, r.partial->cells_open);
   const std::string n = sim::cost::thousands(static_cast<double>(shots));
@@ -124,8 +128,8 @@ std::string survive_text(const sb::Survive* e) {
   const double half = 1.96 * std::sqrt(v / runs);
   const std::string value = half > 0.05 ? fmt::format("{} \u00b1 {}", sim::fixed(mean, 1),
                                                       sim::fixed(half, 1)) : sim::fixed(mean, 1);
-  const std::string capped = e->capped > 0 ? fmt::format(", {} not out", e->capped) : std::string();
-  return fmt::format("{} ({} runs{}){}", value, e->hits.n + e->capped, capped, e->settled ? "" : " \u2026");
+  const std::string capped = e->capped > 0 ? fmt::format(", {} not out", sim::grouped(static_cast<std::int64_t>(e->capped))) : std::string();
+  return fmt::format("{} ({} runs{}){}", value, sim::grouped(static_cast<std::int64_t>(std::uint64_t{e->hits.n} + e->capped)), capped, e->settled ? "" : " \u2026");
 }
 
 std::uint32_t killed_in(const sb::Try& t, sb::ShareBasis view) {

@@ -61,6 +61,9 @@ ShareCell share_cell_good(std::uint32_t yes, std::uint32_t n);
 enum class Verdict : std::uint8_t { Better, Worse, Similar };
 std::optional<Verdict> verdict(const sb::Headline& h, std::optional<double> value, std::optional<double> other);
 
+// The shots a report holds, of every cell: the count the running row's bar
+// and the "Coming in" note both give, from the one report shown.
+std::uint64_t shots_in(const sb::TankReport& report);
 // The note over a partial report, coming in (live) or stopped.
 std::string partial_note(const sb::TankReport& report, bool live);
 

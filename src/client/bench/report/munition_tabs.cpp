@@ -116,9 +116,10 @@ void mun_chart(const char* id, std::string_view x_unit, const std::array<Series,
 
 }  // namespace
 
-void munition_summary(const MunitionReport& r, const std::vector<sb::Headline>* previous) {
+void munition_summary(const MunitionReport& r, const std::vector<sb::Headline>* previous, std::string_view coming) {
   draw::heading(munition_heading(r));
   draw::how(munition_how(r));
+  if (!coming.empty()) draw::wrapped(coming, amber);
   draw::gap(4);
   const std::vector<sb::Headline> heads = r.headlines();
   headlines("mun_headlines", heads, previous);

@@ -4,8 +4,11 @@
 #include <cmath>
 #include <limits>
 
+#include <cctype>
+
 #include <fmt/format.h>
 
+#include "client/editor/units.hpp"
 #include "sim/core/format.hpp"
 
 namespace client::bench::report {
@@ -23,7 +26,7 @@ std::string mun_mm(double metres) { return fmt::format("{} mm", sim::fixed(metre
 // A speed on arrival; "–" when the shell does not get there.
 std::string mun_speed_text(std::optional<double> speed) {
   if (!speed || !std::isfinite(*speed)) return std::string(sb::dash);
-  return fmt::format("{} m/s", sim::fixed(*speed, 0));
+  return fmt::format("{} m/s", sim::grouped(*speed, 0));
 }
 
 // The index of the row whose key is nearest `target`, the first of equally
@@ -56,11 +59,23 @@ std::string mun_distance_text(std::optional<double> metres) {
 }  // namespace
 
 std::string range_text(double range,
-                       bool in_reach) { return fmt::format("{} m{}", sim::fixed(range, 0), in_reach ? "" : " *"); }
+                       bool in_reach) { return fmt::format("{} m{}", sim::grouped(range, 0), in_reach ? "" : " *"); }
 
 // ---- Summary ----
 
 std::string munition_heading(const MunitionReport& r) { return fmt::format("{} from a {}", r.round, r.gun); }
+
+std::string munition_coming(const MunitionReport& shown, std::string_view round, Level level) {
+  const auto lower = [](std::string_view word) {
+    std::string out(word);
+    if (!out.empty()) out[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(out[0])));
+    return out;
+  };
+  const std::string of = shown.round == round ? "" : fmt::format(" of {}", shown.round);
+  return fmt::format("Coming in: a {} run of {} is under way. The figures below are the last run's{} ({} run, seed "
+                     "{}) until the new ones come.",
+                     lower(sb::level_name(level)), round, of, lower(sb::level_name(shown.level)), shown.seed);
+}
 
 std::string munition_how(const MunitionReport& r) {
   std::string out = fmt::format("{}. {} run, seed {}. References: {}.", r.summary, sb::level_name(r.level), r.seed,
@@ -205,7 +220,7 @@ std::string targets_how(const MunitionReport& r) {
       "Each vehicle stands alone, crew at their stations; the round is aimed at its centre with the gun's scatter "
       "and the world steps as in battle. A run shoots a fresh vehicle once a reload until it is out of the fight (at "
       "most {} shots). Hit, perforated and out-in-one are of first shots; the rest per hit.",
-      r.targets.empty() ? 0u : r.targets.front().cap);
+      sim::grouped(static_cast<std::int64_t>(r.targets.empty() ? 0u : r.targets.front().cap)));
 }
 
 std::vector<MunRow> target_rows(const MunitionReport& r) {
@@ -233,16 +248,16 @@ std::vector<MunRow> target_rows(const MunitionReport& r) {
 std::vector<KeyValue> handling_rows(const MunitionReport& r) {
   const sb::Handling& h = r.handling;
   return {
-      {"Muzzle velocity in this gun", fmt::format("{} m/s", sim::fixed(h.muzzle_velocity, 0))},
+      {"Muzzle velocity in this gun", fmt::format("{} m/s", sim::grouped(h.muzzle_velocity, 0))},
       {"Shell / complete round", fmt::format("{} kg / {} kg", sim::fixed(h.mass, 2), sim::fixed(h.round_mass, 2))},
-      {"Muzzle energy", fmt::format("{} kJ", sim::fixed(h.muzzle_energy_kj, 0))},
+      {"Muzzle energy", units::energy(h.muzzle_energy_kj * 1000.0)},
       {"Scatter (still, aimed)", fmt::format("{} mrad", sim::fixed(h.scatter * 1000.0, 2))},
       {"Loading by hand",
        fmt::format("{} s ({} rounds a minute)", sim::fixed(h.hand_load, 1), sim::fixed(h.rounds_per_minute, 1))},
       {"Loading by arm",
        h.arm_load ? fmt::format("{} s with a {} arm", sim::fixed(h.arm_load->second, 1), h.arm_load->first)
                                     : std::string("no arm lifts it")},
-      {"Rounds in a standard 0.7 × 0.6 m rack", std::to_string(h.per_rack)},
+      {"Rounds in a standard 0.7 × 0.6 m rack", sim::grouped(static_cast<std::int64_t>(h.per_rack))},
       {"Price", fmt::format("{} cr a round", sim::fixed(h.price, 1))},
   };
 }

@@ -40,6 +40,10 @@ std::string munition_heading(const MunitionReport& r);
 // references, " Stock (mean) is the mean of {a}, {b} and {c}." naming them
 // (the column's name joined by a no-break space, so that it never wraps).
 std::string munition_how(const MunitionReport& r);
+// The line over the Summary while a munition run is under way: the figures
+// shown stay the last run's until the run's own come in, as the tank
+// report's "Coming in" says of its shots. `round` and `level` are the run's.
+std::string munition_coming(const MunitionReport& shown, std::string_view round, Level level);
 // The comparison table's eight columns of one report; `name` in the first.
 std::vector<std::string> comparison_row(const MunitionReport& r, std::string_view name);
 // The whole comparison: the report itself ("{} (this)"), then each
@@ -83,7 +87,9 @@ namespace client::bench::report {
 // The five tab bodies, drawn into the current window from the report alone
 // (munition_tabs.cpp); the Summary also gets the previous report's
 // headlines when there is one.
-void munition_summary(const MunitionReport& r, const std::vector<sb::Headline>* previous);
+// `coming`: the line `munition_coming` gives while a run is under way.
+void munition_summary(const MunitionReport& r, const std::vector<sb::Headline>* previous,
+                      std::string_view coming = {});
 void penetration(const MunitionReport& r);
 void behind(const MunitionReport& r);
 void targets(const MunitionReport& r);

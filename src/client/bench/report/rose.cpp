@@ -91,7 +91,7 @@ std::vector<std::string> figure_lines(const TankReport& r, const BenchState& s, 
     out.emplace_back("not measured yet");
     return out;
   }
-  out.push_back(fmt::format("hits {} of {} shots{}", cell.hits.yes, cell.hits.n, cell.settled ? "" : ", more coming"));
+  out.push_back(fmt::format("hits {} of {} shots{}", sim::grouped(static_cast<std::int64_t>(cell.hits.yes)), sim::grouped(static_cast<std::int64_t>(cell.hits.n)), cell.settled ? "" : ", more coming"));
   out.push_back(fmt::format("{}: {} (95 %), {}", sb::measure_label(s.rose_effect),
                             cell.share_in(s.rose_effect, s.view).text_pm(), view_label(s.view)));
   std::uint32_t hits = 0, by_shot = 0, after = 0;
@@ -165,7 +165,7 @@ void legend(painter::Painter& p, Point at, const TankReport& r, const BenchState
         sum.yes += sh.yes;
         sum.n += sh.n;
       }
-      if (sum.n > 0) value = fmt::format("{} ({} hits)", sum.text_pm(), sum.n);
+      if (sum.n > 0) value = fmt::format("{} ({} hits)", sum.text_pm(), sim::grouped(static_cast<std::int64_t>(sum.n)));
     } else {
       CrewCount all;
       for (const sb::ResistCell& c : r.cells) {

@@ -118,7 +118,8 @@ void table_rows(const TankReport& r, BenchState& s) {
     const CrewCount crew = crew_count(c, s.view);
     item([&] {
       draw::label(crew.hits ? sim::fixed(double(crew.killed) / crew.hits, 2) : std::string(sb::dash));
-      draw::hover(fmt::format("{} killed in {} hits; hits killing {}", crew.killed, crew.hits, kills_text(crew)));
+      draw::hover(fmt::format("{} killed in {} hits; hits killing {}", sim::grouped(static_cast<std::int64_t>(crew.killed)), sim::grouped(static_cast<std::int64_t>(crew.hits)),
+                              kills_text(crew)));
     });
     item([&] { draw::label(crew.hits ? sim::fixed(crew.harm / crew.hits, 2) : std::string(sb::dash)); });
     item([&] {

@@ -73,7 +73,7 @@ void weak_spots(const TankReport& r, BenchState& s) {
       spanned();
       draw::cell();
       const double t = w.hits == 0 ? 0.0 : std::min(1.0, double(w.disabled) / w.hits);
-      draw::coloured(fmt::format("{} of {} hits ({} out); elsewhere {} %", w.disabled, w.hits, w.out,
+      draw::coloured(fmt::format("{} of {} hits ({} out); elsewhere {} %", sim::grouped(static_cast<std::int64_t>(w.disabled)), sim::grouped(static_cast<std::int64_t>(w.hits)), sim::grouped(static_cast<std::int64_t>(w.out)),
                                  sim::fixed(w.elsewhere * 100, 0)),
                      share_colour(t));
       spanned();

@@ -189,7 +189,13 @@ void munition_tabs(BenchState& state, const MunitionReport& report) {
   ImGui::BeginChild(ids[tab], ImVec2(0, 0), false, ImGuiWindowFlags_HorizontalScrollbar);
   if (state.scroll_to) ImGui::SetScrollY(*state.scroll_to);
   switch (state.munition_tab) {
-    case MunitionTab::Summary: munition_summary(report, previous ? &*previous : nullptr); break;
+    case MunitionTab::Summary: {
+      // A round's run has no report until it ends: the one shown is the last.
+      std::string coming;
+      if (state.job && !state.job->design) coming = munition_coming(report, state.job->name, state.job->level);
+      munition_summary(report, previous ? &*previous : nullptr, coming);
+      break;
+    }
     case MunitionTab::Penetration: penetration(report); break;
     case MunitionTab::Behind: behind(report); break;
     case MunitionTab::Targets: targets(report); break;
@@ -208,7 +214,11 @@ void body(BenchState& state, const std::filesystem::path& designs, Shell& shell,
     draw::hover(auto_hover);
     if (const std::optional<Indicator> ind = state.indicator()) draw::row_label(row, ind->text(), indicator_colour(ind->kind));
   }
-  const std::optional<Running> running = state.running();
+  std::optional<Running> running = state.running();
+  const auto [live_run, live] = state.live_report();
+  // The bar's count of shots is the shown report's, as its "Coming in" note
+  // gives it: the live events run ahead of the report built from them.
+  if (running && live) running->shots = shots_in(*live);
   // The running row's room is kept while no run goes, and the status line's
   // while it is empty, so that nothing under them moves when a run starts
   // or ends: a click meant for a tab lands on the tab.
@@ -216,7 +226,6 @@ void body(BenchState& state, const std::filesystem::path& designs, Shell& shell,
   if (state.staged_report) staged_row(state);
   if (!running && !state.staged_report) ImGui::Dummy(ImVec2(1.0f, running_row_height()));
 
-  const auto [live_run, live] = state.live_report();
   const bool has_tank = state.tank_report || live;
   const bool idle = !state.running() && !state.staged_report;
   button_row(state, designs, shell, idle, has_tank, live.get(), request);
