@@ -75,7 +75,7 @@ TEST(Journal, DescribesListsPointsMountsAndKeys) {
        "rack 2 / no longer carried by mount 2, now in the hull"},
       {R"({"racks":[{"mount":null}]})", R"({"racks":[{"mount":3}]})", "rack 1 / now carried by mount 4"},
       {R"({"racks":[{"mount":0}]})", R"({"racks":[{"mount":2}]})", "rack 1 / carried by mount 3 instead of mount 1"},
-      {R"({"racks":[{"name":"a"}]})", R"({"racks":[{"name":"a","mount":1}]})", "rack 1 / now carried by mount 2"},
+      {R"({"racks":[{"name":"a"}]})", R"({"racks":[{"name":"a","mount":1}]})", "rack 'a' / now carried by mount 2"},
       {R"({"tanks":[{"mount":1}]})", R"({"tanks":[{}]})", "tank 1 / no longer carried by mount 2, now in the hull"},
       {R"({"doors":[{"pos":{"x":1,"y":2}}]})", R"({"doors":[{"pos":{"x":1.5,"y":2}}]})",
        "door 1 / pos (1.00, 2.00) → (1.50, 2.00)"},
