@@ -1,5 +1,7 @@
 #include "client/app/shortcut_keys.hpp"
 
+#include <utility>
+
 namespace client::app::shortcuts {
 
 StripKeys strip_keys(std::span<const InputEvent> events, const Modifiers& held) {
@@ -66,11 +68,10 @@ std::optional<ToolPick> tool_pick(std::span<const InputEvent> events, const Modi
   if (held.shift && !held.ctrl && !held.alt && !held.command && counted(events, Key::S) > 0)
     pick = ToolPick{Tool::Scale, {}};
   if (plain) {
-    if (keys.pressed(keys::Action::DoorTool))
-      pick = ToolPick{Tool::Door, "Door tool: point at a straight wall; the mouse wheel sets the width"};
-    if (keys.pressed(keys::Action::WheelTool)) pick = ToolPick{Tool::Wheel, "Wheel tool: click where the wheel goes"};
-    if (keys.pressed(keys::Action::MedbayTool))
-      pick = ToolPick{Tool::MedBay, "Med bay tool: click where the bay goes"};
+    for (const auto& [action, tool] : {std::pair{keys::Action::DoorTool, Tool::Door},
+                                       std::pair{keys::Action::WheelTool, Tool::Wheel},
+                                       std::pair{keys::Action::MedbayTool, Tool::MedBay}})
+      if (keys.pressed(action)) pick = ToolPick{tool, picked_status(tool)};
   }
   return pick;
 }

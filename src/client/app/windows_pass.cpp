@@ -1,5 +1,6 @@
 // The designer windows' pass of the Design workplace and the Windows menu.
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -146,14 +147,24 @@ bool TavroselApp::windows_pass(bool button_held) {
     // Never taller than the canvas it floats over (a smaller display than
     // the one a layout was chosen on).
     const float tallest = std::max(windows.canvas.height() - frame, windows::least_body);
+    // And never past the canvas's foot, over the hint and status lines under
+    // it, whatever height a layout gave it (the title and margins show).
+    const float above_foot = std::max(windows.canvas.y1 - place[1] - 6.0f - frame, 1.0f);
     const auto area_for = [&](std::optional<float> content) {
       const float area =
           windows::stopped_area(std::min(windows::scroll_area_height(body, content), tallest), room, frame);
-      return player_room ? std::min(area, std::max(*player_room - frame, windows::least_body)) : area;
+      return std::min(player_room ? std::min(area, std::max(*player_room - frame, windows::least_body)) : area,
+                      above_foot);
     };
     const auto seen = windows.body_content.find(row.id);
-    const float area =
-        area_for(seen == windows.body_content.end() ? std::nullopt : std::optional<float>(seen->second));
+    const std::optional<float> content =
+        seen == windows.body_content.end() ? std::nullopt : std::optional<float>(seen->second);
+    const float area = area_for(content);
+    // A body that had room for all it held shows no scroll bar: grown this
+    // frame (a row added), it grows the window at the next, and a scroll
+    // bar shown in between would narrow the body, wrap its text anew and
+    // move every row under it, twice.
+    const bool had_room = content && area >= std::ceil(*content);
     const float height = area + frame;
 
     // A new generation places every window anew.
@@ -186,7 +197,8 @@ bool TavroselApp::windows_pass(bool button_held) {
     ImGui::PopStyleColor();
     if (shown) {
       ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(padding.x / 2.0f, 0.0f));
-      ImGui::BeginChild("##body", ImVec2(0.0f, area), false, ImGuiWindowFlags_AlwaysUseWindowPadding);
+      ImGui::BeginChild("##body", ImVec2(0.0f, area), false,
+                        ImGuiWindowFlags_AlwaysUseWindowPadding | (had_room ? ImGuiWindowFlags_NoScrollbar : 0));
       ImGui::PopStyleVar();
       if (windows.scroll && windows.scroll->id == row.id) {
         ImGui::SetScrollY(windows.scroll->y);

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "sim/core/angles.hpp"
 #include "sim/core/describe.hpp"
 #include "sim/core/format.hpp"
 #include "sim/design/design.hpp"
@@ -78,7 +79,10 @@ bool is_point(const Value& v) {
 
 double number_of(const Value& v) { return v.as_number()->as_double(); }
 
-std::string number_words(double x) { return sim::up_to(x, 4); }
+// As the designer's fields show them: lengths and most figures to three
+// decimals, angles to two.
+std::string number_words(double x) { return sim::up_to(x, 3); }
+std::string degree_words(double degrees) { return sim::up_to(degrees, 2) + "°"; }
 
 // "racks" -> "rack", "patches" -> "patch", "glasses" -> "glass".
 std::string singular(std::string word) {
@@ -95,17 +99,32 @@ std::string spaced(std::string_view segment) {
   return s;
 }
 
-// The position N of a segment "#N" (a leading "+" allowed), if it is one.
-std::optional<std::uint64_t> list_position(std::string_view segment) {
+// The position N of a segment "#N" or "#N:name" (a leading "+" allowed), if
+// it is one; `name` gets the name, empty without one.
+std::optional<std::uint64_t> list_position(std::string_view segment, std::string_view* name = nullptr) {
   if (segment.size() < 2 || segment[0] != '#') return std::nullopt;
   std::string_view digits = segment.substr(1);
+  const std::size_t colon = digits.find(':');
+  if (colon != std::string_view::npos) {
+    if (name != nullptr) *name = digits.substr(colon + 1);
+    digits = digits.substr(0, colon);
+  }
   if (digits[0] == '+') digits.remove_prefix(1);
-  if (digits.empty()) return std::nullopt;
+  if (digits.empty()) {
+    if (name != nullptr) *name = {};
+    return std::nullopt;
+  }
   std::uint64_t n = 0;
   for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
+    if (c < '0' || c > '9') {
+      if (name != nullptr) *name = {};
+      return std::nullopt;
+    }
     const std::uint64_t d = static_cast<std::uint64_t>(c - '0');
-    if (n > (UINT64_MAX - d) / 10) return std::nullopt;
+    if (n > (UINT64_MAX - d) / 10) {
+      if (name != nullptr) *name = {};
+      return std::nullopt;
+    }
     n = n * 10 + d;
   }
   return n;
@@ -165,10 +184,17 @@ std::string path_words(const Path& path) {
   if (path.empty()) return "the design";
   std::vector<std::string> words;
   for (const std::string& segment : path) {
-    if (const auto n = list_position(segment)) {
-      const std::string number = *n == UINT64_MAX ? "18446744073709551616" : std::to_string(*n + 1);
-      if (words.empty()) words.push_back("item " + number);
-      else words.back() = singular(words.back()) + " " + number;
+    std::string_view name;
+    if (const auto n = list_position(segment, &name)) {
+      std::string said;
+      if (!name.empty()) {
+        const bool more = cut_chars(name, 40, said);
+        said = "'" + said + (more ? "…" : "") + "'";
+      } else {
+        said = *n == UINT64_MAX ? "18446744073709551616" : std::to_string(*n + 1);
+      }
+      if (words.empty()) words.push_back("item " + said);
+      else words.back() = singular(words.back()) + " " + said;
     } else {
       words.push_back(spaced(segment));
     }
@@ -209,6 +235,20 @@ std::string value_words(const Value& v) {
   return "none";
 }
 
+std::string value_words(const Path& path, const Value& v) {
+  if (v.as_number() == nullptr || path.empty()) return value_words(v);
+  const std::string_view key = path.back();
+  if (key.ends_with("_deg")) return degree_words(number_of(v));
+  // The list a member's part sits in: "arms" for {"arms", "#0", "facing"}.
+  std::string_view list;
+  if (path.size() >= 3 && list_position(path[path.size() - 2])) list = path[path.size() - 3];
+  const bool radians = key == "angle" || key.ends_with("_angle") || (list == "wheels" && key == "lock") ||
+                       (list == "arms" && (key == "facing" || key == "arc")) ||
+                       (list == "arcs" && (key == "start" || key == "sweep"));
+  if (radians) return degree_words(number_of(v) * sim::degrees_per_radian);
+  return value_words(v);
+}
+
 void carried_by(const Path& path, const Value* old_mount, const Value* new_mount, Diff& out) {
   const Path place_path(path.begin(), path.empty() ? path.end() : path.end() - 1);
   const std::string place = path_words(place_path);
@@ -219,6 +259,23 @@ void carried_by(const Path& path, const Value* old_mount, const Value* new_mount
   else if (was) out.push(place + " / no longer carried by " + *was + ", now in the hull");
 }
 
+namespace {
+
+// "#N", or "#N:name" when the item keeps one non-empty name through the
+// change: a player knows a part by the name the windows show, and a
+// renamed part is said by its number (the line says the rename).
+std::string item_segment(std::size_t i, const Value& old_item, const Value& new_item) {
+  std::string segment = "#" + std::to_string(i);
+  const Value* was = old_item.as_object() != nullptr ? old_item.get("name") : nullptr;
+  const Value* is = new_item.as_object() != nullptr ? new_item.get("name") : nullptr;
+  if (was == nullptr || is == nullptr || !(*was == *is)) return segment;
+  const auto name = was->as_string();
+  if (!name || name->empty()) return segment;
+  return segment + ":" + std::string(*name);
+}
+
+}  // namespace
+
 void diff(const Value& old_value, const Value& new_value, Path& path, Diff& out) {
   if (old_value == new_value) return;
   const auto* old_list = old_value.as_array();
@@ -226,7 +283,7 @@ void diff(const Value& old_value, const Value& new_value, Path& path, Diff& out)
   if (old_list != nullptr && new_list != nullptr) {
     if (old_list->size() == new_list->size()) {
       for (std::size_t i = 0; i < old_list->size(); ++i) {
-        path.push_back("#" + std::to_string(i));
+        path.push_back(item_segment(i, (*old_list)[i], (*new_list)[i]));
         diff((*old_list)[i], (*new_list)[i], path, out);
         path.pop_back();
       }
@@ -249,7 +306,7 @@ void diff(const Value& old_value, const Value& new_value, Path& path, Diff& out)
       } else if (new_member != nullptr) {
         diff(old_member, *new_member, path, out);
       } else {
-        out.push(path_words(path) + " removed (was " + value_words(old_member) + ")");
+        out.push(path_words(path) + " removed (was " + value_words(path, old_member) + ")");
       }
       path.pop_back();
     }
@@ -257,12 +314,12 @@ void diff(const Value& old_value, const Value& new_value, Path& path, Diff& out)
       if (old_value.get(key) != nullptr) continue;
       path.emplace_back(key);
       if (key == "mount") carried_by(path, nullptr, &new_member, out);
-      else out.push(path_words(path) + " added: " + value_words(new_member));
+      else out.push(path_words(path) + " added: " + value_words(path, new_member));
       path.pop_back();
     }
     return;
   }
-  out.push(path_words(path) + " " + value_words(old_value) + " → " + value_words(new_value));
+  out.push(path_words(path) + " " + value_words(path, old_value) + " → " + value_words(path, new_value));
 }
 
 std::string change_text(const Value& old_value, const Value& new_value, std::string_view none) {

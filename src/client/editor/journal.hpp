@@ -46,10 +46,18 @@ using Path = std::vector<std::string>;
 
 // Compares two JSON values under `path`, adding lines to `out`.
 void diff(const sim::json::Value& old_value, const sim::json::Value& new_value, Path& path, Diff& out);
-// "the design", "racks / rack 3 / pos", ...
+// "the design", "racks / rack 3 / pos", ...: a segment "#N" is a list's
+// item N (from 0), "#N:name" the same item said by its name ("rack 'belt
+// box' / pos").
 std::string path_words(const Path& path);
 // "none", "on", "0.25", "'name'", "3 items", "(1.00, 2.00)", ...
 std::string value_words(const sim::json::Value& v);
+// The same for the member at `path`, a number said as the designer's fields
+// show it: an angle the design stores in radians ("angle", "rest_angle", a
+// wheel's "lock", an arm's "facing" and "arc", an arc's "start" and
+// "sweep") and a "*_deg" member in degrees ("90°"), other numbers to three
+// decimals.
+std::string value_words(const Path& path, const sim::json::Value& v);
 // The line for a part whose "mount" changed; absent values are nullptr.
 void carried_by(const Path& path, const sim::json::Value* old_mount, const sim::json::Value* new_mount, Diff& out);
 

@@ -4,4 +4,13 @@ namespace client {
 
 std::string_view name_of(Tool tool) { return names_of(Tool{})[static_cast<std::size_t>(tool)]; }
 
+std::string_view picked_status(Tool tool) {
+  switch (tool) {
+    case Tool::Door: return "Door tool: point at a straight wall; the mouse wheel sets the width";
+    case Tool::Wheel: return "Wheel tool: click where the wheel goes";
+    case Tool::MedBay: return "Med bay tool: click where the bay goes";
+    default: return {};
+  }
+}
+
 }  // namespace client

@@ -33,4 +33,9 @@ constexpr std::array<std::string_view, 14> names_of(Tool) {
 }
 std::string_view name_of(Tool tool);
 
+// The status a placing tool's key sets when it picks the tool ("Wheel tool:
+// click where the wheel goes"), empty for the other tools. It says what the
+// tool waits for, so it leaves with the tool (`windows::pick_tool`).
+std::string_view picked_status(Tool tool);
+
 }  // namespace client

@@ -19,6 +19,13 @@ void pick_tool(Context& c, Tool t) {
   c.own.automation_panel.cancel();
   tools.placing_engine = tools.placing_mount = tools.figure_placing = false;
   tools.mount_design.reset();
+  // A placing tool's own line says what it waits for: it goes with the
+  // tool, whichever way the tool was left (the caller may have set the new
+  // tool already, so any other tool's line counts).
+  for (std::size_t i = 0; i < names_of(Tool{}).size(); ++i) {
+    const Tool other = static_cast<Tool>(i);
+    if (other != t && !picked_status(other).empty() && c.status == picked_status(other)) c.status.clear();
+  }
   c.tool = t;
 }
 

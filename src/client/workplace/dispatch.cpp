@@ -693,6 +693,10 @@ KeysDone design_keys(Desk d, const DesignKeys& k, sim::FunctionRef<void(bool red
       if (nothing && !e.scope.is_hull()) {
         e.select_picked(std::nullopt);
         d.status = "Editing the hull";
+      } else if (nothing && tool != Tool::Select) {
+        // Then it leaves the tool for Select, whichever tool it is: a
+        // placing tool waits for no more than a drawing tool does.
+        done.tool = Tool::Select;
       }
     }
   }

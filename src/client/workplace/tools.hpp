@@ -278,7 +278,9 @@ struct KeysDone {
   bool input_cleared = false;
 };
 // Undo and Redo are the caller's one operation of the history (`history`,
-// true for Redo), run where they come among the keys.
+// true for Redo), run where they come among the keys. Escape steps back one
+// thing a press: a drag, then a tool's pending input or a placement, then a
+// turret's design for the hull, then any tool but Select for Select.
 KeysDone design_keys(Desk desk, const DesignKeys& keys, sim::FunctionRef<void(bool redo)> history);
 // The editor's side of Undo (Redo with `redo`): a drag in progress ends as
 // its own step, the tools' half-done input and a scale drag go, then the

@@ -209,6 +209,54 @@ TEST(App, ToolKeys) {
   EXPECT_EQ(a.status, "Symmetry on");
 }
 
+// Each placing tool picked by its key says what it waits for; that line goes
+// with the tool, left by the strip's Select or by Escape, and one Escape
+// with nothing waiting leaves any tool for Select, the drawing tools too.
+TEST(App, EscapeLeavesEveryToolForSelectAndThePlacingLineGoesWithIt) {
+  struct Case {
+    Key key;
+    Tool tool;
+  };
+  const Case placing[] = {{Key::W, Tool::Wheel}, {Key::N, Tool::Door}, {Key::U, Tool::MedBay}};
+  for (const Case& c : placing) {
+    SCOPED_TRACE(std::string(name_of(c.tool)));
+    AppFrames f;
+    TavroselApp& a = *f.app;
+    spots::record(true);
+    f.frame();
+    f.tap(c.key);
+    ASSERT_EQ(a.tool, c.tool);
+    EXPECT_EQ(a.status, picked_status(c.tool));
+    f.tap(Key::Escape);
+    EXPECT_EQ(a.tool, Tool::Select);
+    EXPECT_EQ(a.status, "");
+    // Picked again, then left by the strip's Select button.
+    f.tap(c.key);
+    ASSERT_EQ(a.status, picked_status(c.tool));
+    f.click("Select");
+    EXPECT_EQ(a.tool, Tool::Select);
+    EXPECT_EQ(a.status, "");
+    // A line that is no tool's own stays when the tool changes.
+    f.tap(c.key);
+    a.status = "Saved";
+    f.click("Select");
+    EXPECT_EQ(a.status, "Saved");
+    spots::record(false);
+  }
+  // A line begun: the first Escape drops it and the Line tool stays, the
+  // second leaves for Select.
+  AppFrames f;
+  TavroselApp& a = *f.app;
+  f.frame();
+  f.run("0 tool Line\n1 at 0.2 0.2\n2 press\n");
+  ASSERT_TRUE(a.tools.holds_input());
+  f.tap(Key::Escape);
+  EXPECT_EQ(a.tool, Tool::Line);
+  EXPECT_FALSE(a.tools.holds_input());
+  f.tap(Key::Escape);
+  EXPECT_EQ(a.tool, Tool::Select);
+}
+
 TEST(App, UndoAndRedoKeys) {
   AppFrames f;
   TavroselApp& a = *f.app;

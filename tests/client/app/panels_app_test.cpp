@@ -469,6 +469,109 @@ TEST(ReadableWindows, AWindowThePlayerAsksForShowsItsBody) {
 }
 
 
+// A row added to a window with room for it: the window grows, and nothing
+// above the new row moves on the way, in any frame (a scroll bar shown
+// while it grew narrowed the body, wrapped the help text onto one more line
+// and dropped every row under it, then lifted them again).
+TEST(ReadableWindows, AWindowGrowsToANewRowWithoutAScrollBarOrAJump) {
+  app_test::AppFrames f;
+  f.app->designer.windows.show("sketch");
+  for (int i = 0; i < 6; ++i) f.frame();
+  const auto button_top = []() -> std::optional<float> {
+    // (The headless atlas draws no "p": the button reads "Add   arameter".)
+    for (const drawn_text::Run& r : drawn_text::runs())
+      if (r.text.starts_with("Add ") && r.text.find("arameter") != std::string::npos) return r.y0;
+    return std::nullopt;
+  };
+  const auto help_foot = []() -> float {
+    float foot = 0.0f;
+    for (const drawn_text::Run& r : drawn_text::runs())
+      if (r.text.find("deg.") != std::string::npos) foot = std::max(foot, r.y1);
+    return foot;
+  };
+  const std::optional<float> before = button_top();
+  const float help = help_foot();
+  ASSERT_TRUE(before) << all_text();
+  ASSERT_GT(help, 0.0f) << all_text();
+  const std::size_t parameters = f.app->editor.design.parameters.size();
+  ASSERT_TRUE(app_test::click_in_window(f, "sketch", "Add parameter"));
+  ASSERT_EQ(f.app->editor.design.parameters.size(), parameters + 1);
+  float lowest = *before;
+  for (int i = 0; i < 8; ++i) {
+    SCOPED_TRACE(fmt::format("frame {} after the click", i));
+    const ImGuiWindow* body = app_test::designer_body("sketch");
+    ASSERT_NE(body, nullptr);
+    EXPECT_FALSE(body->ScrollbarY);
+    EXPECT_EQ(help_foot(), help);
+    if (const auto top = button_top()) {
+      EXPECT_GE(*top, lowest) << "the button went back up";
+      lowest = std::max(lowest, *top);
+    }
+    f.frame();
+  }
+  const std::optional<float> after = button_top();
+  ASSERT_TRUE(after);
+  EXPECT_GT(*after, *before + 10.0f);
+  EXPECT_LT(*after, *before + 40.0f);
+}
+
+// Every designer window stops above the canvas's foot, over neither the
+// hint line nor the status line under it: each window opened in turn, and
+// each layout, whatever heights it gives, on either display.
+TEST(ReadableWindows, NoWindowRunsOverTheStatusLines) {
+  const auto expect_above_foot = [](app_test::AppFrames& f, const std::string& when) {
+    const float foot = f.app->designer.windows.canvas.y1;
+    ASSERT_GT(foot, 0.0f);
+    for (const windows::Row& row : windows::table()) {
+      if (!f.app->designer.windows.showing(row.id)) continue;
+      const std::string name = fmt::format("##designer_window_{}_", row.id);
+      for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+        const std::string_view n(w->Name);
+        if (!w->WasActive || n.find(name) == std::string_view::npos || n.find("/##body") != std::string_view::npos)
+          continue;
+        EXPECT_LE(w->Pos.y + w->Size.y, foot + 0.5f) << row.id << " " << when;
+      }
+    }
+  };
+  std::vector<std::string_view> every;
+  for (const windows::Row& row : windows::table())
+    if (row.body) every.push_back(row.id);
+  const std::vector<std::vector<std::string_view>> orders = {
+      every, {"mounts", "automation", "crew"}, {"automation", "crew"}, {"crew"}};
+  for (const ImVec2 size : {ImVec2(1360, 820), ImVec2(1024, 640), ImVec2(900, 480)})
+    for (const auto& order : orders) {
+      const std::string at = fmt::format("at {}x{}, {}", size.x, size.y, fmt::join(order, " "));
+      app_test::AppFrames f;
+      ImGui::GetIO().DisplaySize = size;
+      f.app->load_sample(Sample::ArmLoadedCasemate);
+      for (int i = 0; i < 6; ++i) f.frame();
+      for (const std::string_view id : order) {
+        f.app->designer.windows.show(id);
+        for (int i = 0; i < 6; ++i) f.frame();
+        expect_above_foot(f, fmt::format("after {} {}", id, at));
+      }
+    }
+  for (const ImVec2 size : {ImVec2(1360, 820), ImVec2(1024, 640)}) {
+    const std::string at = fmt::format("at {}x{}", size.x, size.y);
+    app_test::AppFrames f;
+    ImGui::GetIO().DisplaySize = size;
+    for (int i = 0; i < 6; ++i) f.frame();
+    for (std::size_t p = 0; p < windows::presets().size(); ++p) {
+      f.app->designer.windows.apply_preset(p);
+      for (int i = 0; i < 8; ++i) f.frame();
+      expect_above_foot(f, fmt::format("layout {} {}", windows::presets()[p].name, at));
+      // Then each window of the layout asked for in turn: it grows, and
+      // those under it stand lower, keeping the heights the layout gave.
+      for (const std::string_view id : every) {
+        if (!f.app->designer.windows.showing(id)) continue;
+        f.app->designer.windows.show(id);
+        for (int i = 0; i < 6; ++i) f.frame();
+        expect_above_foot(f, fmt::format("layout {}, {} asked for, {}", windows::presets()[p].name, id, at));
+      }
+    }
+  }
+}
+
 // A design the view was fitted to is fitted again when the display changes
 // size, and lies inside the new canvas; one the player moved since stays
 // where the player put it.

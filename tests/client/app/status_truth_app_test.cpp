@@ -4,6 +4,7 @@
 // functions the fields call, inside the interaction a field opens.
 #include "tests/client/app/app_fixtures.hpp"
 
+#include <cmath>
 #include <string>
 
 #include <fmt/format.h>
@@ -11,6 +12,7 @@
 #include "client/editor/journal.hpp"
 #include "client/windows/automation.hpp"
 #include "client/windows/stores.hpp"
+#include "sim/core/angles.hpp"
 #include "sim/core/format.hpp"
 #include "sim/fittings/loader.hpp"
 #include "sim/fittings/medbay.hpp"
@@ -89,14 +91,49 @@ TEST(StatusTruthApp, UndoAndRedoSayWhatTheyChanged) {
   longer.racks[0].length = was + 0.25;
   ASSERT_TRUE(a.editor.commit(std::move(longer)));
   f.frame();
+  // The rack is said by its name, its length as the field rounds it.
+  const std::string rack = "rack '" + a.editor.design.racks[0].name + "'";
+  ASSERT_NE(rack, "rack ''");
   f.click("Undo");
-  EXPECT_EQ(a.status, fmt::format("Undo: rack 1 / length {} \u2192 {}", sim::up_to(was + 0.25, 4), sim::up_to(was, 4)));
+  EXPECT_EQ(a.status, fmt::format("Undo: {} / length {} \u2192 {}", rack, sim::up_to(was + 0.25, 3), sim::up_to(was, 3)));
   EXPECT_EQ(a.editor.design.racks[0].length, was);
   f.click("Redo");
-  EXPECT_EQ(a.status, fmt::format("Redo: rack 1 / length {} \u2192 {}", sim::up_to(was, 4), sim::up_to(was + 0.25, 4)));
+  EXPECT_EQ(a.status, fmt::format("Redo: {} / length {} \u2192 {}", rack, sim::up_to(was, 3), sim::up_to(was + 0.25, 3)));
   // The journal has the same words under its label.
-  EXPECT_NE(journal::text().rfind(fmt::format("redo: rack 1 / length {}", sim::up_to(was, 4))), std::string::npos);
+  EXPECT_NE(journal::text().rfind(fmt::format("redo: {} / length {}", rack, sim::up_to(was, 3))), std::string::npos);
   spots::record(false);
+}
+
+// A part turned twice with R and the turns undone with Ctrl+Z: the status
+// says the angle in degrees, as the Angle field reads it, not the radians
+// the design stores; the journal's line says the same.
+TEST(StatusTruthApp, UndoSaysAnAngleInDegrees) {
+  app_test::AppFrames f;
+  TavroselApp& a = *f.app;
+  f.frame();
+  ASSERT_FALSE(a.editor.design.engines.empty());
+  if (a.editor.design.engines[0].angle != 0.0) {
+    sim::Blueprint square = a.editor.design;
+    square.engines[0].angle = 0.0;
+    ASSERT_TRUE(a.editor.commit(std::move(square)));
+  }
+  Selection engine_only;
+  engine_only.scope = a.editor.scope;
+  engine_only.parts = {SelPart{SelPart::Kind::Engine, 0}};
+  a.editor.set_selection(engine_only);
+  f.frame();
+  f.tap(Key::R);
+  f.tap(Key::R);
+  ASSERT_NEAR(std::abs(a.editor.design.engines[0].angle), sim::two_pi / 2.0, 1e-9) << a.status;
+  const Modifiers ctrl{false, true, false, false};
+  f.tap(Key::Z, ctrl);
+  f.tap(Key::Z, ctrl);
+  const std::string engine = "engine '" + a.editor.design.engines[0].name + "'";
+  EXPECT_NEAR(a.editor.design.engines[0].angle, 0.0, 1e-12);
+  EXPECT_EQ(a.status, "Undo: " + engine + " / angle 90° \u2192 0°");
+  EXPECT_TRUE(journal::text().ends_with("undo: " + engine + " / angle 90° \u2192 0°\n")) << journal::text();
+  f.tap(Key::Z, Modifiers{true, true, false, false});
+  EXPECT_EQ(a.status, "Redo: " + engine + " / angle 0° \u2192 90°");
 }
 
 }  // namespace status_truth_app_test

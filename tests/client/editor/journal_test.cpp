@@ -75,7 +75,7 @@ TEST(Journal, DescribesListsPointsMountsAndKeys) {
        "rack 2 / no longer carried by mount 2, now in the hull"},
       {R"({"racks":[{"mount":null}]})", R"({"racks":[{"mount":3}]})", "rack 1 / now carried by mount 4"},
       {R"({"racks":[{"mount":0}]})", R"({"racks":[{"mount":2}]})", "rack 1 / carried by mount 3 instead of mount 1"},
-      {R"({"racks":[{"name":"a"}]})", R"({"racks":[{"name":"a","mount":1}]})", "rack 1 / now carried by mount 2"},
+      {R"({"racks":[{"name":"a"}]})", R"({"racks":[{"name":"a","mount":1}]})", "rack 'a' / now carried by mount 2"},
       {R"({"tanks":[{"mount":1}]})", R"({"tanks":[{}]})", "tank 1 / no longer carried by mount 2, now in the hull"},
       {R"({"doors":[{"pos":{"x":1,"y":2}}]})", R"({"doors":[{"pos":{"x":1.5,"y":2}}]})",
        "door 1 / pos (1.00, 2.00) → (1.50, 2.00)"},
@@ -88,6 +88,36 @@ TEST(Journal, DescribesListsPointsMountsAndKeys) {
       {R"({"a":{"b":1}})", R"({"a":[1]})", "a {\"b\":1} → 1 item"},
   };
   for (const Case& c : cases) EXPECT_EQ(change_text(parse(c.old_json), parse(c.new_json), "none"), c.text) << c.old_json;
+}
+
+// Numbers read as the fields show them: the angles the design stores in
+// radians in degrees, "*_deg" members with their sign, the rest to three
+// decimals; an index that shares an angle's key elsewhere stays a number.
+TEST(Journal, AnglesInDegreesAndPartsByName) {
+  struct Case {
+    const char* old_json;
+    const char* new_json;
+    const char* text;
+  };
+  const Case cases[] = {
+      {R"({"engines":[{"angle":-3.141592653589793}]})", R"({"engines":[{"angle":1.5707963267948966}]})",
+       "engine 1 / angle -180° → 90°"},
+      {R"({"mounts":[{"rest_angle":0}]})", R"({"mounts":[{"rest_angle":0.1}]})", "mount 1 / rest angle 0° → 5.73°"},
+      {R"({"wheels":[{"lock":0.6108652381980153}]})", R"({"wheels":[{}]})",
+       "wheel 1 / lock removed (was 35°)"},
+      {R"({"arms":[{"facing":0,"arc":6.283185307179586}]})", R"({"arms":[{"facing":1.5707963267948966,"arc":3.141592653589793}]})",
+       "arm 1 / arc 360° → 180°; arm 1 / facing 0° → 90°"},
+      {R"({"arcs":[{"start":0,"sweep":1}]})", R"({"arcs":[{"start":0,"sweep":2}]})", "arc 1 / sweep 57.3° → 114.59°"},
+      {R"({"constraints":[{"arc":1}]})", R"({"constraints":[{"arc":2}]})", "constraint 1 / arc 1 → 2"},
+      {R"({"spread_deg":10})", R"({"spread_deg":12.5})", "spread deg 10° → 12.5°"},
+      {R"({"racks":[{"name":"belt box","length":0.5904}]})", R"({"racks":[{"name":"belt box","length":0.2}]})",
+       "rack 'belt box' / length 0.59 → 0.2"},
+      {R"({"racks":[{"name":"a","length":1}]})", R"({"racks":[{"name":"b","length":1}]})", "rack 1 / name 'a' → 'b'"},
+      {R"({"racks":[{"name":"","length":1}]})", R"({"racks":[{"name":"","length":2}]})", "rack 1 / length 1 → 2"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(change_text(parse(c.old_json), parse(c.new_json), "none"), c.text) << c.old_json;
+  EXPECT_EQ(path_words({"racks", "#1:belt box", "pos"}), "rack 'belt box' / pos");
+  EXPECT_EQ(path_words({"racks", "#x:belt box"}), "racks / #x:belt box");
 }
 
 TEST(Journal, PathAndValueWords) {
