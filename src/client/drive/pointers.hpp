@@ -43,7 +43,8 @@ std::string_view compass_point(sim::Vec2 way);
 // zone while the shown unit is outside it (the rules make it known to
 // everyone), then the boss, then the enemies nearest first, both only while
 // the viewing team sees them and they fight. A point off the view lies
-// outside its rectangle.
+// outside its rectangle less the 8 points at its edges where the pointers
+// stand (a unit there is all but cut off by the view's edge).
 std::vector<Target> off_view(const DriveState& drive, const ScreenRect& rect, const WorldToScreen& view);
 // The zone's entry of `off_view`, or none.
 std::optional<Target> zone_off_view(const DriveState& drive, const ScreenRect& rect, const WorldToScreen& view);

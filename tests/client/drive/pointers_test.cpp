@@ -211,6 +211,55 @@ TEST(Pointers, OnlyTheEnemiesTheTeamSeesArePointedAtNearestFirst) {
   EXPECT_EQ(targets[0].compass, "north");
 }
 
+// A boss whose centre lies in the strip at the view's top edge, where the
+// pointers stand, shows a sliver of its hull under the bar above the view:
+// it is off the view, pointed at and its way said; a little further in it
+// is on the view.
+TEST(Pointers, ABossAtTheViewsEdgeIsPointedAt) {
+  DriveState drive = DriveState::test_drive(casemate(), std::nullopt);
+  sim::World& w = *drive.world;
+  w.units.emplace_back("Boss", 1, sim::Brain{sim::Brain::Dummy{}}, casemate(), sim::Pose{{0, 40}, 0.0});
+  const std::size_t boss_unit = w.units.size() - 1;
+  sim::BossBattle boss;
+  boss.settings.name = "Boss";
+  boss.phase.value = sim::BossPhase::Fight{0.0};
+  boss.boss = boss_unit;
+  sim::Scenario sc;
+  sc.rules.value = sim::Rules::BossBattle{boss};
+  sc.zone.pos = {0, 0};
+  sc.zone.radius = 20;
+  w.scenario = sc;
+  // The match panel below a 37-point bar; 4 points a metre.
+  const drive_ui::ScreenRect screen{0, 37, 1024, 640};
+  const auto plate_lines = [&](const drive_ui::WorldToScreen& v) {
+    RecordingPainter p;
+    std::vector<hud::Piece> pieces = hud::objective_pieces(p, drive, screen, &v);
+    const hud_layout::Size full = *pieces.at(0).want.option(hud_layout::Form::Full);
+    pieces[0].paint(p, {0, 0, full.w, full.h}, hud_layout::Form::Full);
+    return p.texts();
+  };
+  struct Case {
+    double below_top;  // points from the view's top edge to the boss's centre
+    bool pointed;
+  };
+  for (const Case c : {Case{3.0, true}, Case{7.5, true}, Case{-5.0, true}, Case{9.0, false}, Case{30.0, false}}) {
+    SCOPED_TRACE(fmt::format("{} points below the top", c.below_top));
+    const double y = w.units[boss_unit].com().y;
+    // The boss's centre that far below the top edge, the view centred across.
+    const drive_ui::WorldToScreen view{{512.0, screen.top + c.below_top + 4.0 * y}, 4.0};
+    ASSERT_NEAR(view.to_screen(w.units[boss_unit].com()).y, screen.top + c.below_top, 1e-3);
+    const std::vector<Target> targets = drive_ui::off_view(drive, screen, view);
+    const auto found = std::find_if(targets.begin(), targets.end(), [](const Target& t) { return t.kind == Target::Kind::Boss; });
+    ASSERT_EQ(found != targets.end(), c.pointed);
+    if (!c.pointed) continue;
+    EXPECT_EQ(found->compass, "north");
+    RecordingPainter world;
+    drive_ui::draw_world(world, screen, view, drive);
+    EXPECT_TRUE(has_text(world.texts(), found->text));
+    EXPECT_TRUE(has_text(plate_lines(view), "Boss " + found->distance + " north"));
+  }
+}
+
 // Pointers on a 1000 x 800 view (centre (500, 400); the middle kept clear
 // runs from 370 to 630 across and 296 to 504 down). A label of "180 m" is
 // 36 x 12 points in the recording painter, 42 x 18 with its plate; the
