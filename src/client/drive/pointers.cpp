@@ -109,7 +109,10 @@ std::string_view compass_point(sim::Vec2 way) {
 
 std::optional<Target> zone_off_view(const DriveState& drive, const ScreenRect& rect, const WorldToScreen& view) {
   const sim::World& w = *drive.world;
-  if (!w.scenario) return std::nullopt;
+  // Only where the zone decides the battle is it a place to find: a boss
+  // battle is won or lost on the boss alone, its zone only where the boss
+  // and the computer's vehicles head, and the boss has its own pointer.
+  if (!w.scenario || w.scenario->rules.boss_battle()) return std::nullopt;
   const sim::Zone& z = w.scenario->zone;
   if (!off(rect, view.to_screen(z.pos))) return std::nullopt;
   const sim::Vec2 from = from_of(drive, rect, view);

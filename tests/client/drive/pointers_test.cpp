@@ -105,6 +105,47 @@ TEST(Pointers, TheSecondMissionsZoneIsPointedAtFromItsSpawn) {
   EXPECT_TRUE(drive_ui::off_view(inside, panel, centred_on(inside, panel, 22.0)).empty());
 }
 
+// The zone is pointed at where it decides the battle; a boss battle is won
+// or lost on the boss alone, and its zone, off the view as far as the
+// second mission's, gets no pointer and no words on the plate.
+TEST(Pointers, OnlyAZoneThatDecidesTheBattleIsPointedAt) {
+  DriveState drive = mission_two({-149.875, -139.875});
+  const drive_ui::WorldToScreen view = centred_on(drive, panel, 22.0);
+  sim::BossBattle boss;
+  boss.settings.name = "Behemoth";
+  boss.phase.value = sim::BossPhase::Fight{0.0};
+  boss.lives = 3;
+  struct Case {
+    const char* rules;
+    sim::Rules value;
+    bool pointed;
+  };
+  const Case cases[] = {
+      {"attack and defence", drive.world->scenario->rules, true},
+      {"wave defence", sim::Rules{sim::Rules::WaveDefence{}}, true},
+      {"boss battle", sim::Rules{sim::Rules::BossBattle{boss}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rules);
+    drive.world->scenario->rules = c.value;
+    const std::vector<Target> targets = drive_ui::off_view(drive, panel, view);
+    const bool zone = std::any_of(targets.begin(), targets.end(), [](const Target& t) { return t.kind == Target::Kind::Zone; });
+    EXPECT_EQ(zone, c.pointed);
+    RecordingPainter p;
+    std::vector<hud::Piece> pieces = hud::objective_pieces(p, drive, panel, &view);
+    ASSERT_FALSE(pieces.empty());
+    const hud_layout::Size full = *pieces.at(0).want.option(hud_layout::Form::Full);
+    pieces[0].paint(p, {0, 0, full.w, full.h}, hud_layout::Form::Full);
+    const std::vector<std::string> lines = p.texts();
+    const bool said = std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("Zone ") && l.ends_with("north-east"); });
+    EXPECT_EQ(said, c.pointed);
+    RecordingPainter world;
+    drive_ui::draw_world(world, panel, view, drive);
+    const std::vector<std::string> drawn = world.texts();
+    EXPECT_EQ(std::any_of(drawn.begin(), drawn.end(), [](const std::string& t) { return t.starts_with("zone "); }), c.pointed);
+  }
+}
+
 // The first career mission has no rules in its world: its plate names the
 // goal, counts the enemies in the fight and words the way to the nearest
 // one the team sees while it is off the view, as its pointer reads it.
