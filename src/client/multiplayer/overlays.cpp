@@ -195,7 +195,10 @@ std::optional<MatchPiece::Respawn> ov_respawn_plate(painter::Painter& p, const M
   plate.title = "OUT OF THE FIGHT";
   plate.middle = mp.death_note;
   plate.short_text = fmt::format("Out of the fight: {}", ov_lower(plate.bottom));
-  plate.width = plate.middle ? std::max(ov_width_at(p, *plate.middle, 15.0f), 300.0f) + 60.0f : 360.0f;
+  // Wide enough for its last line too: "No lives left: you watch the rest
+  // of the battle" is wider than a countdown.
+  const float middle = plate.middle ? ov_width_at(p, *plate.middle, 15.0f) : 0.0f;
+  plate.width = std::max({middle + 60.0f, ov_width_at(p, plate.bottom, 18.0f) + 60.0f, 360.0f});
   return plate;
 }
 

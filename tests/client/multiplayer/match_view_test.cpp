@@ -237,7 +237,12 @@ TEST(MatchView, AKnockedOutVehicleIsNotOfferedForAbandoning) {
     std::optional<std::string> bottom;
     bool give_up = false;
     for (const overlays::MatchPiece& x : overlays::build(p, m.mp, 1000.0f, m.mp.clock)) {
-      if (x.name == "respawn") bottom = std::get<overlays::MatchPiece::Respawn>(x.content).bottom;
+      if (x.name == "respawn") {
+        const auto& plate = std::get<overlays::MatchPiece::Respawn>(x.content);
+        bottom = plate.bottom;
+        // The plate holds its last line.
+        EXPECT_GE(plate.width, p.text_size(18.0f, plate.bottom).x + 20.0f);
+      }
       give_up = give_up || x.name == "give-up";
     }
     EXPECT_EQ(bottom, std::optional<std::string>(c.bottom));
