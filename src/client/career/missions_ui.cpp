@@ -279,7 +279,7 @@ void mission_detail(CareerState& state, const sim::Career& career, Action& actio
     if (beside) ImGui::SameLine(0.0f, preview_gap);
     else ImGui::Dummy(ImVec2(0, 8.0f - ImGui::GetStyle().ItemSpacing.y));
     ImGui::BeginGroup();
-    mp_ui::map_preview(*map, net::mode_for(m.kind), preview_side);
+    mp_ui::map_preview(*map, net::mode_for(m.kind), 0, preview_side);
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + preview_side);
     w::weak_paragraph(where_text(m.kind));
     ImGui::PopTextWrapPos();

@@ -1,9 +1,11 @@
 #include "client/drawings/map_preview.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <fmt/format.h>
@@ -13,6 +15,9 @@
 #include "sim/core/format.hpp"
 #include "sim/maps/builtin.hpp"
 #include "sim/maps/map.hpp"
+#include "sim/rules/scenario.hpp"
+#include "sim/scenario/defenders.hpp"
+#include "sim/world/world.hpp"
 
 namespace client {
 
@@ -53,6 +58,35 @@ void spawn_dots(painter::Painter& p, const sim::Map& map, Point at, float side, 
   }
 }
 
+// Where a side that starts round the zone stands at the start, by the
+// battle's own placing of its defenders: as many as the side has spawns,
+// each of a tank's usual reach, the ring turned as a battle of seed 0
+// turns it (a battle's own seed turns it round the zone). Made once per
+// map: the placing tests every candidate place against the obstacles.
+const std::vector<sim::Pose>& round_the_zone(const sim::Map& map, std::size_t n) {
+  constexpr double usual_reach = 4.0;  // m: a medium tank's farthest corner from its centre
+  static std::map<std::tuple<std::string, double, std::size_t, std::size_t>, std::vector<sim::Pose>> made;
+  const auto key = std::tuple{map.name, map.half_size, map.obstacles.size(), n};
+  auto it = made.find(key);
+  if (it != made.end()) return it->second;
+  std::vector<sim::Pose> poses;
+  const sim::World world = sim::World::from_map(map, 0);
+  sim::Zone zone;
+  zone.pos = map.objectives.empty() ? sim::Vec2{0.0, 0.0} : map.objectives.front().centre;
+  zone.radius = map.objectives.empty() ? 20.0 : map.objectives.front().radius;
+  for (std::size_t i = 0; i < n; ++i)
+    if (std::optional<sim::Pose> p = sim::scenario::defenders::defender_start(world, zone, i, n, usual_reach))
+      poses.push_back(*p);
+  return made.emplace(key, std::move(poses)).first->second;
+}
+
+void pose_dots(painter::Painter& p, const sim::Map& map, Point at, float side, const std::vector<sim::Pose>& poses,
+               Rgba colour) {
+  std::vector<sim::maps::Spawn> spawns;
+  for (const sim::Pose& pose : poses) spawns.push_back(sim::maps::Spawn{pose.pos, pose.angle});
+  spawn_dots(p, map, at, side, spawns, colour);
+}
+
 }  // namespace
 
 double scale(const sim::Map& map, float side) { return (side - 8.0) / (2.0 * map.half_size); }
@@ -64,7 +98,7 @@ Point to_screen(const sim::Map& map, Point at, float side, double x, double y) {
   return {static_cast<float>(cx + x * s), static_cast<float>(cy - y * s)};
 }
 
-void paint(painter::Painter& p, Point at, const sim::Map& map, net::Mode mode, float side) {
+void paint(painter::Painter& p, Point at, const sim::Map& map, net::Mode mode, std::uint8_t attackers, float side) {
   const Point far{at.x + side, at.y + side};
   p.fill_rect(at, far, 4.0f, ground);
   p.rect({at.x + 0.75f, at.y + 0.75f}, {far.x - 0.75f, far.y - 0.75f}, 4.0f, Stroke{1.5f, border});
@@ -114,8 +148,13 @@ void paint(painter::Painter& p, Point at, const sim::Map& map, net::Mode mode, f
     }
     case net::Mode::Teams:
     case net::Mode::Sandbox:
-      spawn_dots(p, map, at, side, map.team_spawns[0], team_blue);
-      spawn_dots(p, map, at, side, map.team_spawns[1], team_orange);
+      for (const std::uint8_t team : {std::uint8_t{0}, std::uint8_t{1}}) {
+        const Rgba colour = team == 0 ? team_blue : team_orange;
+        const std::vector<sim::maps::Spawn>& spawns = map.team_spawns[team];
+        if (net::starts_round_zone(mode, attackers, team))
+          pose_dots(p, map, at, side, round_the_zone(map, std::max<std::size_t>(spawns.size(), 1)), colour);
+        else spawn_dots(p, map, at, side, spawns, colour);
+      }
       break;
     case net::Mode::FreeForAll: spawn_dots(p, map, at, side, map.ffa_spawns, free_for_all); break;
   }
@@ -139,11 +178,11 @@ namespace {
 constexpr ImU32 attribution_grey = IM_COL32(150, 156, 166, 255);
 }
 
-void map_preview(const sim::Map& map, net::Mode mode, float side) {
+void map_preview(const sim::Map& map, net::Mode mode, std::uint8_t attackers, float side) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::Dummy(ImVec2(side, side));
   painter::ImGuiPainter p(*ImGui::GetWindowDrawList());
-  map_preview::paint(p, {at.x, at.y}, map, mode, side);
+  map_preview::paint(p, {at.x, at.y}, map, mode, attackers, side);
   if (!map.attribution.empty()) {
     ImGui::PushStyleColor(ImGuiCol_Text, attribution_grey);
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + side);

@@ -4,6 +4,7 @@
 // the mode and the map's width. The battle chooser, the lobby's match panel
 // and a career mission's page show it, one drawing for all three.
 
+#include <cstdint>
 #include <string_view>
 
 #include "client/platform/painter.hpp"
@@ -23,8 +24,12 @@ double scale(const sim::Map& map, float side);
 // (north up).
 painter::Point to_screen(const sim::Map& map, painter::Point at, float side, double x, double y);
 // The square picture of the map for a mode: ground and border, obstacles,
-// the zone of the modes that have one, the spawns and the map's width.
-void paint(painter::Painter& p, painter::Point at, const sim::Map& map, net::Mode mode, float side);
+// the zone of the modes that have one, the spawns and the map's width. A
+// side that starts round the zone (`net::starts_round_zone`, `attackers`
+// the attacking team of attack and defence) is drawn where the battle
+// places it there, not at its spawns.
+void paint(painter::Painter& p, painter::Point at, const sim::Map& map, net::Mode mode, std::uint8_t attackers,
+           float side);
 // The built-in map of that name (`sim::maps::by_name`), made once on the
 // interface's thread: a generated map is not cheap to build every frame.
 // None when no map has the name.
@@ -35,7 +40,7 @@ const sim::Map* builtin(std::string_view name);
 namespace mp_ui {
 
 // The picture of a map taken from the layout, then its attribution line.
-void map_preview(const sim::Map& map, net::Mode mode, float side);
+void map_preview(const sim::Map& map, net::Mode mode, std::uint8_t attackers, float side);
 
 }  // namespace mp_ui
 }  // namespace client

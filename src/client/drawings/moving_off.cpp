@@ -11,6 +11,7 @@
 #include "sim/geom/geom.hpp"
 #include "sim/world/world.hpp"
 #include "sim/vehicle/running.hpp"
+#include "sim/unit/tracks.hpp"
 #include "sim/unit/unit.hpp"
 
 namespace client::moving_off {
@@ -66,6 +67,10 @@ std::optional<Blocked> blocked(const sim::World& world, std::size_t unit) {
   if (!(sim::geom::length(u.velocity) * 3.6 < creeping_kmh)) return std::nullopt;
   if (pivots && !(std::fabs(u.angular_velocity) < turning_rate)) return std::nullopt;
   if (!(u.power_generated() > 0.0) || stuck_line(u)) return std::nullopt;
+  // Held whatever lies ahead: with nobody at the controls the keys do not
+  // reach the running gear, and a broken track keeps it where it is; the
+  // alarms say which, and backing off would not help.
+  if (!u.driven() || (!u.vehicle.tracks.empty() && !sim::ai::tracks_ready(u))) return std::nullopt;
   const sim::geom::Box here = u.quad();
   sim::geom::Box there = here;
   Blocked way = Blocked::Turning;

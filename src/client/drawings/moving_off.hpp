@@ -36,9 +36,9 @@ enum class Blocked : std::uint8_t { Ahead, Behind, Turning };
 // way: a step that way would press into it. With a turn key alone held, a
 // vehicle that pivots (its sides steered apart) and all but stands still in
 // the turn (under 0.05 rad/s) is Turning when a little more of the turn
-// would press it into something. None while it can move off
-// otherwise, and none where its power, grip or engines are what hold it
-// (`stuck_line` and the alarms tell those).
+// would press it into something. None while it can move off otherwise,
+// and none where its power, grip, engines, a broken track or nobody at the
+// controls hold it (`stuck_line` and the alarms tell those).
 std::optional<Blocked> blocked(const sim::World& world, std::size_t unit);
 
 // The vehicle plate's line, with the keys to press: "Blocked ahead: back off

@@ -27,7 +27,16 @@ constexpr float plate_margin = 3.0f;
 constexpr float slide_step = 4.0f;   // how far along the edge each try moves the pointer
 constexpr float fold = 28.0f;        // enemy tips closer than this share one pointer
 
-bool off(const ScreenRect& r, Point p) { return !(p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom); }
+bool outside(const ScreenRect& r, Point p) { return !(p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom); }
+
+// Off the view: outside the part of it a pointer points from, within the
+// strip at its edges where the pointers' tips stand. A unit whose centre
+// lies in that strip shows at most a sliver of its hull, the rest cut off
+// by the edge or the bar above it, with its name pressed against the edge:
+// it gets its pointer and its way in words.
+bool off(const ScreenRect& r, Point p) {
+  return outside({r.left + edge_inset, r.top + edge_inset, r.right - edge_inset, r.bottom - edge_inset}, p);
+}
 
 // The world point at the view's centre.
 sim::Vec2 centre_of(const ScreenRect& r, const WorldToScreen& v) {
@@ -100,7 +109,10 @@ std::string_view compass_point(sim::Vec2 way) {
 
 std::optional<Target> zone_off_view(const DriveState& drive, const ScreenRect& rect, const WorldToScreen& view) {
   const sim::World& w = *drive.world;
-  if (!w.scenario) return std::nullopt;
+  // Only where the zone decides the battle is it a place to find: a boss
+  // battle is won or lost on the boss alone, its zone only where the boss
+  // and the computer's vehicles head, and the boss has its own pointer.
+  if (!w.scenario || w.scenario->rules.boss_battle()) return std::nullopt;
   const sim::Zone& z = w.scenario->zone;
   if (!off(rect, view.to_screen(z.pos))) return std::nullopt;
   const sim::Vec2 from = from_of(drive, rect, view);

@@ -40,10 +40,12 @@ struct Target {
 std::string_view compass_point(sim::Vec2 way);
 
 // What lies off the view to be pointed at, the most important first: the
-// zone while the shown unit is outside it (the rules make it known to
-// everyone), then the boss, then the enemies nearest first, both only while
+// zone of a wave defence or an attack and defence, which it decides, while
+// the shown unit is outside it (the rules make it known to everyone; a boss
+// battle's zone decides nothing and is not pointed at), then the boss, then the enemies nearest first, both only while
 // the viewing team sees them and they fight. A point off the view lies
-// outside its rectangle.
+// outside its rectangle less the 8 points at its edges where the pointers
+// stand (a unit there is all but cut off by the view's edge).
 std::vector<Target> off_view(const DriveState& drive, const ScreenRect& rect, const WorldToScreen& view);
 // The zone's entry of `off_view`, or none.
 std::optional<Target> zone_off_view(const DriveState& drive, const ScreenRect& rect, const WorldToScreen& view);

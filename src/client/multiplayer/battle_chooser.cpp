@@ -156,7 +156,7 @@ void battle_chooser(Multiplayer& mp, const sim::Vehicle* vehicle, const sim::cos
     }
     ImGui::PopTextWrapPos();
   }
-  if (const sim::Map* map = battle_chooser::exact_map(maps, setup.map)) map_preview(*map, setup.mode, 200.0f);
+  if (const sim::Map* map = battle_chooser::exact_map(maps, setup.map)) map_preview(*map, setup.mode, setup.attack ? 0 : 1, 200.0f);
   const std::string_view about = battle_chooser::mode_description(setup.mode, setup.attack);
   ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
   ImGui::PushTextWrapPos(0.0f);

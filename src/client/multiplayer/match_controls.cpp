@@ -180,7 +180,8 @@ std::optional<sim::Controls> Multiplayer::drive(const MatchInput& in) {
   }
 
   bool give_up = false;
-  if (pressed(in.restart)) {
+  if (!may_give_up()) give_up_at.reset();
+  else if (pressed(in.restart)) {
     if (give_up_at && clock - *give_up_at <= 3.0) {
       give_up_at.reset();
       give_up = true;

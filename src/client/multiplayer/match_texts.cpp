@@ -1,5 +1,6 @@
 #include "client/multiplayer/match_texts.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -42,6 +43,25 @@ std::string give_up_prompt(bool career, net::Mode mode, const sim::World& world,
   if (r.attack_wave) return said(fmt::format("it counts as a death; you come back with the next attack wave, in {}", in));
   return said(in.empty() ? std::string("it counts as a death; you get a new one at once")
                          : fmt::format("it counts as a death; you get a new one {} later", in));
+}
+
+std::optional<std::string> out_of_fight_text(const sim::World& world, std::optional<std::size_t> unit) {
+  if (!world.scenario || !unit || *unit >= world.scenario->units.size()) return std::nullopt;
+  const sim::Scenario& sc = *world.scenario;
+  const sim::Tracked& me = sc.units[*unit];
+  const std::optional<sim::scenario::Return> r = sim::scenario::awaited(me);
+  if (!r) return std::nullopt;
+  using When = sim::scenario::Return::When;
+  if (r->when == When::AfterWave) return std::string("New vehicle when this wave is beaten");
+  if (r->when == When::At) {
+    const double left = std::clamp(r->at - world.time, 0.0, 1e6);
+    return fmt::format("New vehicle in {} s", static_cast<std::uint64_t>(std::ceil(left)));
+  }
+  const sim::BossBattle* boss = sc.rules.boss_battle();
+  const std::string_view why = me.human && sc.single_life ? "Your only vehicle"
+                               : boss && boss->lives == 0  ? "No lives left"
+                                                           : "No vehicle comes back";
+  return fmt::format("{}: you watch the rest of the battle", why);
 }
 
 void KillFeed::push(std::string text, double at, bool highlight) {

@@ -24,6 +24,11 @@ namespace client {
 // abandoning it brings, by the battle's rules ("Press R again to abandon
 // this vehicle (no lives left: this ends the battle)").
 std::string give_up_prompt(bool career, net::Mode mode, const sim::World& world, std::optional<std::size_t> unit);
+// What comes for the player's vehicle now that it is out of the fight, as
+// the battle's record of it says ("New vehicle in 4 s", "No lives left: you
+// watch the rest of the battle"): none while it is in the fight or where
+// the battle keeps no record of it.
+std::optional<std::string> out_of_fight_text(const sim::World& world, std::optional<std::size_t> unit);
 
 // Kill and notice lines of the running match, oldest first.
 struct KillFeed {

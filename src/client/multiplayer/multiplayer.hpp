@@ -281,6 +281,9 @@ class Multiplayer {
   std::optional<std::size_t> watched_unit() const;
   // The player's vehicle is gone for good in a career mission (one life).
   bool out_of_career() const;
+  // The player drives a vehicle in the fight, one he may abandon: not while
+  // his vehicle is knocked out and he waits for what the battle brings.
+  bool may_give_up() const;
 
   // The match view of this frame, or none (nothing to follow). The world is
   // copied from the world copy only when a new state arrived; each frame

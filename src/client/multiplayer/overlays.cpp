@@ -183,13 +183,22 @@ std::optional<MatchPiece::Respawn> ov_respawn_plate(painter::Painter& p, const M
     return plate;
   }
   if (!mine || !mine->respawn_at || next != net::NextVehicle::Comes) return std::nullopt;
-  const double t = std::max(*mine->respawn_at - now, 0.0);
-  plate.bottom = t > 500000.0 ? std::string("New vehicle when this wave is beaten")
-                              : fmt::format("New vehicle in {} s", static_cast<std::uint64_t>(std::ceil(t)));
+  // The battle's own record of the vehicle says what comes, where the
+  // battle keeps one; else the server's time of the next vehicle.
+  if (std::optional<std::string> comes = out_of_fight_text(s.replica.world, c.my_unit())) {
+    plate.bottom = std::move(*comes);
+  } else {
+    const double t = std::max(*mine->respawn_at - now, 0.0);
+    plate.bottom = t > 500000.0 ? std::string("New vehicle when this wave is beaten")
+                                : fmt::format("New vehicle in {} s", static_cast<std::uint64_t>(std::ceil(t)));
+  }
   plate.title = "OUT OF THE FIGHT";
   plate.middle = mp.death_note;
   plate.short_text = fmt::format("Out of the fight: {}", ov_lower(plate.bottom));
-  plate.width = plate.middle ? std::max(ov_width_at(p, *plate.middle, 15.0f), 300.0f) + 60.0f : 360.0f;
+  // Wide enough for its last line too: "No lives left: you watch the rest
+  // of the battle" is wider than a countdown.
+  const float middle = plate.middle ? ov_width_at(p, *plate.middle, 15.0f) : 0.0f;
+  plate.width = std::max({middle + 60.0f, ov_width_at(p, plate.bottom, 18.0f) + 60.0f, 360.0f});
   return plate;
 }
 
@@ -306,7 +315,7 @@ std::vector<MatchPiece> build(painter::Painter& p, const Multiplayer& mp, float 
   }
   if (std::optional<MatchPiece::Respawn> plate = ov_respawn_plate(p, mp, s))
     out.push_back({"respawn", 3, 96, 2, 3, std::move(*plate)});
-  if (mp.give_up_at && clock - *mp.give_up_at <= 3.0) {
+  if (mp.give_up_at && clock - *mp.give_up_at <= 3.0 && mp.may_give_up()) {
     std::string text = give_up_prompt(s.settings.career.has_value(), s.settings.mode, s.replica.world, c.my_unit());
     std::string short_prompt = text.substr(0, text.find(" ("));
     out.push_back({"give-up", 2, 80, 5, 3, MatchPiece::GiveUp{std::move(text), std::move(short_prompt)}});

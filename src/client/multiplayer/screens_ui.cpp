@@ -655,7 +655,7 @@ void match_panel(Multiplayer& mp, const std::filesystem::path& designs) {
     if (room - ImGui::GetItemRectSize().x - 16.0f >= 260.0f) ImGui::SameLine(0.0f, 16.0f);
     else su_gap(8.0f);
     ImGui::BeginGroup();
-    map_preview(*map, shown.mode, 260.0f);
+    map_preview(*map, shown.mode, shown.attackers, 260.0f);
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 260.0f);
     const std::string width =
         map->max_vehicle_width > 0.0 ? fmt::format("Vehicles up to {} m wide.", sim::up_to(map->max_vehicle_width, 2)) : std::string();

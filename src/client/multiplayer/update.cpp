@@ -246,6 +246,15 @@ bool Multiplayer::out_of_career() const {
   return false;
 }
 
+bool Multiplayer::may_give_up() const {
+  if (!client || !client->session) return false;
+  // The server's own mark of a player out of the fight: its answer to a
+  // second press would only say he is already out.
+  for (const net::ScoreRow& row : client->session->scoreboard.rows)
+    if (row.player == client->you) return !row.respawn_at;
+  return true;
+}
+
 std::vector<std::size_t> Multiplayer::watchable() const {
   std::vector<std::size_t> out;
   if (!client || !client->session) return out;

@@ -3,6 +3,7 @@
 #include "net/ops/ops.hpp"
 #include "net/replay/recorder.hpp"
 #include "sim/hit_report/report.hpp"
+#include "sim/scenario/returns.hpp"
 #include "sim/world/world.hpp"
 
 #include <cmath>
@@ -64,6 +65,13 @@ sim::Result<void> Game::request_respawn(std::uint32_t player) {
     return {};
   }
   if (career_mission()) return std::unexpected("you have no vehicle in this mission any more");
+  // The battle's record of the knocked-out vehicle says whether one comes:
+  // with none coming, there is nothing to wait for.
+  if (world->scenario && p->unit && *p->unit < world->scenario->units.size()) {
+    const std::optional<sim::scenario::Return> r = sim::scenario::awaited(world->scenario->units[*p->unit]);
+    if (r && r->when == sim::scenario::Return::When::Never)
+      return std::unexpected("your vehicle is out and no new one comes: you watch the rest of the battle");
+  }
   return std::unexpected("you are already waiting for a new vehicle");
 }
 

@@ -168,12 +168,12 @@ void Game::spawn(std::size_t index) {
 std::optional<sim::Pose> Game::defender_place(std::size_t index, std::uint8_t team) {
   if (!world->scenario) return std::nullopt;
   const sim::AttackDefence* attack = world->scenario->rules.attack_defence();
-  const bool waves = settings.mode == Mode::WaveDefence && team == 0;
+  if (settings.mode == Mode::AttackDefence && !attack) return std::nullopt;
   // The side that holds the zone in attack and defence starts round it too:
   // from the far spawns the attackers, as near the zone as they, took it
   // before a defender came in sight.
-  const bool holds = settings.mode == Mode::AttackDefence && attack && team != attack->settings.attackers;
-  if (!waves && !holds) return std::nullopt;
+  if (!starts_round_zone(settings.mode, attack ? attack->settings.attackers : 0, team)) return std::nullopt;
+  const bool waves = settings.mode == Mode::WaveDefence;
   const GamePlayer& p = players[index];
   if (p.design >= designs.size() || !p.unit) return std::nullopt;
   namespace defenders = sim::scenario::defenders;

@@ -38,6 +38,16 @@ constexpr std::array<std::string_view, 6> names_of(Mode) {
 // give-up prompt promises it.
 constexpr double respawn_delay_s(Mode mode) { return mode == Mode::Sandbox ? 1.0 : 5.0; }
 
+// Whether a team starts the battle round the zone rather than at its side's
+// spawns: the defenders of a wave defence, and in attack and defence the
+// side that holds the zone (the attackers, team 0 or 1, come from theirs).
+// The server places them so and the map's picture draws them so.
+constexpr bool starts_round_zone(Mode mode, std::uint8_t attackers, std::uint8_t team) {
+  if (mode == Mode::WaveDefence) return team == 0;
+  if (mode == Mode::AttackDefence) return team != (attackers != 0 ? 1 : 0);
+  return false;
+}
+
 // The boss of a boss battle comes this long after the match starts, s.
 inline constexpr double boss_build_up_s = 15.0;
 

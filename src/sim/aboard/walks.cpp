@@ -4,6 +4,7 @@
 // doors join, whether a member can walk to a goal at all, and stepping onto
 // the next leg of a walk across floors.
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -101,6 +102,11 @@ bool Unit::goal_met_by(const CrewMember& member, const crew::Goal& goal, double 
 
 bool Unit::at_post(const CrewMember& member) const {
   return member.health > 0.0 && !member.walking() && (!member.goal || goal_met_by(member, *member.goal, 1e-9));
+}
+
+bool Unit::driven() const {
+  return std::any_of(crew_members.begin(), crew_members.end(),
+                     [&](const CrewMember& c) { return std::holds_alternative<Task::Drive>(c.task.value) && at_post(c); });
 }
 
 double Unit::goal_distance_of(std::size_t i, const crew::Goal& goal) const {

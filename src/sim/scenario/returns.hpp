@@ -4,6 +4,7 @@
 // player what his leaving brings.
 
 #include <cstddef>
+#include <optional>
 #include <span>
 
 #include "sim/rules/scenario.hpp"
@@ -26,6 +27,13 @@ struct Return {
   bool operator==(const Return&) const = default;
 };
 Return on_leaving(const Scenario& sc, const Tracked& t, double now);
+
+// What the record of a unit that has left the fight says comes for it now,
+// as the step set it on leaving: none while it is in the fight or before it
+// ever entered it. The texts
+// that tell an out player what comes all read this, so none of them offers
+// a vehicle the battle will not give.
+std::optional<Return> awaited(const Tracked& t);
 
 // A defender that left the fight and either never comes back or was asked
 // back long enough ago without returning.

@@ -817,6 +817,15 @@ scenario::Return scenario::on_leaving(const Scenario& sc, const Tracked& t, doub
   return {};
 }
 
+std::optional<scenario::Return> scenario::awaited(const Tracked& t) {
+  using When = Return::When;
+  // A unit the battle has not yet seen in the fight has no record to read.
+  if (t.in_fight || !t.known) return std::nullopt;
+  if (t.respawn_at) return Return{.when = When::At, .at = *t.respawn_at};
+  if (t.waiting) return Return{.when = When::AfterWave};
+  return Return{};
+}
+
 bool scenario::gone_for_good(const Tracked& t, double now) {
   if (t.in_fight) return false;
   if (!t.respawn_at) return true;

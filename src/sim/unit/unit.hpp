@@ -310,6 +310,9 @@ struct Unit {
   double reach_of(const CrewMember& member, const Thing& thing) const;
   // Whether the member is at his post: able, not walking, and at his goal if he has one.
   bool at_post(const CrewMember& member) const;
+  // A driver is at the controls: only then do throttle and steer reach the
+  // running gear.
+  bool driven() const;
   // How far member i is from the goal, m, for comparing candidates.
   double goal_distance_of(std::size_t i, const crew::Goal& goal) const;
   // Member i's remaining walk in the hull frame (his own spot left out).

@@ -101,13 +101,7 @@ std::vector<std::string> Unit::advance() {
   double steer = knocked ? 0.0 : controls.steer;
 
   // 6. Only a driver at the controls passes throttle and steer on.
-  bool driven = false;
-  for (const CrewMember& c : crew_members)
-    if (std::holds_alternative<Task::Drive>(c.task.value) && at_post(c)) {
-      driven = true;
-      break;
-    }
-  if (!driven) throttle = steer = 0.0;
+  if (!driven()) throttle = steer = 0.0;
 
   // 7. Engine power of this step, W.
   const double power = power_generated();

@@ -105,6 +105,47 @@ TEST(Pointers, TheSecondMissionsZoneIsPointedAtFromItsSpawn) {
   EXPECT_TRUE(drive_ui::off_view(inside, panel, centred_on(inside, panel, 22.0)).empty());
 }
 
+// The zone is pointed at where it decides the battle; a boss battle is won
+// or lost on the boss alone, and its zone, off the view as far as the
+// second mission's, gets no pointer and no words on the plate.
+TEST(Pointers, OnlyAZoneThatDecidesTheBattleIsPointedAt) {
+  DriveState drive = mission_two({-149.875, -139.875});
+  const drive_ui::WorldToScreen view = centred_on(drive, panel, 22.0);
+  sim::BossBattle boss;
+  boss.settings.name = "Behemoth";
+  boss.phase.value = sim::BossPhase::Fight{0.0};
+  boss.lives = 3;
+  struct Case {
+    const char* rules;
+    sim::Rules value;
+    bool pointed;
+  };
+  const Case cases[] = {
+      {"attack and defence", drive.world->scenario->rules, true},
+      {"wave defence", sim::Rules{sim::Rules::WaveDefence{}}, true},
+      {"boss battle", sim::Rules{sim::Rules::BossBattle{boss}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rules);
+    drive.world->scenario->rules = c.value;
+    const std::vector<Target> targets = drive_ui::off_view(drive, panel, view);
+    const bool zone = std::any_of(targets.begin(), targets.end(), [](const Target& t) { return t.kind == Target::Kind::Zone; });
+    EXPECT_EQ(zone, c.pointed);
+    RecordingPainter p;
+    std::vector<hud::Piece> pieces = hud::objective_pieces(p, drive, panel, &view);
+    ASSERT_FALSE(pieces.empty());
+    const hud_layout::Size full = *pieces.at(0).want.option(hud_layout::Form::Full);
+    pieces[0].paint(p, {0, 0, full.w, full.h}, hud_layout::Form::Full);
+    const std::vector<std::string> lines = p.texts();
+    const bool said = std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("Zone ") && l.ends_with("north-east"); });
+    EXPECT_EQ(said, c.pointed);
+    RecordingPainter world;
+    drive_ui::draw_world(world, panel, view, drive);
+    const std::vector<std::string> drawn = world.texts();
+    EXPECT_EQ(std::any_of(drawn.begin(), drawn.end(), [](const std::string& t) { return t.starts_with("zone "); }), c.pointed);
+  }
+}
+
 // The first career mission has no rules in its world: its plate names the
 // goal, counts the enemies in the fight and words the way to the nearest
 // one the team sees while it is off the view, as its pointer reads it.
@@ -209,6 +250,55 @@ TEST(Pointers, OnlyTheEnemiesTheTeamSeesArePointedAtNearestFirst) {
   EXPECT_EQ(targets[0].text, "boss " + targets[0].distance);
   EXPECT_NEAR(targets[0].metres, 200.0, 1.0);
   EXPECT_EQ(targets[0].compass, "north");
+}
+
+// A boss whose centre lies in the strip at the view's top edge, where the
+// pointers stand, shows a sliver of its hull under the bar above the view:
+// it is off the view, pointed at and its way said; a little further in it
+// is on the view.
+TEST(Pointers, ABossAtTheViewsEdgeIsPointedAt) {
+  DriveState drive = DriveState::test_drive(casemate(), std::nullopt);
+  sim::World& w = *drive.world;
+  w.units.emplace_back("Boss", 1, sim::Brain{sim::Brain::Dummy{}}, casemate(), sim::Pose{{0, 40}, 0.0});
+  const std::size_t boss_unit = w.units.size() - 1;
+  sim::BossBattle boss;
+  boss.settings.name = "Boss";
+  boss.phase.value = sim::BossPhase::Fight{0.0};
+  boss.boss = boss_unit;
+  sim::Scenario sc;
+  sc.rules.value = sim::Rules::BossBattle{boss};
+  sc.zone.pos = {0, 0};
+  sc.zone.radius = 20;
+  w.scenario = sc;
+  // The match panel below a 37-point bar; 4 points a metre.
+  const drive_ui::ScreenRect screen{0, 37, 1024, 640};
+  const auto plate_lines = [&](const drive_ui::WorldToScreen& v) {
+    RecordingPainter p;
+    std::vector<hud::Piece> pieces = hud::objective_pieces(p, drive, screen, &v);
+    const hud_layout::Size full = *pieces.at(0).want.option(hud_layout::Form::Full);
+    pieces[0].paint(p, {0, 0, full.w, full.h}, hud_layout::Form::Full);
+    return p.texts();
+  };
+  struct Case {
+    double below_top;  // points from the view's top edge to the boss's centre
+    bool pointed;
+  };
+  for (const Case c : {Case{3.0, true}, Case{7.5, true}, Case{-5.0, true}, Case{9.0, false}, Case{30.0, false}}) {
+    SCOPED_TRACE(fmt::format("{} points below the top", c.below_top));
+    const double y = w.units[boss_unit].com().y;
+    // The boss's centre that far below the top edge, the view centred across.
+    const drive_ui::WorldToScreen view{{512.0, screen.top + c.below_top + 4.0 * y}, 4.0};
+    ASSERT_NEAR(view.to_screen(w.units[boss_unit].com()).y, screen.top + c.below_top, 1e-3);
+    const std::vector<Target> targets = drive_ui::off_view(drive, screen, view);
+    const auto found = std::find_if(targets.begin(), targets.end(), [](const Target& t) { return t.kind == Target::Kind::Boss; });
+    ASSERT_EQ(found != targets.end(), c.pointed);
+    if (!c.pointed) continue;
+    EXPECT_EQ(found->compass, "north");
+    RecordingPainter world;
+    drive_ui::draw_world(world, screen, view, drive);
+    EXPECT_TRUE(has_text(world.texts(), found->text));
+    EXPECT_TRUE(has_text(plate_lines(view), "Boss " + found->distance + " north"));
+  }
 }
 
 // Pointers on a 1000 x 800 view (centre (500, 400); the middle kept clear

@@ -38,6 +38,7 @@
 #include "sim/rules/scenario.hpp"
 #include "sim/unit/unit.hpp"
 #include "sim/world/unit_status.hpp"
+#include "sim/unit/tracks.hpp"
 #include "sim/world/world.hpp"
 
 namespace client::hud_frame_test {
@@ -383,6 +384,45 @@ TEST(HudFrame, ATankHeldAgainstAWallSaysWhatBlocksIt) {
     drive.advance(DriveState::tick_s);
     for (const auto& texts : plate_forms())
       for (const std::string& t : texts) EXPECT_EQ(t.find("Blocked"), std::string::npos) << t;
+  }
+}
+
+// Against the same wall with W held, a broken track holds the tank
+// whatever lies ahead: the alarms say so, and the plate no longer sends the
+// player to the keys as if backing off would help.
+TEST(HudFrame, ATankHeldByABrokenTrackIsNotToldItIsBlocked) {
+  DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+  drive.quieten();
+  drive.world->obstacles.push_back(sim::Obstacle::block({9, 0}, 1, 12, 0.0, sim::MaterialId{3}));
+  const std::string ahead = moving_off::blocked_line(moving_off::Blocked::Ahead);
+  drive.forward = true;
+  for (int frame = 0; frame < 8 * 60 && !drive.blocked(); ++frame) drive.advance(DriveState::tick_s);
+  ASSERT_TRUE(drive.blocked()) << "the tank never stood against the wall";
+  sim::Unit& u = drive.world->units[drive.shown_unit()];
+  // Every track on the left, and no scrap to mend one with: the crew hold
+  // it where it stands.
+  u.scrap = 0.0;
+  for (double& bin : u.stores.scrap) bin = 0.0;
+  for (std::size_t k = 0; k < u.tracks.size(); ++k)
+    if (sim::ai::track_offset(u.vehicle, k) > 0.0) u.tracks[k].broken = true;
+  ASSERT_FALSE(sim::ai::tracks_ready(u));
+  int held = 0;
+  for (; held < 2 * 60; ++held) {
+    drive.advance(DriveState::tick_s);
+    ASSERT_FALSE(sim::ai::tracks_ready(*drive.shown())) << "mended without scrap";
+    ASSERT_FALSE(moving_off::blocked(*drive.world, drive.shown_unit())) << "frame " << held;
+    RecordingPainter p;
+    std::size_t forms = 0;
+    for (const Piece& piece : hud_pieces(p, screen, drive, Density::Full)) {
+      if (piece.want.name != "vehicle") continue;
+      for (const auto& [form, size] : piece.want.options) {
+        RecordingPainter q;
+        piece.paint(q, {0, 0, size.w, size.h}, form);
+        EXPECT_FALSE(has(q.texts(), ahead)) << fmt::format("{}", fmt::join(q.texts(), " | "));
+        ++forms;
+      }
+    }
+    EXPECT_EQ(forms, 3u);
   }
 }
 

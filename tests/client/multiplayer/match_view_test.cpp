@@ -192,6 +192,75 @@ TEST(MatchView, TheGiveUpPromptSaysWhatComes) {
             "Press R again to abandon this vehicle (your only one: you will watch the rest of the mission)");
 }
 
+// Once the vehicle is knocked out the plate says what the battle brings,
+// from the battle's record of it, and R no longer offers to abandon it: in
+// a boss battle with no lives left no vehicle comes and none is promised.
+TEST(MatchView, AKnockedOutVehicleIsNotOfferedForAbandoning) {
+  struct Case {
+    std::string_view name;
+    std::uint32_t lives;
+    bool single_life;
+    std::optional<double> back_at;  // the record's return time
+    std::string_view bottom;
+  };
+  for (const Case& c : {
+           Case{"no lives", 0, false, std::nullopt, "No lives left: you watch the rest of the battle"},
+           Case{"only one", 3, true, std::nullopt, "Your only vehicle: you watch the rest of the battle"},
+           Case{"a life spent", 2, false, 44.2, "New vehicle in 5 s"},
+       }) {
+    SCOPED_TRACE(c.name);
+    Match m;
+    m.world().time = 40.0;
+    sim::BossBattle boss;
+    boss.settings.name = "Behemoth";
+    boss.phase.value = sim::BossPhase::Fight{0.0};
+    boss.lives = c.lives;
+    sim::Scenario sc;
+    sc.rules.value = sim::Rules::BossBattle{boss};
+    sc.single_life = c.single_life;
+    for (std::size_t i = 0; i < m.world().units.size(); ++i)
+      sc.units.push_back(sim::Tracked{.team = 0, .known = true, .human = i == 0, .in_fight = i != 0});
+    sc.units[0].respawn_at = c.back_at;
+    m.world().scenario = sc;
+    net::ScoreRow& mine = m.session().scoreboard.rows[0];
+    mine.deaths = 1;
+    mine.respawn_at = c.back_at ? *c.back_at : 40.0 + 1e6;
+
+    MatchInput r;
+    r.restart = true;
+    (void)m.mp.drive(r);
+    EXPECT_FALSE(m.mp.give_up_at);
+    m.mp.clock += 1.0;
+    (void)m.mp.drive(r);
+    EXPECT_EQ(m.count<net::ClientMsg::Respawn>(m.sent()), 0u);
+    painter::RecordingPainter p;
+    std::optional<std::string> bottom;
+    bool give_up = false;
+    for (const overlays::MatchPiece& x : overlays::build(p, m.mp, 1000.0f, m.mp.clock)) {
+      if (x.name == "respawn") {
+        const auto& plate = std::get<overlays::MatchPiece::Respawn>(x.content);
+        bottom = plate.bottom;
+        // The plate holds its last line.
+        EXPECT_GE(plate.width, p.text_size(18.0f, plate.bottom).x + 20.0f);
+      }
+      give_up = give_up || x.name == "give-up";
+    }
+    EXPECT_EQ(bottom, std::optional<std::string>(c.bottom));
+    EXPECT_FALSE(give_up);
+  }
+  // A prompt armed just before the vehicle was knocked out goes with it.
+  Match m;
+  MatchInput r;
+  r.restart = true;
+  (void)m.mp.drive(r);
+  ASSERT_TRUE(m.mp.give_up_at);
+  m.session().scoreboard.rows[0].respawn_at = 45.0;
+  painter::RecordingPainter p;
+  for (const overlays::MatchPiece& x : overlays::build(p, m.mp, 1000.0f, m.mp.clock)) EXPECT_NE(x.name, "give-up");
+  (void)m.mp.drive(r);
+  EXPECT_EQ(m.count<net::ClientMsg::Respawn>(m.sent()), 0u);
+}
+
 // In attack and defence an attacker comes back with the next attack wave
 // and a defender after the defenders' delay, as the battle rules them.
 TEST(MatchView, TheGiveUpPromptSaysWhenAnAttackOrDefenceVehicleComes) {

@@ -25,6 +25,7 @@
 #include "sim/vehicle/price.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/maps/builtin.hpp"
+#include "sim/geom/geom.hpp"
 #include "sim/maps/map.hpp"
 
 namespace client {
@@ -199,16 +200,60 @@ TEST(MapPreview, ScaleZoneSpawnsAndWidth) {
   EXPECT_NEAR(p.y - (at.y + 130.0f), 119.7f, 1e-3);
 
   painter::RecordingPainter rec;
-  map_preview::paint(rec, at, map, net::Mode::BossBattle, 260.0f);
+  map_preview::paint(rec, at, map, net::Mode::BossBattle, 0, 260.0f);
   const auto circles = rec.of(painter::Shape::Circle);
   ASSERT_EQ(circles.size(), 1u);
   EXPECT_NEAR(circles[0]->radius, 20.0 * 0.63, 1e-4);  // no objective: 20 m at the centre
   EXPECT_EQ(rec.count(painter::Shape::Disc), 2u);
   EXPECT_EQ(rec.texts(), std::vector<std::string>{"400 m"});
   rec.clear();
-  map_preview::paint(rec, at, sim::maps::crossroads(), net::Mode::FreeForAll, 200.0f);
+  map_preview::paint(rec, at, sim::maps::crossroads(), net::Mode::FreeForAll, 0, 200.0f);
   EXPECT_EQ(rec.count(painter::Shape::Circle), 0u);
   EXPECT_EQ(rec.count(painter::Shape::Disc), sim::maps::crossroads().ffa_spawns.size());
+}
+
+// In attack and defence the side that holds the zone starts round it, as
+// the battle places it: the picture draws that side's vehicles on a ring
+// round the zone, facing out, and the attackers at their spawns by the
+// edge; with the sides the other way round, the other way round.
+TEST(MapPreview, TheDefendersStartRoundTheZone) {
+  const sim::Map map = sim::maps::crossroads();
+  ASSERT_FALSE(map.objectives.empty());
+  const sim::Vec2 zone = map.objectives.front().centre;
+  const double radius = map.objectives.front().radius;
+  const painter::Point at{0.0f, 0.0f};
+  constexpr float side = 200.0f;
+  const double s = map_preview::scale(map, side);
+  const auto world_of = [&](painter::Point p) {
+    return sim::Vec2{(p.x - side / 2.0) / s, (side / 2.0 - p.y) / s};
+  };
+  const painter::Rgba colours[2] = {painter::Rgba::opaque(110, 180, 245), painter::Rgba::opaque(245, 140, 105)};
+  for (const std::uint8_t attackers : {std::uint8_t{0}, std::uint8_t{1}}) {
+    SCOPED_TRACE(fmt::format("attackers {}", attackers));
+    painter::RecordingPainter rec;
+    map_preview::paint(rec, at, map, net::Mode::AttackDefence, attackers, side);
+    for (std::uint8_t team : {std::uint8_t{0}, std::uint8_t{1}}) {
+      std::vector<sim::Vec2> dots;
+      for (const painter::Primitive* d : rec.of(painter::Shape::Disc))
+        if (d->colour == colours[team]) dots.push_back(world_of(d->points[0]));
+      ASSERT_EQ(dots.size(), map.team_spawns[team].size()) << int(team);
+      for (std::size_t i = 0; i < dots.size(); ++i) {
+        const double from_zone = sim::geom::length(dots[i] - zone);
+        if (team == attackers) {
+          EXPECT_NEAR(dots[i].x, map.team_spawns[team][i].pos.x, 1.0 / s);
+          EXPECT_NEAR(dots[i].y, map.team_spawns[team][i].pos.y, 1.0 / s);
+          EXPECT_GT(from_zone, 3.0 * radius);
+        } else {
+          EXPECT_LT(from_zone, 2.0 * radius) << dots[i].x << ", " << dots[i].y;
+        }
+      }
+    }
+  }
+  // The other modes keep both sides at their spawns.
+  painter::RecordingPainter teams;
+  map_preview::paint(teams, at, map, net::Mode::Teams, 1, side);
+  for (const painter::Primitive* d : teams.of(painter::Shape::Disc))
+    EXPECT_GT(sim::geom::length(world_of(d->points[0]) - zone), 3.0 * radius);
 }
 
 TEST(Menu, LabelsByRoleAndMode) {

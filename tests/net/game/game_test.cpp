@@ -431,6 +431,29 @@ TEST(GameRecord, LiveUnit) {
   EXPECT_EQ(g.request_respawn(1).error(), "you are already waiting for a new vehicle");
 }
 
+// In a boss battle with no lives left a knocked-out vehicle brings none:
+// asking again says so rather than that one is on its way.
+TEST(GameRecord, NoLivesLeftMeansNothingToWaitFor) {
+  MatchSettings s = teams();
+  s.mode = Mode::BossBattle;
+  Game g = started(s, {human("Ann", 1)});
+  auto* rules = std::get_if<sim::Rules::BossBattle>(&g.world->scenario->rules.value);
+  ASSERT_NE(rules, nullptr);
+  rules->rules.lives = 0;
+  g.step();
+  ASSERT_TRUE(g.request_respawn(1).has_value());
+  for (int i = 0; i < 10; ++i) g.step();
+  const sim::Tracked& t = g.world->scenario->units.at(g.players[0].unit.value());
+  ASSERT_FALSE(t.in_fight);
+  EXPECT_EQ(g.request_respawn(1).error(), "your vehicle is out and no new one comes: you watch the rest of the battle");
+  // With a life left the same vehicle waits for its new one.
+  Game h = started(s, {human("Ann", 1)});
+  h.step();
+  ASSERT_TRUE(h.request_respawn(1).has_value());
+  for (int i = 0; i < 10; ++i) h.step();
+  EXPECT_EQ(h.request_respawn(1).error(), "you are already waiting for a new vehicle");
+}
+
 TEST(GameRecord, ABrokenRecordingStillLogs) {
   Game g = started(teams(), {human("Ann", 1)}, replay::Recorder::over(std::make_unique<BrokenOutput>(), "S"));
   g.recorder->flush();
