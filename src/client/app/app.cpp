@@ -363,6 +363,7 @@ void TavroselApp::ui(Shell& shell) {
   // Before any screen reads the keys: Escape closes an open drop-down
   // (a list, a menu), wherever it is, and does nothing else.
   close_menu_on_escape(shell.input());
+  keyboard_window = shortcuts::pressed_window(keyboard_window);
   status_at_start = status;
   // Before any window is drawn: a display that shrank or grew since the
   // frame before moves the windows in, or back to their own places.
@@ -637,6 +638,7 @@ void TavroselApp::handle_shortcuts(Shell& shell) {
     if (shortcuts::no_modifiers(input.current_modifiers()))
       keys.constrain = workplace::constraint_key([&](Key key) { return shortcuts::counted(input.events(), key) > 0; });
   }
+  if (!shortcuts::workplace_has_keyboard(keyboard_window)) keys.del = keys.select_all = keys.cut = false;
   const Modifiers held = input.current_modifiers();
   if (shortcuts::counted(input.events(), Key::G) > 0 && shortcuts::no_modifiers(held)) {
     windows::Asked asked;

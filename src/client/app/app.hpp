@@ -212,6 +212,7 @@ class TavroselApp {
   Tool tool = Tool::Select;
   Tool last_tool = Tool::Select;   // the tool the canvas saw last frame
   bool fit_view_requested = true;  // the canvas fits the design at its next frame
+  unsigned keyboard_window = 0;     // the window last clicked in, when one stands in front (`shortcuts::pressed_window`)
   // The view as Fit view left it, while nothing has moved it since: a canvas
   // of another size (the display, the top bar's rows) fits the design again.
   std::optional<View> fitted_view;

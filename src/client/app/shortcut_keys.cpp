@@ -2,7 +2,36 @@
 
 #include <utility>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 namespace client::app::shortcuts {
+
+namespace {
+
+// The fixed panels (the canvas, the bars and the tool strip) never come to
+// the front; every window that stands over them does.
+bool in_front(const ImGuiWindow* w) { return w && !(w->Flags & ImGuiWindowFlags_NoBringToFrontOnFocus); }
+
+}  // namespace
+
+unsigned pressed_window(unsigned before) {
+  const ImGuiContext* g = ImGui::GetCurrentContext();
+  if (!g) return before;
+  const ImGuiIO& io = g->IO;
+  if (!io.MouseClicked[0] && !io.MouseClicked[1] && !io.MouseClicked[2]) return before;
+  const ImGuiWindow* under = g->HoveredWindow ? g->HoveredWindow->RootWindow : nullptr;
+  return in_front(under) ? under->ID : 0;
+}
+
+bool workplace_has_keyboard(unsigned pressed) {
+  const ImGuiContext* g = ImGui::GetCurrentContext();
+  if (!g) return true;
+  if (!g->OpenPopupStack.empty()) return false;
+  if (pressed == 0) return true;
+  const ImGuiWindow* w = ImGui::FindWindowByID(pressed);
+  return !w || !(w->Active || w->WasActive) || w->Hidden;
+}
 
 StripKeys strip_keys(std::span<const InputEvent> events, const Modifiers& held) {
   StripKeys s;

@@ -19,6 +19,19 @@ namespace client::app::shortcuts {
 using client::counted;
 using client::no_modifiers;
 
+// The window the player last pressed a button in, when it stands in front
+// of the workplace (its root window's id; 0: the canvas, a fixed panel
+// around it, or no window), from the one noted before and this frame's
+// presses. A window that takes the toolkit's focus by appearing (the
+// Inspector when Ctrl+A selects) is not one the player chose.
+unsigned pressed_window(unsigned before);
+// The keyboard is the workplace's: the window last clicked in is none in
+// front of it, or is no longer shown, and no popup is open. A window in
+// front of the design (Options, a designer window) clicked last keeps the
+// keys that take the design's parts away (Ctrl+A, Delete, Backspace,
+// Shift+Delete) from the canvas, even when no field of it is typed into.
+bool workplace_has_keyboard(unsigned pressed);
+
 // The tool strip's keys: V with no modifiers; Delete, or Backspace when
 // Delete was not pressed; the four arrows (any modifiers).
 struct StripKeys {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 namespace client {
 namespace {
@@ -149,6 +150,37 @@ bool toolkit_acts_on(int native, Modifiers mods) {
 
 bool ignores_text(Modifiers mods) { return mods.ctrl && !mods.alt; }
 
+// A key that moves the toolkit's keyboard focus: Tab to the next field,
+// Enter and Escape out of a field (and, in the game's own chats, Enter into
+// one).
+bool moves_focus(int native) {
+  if (ImGui::GetCurrentContext() == nullptr) return false;
+  const ImGuiIO& io = ImGui::GetIO();
+  for (const ImGuiKey k : {ImGuiKey_Tab, ImGuiKey_Enter, ImGuiKey_KeyPadEnter, ImGuiKey_Escape})
+    if (io.KeyMap[k] == native) return true;
+  return false;
+}
+
+// The toolkit has a change of its keyboard focus still to make at its next
+// frame start: a Tab or a `SetKeyboardFocusHere` waiting to land, or an
+// item to activate. The field it lands on is set up in that frame and drops
+// the frame's characters (a field activated by the keyboard does).
+bool focus_pending() {
+  if (ImGui::GetCurrentContext() == nullptr) return false;
+  const ImGuiContext& g = *GImGui;
+  const bool tabbing = g.NavMoveSubmitted && (g.NavMoveFlags & (ImGuiNavMoveFlags_Tabbing | ImGuiNavMoveFlags_FocusApi));
+  return tabbing || g.NavNextActivateId != 0;
+}
+
+// A key press or a character: what a field being activated would drop, or
+// what the game would read as its own keys while a field is opening.
+bool types(const Forward* raw, bool modifier_key) {
+  if (!raw) return false;
+  if (std::holds_alternative<RawChar>(*raw)) return true;
+  const auto* k = std::get_if<RawKey>(raw);
+  return k && k->action != 0 && !modifier_key;
+}
+
 std::array<bool, 4> changed(const Modifiers& a, const Modifiers& b) {
   return {a.shift != b.shift, a.ctrl != b.ctrl, a.alt != b.alt, a.command != b.command};
 }
@@ -167,11 +199,18 @@ struct InputLayer::Batch {
   bool typed = false;                     // a character
   std::optional<std::size_t> editing;     // the editing key's press, in `frame_typed_`
   std::optional<std::size_t> follows;     // the press the next text directly follows, in `frame_typed_`
+  bool settling = false;                  // the toolkit's keyboard focus is still moving: no typing in this frame
+  bool focus_moved = false;               // a button changed or a focus-moving key went down
 };
 
 bool InputLayer::merges(const Queued& q, const Batch& b) const {
   const Forward* raw = q.raw ? &*q.raw : nullptr;
   const bool modifier_key = q.event && std::holds_alternative<ModifiersEvent>(*q.event);
+  // A click or a focus-moving key activates a field in the frame that takes
+  // it (a drag field opens for typing on its release), and the field drops
+  // the characters of that frame; a key typed then would reach the game
+  // while no field has the keyboard. Typing waits for a later frame.
+  if ((b.settling || b.focus_moved) && types(raw, modifier_key)) return true;
   if (const auto* k = raw ? std::get_if<RawKey>(raw) : nullptr) {
     // The toolkit samples a key once a frame: a second change of it in one
     // frame would cancel the first.
@@ -252,6 +291,7 @@ void InputLayer::hand(const Queued& q, Batch& b) {
     const bool modifier_key = q.event && std::holds_alternative<ModifiersEvent>(*q.event);
     const bool acts = modifier_key || toolkit_acts_on(k->native, toolkit_mods_);
     if (acts) b.keys.push_back(k->native);
+    if (k->action == 1 && !modifier_key && moves_focus(k->native)) b.focus_moved = moved_focus_ = true;
     const auto n = static_cast<std::size_t>(known(k->native) ? k->native : 0);
     if (k->action != 0) {
       b.pressed = true;
@@ -275,6 +315,7 @@ void InputLayer::hand(const Queued& q, Batch& b) {
   }
   if (const auto* btn = q.raw ? std::get_if<RawButton>(&*q.raw) : nullptr) {
     b.button_changed = true;
+    b.focus_moved = true;
     if (btn->action != 0) b.pressed = true;
     if (btn->button >= 0 && btn->button < static_cast<int>(b.buttons.size()))
       b.buttons[static_cast<std::size_t>(btn->button)] = true;
@@ -300,7 +341,19 @@ void InputLayer::begin_frame() {
   repeated_.fill(false);
   Batch b;
   b.pointer_at_start = pointer_.at;
-  while (!queue_.empty() && (b.handed == 0 || !merges(queue_.front(), b))) {
+  // After a focus-moving key the toolkit moves its focus in the next frame
+  // (a Tab lands then, and the game's chat asks for its field then) and
+  // activates the field at the frame start after a request: typing waits
+  // through those frames, a few at most, so that a lost request holds no
+  // key for good.
+  const bool settle = std::exchange(moved_focus_, false) || focus_pending();
+  settled_ = settle ? settled_ + 1 : 0;
+  b.settling = settle && settled_ <= max_settling_frames;
+  while (!queue_.empty()) {
+    const Queued& front = queue_.front();
+    if (b.handed > 0 ? merges(front, b) : b.settling && types(front.raw ? &*front.raw : nullptr,
+                                                               front.event && std::holds_alternative<ModifiersEvent>(*front.event)))
+      break;
     const Queued q = std::move(queue_.front());
     queue_.pop_front();
     hand(q, b);

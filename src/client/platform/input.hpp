@@ -229,6 +229,9 @@ class InputLayer {
   std::array<bool, 512> held_{};     // native keys the toolkit was handed down
   std::array<bool, 512> repeated_{}; // of those, auto-repeated in this frame
   std::size_t chars_ = 0;            // characters handed to the toolkit this frame
+  bool moved_focus_ = false;         // this frame was handed a focus-moving key
+  int settled_ = 0;                  // frames in a row that held typing back
+  static constexpr int max_settling_frames = 3;
 };
 
 }  // namespace client

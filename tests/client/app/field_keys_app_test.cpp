@@ -261,5 +261,46 @@ TEST(FieldKeysApp, EveryDesignerFieldKeepsItsKeys) {
   }
 }
 
+// A window in front of the design keeps the keys that take its parts away
+// from the canvas, with no field of it typed into: the Options window
+// clicked beside its fields, then Ctrl+A, Backspace and Delete leave the
+// design whole. A click back on the canvas gives the canvas its keys.
+TEST(FieldKeysApp, AWindowInFrontKeepsTheCanvasDeleteKeys) {
+  Frames f;
+  TavroselApp& a = *f.app;
+  a.load_sample(plain_samples[0]);
+  for (int i = 0; i < 3; ++i) f.frame();
+  ASSERT_FALSE(a.editor.design.lines.empty());
+  a.mp.options_open = true;
+  for (int i = 0; i < 3; ++i) f.frame();
+  const ImGuiWindow* options = ImGui::FindWindowByName("Options");
+  ASSERT_NE(options, nullptr);
+  const Desk before = desk_of(a);
+  // Beside the fields: on the window's title, away from its close button.
+  f.move({options->Pos.x + options->Size.x * 0.6f, options->Pos.y + options->TitleBarHeight() * 0.5f});
+  f.button(true);
+  f.button(false);
+  f.frame();
+  ASSERT_EQ(a.keyboard_window, options->ID);
+  for (const Key k : {Key::Backspace, Key::Delete}) {
+    f.tap(Key::A, ctrl);
+    f.tap(k);
+    EXPECT_FALSE(ImGui::GetIO().WantTextInput);
+    const Desk after = desk_of(a);
+    EXPECT_TRUE(after == before) << "before: " << said(before) << "\nafter: " << said(after);
+    EXPECT_EQ(a.editor.design.lines.size(), before.design.lines.size());
+  }
+  a.mp.options_open = false;
+  for (int i = 0; i < 3; ++i) f.frame();
+  const ui::Rect canvas = a.designer.windows.canvas;
+  f.move({canvas.x0 + 30, canvas.y1 - 30});
+  f.button(true);
+  f.button(false);
+  f.frame();
+  f.tap(Key::A, ctrl);
+  f.tap(Key::Delete);
+  EXPECT_LT(a.editor.design.lines.size(), before.design.lines.size()) << "the canvas took its keys back";
+}
+
 }  // namespace field_keys_app_test
 }  // namespace client::app

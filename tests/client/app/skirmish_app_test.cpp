@@ -370,6 +370,31 @@ TEST(SkirmishApp, StartDriveFireScoresAndLeave) {
       if (e.mine && e.text == "gg w") return true;
     return false;
   }));
+  // Enter and a line typed at once, between two frames, then Enter: the
+  // line opens and takes every character, none drives the tank, and the
+  // second Enter sends it whole.
+  std::vector<InputEvent> at_once{app_test::press(Key::Enter), app_test::release(Key::Enter)};
+  for (const char c : std::string_view("we go")) {
+    const Key k = c == ' ' ? Key::Space : *key_from_text(std::string(1, c));
+    at_once.push_back(app_test::press(k, {}, k));
+    at_once.push_back(TextEvent{std::string(1, c)});
+    at_once.push_back(app_test::release(k, {}, k));
+  }
+  at_once.push_back(app_test::press(Key::Enter));
+  at_once.push_back(app_test::release(Key::Enter));
+  f.frame(at_once);
+  for (std::size_t i = 1; i < at_once.size() && f.shell.input().backlog(); ++i) {
+    f.frame();
+    EXPECT_EQ(a.mp.sent_controls.throttle, 0.0) << "a key of the line drove the tank";
+  }
+  EXPECT_FALSE(f.shell.input().backlog());
+  f.frame();
+  EXPECT_FALSE(a.mp.chat.open);
+  ASSERT_TRUE(frames_until(f, [&] {
+    for (const ChatEntry& e : a.mp.chat.entries)
+      if (e.mine && e.text == "we go") return true;
+    return false;
+  }));
 
   // Esc, then the menu's leave button.
   f.tap(Key::Escape);

@@ -3,6 +3,7 @@
 // from ImGui, and the keys the window hands ImGui.
 #include "client/platform/input.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
@@ -290,31 +291,59 @@ constexpr float slow = 0.1f;
 constexpr Modifiers ctrl{false, true, false, false};
 const ImVec2 field_at{250, 20}, button_at{40, 60}, drag_at{100, 100};
 ImVec2 row_at(int i) { return {100, 140.0f + 20.0f * static_cast<float>(i)}; }
+// The number fields, one under the other: an int and a float typed in, an
+// int and a double dragged (a click opens them for typing, as the Options
+// and Engines windows have them).
+enum class Number { Int, Float, DragInt, DragDouble };
+ImVec2 number_at(Number n) { return {60, 210.0f + 24.0f * static_cast<float>(n)}; }
+const ImVec2 chat_at{250, 310};
 
 struct Seen {
   std::string field = "abcdef";
+  std::string second;             // the field after it, which Tab goes to
   int shortcut = 0;               // presses of P read from the frames' events
   std::vector<int> row_clicks = std::vector<int>(3, 0);
   int button_clicks = 0;
   float dragged = 0;
   bool typing_in_drag = false;    // the drag field opened for typing instead
+  int int_value = 220;
+  float float_value = 220;
+  int drag_int = 220;
+  double drag_double = 220;
+  // A chat: a line that sends on Enter and takes the keyboard back, and,
+  // while no field has the keyboard, Enter opens it, as the game's keys do.
+  std::vector<std::string> sent;
+  std::string draft;
+  int game_keys = 0;              // letters and digits the game read as its own keys
 };
 
 struct Desk {
-  HeadlessShell shell{400, 240};
+  HeadlessShell shell{400, 360};
   Seen seen;
   char buffer[64] = "abcdef";
+  char second[64] = "";
+  char chat[64] = "";
+  bool chat_open = false, refocus = false;
   double time = 0;
   Desk() { ImGui::SetCurrentContext(shell.context()); }
   void frame(std::span<const InputEvent> events = {}) {
     shell.pass(time, slow, events, [&](Shell& s) {
-      seen.shortcut += static_cast<int>(counted(s.input().events(), Key::P));
+      const std::span<const InputEvent> frame = s.input().events();
+      seen.shortcut += static_cast<int>(counted(frame, Key::P));
+      if (!ImGui::GetIO().WantTextInput) {
+        for (const InputEvent& e : frame)
+          if (const auto* k = std::get_if<KeyEvent>(&e); k && k->down && k->key <= Key::Num9) ++seen.game_keys;
+        if (counted(frame, Key::Enter) > 0 && !chat_open) chat_open = refocus = true;
+      }
       ImGui::SetNextWindowPos({0, 0});
-      ImGui::SetNextWindowSize({400, 240});
+      ImGui::SetNextWindowSize({400, 360});
       ImGui::Begin("desk", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
       ImGui::SetCursorScreenPos({10, 10});
       ImGui::SetNextItemWidth(380);
       ImGui::InputText("##field", buffer, sizeof buffer);
+      ImGui::SetCursorScreenPos({10, 32});
+      ImGui::SetNextItemWidth(380);
+      ImGui::InputText("##second", second, sizeof second);
       ImGui::SetCursorScreenPos({10, 50});
       if (ImGui::Button("button", {80, 20})) ++seen.button_clicks;
       ImGui::SetCursorScreenPos({10, 90});
@@ -327,10 +356,36 @@ struct Desk {
         if (ImGui::Selectable("##row", false, ImGuiSelectableFlags_AllowItemOverlap, {300, 18})) ++seen.row_clicks[static_cast<std::size_t>(i)];
         ImGui::PopID();
       }
+      const auto number = [](Number n) {
+        ImGui::SetCursorScreenPos({10, number_at(n).y - 10});
+        ImGui::SetNextItemWidth(180);
+      };
+      number(Number::Int);
+      ImGui::InputInt("##int", &seen.int_value);
+      number(Number::Float);
+      ImGui::InputFloat("##float", &seen.float_value, 0, 0, "%.1f");
+      number(Number::DragInt);
+      ImGui::DragInt("##drag_int", &seen.drag_int, 0.2f, 0, 10000);
+      number(Number::DragDouble);
+      const double lo = 1, hi = 100000;
+      ImGui::DragScalar("##drag_double", ImGuiDataType_Double, &seen.drag_double, 1.0f, &lo, &hi, "%.1f");
+      if (chat_open) {
+        ImGui::SetCursorScreenPos({10, chat_at.y - 10});
+        if (std::exchange(refocus, false)) ImGui::SetKeyboardFocusHere();
+        ImGui::SetNextItemWidth(380);
+        ImGui::InputText("##chat", chat, sizeof chat);
+        if (ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter))) {
+          seen.sent.emplace_back(chat);
+          chat[0] = 0;
+          refocus = true;
+        }
+      }
       ImGui::End();
     });
     time += slow;
     seen.field = buffer;
+    seen.second = second;
+    seen.draft = chat;
   }
   void at(ImVec2 p) { frame(std::vector<InputEvent>{PointerMove{p.x, p.y}}); }
   void click(bool down) { frame(std::vector<InputEvent>{ButtonEvent{Button::Primary, down, {}}}); }
@@ -345,16 +400,30 @@ void typed(std::vector<InputEvent>& out, Key k, char c) {
   out.push_back(key(k, false));
 }
 
+// A line of text typed key by key, Enter as "\n".
+void typed(std::vector<InputEvent>& out, std::string_view text) {
+  for (const char c : text) {
+    if (c == '\n') {
+      out.push_back(key(Key::Enter, true));
+      out.push_back(key(Key::Enter, false));
+    } else {
+      typed(out, key_from_text(std::string(1, c)).value_or(Key::Space), c);
+    }
+  }
+}
+
 }  // namespace fast_hands
 
 TEST(Input, WhatComesFasterThanTheFramesLandsWhole) {
   using namespace fast_hands;
-  enum class Start { InField, OnRow0, OnButton, OnDrag };
+  enum class Start { InField, OnRow0, OnButton, OnDrag, OnNumber, InChat, Nothing };
   struct Case {
-    const char* what;
+    std::string what;
     Start start;
     std::vector<InputEvent> events;  // all between two frames
     std::function<void(const Seen&)> check;
+    std::vector<InputEvent> then{};  // between the next two
+    Number number = Number::Int;     // the field pointed at, for OnNumber
   };
   std::vector<InputEvent> p1{ModifiersEvent{ctrl}, key(Key::A, true, ctrl), key(Key::A, false, ctrl), ModifiersEvent{}};
   typed(p1, Key::P, 'p');
@@ -364,7 +433,7 @@ TEST(Input, WhatComesFasterThanTheFramesLandsWhole) {
   typed(pp, Key::P, 'p');
   std::vector<InputEvent> backspace_typed{key(Key::Backspace, true), key(Key::Backspace, false)};
   typed(backspace_typed, Key::X, 'x');
-  const std::vector<Case> cases{
+  std::vector<Case> cases{
       {"three Backspaces remove three characters", Start::InField,
        {key(Key::Backspace, true), key(Key::Backspace, false), key(Key::Backspace, true), key(Key::Backspace, false),
         key(Key::Backspace, true), key(Key::Backspace, false)},
@@ -396,6 +465,49 @@ TEST(Input, WhatComesFasterThanTheFramesLandsWhole) {
          EXPECT_FALSE(s.typing_in_drag);
        }},
   };
+  // A click gives a number field the keyboard (on the press, or a drag
+  // field on the release), and the digits typed at once go into it.
+  const std::vector<InputEvent> click{ButtonEvent{Button::Primary, true, {}}, ButtonEvent{Button::Primary, false, {}}};
+  std::vector<InputEvent> digits;
+  typed(digits, "230");
+  std::vector<InputEvent> click_digits = click;
+  click_digits.insert(click_digits.end(), digits.begin(), digits.end());
+  const std::pair<Number, const char*> numbers[] = {
+      {Number::Int, "an int field"}, {Number::Float, "a float field"},
+      {Number::DragInt, "a dragged int field"}, {Number::DragDouble, "a dragged double field"}};
+  for (const auto& [n, name] : numbers) {
+    const auto is_230 = [n = n](const Seen& s) {
+      EXPECT_EQ(n == Number::Int ? s.int_value : n == Number::DragInt ? s.drag_int : 0, n == Number::Int || n == Number::DragInt ? 230 : 0);
+      EXPECT_EQ(n == Number::Float ? s.float_value : 0.0f, n == Number::Float ? 230.0f : 0.0f);
+      EXPECT_EQ(n == Number::DragDouble ? s.drag_double : 0.0, n == Number::DragDouble ? 230.0 : 0.0);
+      EXPECT_EQ(s.game_keys, 0);
+    };
+    cases.push_back({fmt::format("a click on {} and 230 typed in the same gap", name), Start::OnNumber, click_digits, is_230, {}, n});
+    cases.push_back({fmt::format("a click on {} and 230 typed in the next gap", name), Start::OnNumber, click, is_230, digits, n});
+  }
+  std::vector<InputEvent> tab_typed{key(Key::Tab, true), key(Key::Tab, false)};
+  typed(tab_typed, "pw12");
+  cases.push_back({"Tab to the next field and text typed at once goes into it", Start::InField, tab_typed,
+                   [](const Seen& s) {
+                     EXPECT_EQ(s.field, "abcdef");
+                     EXPECT_EQ(s.second, "pw12");
+                   }});
+  std::vector<InputEvent> lines;
+  typed(lines, "one1\ntwo2\nthree3\nfour4");
+  cases.push_back({"each Enter in a chat sends, and what follows it goes to the next message", Start::InChat, lines,
+                   [](const Seen& s) {
+                     EXPECT_EQ(s.sent, (std::vector<std::string>{"one1", "two2", "three3"}));
+                     EXPECT_EQ(s.draft, "four4");
+                     EXPECT_EQ(s.game_keys, 0);
+                   }});
+  std::vector<InputEvent> opened;
+  typed(opened, "\ninstant msg\nx");
+  cases.push_back({"Enter opens the chat and what follows goes to it, none to the game", Start::Nothing, opened,
+                   [](const Seen& s) {
+                     EXPECT_EQ(s.sent, (std::vector<std::string>{"instant msg"}));
+                     EXPECT_EQ(s.draft, "x");
+                     EXPECT_EQ(s.game_keys, 0);
+                   }});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Desk d;
@@ -409,10 +521,17 @@ TEST(Input, WhatComesFasterThanTheFramesLandsWhole) {
     if (c.start == Start::OnRow0) d.at(row_at(0));
     if (c.start == Start::OnButton) d.at(button_at);
     if (c.start == Start::OnDrag) d.at(drag_at);
+    if (c.start == Start::OnNumber) d.at(number_at(c.number));
+    if (c.start == Start::InChat) {
+      d.frame(std::vector<InputEvent>{key(Key::Enter, true), key(Key::Enter, false)});
+      for (int i = 0; i < 4; ++i) d.frame();
+      ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+    }
     d.frame(c.events);
+    if (!c.then.empty()) d.frame(c.then);
     // Each frame takes one event at least: the last lands within as many
     // frames as there were events.
-    for (std::size_t i = 1; i < c.events.size() && d.shell.input().backlog(); ++i) d.frame();
+    for (std::size_t i = 1; i < c.events.size() + c.then.size() && d.shell.input().backlog(); ++i) d.frame();
     EXPECT_FALSE(d.shell.input().backlog());
     for (int i = 0; i < 3; ++i) d.frame();
     c.check(d.seen);
