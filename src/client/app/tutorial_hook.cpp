@@ -230,9 +230,9 @@ std::vector<Aim> aims_of(std::string_view step) {
   if (step == "navigate") return {Aim::Design};
   if (step == "place_gun") return {Aim::Design, Aim::RangePanel};
   // The shot's result comes in the Last shot list; reading it, the player
-  // scrubs the timeline and looks at the tank the events name.
+  // scrubs the timeline (the tank, not named, is kept clear after them).
   if (step == "fire") return {Aim::RangePanel, Aim::Timeline, Aim::Design, Aim::ShotList};
-  if (step == "read_shot") return {Aim::ShotList, Aim::RangePanel, Aim::Timeline, Aim::Design};
+  if (step == "read_shot") return {Aim::ShotList, Aim::RangePanel, Aim::Timeline};
   if (step == "other_shell") return {Aim::RangePanel, Aim::Design};
   // The ammunition window is larger than the room beside the panel: its
   // header (the round's name and verdict, the shell tree's buttons) before
