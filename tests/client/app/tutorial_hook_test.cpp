@@ -650,14 +650,6 @@ void expect_targets_clear(const TourFrames& f, std::string_view when, std::strin
         << target << " at " << x0 << "," << y0 << "-" << x1 << "," << y1 << " runs off the screen at " << id << " "
         << when;
     // A control in the range's panel is in its sight, not scrolled off it.
-    if (!target.starts_with("##") && target != "design" && target != "ammunition header")
-      if (const ImGuiWindow* side = ImGui::FindWindowByName("##range_side"); side && side->Active &&
-                                                                             x0 >= side->Pos.x &&
-                                                                             x1 <= side->Pos.x + side->Size.x)
-        EXPECT_TRUE(y0 >= side->InnerRect.Min.y - 0.5f && y1 <= side->InnerRect.Max.y + 0.5f)
-            << target << " at " << y0 << "-" << y1 << " is scrolled out of the panel (" << side->InnerRect.Min.y << "-"
-            << side->InnerRect.Max.y << ") at " << id << " " << when;
-    // A control in the range's panel is in its sight, not scrolled off it.
     const ImGuiWindow* side = ImGui::FindWindowByName("##range_side");
     if (!target.starts_with("##") && target != "design" && target != "ammunition header" && side && side->Active &&
         x0 >= side->Pos.x && x1 <= side->Pos.x + side->Size.x) {
