@@ -30,6 +30,11 @@ struct AmmoUi {
   std::vector<std::vector<std::size_t>> folded;  // carriers whose batches are hidden
   std::optional<std::vector<std::size_t>> tree_shown;  // the selection the tree last scrolled to
   std::optional<std::string> open_research;  // a research node key to open the Career screen at
+  // The window's header on the screen as last drawn (x0, y0, x1, y1): its
+  // title, the round's name and verdict down to the shell tree's buttons,
+  // over the editing side; zero while the window is closed. The Help window
+  // keeps it clear on the step that opens the window.
+  std::array<float, 4> header{0, 0, 0, 0};
   bool open = false;
   bool fix_menu = false;    // the first problem's "Other ways" menu is held open
   bool fields_tab = false;  // "Fields", else "Drawing"

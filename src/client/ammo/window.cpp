@@ -833,6 +833,11 @@ void editing_area(WindowFrame& f) {
   std::vector<Action> actions;
   tree_toolbar(ui, round, f.faces, actions);
   {
+    const ImGuiWindow* area = ImGui::GetCurrentWindow();
+    const ImGuiWindow* whole = area->ParentWindow ? area->ParentWindow : area;
+    ui.header = {area->Pos.x, whole->Pos.y, area->Pos.x + area->Size.x, ImGui::GetCursorScreenPos().y};
+  }
+  {
     // At most 150 points (96 on the Drawing tab); as high as the rows need
     // below that.
     const float most = ui.fields_tab ? 150.0f : 96.0f;
@@ -913,6 +918,7 @@ void ammo_window(AmmoUi& ui, range::RangeState& range, EditorState& editor, std:
   }
   ImGui::End();
   ui.open = ui.open && open;
+  if (!ui.open) ui.header = {0, 0, 0, 0};
 }
 
 }  // namespace client::ammo

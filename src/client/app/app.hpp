@@ -412,6 +412,14 @@ class TavroselApp {
   HelpSizes help_size;
   // Before the Help window is begun: where it stands this frame.
   void place_help();
+  // Inside a workplace panel, after its content: a control the current step
+  // sends the player to, scrolled out of the panel's sight, is scrolled
+  // into it, once on that step (the player's own scroll then holds).
+  void scroll_step_target_into_view();
+  std::optional<std::size_t> step_scrolled_on;
+  // Where the range panel's Shell list, Fire and Edit ammunition... stand in
+  // its content (top, foot), as laid out this frame.
+  std::pair<float, float> shell_controls_y{0, 0};
 
   // ---- Bug reports (bug_glue.cpp; their scenes in src/client/scenes) ----
   std::unique_ptr<bug_report::BugGlue> bug;

@@ -198,8 +198,7 @@ void window(Options& o, remembered::ReplaySettings& replays, bool& open) {
       weak("Nothing is sent: reports stay in bug-reports on this computer (zip a folder to send it by hand).");
       break;
   }
-  weak("A report contains your player name as in the replay, the designs, the screenshot, your description, a line "
-       "about your system (game version, operating system) and your settings.");
+  weak(bug_report::contents_line(nullptr));
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted("Receiver");
   ImGui::SameLine();

@@ -115,7 +115,10 @@ PanelRect TavroselApp::range_panels(const Panels& panels) {
                                           ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove |
                                           ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
                                           ImGuiWindowFlags_NoFocusOnAppearing;
-  if (ImGui::Begin("##range_side", nullptr, side_flags)) workplace_panel();
+  if (ImGui::Begin("##range_side", nullptr, side_flags)) {
+    workplace_panel();
+    scroll_step_target_into_view();
+  }
   ImGui::End();
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 3));
   if (begin_panel("##range_timeline", {{x0, y1}, {x1 - x0, timeline_h}}, ImGuiWindowFlags_NoScrollbar))
@@ -151,6 +154,7 @@ void TavroselApp::workplace_panel() {
 
 void TavroselApp::range_panel() {
   const sim::Vehicle& vehicle = editor.compiled.vehicle;
+  const float shell_top = ImGui::GetCursorPosY();
   heading(faces, "Shell");
   ammo::shell_picker(range, editor.design.shells, ammo::guns_of(vehicle));
   // Fire and Clear stand under the picker, above the round's description,
@@ -167,6 +171,8 @@ void TavroselApp::range_panel() {
   ImGui::SameLine();
   if (ImGui::Button("Clear")) range.clear();
   ammo::panel_summary(range, vehicle, ammo.open, faces);
+  // The Shell list and Edit ammunition..., which steps send the player to.
+  shell_controls_y = {shell_top, ImGui::GetCursorPosY()};
 
   heading(faces, "Gun");
   if (ui::widgets::lit_button("External gun", std::holds_alternative<range::GunSource::External>(range.gun.value)))

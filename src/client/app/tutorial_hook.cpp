@@ -79,7 +79,8 @@ namespace {
 // frame or the last, but the canvas and itself (child windows, pop-ups and
 // hover texts go with their own); the top bar's controls apart (`bar`),
 // which it never covers where it can help it.
-std::vector<tutorial_ui::Box> windows_around_help(std::vector<tutorial_ui::Box>& bar) {
+std::vector<tutorial_ui::Box> windows_around_help(std::vector<tutorial_ui::Box>& bar,
+                                                  std::vector<const ImGuiWindow*>* windows = nullptr) {
   std::vector<tutorial_ui::Box> out;
   for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
     if (!(w->Active || w->WasActive) || w->Size.x <= 0 || w->Size.y <= 0) continue;
@@ -88,6 +89,7 @@ std::vector<tutorial_ui::Box> windows_around_help(std::vector<tutorial_ui::Box>&
     if (name == "Help" || name == "##canvas" || name.starts_with("Debug##"))
       continue;
     (name == "##top_bar" ? bar : out).push_back({w->Pos.x, w->Pos.y, w->Pos.x + w->Size.x, w->Pos.y + w->Size.y});
+    if (windows && name != "##top_bar") windows->push_back(w);
   }
   return out;
 }
@@ -115,6 +117,71 @@ void help_in_front(ImGuiWindow& help) {
   // at the end of the frame.
   windows.erase(windows.Data + at);
   windows.insert(windows.Data + over, &help);
+}
+
+// What a page window (the Career, Replays or Multiplayer screen) shows:
+// its text lines and controls, each row of them one box, from what it and
+// its children drew this frame; not its background, frames as large as a
+// quarter of it, nor long thin lines (separators, borders). The page's own box
+// stands for the page everywhere, empty room included; a window standing
+// over its empty room covers nothing of it.
+std::vector<tutorial_ui::Box> drawn_rows(const ImGuiWindow& page) {
+  const float page_area = page.Size.x * page.Size.y;
+  std::vector<tutorial_ui::Box> pieces;
+  for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+    if (w->RootWindow != &page || !w->Active || !w->DrawList) continue;
+    const ImDrawList& list = *w->DrawList;
+    for (const ImDrawCmd& cmd : list.CmdBuffer) {
+      if (cmd.UserCallback) continue;
+      for (unsigned i = 0; i + 2 < cmd.ElemCount; i += 3) {
+        float x0 = FLT_MAX, y0 = FLT_MAX, x1 = -FLT_MAX, y1 = -FLT_MAX;
+        bool seen = false;
+        for (unsigned k = 0; k < 3; ++k) {
+          const unsigned at = cmd.IdxOffset + i + k;
+          if (at >= static_cast<unsigned>(list.IdxBuffer.Size)) break;
+          const ImDrawVert& v = list.VtxBuffer[static_cast<int>(cmd.VtxOffset + list.IdxBuffer[static_cast<int>(at)])];
+          if ((v.col >> IM_COL32_A_SHIFT) & 0xFF) seen = true;
+          x0 = std::min(x0, v.pos.x), y0 = std::min(y0, v.pos.y), x1 = std::max(x1, v.pos.x), y1 = std::max(y1, v.pos.y);
+        }
+        x0 = std::max(x0, cmd.ClipRect.x), y0 = std::max(y0, cmd.ClipRect.y);
+        x1 = std::min(x1, cmd.ClipRect.z), y1 = std::min(y1, cmd.ClipRect.w);
+        if (!seen || x1 - x0 <= 0 || y1 - y0 <= 0) continue;
+        if (std::min(x1 - x0, y1 - y0) <= 3.5f && std::max(x1 - x0, y1 - y0) > 30.0f) continue;
+        if ((x1 - x0) * (y1 - y0) > page_area / 4) continue;
+        pieces.push_back({x0, y0, x1, y1});
+      }
+    }
+  }
+  // Glyph by glyph into rows: a piece joins a row it overlaps in height and
+  // stands within a word's gap of.
+  std::ranges::sort(pieces, {}, [](const tutorial_ui::Box& b) { return std::pair{b.y0, b.x0}; });
+  constexpr float gap = 16.0f;
+  const auto joins = [](const tutorial_ui::Box& r, const tutorial_ui::Box& p) {
+    const float over = std::min(r.y1, p.y1) - std::max(r.y0, p.y0);
+    return over >= 0.5f * std::min(r.y1 - r.y0, p.y1 - p.y0) && p.x0 <= r.x1 + gap && p.x1 >= r.x0 - gap;
+  };
+  const auto join = [](tutorial_ui::Box& r, const tutorial_ui::Box& p) {
+    r = {std::min(r.x0, p.x0), std::min(r.y0, p.y0), std::max(r.x1, p.x1), std::max(r.y1, p.y1)};
+  };
+  std::vector<tutorial_ui::Box> rows;
+  for (const tutorial_ui::Box& p : pieces) {
+    const auto row = std::ranges::find_if(rows, [&](const tutorial_ui::Box& r) { return joins(r, p); });
+    if (row == rows.end()) rows.push_back(p);
+    else join(*row, p);
+  }
+  // Rows begun apart (a tall letter before the short ones) that came to
+  // meet.
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (std::size_t i = 0; i < rows.size() && !joined; ++i)
+      for (std::size_t k = i + 1; k < rows.size() && !joined; ++k)
+        if (joins(rows[i], rows[k])) {
+          join(rows[i], rows[k]);
+          rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(k));
+          joined = true;
+        }
+  }
+  return rows;
 }
 
 tutorial_ui::Box box_of(const hud_layout::Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
@@ -157,15 +224,20 @@ std::optional<tutorial_ui::Box> design_on_canvas(const TavroselApp& app) {
 // What a step on the firing range points at on the screen, besides the top
 // bar, which the window never covers: the player must see it to do the
 // step.
-enum class Aim : std::uint8_t { Design, Tools, Hint, RangePanel, ShotList, Timeline, Ammo };
+enum class Aim : std::uint8_t { Design, Tools, Hint, RangePanel, ShotList, Timeline, AmmoHeader };
 
 std::vector<Aim> aims_of(std::string_view step) {
   if (step == "navigate") return {Aim::Design};
   if (step == "place_gun") return {Aim::Design, Aim::RangePanel};
-  if (step == "fire") return {Aim::RangePanel, Aim::Timeline, Aim::Design};
-  if (step == "read_shot") return {Aim::ShotList, Aim::RangePanel};
+  // The shot's result comes in the Last shot list; reading it, the player
+  // scrubs the timeline (the tank, not named, is kept clear after them).
+  if (step == "fire") return {Aim::RangePanel, Aim::Timeline, Aim::Design, Aim::ShotList};
+  if (step == "read_shot") return {Aim::ShotList, Aim::RangePanel, Aim::Timeline};
   if (step == "other_shell") return {Aim::RangePanel, Aim::Design};
-  if (step == "ammo_editor") return {Aim::RangePanel, Aim::Ammo};
+  // The ammunition window is larger than the room beside the panel: its
+  // header (the round's name and verdict, the shell tree's buttons) before
+  // the rest of it, which counts as a window around.
+  if (step == "ammo_editor") return {Aim::RangePanel, Aim::AmmoHeader};
   return {};
 }
 
@@ -257,12 +329,24 @@ void TavroselApp::place_help() {
   // before all of them: the view leans toward the pointer and can carry it
   // under the window's own place. With them what the step points at.
   std::vector<tutorial_ui::Box> first;
-  std::vector<tutorial_ui::Box> around = windows_around_help(first);
+  std::vector<const ImGuiWindow*> around_windows;
+  std::vector<tutorial_ui::Box> around = windows_around_help(first, &around_windows);
   if (const auto box = own_vehicle_on_screen(*this)) first.push_back(*box);
-  // On the Career and Multiplayer screens their forms are what every step
-  // there is done in.
-  if (career.open || tutorial.mode == 3) {
-    first.insert(first.end(), around.begin(), around.end());
+  // On the Career, Replays and Multiplayer screens their forms are what
+  // every step there is done in: of a page as large as a third of the
+  // display its text lines and controls, which leave room free beside and
+  // below them (the page's box is the whole screen); smaller windows whole.
+  if (career.open || replays_ui->open || tutorial.mode == 3) {
+    for (std::size_t i = 0; i < around.size(); ++i) {
+      const tutorial_ui::Box& w = around[i];
+      const ImGuiWindow& page = *around_windows[i];
+      if (page.Active && (w.x1 - w.x0) * (w.y1 - w.y0) * 3 >= display.x * display.y) {
+        const std::vector<tutorial_ui::Box> rows = drawn_rows(page);
+        first.insert(first.end(), rows.begin(), rows.end());
+      } else {
+        first.push_back(w);
+      }
+    }
     around.clear();
   }
   const bool designing = mode == Mode::Design && !career.open && !replays_ui->open && tutorial.mode != 3;
@@ -280,10 +364,22 @@ void TavroselApp::place_help() {
   };
   aimed_window(Aim::Tools, "##tool_strip");
   aimed_window(Aim::Hint, "##hint_line");
-  aimed_window(Aim::RangePanel, "##range_side");
+  // Read the shot in the Last shot list, on the canvas and the timeline;
+  // the left panel only for the colour key its hint names. The whole
+  // window the player opened again finds no room clear of all four at the
+  // smallest display: there it stands over the panel before the others.
+  if (tutorial.current_step().id == "read_shot" && tutorial.opened_on == step) {
+    if (const auto box = window_box("##range_side")) {
+      std::erase(around, *box);
+      around.push_back(*box);
+    }
+  } else {
+    aimed_window(Aim::RangePanel, "##range_side");
+  }
   aimed_window(Aim::ShotList, "##last_shot");
   aimed_window(Aim::Timeline, "##range_timeline");
-  aimed_window(Aim::Ammo, "Ammunition");
+  if (aimed(Aim::AmmoHeader) && ammo.open && ammo.header[2] > ammo.header[0])
+    first.push_back({ammo.header[0], ammo.header[1], ammo.header[2], ammo.header[3]});
   // Over a battle the heads-up display's plates as well. In the designer the
   // tank on the canvas first of all, and on the firing range the tank and
   // the gun where the step points at them; else after the panels.
@@ -348,6 +444,21 @@ void TavroselApp::place_help() {
   tutorial.folded = folded;
   if (at.x != here.x || at.y != here.y) ImGui::SetNextWindowPos(ImVec2(at.x, at.y));
   help_place = HelpPlace{step, at, display, shown, false};
+}
+
+void TavroselApp::scroll_step_target_into_view() {
+  if (!tutorial.open || mode != Mode::Range) return;
+  const std::size_t step = tutorial.current_index();
+  if (step_scrolled_on == step) return;
+  const std::string_view id = tutorial.current_step().id;
+  // The Shell list and Edit ammunition..., at the top of the range's panel,
+  // which the step before has the player scroll down to its colour key.
+  if (id != "other_shell" && id != "ammo_editor") return;
+  step_scrolled_on = step;
+  const ImGuiWindow* panel = ImGui::GetCurrentWindow();
+  const auto [top, foot] = shell_controls_y;
+  const float seen = panel->InnerRect.GetHeight();
+  if (top < panel->Scroll.y || foot > panel->Scroll.y + seen) ImGui::SetScrollY(std::max(0.0f, top - 4.0f));
 }
 
 void TavroselApp::tutorial_frame() {

@@ -179,38 +179,70 @@ std::string report_header(const net::ReportFacts& facts) {
   return fmt::format("{}, {} at {}:{} (tick {})", facts.mode, facts.map, minutes, rest, facts.tick);
 }
 
+std::vector<SavedPart> saved_parts(const Capture* c) {
+  std::vector<SavedPart> out;
+  if (!c) {
+    out.push_back({"replay.tvr: the replay up to now, or the recording being watched", {"the replay (if there is one)"}});
+  } else if (const auto* s = std::get_if<ReplaySource::Session>(&c->replay.value)) {
+    out.push_back({fmt::format("replay.tvr: the replay up to now (tick {})", s->tick), {"the replay"}});
+  } else if (const auto* w = std::get_if<ReplaySource::Watched>(&c->replay.value)) {
+    out.push_back(
+        {fmt::format("replay.tvr: the recording being watched ({})", w->path.filename().string()), {"the replay"}});
+  } else if (const auto* n = std::get_if<ReplaySource::NoReplay>(&c->replay.value); n && !n->reason.empty()) {
+    out.push_back({fmt::format("no replay: {}", n->reason), {}});
+  }
+  const std::vector<std::string_view> report{"your description", "your player name as in the replay",
+                                             "a line about your system (game version, operating system)",
+                                             "your settings"};
+  if (c && !c->facts.map.empty())
+    out.push_back({"report.md and report.json: your description, the time, the mode, map and seed, versions, system, "
+                   "vehicles, camera and settings",
+                   report});
+  else
+    out.push_back({"report.md and report.json: your description, the time, versions, system and settings", report});
+  if (c && !c->windows.empty()) {
+    std::string names;
+    for (const auto& w : c->windows) names += (names.empty() ? "" : ", ") + w.title;
+    out.push_back({fmt::format("screenshot.png: the screen as it was (with {}), and annotated.png if you draw on it", names),
+                   {"the screenshot"}});
+  } else {
+    out.push_back({"screenshot.png: the screen as it was, and annotated.png if you draw on it", {"the screenshot"}});
+  }
+  if (!c || !std::holds_alternative<ReplaySource::NoReplay>(c->replay.value) || !c->designs.empty())
+    out.push_back({"designs/: every design in play, as design files", {"the designs"}});
+  if (!c) {
+    out.push_back({"design.json, history/ and journal.txt: the designer's design and what you did in it",
+                   {"the designer's undo history and journal (made in the designer)"}});
+  } else if (c->extras) {
+    const std::size_t states = c->extras->history.size();
+    out.push_back({fmt::format(
+                       "design.json, history/ ({} undo {}) and journal.txt: the designer's design and what you did in it",
+                       states, states == 1 ? "state" : "states"),
+                   {"the designer's undo history and journal"}});
+  }
+  if (c && c->sent)
+    out.push_back({"sent.jsonl and state.json: what this computer sent and the world as it saw it",
+                   {"what this computer sent and the world as it saw it"}});
+  out.push_back({"log.txt: the game's last messages", {"the game's last messages (log.txt)"}});
+  return out;
+}
+
 std::vector<std::string> saved_lines(const Capture& c) {
   std::vector<std::string> out;
-  if (const auto* s = std::get_if<ReplaySource::Session>(&c.replay.value))
-    out.push_back(fmt::format("replay.tvr: the replay up to now (tick {})", s->tick));
-  else if (const auto* w = std::get_if<ReplaySource::Watched>(&c.replay.value))
-    out.push_back(fmt::format("replay.tvr: the recording being watched ({})", w->path.filename().string()));
-  else if (const auto* n = std::get_if<ReplaySource::NoReplay>(&c.replay.value); n && !n->reason.empty())
-    out.push_back(fmt::format("no replay: {}", n->reason));
-  if (!c.facts.map.empty())
-    out.emplace_back(
-        "report.md and report.json: your description, the time, the mode, map and seed, versions, system, vehicles, "
-        "camera and settings");
-  else
-    out.emplace_back("report.md and report.json: your description, the time, versions, system and settings");
-  if (!c.windows.empty()) {
-    std::string names;
-    for (const auto& w : c.windows) names += (names.empty() ? "" : ", ") + w.title;
-    out.push_back(fmt::format("screenshot.png: the screen as it was (with {}), and annotated.png if you draw on it", names));
-  } else {
-    out.emplace_back("screenshot.png: the screen as it was, and annotated.png if you draw on it");
-  }
-  if (!std::holds_alternative<ReplaySource::NoReplay>(c.replay.value) || !c.designs.empty())
-    out.emplace_back("designs/: every design in play, as design files");
-  if (c.extras) {
-    const std::size_t states = c.extras->history.size();
-    out.push_back(fmt::format(
-        "design.json, history/ ({} undo {}) and journal.txt: the designer's design and what you did in it", states,
-        states == 1 ? "state" : "states"));
-  }
-  if (c.sent) out.emplace_back("sent.jsonl and state.json: what this computer sent and the world as it saw it");
-  out.emplace_back("log.txt: the game's last messages");
+  for (SavedPart& part : saved_parts(&c)) out.push_back(std::move(part.line));
   return out;
+}
+
+std::string contents_line(const Capture* c) {
+  std::vector<std::string_view> held;
+  const std::vector<SavedPart> parts = saved_parts(c);
+  for (const SavedPart& part : parts) held.insert(held.end(), part.held.begin(), part.held.end());
+  std::string out = "A report contains ";
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    if (i > 0) out += i + 1 == held.size() ? " and " : ", ";
+    out += held[i];
+  }
+  return out + ".";
 }
 
 std::pair<float, bool> report_width(float width, float height) {
@@ -434,9 +466,7 @@ StepResult BugReporter::step_writing(Shell& shell, std::unique_ptr<Writing> w) {
         ImGui::SameLine();
         wrapped_line(fmt::format("to {}, in the background.", address));
       }
-      report_weak(
-          "A report contains your player name as in the replay, the designs, the screenshot, your description, a line "
-          "about your system (game version, operating system) and your settings.");
+      report_weak(contents_line(&w->capture));
       report_weak("It is saved in bug-reports on this computer in any case. The setting is in Options (Bug reports).");
       if (w->error) report_coloured(report_red, *w->error);
       ImGui::Dummy(ImVec2(0, 6));

@@ -117,8 +117,20 @@ class BugReporter {
 // The header line of the report window: "{mode}, {map} at {m:ss.ss} (tick {})"
 // with a map, else the mode.
 std::string report_header(const net::ReportFacts& facts);
+// What a report holds, part by part: its line under "What will be saved"
+// and the words the sentence "A report contains ..." gives it (none for a
+// line that says what is missing). With no capture, what a report may hold
+// (the Options' sentence). Both say the same because both come from here.
+struct SavedPart {
+  std::string line;
+  std::vector<std::string_view> held;
+};
+std::vector<SavedPart> saved_parts(const Capture* capture);
 // The lines of "What will be saved".
 std::vector<std::string> saved_lines(const Capture& capture);
+// "A report contains ...": the dialog's (of this capture) and the Options'
+// (no capture).
+std::string contents_line(const Capture* capture);
 // The report window's width and whether it is laid out wide, for a content
 // area `width` by `height` points.
 std::pair<float, bool> report_width(float width, float height);

@@ -89,8 +89,8 @@ constexpr std::array<Step, 6> range_steps{{
 }};
 constexpr std::array<Step, 16> design_steps{{
     {"to_design", "Back to Design, empty page",
-     "Click Design in the top bar, then New to start with an empty page. You will build a tank from nothing.",
-     "Top bar: Design, then New.", done_design_empty},
+     "Click Design in the top bar (on the Career, Replays or Multiplayer screen: Back to the designer), then New to start with an empty page. You will build a tank from nothing.",
+     "Top bar: Design (or Back to the designer), then New.", done_design_empty},
     {"draw", "Draw the armour",
      "In the Tools strip on the left edge pick Rectangle (key B) and drag out a long box about 6 m by 3 m; or pick Line and draw the sides one by one, meeting at their ends. While dragging a rectangle you can type its size, 6 x 3, and press Enter.",
      "Tools strip, the third button. The rulers along the edges and the size at the bottom show how big it is; the faint person and car below the design are at true size.", done_shape_closed},

@@ -24,6 +24,7 @@
 #include "client/tutorial/tutorial_ui.hpp"
 #include "sim/world/world.hpp"
 #include "tests/client/app/app_fixtures.hpp"
+#include "tests/client/platform/drawn_text.hpp"
 #include "tests/wait_until.hpp"
 
 using namespace client;
@@ -595,10 +596,12 @@ const std::vector<Aimed>& first_chapters_aims() {
       {"navigate", {"design", "##tool_strip", "##hint_line"}},
       {"to_range", {"Firing range", "design", "##tool_strip", "##hint_line"}},
       {"place_gun", {"design", "##range_side"}},
-      {"fire", {"##range_side", "##range_timeline", "design"}},
-      {"read_shot", {"##last_shot", "##range_side"}},
+      {"fire", {"##range_side", "##range_timeline", "design", "##last_shot"}},
+      {"read_shot", {"##last_shot", "##range_side", "##range_timeline", "design"}},
       {"other_shell", {"##range_side", "Shell list", "design"}},
       {"ammo_editor", {"##range_side", "Edit ammunition..."}},
+      // The ammunition window open, as the step asks: its header.
+      {"ammo_editor/open", {"ammunition header"}},
   };
   return aims;
 }
@@ -614,6 +617,10 @@ std::optional<std::array<float, 4>> target_box(const TavroselApp& a, std::string
     }
     return box;
   }
+  if (target == "ammunition header") {
+    if (!a.ammo.open || a.ammo.header[2] <= a.ammo.header[0]) return std::nullopt;
+    return a.ammo.header;
+  }
   if (target.starts_with("##")) {
     const ImGuiWindow* w = ImGui::FindWindowByName(std::string(target).c_str());
     if (!w || !w->Active) return std::nullopt;
@@ -626,8 +633,8 @@ std::optional<std::array<float, 4>> target_box(const TavroselApp& a, std::string
 
 // Every target of the current step on the screen and clear of the Help
 // window, whichever form it stands in.
-void expect_targets_clear(const TourFrames& f, std::string_view when) {
-  const std::string_view id = f.current();
+void expect_targets_clear(const TourFrames& f, std::string_view when, std::string_view id = {}) {
+  if (id.empty()) id = f.current();
   const auto aimed = std::ranges::find(first_chapters_aims(), id, &Aimed::step);
   ASSERT_NE(aimed, first_chapters_aims().end()) << id;
   const ImGuiWindow* help = ImGui::FindWindowByName("Help");
@@ -642,6 +649,14 @@ void expect_targets_clear(const TourFrames& f, std::string_view when) {
     EXPECT_TRUE(x0 >= -0.5f && y0 >= -0.5f && x1 <= display.x + 0.5f && y1 <= display.y + 0.5f)
         << target << " at " << x0 << "," << y0 << "-" << x1 << "," << y1 << " runs off the screen at " << id << " "
         << when;
+    // A control in the range's panel is in its sight, not scrolled off it.
+    const ImGuiWindow* side = ImGui::FindWindowByName("##range_side");
+    if (!target.starts_with("##") && target != "design" && target != "ammunition header" && side && side->Active &&
+        x0 >= side->Pos.x && x1 <= side->Pos.x + side->Size.x) {
+      EXPECT_TRUE(y0 >= side->InnerRect.Min.y - 0.5f && y1 <= side->InnerRect.Max.y + 0.5f)
+          << target << " at " << y0 << "-" << y1 << " is scrolled out of the panel (" << side->InnerRect.Min.y << "-"
+          << side->InnerRect.Max.y << ") at " << id << " " << when;
+    }
     EXPECT_FALSE(covers(*help, x0, y0, x1, y1))
         << "the Help window (" << (f.app->tutorial.folded ? "folded" : "whole") << ", at " << help->Pos.x << ","
         << help->Pos.y << " " << help->Size.x << "x" << help->Size.y << ") covers " << target << " at " << x0 << ","
@@ -727,10 +742,33 @@ TEST(TutorialHook, AtTheSmallestDisplayEveryStepOfTheFirstChaptersCanBeDone) {
   settle();
   ASSERT_EQ(f.current(), "read_shot");
   expect_targets_clear(f, "");
+  // The hint sends the player down the panel to the colour key.
+  {
+    const ImGuiWindow* side = ImGui::FindWindowByName("##range_side");
+    ASSERT_TRUE(side);
+    f.run(fmt::format("0 move {} {}\n1 wheel -30\n2 mods\n", side->Pos.x + 100, side->Pos.y + side->Size.y / 2));
+    settle();
+    ASSERT_GT(ImGui::FindWindowByName("##range_side")->Scroll.y, 0.0f) << "the panel scrolled";
+  }
+  // Open gives the whole window back where it covers least of what the
+  // step points at: off the scrub bar and the Last shot list's times.
+  ASSERT_TRUE(f.app->tutorial.folded);
+  f.click("Open");
+  settle();
+  EXPECT_FALSE(f.app->tutorial.folded);
+  {
+    const ImGuiWindow* help = ImGui::FindWindowByName("Help");
+    for (const char* target : {"##range_timeline", "##last_shot"}) {
+      const auto box = target_box(*f.app, target);
+      ASSERT_TRUE(box) << target;
+      EXPECT_FALSE(covers(*help, (*box)[0], (*box)[1], (*box)[2], (*box)[3]))
+          << target << " under the window opened again, at " << help->Pos.x << "," << help->Pos.y;
+    }
+  }
   f.click("Next");
   settle();
   ASSERT_EQ(f.current(), "other_shell");
-  expect_targets_clear(f, "");
+  expect_targets_clear(f, "after the panel was scrolled down");
   f.click("Next");
   settle();
   ASSERT_EQ(f.current(), "ammo_editor");
@@ -738,6 +776,7 @@ TEST(TutorialHook, AtTheSmallestDisplayEveryStepOfTheFirstChaptersCanBeDone) {
   f.click("Edit ammunition...");
   settle();
   EXPECT_TRUE(f.done());
+  expect_targets_clear(f, "the window open", "ammo_editor/open");
 }
 
 // Folded, the Help window's Open gives the whole window back on that step;
@@ -758,4 +797,51 @@ TEST(TutorialHook, TheFoldedHelpOpensAgainOnItsStep) {
   for (int i = 0; i < 6; ++i) f.frame();
   EXPECT_EQ(f.current(), "other_shell");
   expect_targets_clear(f, "after Open on the step before");
+}
+
+// At the first start the Help window (or its strip) stands over no text
+// and no control of the Multiplayer, Career and Replays screens, at either
+// size: standing in the middle of the page, it covered the connect form's
+// title, address and name, or the middle of the Career's and Replays'
+// texts, though the pages leave free room beside and below them.
+TEST(TutorialHook, AtTheFirstStartHelpCoversNothingOfTheScreens) {
+  for (const ImVec2 size : {ImVec2(1024, 640), ImVec2(1360, 820)})
+    for (const char* screen : {"Multiplayer", "Career", "Replays"}) {
+      TourFrames f;
+      ImGui::GetIO().DisplaySize = size;
+      for (int i = 0; i < 4; ++i) f.frame();
+      ASSERT_TRUE(f.app->tutorial.open);
+      ASSERT_EQ(f.current(), "welcome");
+      f.click(screen);
+      for (int i = 0; i < 8; ++i) f.frame();
+      const std::string where = fmt::format("on {} at {}x{}", screen, size.x, size.y);
+      const ImGuiWindow* help = ImGui::FindWindowByName("Help");
+      ASSERT_TRUE(help && help->Active) << where;
+      EXPECT_LE(help->Pos.x + help->Size.x, size.x + 0.5f) << where;
+      EXPECT_LE(help->Pos.y + help->Size.y, size.y + 0.5f) << where;
+      const ImDrawData* data = ImGui::GetDrawData();
+      ASSERT_TRUE(data) << where;
+      std::size_t read = 0;
+      for (int i = 0; i < data->CmdListsCount; ++i) {
+        const ImDrawList* list = data->CmdLists[i];
+        bool own = false;  // the Help window's own texts
+        for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+          if (w->DrawList == list && w->RootWindow == help) own = true;
+        if (own) continue;
+        for (const drawn_text::Run& run : drawn_text::runs(*list)) {
+          ++read;
+          EXPECT_FALSE(covers(*help, run.x0, run.y0, run.x1, run.y1))
+              << "the Help window (" << (f.app->tutorial.folded ? "folded" : "whole") << ", at " << help->Pos.x << ","
+              << help->Pos.y << " " << help->Size.x << "x" << help->Size.y << ") covers \"" << run.text << "\" "
+              << where;
+        }
+      }
+      EXPECT_GT(read, 5u) << where;
+      if (std::string_view(screen) == "Multiplayer")
+        for (const char* control : {"Connect"}) {
+          const auto spot = spots::find(control);
+          ASSERT_TRUE(spot) << control;
+          EXPECT_FALSE(covers(*help, spot->min.x, spot->min.y, spot->max.x, spot->max.y)) << control << " " << where;
+        }
+    }
 }

@@ -190,6 +190,34 @@ TEST(SavedLines, TheUndoStatesAreCountedInWords) {
   }
 }
 
+// The sentence under "What will be saved" (and the Options' one, of any
+// report) names what the list holds: the replay and the log were left out
+// of it while the list had them.
+TEST(SavedLines, TheSentenceNamesWhatTheListHolds) {
+  Capture match;
+  match.replay.value = ReplaySource::Session{"r.tvr", 120};
+  match.designs.emplace_back("Casemate", "{}");
+  Capture designer;
+  designer.extras = DesignerExtras{};
+  const struct {
+    const Capture* capture;
+    std::vector<const char*> named;
+    std::vector<const char*> not_named;
+  } cases[] = {
+      {&match, {"the replay", "the designs", "the screenshot", "your description", "(log.txt)"}, {"undo history"}},
+      {&designer, {"undo history and journal", "your settings", "(log.txt)"}, {"contains the replay", "the designs"}},
+      {nullptr, {"the replay (if there is one)", "the designs", "undo history", "(log.txt)"}, {}},
+  };
+  for (const auto& c : cases) {
+    const std::string sentence = contents_line(c.capture);
+    for (const char* word : c.named) EXPECT_NE(sentence.find(word), std::string::npos) << word << ": " << sentence;
+    for (const char* word : c.not_named) EXPECT_EQ(sentence.find(word), std::string::npos) << word << ": " << sentence;
+    for (const SavedPart& part : saved_parts(c.capture))
+      for (const std::string_view held : part.held) EXPECT_NE(sentence.find(held), std::string::npos) << part.line;
+    EXPECT_TRUE(sentence.ends_with(".")) << sentence;
+  }
+}
+
 // What the saved window and the hover texts of the report's buttons say of
 // where a report goes, by the one rule: under "never send" nothing promises
 // a send and the words say where the report stays.
