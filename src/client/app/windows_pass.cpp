@@ -130,6 +130,9 @@ bool TavroselApp::windows_pass(bool button_held) {
     const bool given_now = std::ranges::find(given, row.id) != given.end();
     float body = std::max(windows.canvas.y1 - place[1] - 6.0f, std::min(160.0f, place[3]));
     if (m && m->cap) body = *m->cap;
+    // One the game laid out is as tall as what it holds, stopped where its
+    // column's room ends (`DesignerWindows::make_room`).
+    else if (stands.slot) body = FLT_MAX;
     others.clear();
     players.clear();
     if (stands.slot)

@@ -351,8 +351,11 @@ std::vector<std::string> DesignerWindows::lay_out_again(const Bars& bars) {
 float DesignerWindows::unstopped_area(std::string_view id, const Bars& bars) const {
   const std::array<float, 4>& place = standing.find(id)->second.place;
   const auto memory = layout.windows.find(id);
+  const Standing& s = standing.find(id)->second;
   float body = std::max(canvas.y1 - place[1] - 6.0f, std::min(160.0f, place[3]));
   if (memory != layout.windows.end() && memory->second.cap) body = *memory->second.cap;
+  // The game's own stops where the column's room says (`make_room`).
+  else if (s.slot) body = FLT_MAX;
   const auto seen = body_content.find(id);
   const float tallest = std::max(canvas.height() - bars.frame, least_body);
   return std::min(scroll_area_height(body, seen == body_content.end() ? std::nullopt : std::optional<float>(seen->second)),

@@ -283,13 +283,13 @@ std::vector<const ImGuiWindow*> designer_windows() {
 }
 
 // A click on a row of the Windows menu: the window opens, or closes when
-// it was open; then a click on the bare canvas at its lower left closes the menu.
+// it was open and unfolded; then Escape closes the menu (a click on the
+// canvas could land in a window standing there, and use it).
 void toggle_from_menu(app_test::AppFrames& f, const char* title) {
   click_glyphs(f, "Windows");
   f.frame();
   click_menu_row(f, title);
-  const Rect& canvas = f.app->designer.windows.canvas;
-  f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", canvas.x0 + 60, canvas.y1 - 40));
+  f.tap(client::Key::Escape);
   f.frame();
 }
 
@@ -378,8 +378,8 @@ TEST(DesignerWindows, TheDoubledRolesFixSaysHowManyStationsBecameSpares) {
   doubled.stations[1].role = sim::CrewRole{sim::CrewRole::Driver{}};
   a.editor.commit(doubled);
   a.designer.windows.show("problems");
-  f.frame();
-  f.frame();
+  // The windows stand once each has been drawn and its column shared out.
+  for (int i = 0; i < 6; ++i) f.frame();
   // The Fix before the note.
   const auto fix = drawn_text::find_glyphs(drawn_text::frame_glyphs(), "Fix - Crew: Stations");
   ASSERT_TRUE(fix) << all_text();
@@ -488,13 +488,8 @@ bool folded(std::string_view id) {
   return !w || w->Collapsed;
 }
 
-// The menu's row clicked, then the menu shut with Escape (a click on the
-// canvas would land in a window and use it).
 void pick_from_menu(app_test::AppFrames& f, std::string_view id) {
-  click_glyphs(f, "Windows");
-  f.frame();
-  click_menu_row(f, std::string(windows::row(id)->title).c_str());
-  f.tap(client::Key::Escape);
+  toggle_from_menu(f, std::string(windows::row(id)->title).c_str());
   for (int i = 0; i < 6; ++i) f.frame();
 }
 
@@ -548,6 +543,16 @@ TEST(ReadableWindows, TheWindowThePlayerUsesNeverFolds) {
   for (int i = 0; i < 8; ++i) f.frame();
   EXPECT_GE(unfolded(), 2u) << "after every window was folded and the display changed";
   expect_apart(f, "after every window was folded");
+  // Laid out, the windows stay still.
+  const auto places = [] {
+    std::vector<std::array<float, 5>> out;
+    for (const ImGuiWindow* w : designer_windows())
+      out.push_back({w->Pos.x, w->Pos.y, w->Size.x, w->Size.y, w->Collapsed ? 1.0f : 0.0f});
+    return out;
+  };
+  const auto still = places();
+  for (int i = 0; i < 10; ++i) f.frame();
+  EXPECT_EQ(places(), still) << "the windows move by themselves";
   // A folded window picked in the menu opens, stays open and ticked.
   std::string_view pick;
   for (const windows::Row& row : windows::table())
