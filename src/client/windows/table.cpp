@@ -316,30 +316,33 @@ bool DesignerWindows::waits(const Row& row) const {
   });
 }
 
-std::vector<std::string> DesignerWindows::lay_out_again(const Bars& bars) {
+std::vector<std::string> DesignerWindows::lay_out_again(const Bars&) {
   std::vector<std::pair<std::uint64_t, std::string>> game;
-  std::vector<std::array<float, 4>> others;
-  for (const auto& [id, s] : standing) {
+  for (const auto& [id, s] : standing)
     if (s.slot) game.emplace_back(s.order, id);
-    else others.push_back(covers(id, bars));
-  }
   std::ranges::sort(game);
   std::vector<std::string> placed;
   for (const auto& [order, id] : game) {
     Standing& s = standing.find(id)->second;
-    const std::array<float, 4> was = laid.proper() ? followed(s.place, laid, canvas) : s.place;
+    // Taken along in its column, in the order it stood there: `make_room`
+    // shares the column out again, so a display grown back gives back the
+    // layout it had.
+    const Rect from = laid;
+    if (from.proper()) s.place = followed(s.place, from, canvas);
+    // A layout's window: its memory is where the layout put it on this
+    // canvas, as it was on a canvas it stood on before (a display grown back).
     std::optional<std::array<float, 4>> again;
     for (const auto& [on, place] : s.seen)
       if (on == canvas) again = place;
-    s.place = opening_place(canvas, *s.slot, again, was, judged_height(id, bars), others, bars);
+    window_layout::WinMemory* m = layout_slots.contains(id) ? &layout.set_open(id, true) : nullptr;
+    std::array<float, 4> kept = s.place;
+    if (m && m->rect) kept = again ? *again : from.proper() ? followed(*m->rect, from, canvas) : *m->rect;
     std::erase_if(s.seen, [&](const auto& e) { return e.first == canvas; });
-    s.seen.emplace_back(canvas, s.place);
+    s.seen.emplace_back(canvas, kept);
     if (s.seen.size() > 4) s.seen.erase(s.seen.begin());
-    others.push_back(covers(id, bars));
-    if (layout_slots.contains(id)) {
-      window_layout::WinMemory& m = layout.set_open(id, true);
-      m.rect = s.place;
-      m.cap = s.place[3];
+    if (m) {
+      m->rect = kept;
+      m->cap = kept[3];
     }
     placed.push_back(id);
   }
@@ -415,10 +418,9 @@ DesignerWindows::Room DesignerWindows::make_room(const Bars& bars) {
       if (laid_out[i].folded && !stacking[i].kept_folded) folded_for_room.push_back(id);
       if (std::abs(s.place[1] - laid_out[i].top) > 0.5f) {
         s.place[1] = laid_out[i].top;
+        // Where it was laid out (`seen`, a layout's memory) stays as it
+        // was: this rule lays the column out again from there each frame.
         out.moved.push_back(id);
-        // Where it stands on this canvas now, should the display come back to it.
-        for (auto& [on, place] : s.seen)
-          if (on == canvas) place = s.place;
       }
     }
   }

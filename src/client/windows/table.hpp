@@ -222,9 +222,11 @@ struct DesignerWindows {
     std::vector<std::string> fold, unfold, moved;
   };
   Room make_room(const Bars& bars);
-  // Lays the game's windows out again on `canvas`, in the order they
-  // opened, each offered where it stood first, taken along (`followed`);
-  // the player's stay where they are. Gives the ids it placed.
+  // Takes the game's windows along to `canvas` (`followed`), each in its
+  // column and order, for `make_room` to share the columns out afresh; a
+  // layout's window remembers where the layout put it on this canvas (as
+  // before, where it stood on it before); the player's stay where they
+  // are. Gives the ids it placed.
   std::vector<std::string> lay_out_again(const Bars& bars);
   // After a drawn window standing at `rect` of its own, while no pointer
   // button is held: once it departs from the place it was given (moved
