@@ -1,5 +1,6 @@
 // The designer windows' pass of the Design workplace and the Windows menu.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -123,15 +124,16 @@ bool TavroselApp::windows_pass(bool button_held) {
     const window_layout::WinMemory* m = memory == windows.layout.windows.end() ? nullptr : &memory->second;
     const DesignerWindows::Standing& stands = windows.standing.find(row.id)->second;
     const std::array<float, 4> place = stands.place;
-    // A layout's window keeps the height the layout gave it, and one the
-    // game places opens at its place's height. Then a window reaches down
+    // A layout's window keeps the height the layout gave it. Then a window reaches down
     // to the canvas's foot (what stands under it stops a window the game
     // placed), at least 160 points tall, or as tall as the place it was
     // given where that is shorter.
     const bool given_now = std::ranges::find(given, row.id) != given.end();
     float body = std::max(windows.canvas.y1 - place[1] - 6.0f, std::min(160.0f, place[3]));
     if (m && m->cap) body = *m->cap;
-    else if (given_now && !(m && m->rect)) body = place[3];
+    // One the game laid out is as tall as what it holds, stopped where its
+    // column's room ends (`DesignerWindows::make_room`).
+    else if (stands.slot) body = FLT_MAX;
     others.clear();
     players.clear();
     if (stands.slot)
@@ -142,7 +144,11 @@ bool TavroselApp::windows_pass(bool button_held) {
     // the game put under it, however little of its body that leaves
     // (`windows::stopped_area`), and short of one the player put over its
     // body with 80 points of its body left at least.
-    const std::optional<float> room = windows::room_below(place, others);
+    // Laid out by the game, it stops at the canvas's foot too: never over the status bar.
+    const std::optional<float> below = windows::room_below(place, others);
+    const std::optional<float> room =
+        stands.slot ? std::optional<float>(std::min(below.value_or(FLT_MAX), windows.canvas.y1 - 6.0f - place[1]))
+                    : below;
     const std::optional<float> player_room = windows::room_below(place, players);
     // Never taller than the canvas it floats over (a smaller display than
     // the one a layout was chosen on).
@@ -212,8 +218,11 @@ bool TavroselApp::windows_pass(bool button_held) {
       if (area_for(held) != area) settling = true;
       ImGui::EndChild();
     }
-    clicked_into = ImGui::IsWindowHovered(ImGuiHoveredFlags_RootAndChildWindows) &&
-                   (ImGui::IsMouseClicked(0) || ImGui::IsMouseClicked(1) || ImGui::IsMouseClicked(2));
+    const ImGuiIO& io = ImGui::GetIO();
+    const bool hovered = ImGui::IsWindowHovered(ImGuiHoveredFlags_RootAndChildWindows);
+    clicked_into = (hovered && (ImGui::IsMouseClicked(0) || ImGui::IsMouseClicked(1) || ImGui::IsMouseClicked(2) ||
+                                io.MouseWheel != 0.0f)) ||
+                   (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) && !io.InputQueueCharacters.empty());
     collapsed = ImGui::IsWindowCollapsed();
     if (given_now) placed_anew.emplace_back(place[1], ImGui::GetCurrentWindow());
     on_display.within(*ImGui::GetCurrentWindow(), {windows.canvas.x0, windows.canvas.y0},
@@ -228,12 +237,9 @@ bool TavroselApp::windows_pass(bool button_held) {
       continue;  // where it stood goes at the next pass's start, with every closed window's
     }
     windows.layout.set_open(row.id, true);
-    if (clicked_into) std::erase(windows.auto_opened, row.id);
-    // Opened by the player's own click on its fold: asked for.
-    if (folded && !collapsed && !listed(room_made.unfold, row.id)) {
-      windows.asked = std::string(row.id);
-      std::erase(windows.folded_for_room, row.id);
-    }
+    // Clicked, scrolled or typed in, or unfolded by the player's own click
+    // on its fold: the player uses it, and it is the last the game folds.
+    if (clicked_into || (folded && !collapsed && !listed(room_made.unfold, row.id))) windows.use(row.id);
     if (!button_held) windows.remember_standing(row.id, rect, collapsed);
   }
   // A window stopped above the one under it may still reach a little
@@ -254,8 +260,10 @@ void TavroselApp::windows_menu() {
   for (const windows::Row& row : windows::table()) {
     bool open = windows.is_open(row.id);
     const std::string label(row.title);
+    // A ticked window standing folded is opened and brought to the front
+    // (its close box closes it): the player who picks it wants to read it.
     if (ImGui::Checkbox(label.c_str(), &open)) {
-      if (open) windows.show(row.id);
+      if (open || windows.layout.collapsed(row.id)) windows.show(row.id);
       else windows.close(row.id);
     }
   }

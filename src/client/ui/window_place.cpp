@@ -18,29 +18,38 @@ double covered(const std::vector<Rect>& rects, Corner at, float width, float hei
   return area;
 }
 
-float make_room(const Rect& asked, float wanted, const std::vector<Rect>& under, float title, const Rect& room,
-                std::vector<std::optional<float>>& tops) {
+std::vector<Stacked> stack_column(const std::vector<Stacking>& column, float title, float top, float foot) {
   constexpr float gap = 6.0f;
-  // Those it reaches stand one title under another from its foot, and so
-  // reach the next ones down; where the stack would run past the room's
-  // foot, the asked window stands shorter.
-  const auto stack = [&](float height) {
-    tops.assign(under.size(), std::nullopt);
-    float y = asked.y0 + height + gap;
-    for (std::size_t i = 0; i < under.size(); ++i)
-      if (under[i].y0 < y) {
-        tops[i] = y;
-        y += title + gap;
-      }
-    return y - gap;
-  };
-  float height = wanted;
-  const float foot = stack(height);
-  if (foot > room.y1) {
-    height = std::max(0.0f, height - (foot - room.y1));
-    stack(height);
+  std::vector<Stacked> out(column.size(), Stacked{0, title, true});
+  float left = foot - top + gap;
+  for (const Stacking& w : column) left -= title + gap;
+  std::vector<std::size_t> by_use;
+  for (std::size_t i = 0; i < column.size(); ++i)
+    if (!column[i].kept_folded) by_use.push_back(i);
+  // The latest used first; of equal ones the lower first (opened later).
+  std::ranges::stable_sort(by_use, [&](std::size_t a, std::size_t b) { return column[a].used > column[b].used; });
+  bool first = true;
+  for (const std::size_t i : by_use) {
+    const float more = std::max(0.0f, column[i].readable - title);
+    if (more <= left || first) {
+      const float given = std::min(more, std::max(0.0f, left));
+      out[i] = {0, title + given, false};
+      left -= given;
+    }
+    first = false;
   }
-  return height;
+  for (const std::size_t i : by_use) {
+    if (out[i].folded) continue;
+    const float more = std::clamp(column[i].want - out[i].height, 0.0f, std::max(0.0f, left));
+    out[i].height += more;
+    left -= more;
+  }
+  float y = top;
+  for (Stacked& s : out) {
+    s.top = y;
+    y += s.height + gap;
+  }
+  return out;
 }
 
 Corner place_window(const Placing& p) {

@@ -5,6 +5,7 @@
 // windows, the Help window, the Benchmark window); each says what it is
 // offered and what it keeps clear of.
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -44,15 +45,25 @@ Corner inside(const Rect& room, float width, float height, Corner at);
 // the first offered. Without offers, the room's top left.
 Corner place_window(const Placing& placing);
 
-// Room for a window the player asked for, `wanted` tall from the top of
-// `asked`: each of the windows `under` it (standing below its top, across
-// its width, by their tops) that it would reach folds to its title bar
-// (`title` tall) and stands under it, one under the other, above the foot
-// of `room`. Gives how tall the asked window may stand, and sets the tops
-// of those it moved (`tops`, one for each of `under`; none: left where it
-// stands).
-float make_room(const Rect& asked, float wanted, const std::vector<Rect>& under, float title, const Rect& room,
-                std::vector<std::optional<float>>& tops);
+// One window of a column the game lays out (`stack_column`), by its top.
+struct Stacking {
+  float want = 0;      // as tall as it shows all it holds
+  float readable = 0;  // as tall as it shows a readable body
+  std::uint64_t used = 0;  // when the player last asked for or used it (0: never)
+  bool kept_folded = false;  // folded by the player: it stays a title bar
+};
+struct Stacked {
+  float top = 0, height = 0;
+  bool folded = false;
+};
+// The windows of one column, in the order they stand, laid one under
+// another from `top` to `foot`, 6 points apart: every one at least a
+// title bar (`title` tall); then, the latest used first, each that still
+// finds room for a readable body opens, and folds where it does not, so
+// the windows used longest ago fold first; the latest used always opens,
+// shorter where even it does not fit. The room left over lets the open
+// ones grow towards all they hold, the latest used first.
+std::vector<Stacked> stack_column(const std::vector<Stacking>& column, float title, float top, float foot);
 
 // The area the rectangles cover of a window of that size at `at` (square
 // points; overlaps of the rectangles with each other count twice).

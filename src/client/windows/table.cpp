@@ -197,6 +197,7 @@ void DesignerWindows::show(std::string_view id) {
   raise.emplace_back(id);
   asked = std::string(id);
   asked_now = true;
+  use(id);
 }
 
 void DesignerWindows::close(std::string_view id) { layout.set_open(id, false); }
@@ -315,157 +316,115 @@ bool DesignerWindows::waits(const Row& row) const {
   });
 }
 
-std::vector<std::string> DesignerWindows::lay_out_again(const Bars& bars) {
+std::vector<std::string> DesignerWindows::lay_out_again(const Bars&) {
   std::vector<std::pair<std::uint64_t, std::string>> game;
-  std::vector<std::array<float, 4>> others;
-  for (const auto& [id, s] : standing) {
+  for (const auto& [id, s] : standing)
     if (s.slot) game.emplace_back(s.order, id);
-    else others.push_back(covers(id, bars));
-  }
   std::ranges::sort(game);
   std::vector<std::string> placed;
   for (const auto& [order, id] : game) {
     Standing& s = standing.find(id)->second;
-    const std::array<float, 4> was = laid.proper() ? followed(s.place, laid, canvas) : s.place;
+    // Taken along in its column, in the order it stood there: `make_room`
+    // shares the column out again, so a display grown back gives back the
+    // layout it had.
+    const Rect from = laid;
+    if (from.proper()) s.place = followed(s.place, from, canvas);
+    // A layout's window: its memory is where the layout put it on this
+    // canvas, as it was on a canvas it stood on before (a display grown back).
     std::optional<std::array<float, 4>> again;
     for (const auto& [on, place] : s.seen)
       if (on == canvas) again = place;
-    s.place = opening_place(canvas, *s.slot, again, was, judged_height(id, bars), others, bars);
+    window_layout::WinMemory* m = layout_slots.contains(id) ? &layout.set_open(id, true) : nullptr;
+    std::array<float, 4> kept = s.place;
+    if (m && m->rect) kept = again ? *again : from.proper() ? followed(*m->rect, from, canvas) : *m->rect;
     std::erase_if(s.seen, [&](const auto& e) { return e.first == canvas; });
-    s.seen.emplace_back(canvas, s.place);
+    s.seen.emplace_back(canvas, kept);
     if (s.seen.size() > 4) s.seen.erase(s.seen.begin());
-    others.push_back(covers(id, bars));
-    if (layout_slots.contains(id)) {
-      window_layout::WinMemory& m = layout.set_open(id, true);
-      m.rect = s.place;
-      m.cap = s.place[3];
+    if (m) {
+      m->rect = kept;
+      m->cap = kept[3];
     }
     placed.push_back(id);
   }
   laid = canvas;
+  refit = true;
   return placed;
 }
 
 float DesignerWindows::unstopped_area(std::string_view id, const Bars& bars) const {
   const std::array<float, 4>& place = standing.find(id)->second.place;
   const auto memory = layout.windows.find(id);
+  const Standing& s = standing.find(id)->second;
   float body = std::max(canvas.y1 - place[1] - 6.0f, std::min(160.0f, place[3]));
   if (memory != layout.windows.end() && memory->second.cap) body = *memory->second.cap;
+  // The game's own stops where the column's room says (`make_room`).
+  else if (s.slot) body = FLT_MAX;
   const auto seen = body_content.find(id);
   const float tallest = std::max(canvas.height() - bars.frame, least_body);
   return std::min(scroll_area_height(body, seen == body_content.end() ? std::nullopt : std::optional<float>(seen->second)),
                   tallest);
 }
 
+void DesignerWindows::use(std::string_view id) {
+  used[std::string(id)] = ++use_clock;
+  std::erase(auto_opened, id);
+}
+
 DesignerWindows::Room DesignerWindows::make_room(const Bars& bars) {
   Room out;
-  const auto across = [](const std::array<float, 4>& a, const std::array<float, 4>& b) {
-    return b[0] < a[0] + a[2] && a[0] < b[0] + b[2];
-  };
-  const auto fold = [&](const std::string& id) {
-    if (layout.collapsed(id)) return;
-    layout.windows.try_emplace(id).first->second.collapsed = true;
-    out.fold.push_back(id);
-    if (std::ranges::find(folded_for_room, id) == folded_for_room.end()) folded_for_room.push_back(id);
-  };
-  if (asked && (!standing.contains(*asked) || !is_open(*asked))) asked.reset();
-  // Asked for while folded: it opens.
-  if (asked && std::exchange(asked_now, false) && layout.collapsed(*asked)) {
+  // Asked for while folded: it opens (and, used last, keeps its body).
+  if (asked && std::exchange(asked_now, false) && is_open(*asked) && layout.collapsed(*asked)) {
     layout.windows.find(*asked)->second.collapsed = false;
     out.unfold.push_back(*asked);
     std::erase(folded_for_room, *asked);
   }
-  std::vector<std::string> reached;
-  // Once it has been drawn: what its body holds says how tall it wants to be.
-  if (asked && !layout.collapsed(*asked) && body_content.contains(*asked)) {
-    Standing& stands = standing.find(*asked)->second;
-    std::array<float, 4>& a = stands.place;
-    std::vector<std::pair<float, std::string>> under;
-    for (const auto& [id, s] : standing)
-      if (id != *asked && s.slot && s.place[1] > a[1] + 1.0f && across(a, s.place)) under.emplace_back(s.place[1], id);
-    std::ranges::sort(under);
-    std::vector<Rect> rects;
-    for (const auto& [top, id] : under) rects.push_back(rect_of(standing.find(id)->second.place));
-    std::vector<std::optional<float>> tops;
-    const Rect room{canvas.x0, canvas.y0 + 6.0f, canvas.x1, canvas.y1 - 6.0f};
-    const float wanted = unstopped_area(*asked, bars) + bars.frame;
-    const float readable = std::min(wanted, 160.0f + bars.frame);
-    const float height = ui::make_room(rect_of(a), wanted, rects, bars.title, room, tops);
-    // Short of a readable body where the game placed it low in its column, it
-    // stands higher, over the bodies of the windows the game placed above
-    // it, which fold, their titles in sight above it.
-    // The body shows all the room to the canvas's foot but 48 points (the
-    // scroll area's rule), and the windows it reached stand under it.
-    const auto held = body_content.find(*asked);
-    const float body = std::min(held == body_content.end() ? 160.0f : held->second, 160.0f);
-    const float stacked =
-        static_cast<float>(std::ranges::count_if(tops, [](const auto& t) { return t.has_value(); })) * (bars.title + 6.0f);
-    const float highest = canvas.y1 - 6.0f - 48.0f - body - stacked;
-    if ((height < readable - 0.5f || a[1] > highest + 0.5f) && stands.slot) {
-      float top = std::min(a[1] - std::max(0.0f, readable - height), highest);
-      float floor = canvas.y0 + 6.0f;
-      std::vector<std::string> over;
-      for (const auto& [id, s] : standing) {
-        if (id == *asked || s.place[1] >= a[1] || !across(a, s.place)) continue;
-        const std::array<float, 4> shown = covers(id, bars);
-        const bool folded = layout.collapsed(id);
-        const float foot = s.place[1] + (folded ? bars.title - 4.0f : shown[3]);
-        if (foot + 6.0f <= top) {
-          floor = std::max(floor, foot + 6.0f);
-        } else if (s.slot) {
-          over.push_back(id);
-          floor = std::max(floor, s.place[1] + bars.title + 2.0f);
-        } else {
-          floor = std::max(floor, foot + 6.0f);  // the player's own: never folded by the game
-        }
-      }
-      top = std::max(top, floor);
-      if (top < a[1] - 0.5f) {
-        for (const std::string& id : over) fold(id);
-        a[1] = top;
-        out.moved.push_back(*asked);
-        for (auto& [on, place] : stands.seen)
-          if (on == canvas) place = a;
-        ui::make_room(rect_of(a), wanted, rects, bars.title, room, tops);
-      }
+  asked.reset();
+  if (!canvas.proper()) return out;
+  // The windows the game placed, by column (the side of the canvas each
+  // stands nearer), each by its top; the player's own stand where the
+  // player put them and are never folded by the game.
+  std::array<std::vector<std::pair<float, std::string>>, 2> columns;
+  const float middle = (canvas.x0 + canvas.x1) / 2.0f;
+  for (const auto& [id, s] : standing)
+    if (s.slot && is_open(id)) columns[s.place[0] + s.place[2] / 2.0f >= middle ? 1 : 0].emplace_back(s.place[1], id);
+  for (auto& column : columns) {
+    std::ranges::sort(column);
+    std::vector<ui::Stacking> stacking;
+    for (const auto& [top, id] : column) {
+      const float area = unstopped_area(id, bars);
+      const bool game_folded = std::ranges::find(folded_for_room, id) != folded_for_room.end();
+      // Opened by the game and not used since: used longest ago.
+      const bool game_opened = std::ranges::find(auto_opened, id) != auto_opened.end();
+      const auto u = used.find(id);
+      stacking.push_back({bars.frame + area, bars.frame + std::min(area, 160.0f),
+                          game_opened || u == used.end() ? 0 : u->second,
+                          // After a display change every window is laid out afresh.
+                          !refit && layout.collapsed(id) && !game_folded});
     }
-    for (std::size_t i = 0; i < under.size(); ++i) {
-      if (!tops[i]) continue;
-      const std::string& id = under[i].second;
+    const std::vector<ui::Stacked> laid_out =
+        ui::stack_column(stacking, bars.title, canvas.y0 + 6.0f, canvas.y1 - 6.0f);
+    for (std::size_t i = 0; i < column.size(); ++i) {
+      const std::string& id = column[i].second;
       Standing& s = standing.find(id)->second;
-      reached.push_back(id);
-      fold(id);
-      if (std::abs(s.place[1] - *tops[i]) > 0.5f) {
-        s.place[1] = *tops[i];
-        out.moved.push_back(id);
-        // Where it stands on this canvas now, should the display come back to it.
-        for (auto& [on, place] : s.seen)
-          if (on == canvas) place = s.place;
-      }
-    }
-  }
-  // The others the game placed: folded where the window under them leaves
-  // less than a readable body, open again where it leaves one.
-  for (const auto& [id, s] : standing) {
-    if (!s.slot || (asked && id == *asked) || std::ranges::find(reached, id) != reached.end()) continue;
-    std::vector<std::array<float, 4>> others;
-    for (const auto& [other, o] : standing)
-      if (other != id && o.slot) others.push_back(o.place);
-    // Down to the window under it, or to the canvas's foot.
-    const float room = std::min(room_below(s.place, others).value_or(FLT_MAX), canvas.y1 - 6.0f - s.place[1]);
-    const float readable = std::min(unstopped_area(id, bars), least_body);
-    const bool cramped = room - bars.frame < readable;
-    const auto was = std::ranges::find(folded_for_room, id);
-    if (cramped) {
-      fold(id);
-    } else if (was != folded_for_room.end()) {
-      folded_for_room.erase(was);
-      if (layout.collapsed(id)) {
+      const bool folded = layout.collapsed(id);
+      if (laid_out[i].folded && !folded) {
+        layout.windows.try_emplace(id).first->second.collapsed = true;
+        out.fold.push_back(id);
+      } else if (!laid_out[i].folded && folded) {
         layout.windows.find(id)->second.collapsed = false;
         out.unfold.push_back(id);
       }
+      std::erase(folded_for_room, id);
+      if (laid_out[i].folded && !stacking[i].kept_folded) folded_for_room.push_back(id);
+      if (std::abs(s.place[1] - laid_out[i].top) > 0.5f) {
+        s.place[1] = laid_out[i].top;
+        // Where it was laid out (`seen`, a layout's memory) stays as it
+        // was: this rule lays the column out again from there each frame.
+        out.moved.push_back(id);
+      }
     }
   }
+  refit = false;
   return out;
 }
 

@@ -160,12 +160,18 @@ struct DesignerWindows {
   std::map<std::string, Slot, std::less<>> layout_slots;
 
   // The window the player asked for last (from the Windows menu, the top
-  // bar's counts, a window's own request, or unfolding it), which gets a
-  // readable body; and the windows the game folded to make room, which open
-  // again once there is room for them.
+  // bar's counts, a window's own request), which opens if folded; when the
+  // player last asked for or used each window (clicked, typed or scrolled
+  // in it, unfolded it), by `use_clock`; the windows the game folded to make
+  // room, which open again once there is room for them; and whether the
+  // next `make_room` lays every window out afresh (after a display change,
+  // at the start), folds the player made included.
   std::optional<std::string> asked;
   bool asked_now = false;  // asked for since the last pass: it opens if folded
+  std::map<std::string, std::uint64_t, std::less<>> used;
+  std::uint64_t use_clock = 0;
   std::vector<std::string> folded_for_room;
+  bool refit = true;
 
   // The memory's `open`, or the row's default (false for an unknown id).
   bool is_open(std::string_view id) const;
@@ -201,20 +207,26 @@ struct DesignerWindows {
   // what its body holds (all the room to the canvas's foot before its first
   // drawing), at most the canvas's height.
   float unstopped_area(std::string_view id, const Bars& bars) const;
-  // Each frame, once the windows stand: the window the player asked for
-  // shows what its body holds, down to the canvas's foot (`ui::make_room`):
-  // the windows the game placed under it that it reaches fold and stand one
-  // under another below it. Any other window the game placed that the one
-  // under it leaves less than a readable body (what it holds, or the least
-  // body) folds, visibly, rather than show a sliver; folded so, it opens
-  // again when there is room. Gives the ids to fold, to open and moved.
+  // The player asked for or used the window now: of the windows, it is the
+  // last the game folds, and no longer one the game opened.
+  void use(std::string_view id);
+  // Each frame, once the windows stand, the one rule of the room: in each
+  // column the windows the game placed stand one under another
+  // (`ui::stack_column`), each with a readable body where the room allows;
+  // where it does not, the windows the game opened and the player has not
+  // used since fold first, then the one used longest ago; the window the
+  // player asked for or used last never folds. A window the player folded
+  // stays folded, but for a display change, after which every window is
+  // laid out afresh. Gives the ids to fold, to open and moved.
   struct Room {
     std::vector<std::string> fold, unfold, moved;
   };
   Room make_room(const Bars& bars);
-  // Lays the game's windows out again on `canvas`, in the order they
-  // opened, each offered where it stood first, taken along (`followed`);
-  // the player's stay where they are. Gives the ids it placed.
+  // Takes the game's windows along to `canvas` (`followed`), each in its
+  // column and order, for `make_room` to share the columns out afresh; a
+  // layout's window remembers where the layout put it on this canvas (as
+  // before, where it stood on it before); the player's stay where they
+  // are. Gives the ids it placed.
   std::vector<std::string> lay_out_again(const Bars& bars);
   // After a drawn window standing at `rect` of its own, while no pointer
   // button is held: once it departs from the place it was given (moved

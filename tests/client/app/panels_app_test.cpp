@@ -283,13 +283,13 @@ std::vector<const ImGuiWindow*> designer_windows() {
 }
 
 // A click on a row of the Windows menu: the window opens, or closes when
-// it was open; then a click on the bare canvas at its lower left closes the menu.
+// it was open and unfolded; then Escape closes the menu (a click on the
+// canvas could land in a window standing there, and use it).
 void toggle_from_menu(app_test::AppFrames& f, const char* title) {
   click_glyphs(f, "Windows");
   f.frame();
   click_menu_row(f, title);
-  const Rect& canvas = f.app->designer.windows.canvas;
-  f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", canvas.x0 + 60, canvas.y1 - 40));
+  f.tap(client::Key::Escape);
   f.frame();
 }
 
@@ -378,8 +378,8 @@ TEST(DesignerWindows, TheDoubledRolesFixSaysHowManyStationsBecameSpares) {
   doubled.stations[1].role = sim::CrewRole{sim::CrewRole::Driver{}};
   a.editor.commit(doubled);
   a.designer.windows.show("problems");
-  f.frame();
-  f.frame();
+  // The windows stand once each has been drawn and its column shared out.
+  for (int i = 0; i < 6; ++i) f.frame();
   // The Fix before the note.
   const auto fix = drawn_text::find_glyphs(drawn_text::frame_glyphs(), "Fix - Crew: Stations");
   ASSERT_TRUE(fix) << all_text();
@@ -570,6 +570,101 @@ TEST(ReadableWindows, NoWindowRunsOverTheStatusLines) {
       }
     }
   }
+
+// No two open designer windows the game laid out in one column overlap,
+// and none reaches past the canvas's foot onto the status bar.
+void expect_apart(const app_test::AppFrames& f, std::string_view when) {
+  const Rect& canvas = f.app->designer.windows.canvas;
+  const std::vector<const ImGuiWindow*> shown = designer_windows();
+  for (const ImGuiWindow* w : shown) {
+    EXPECT_LE(w->Pos.y + w->Size.y, canvas.y1 + 0.5f) << w->Name << " runs past the canvas, " << when;
+    for (const ImGuiWindow* o : shown)
+      if (o != w && o->Pos.x < w->Pos.x + w->Size.x && w->Pos.x < o->Pos.x + o->Size.x)
+        EXPECT_FALSE(o->Pos.y < w->Pos.y + w->Size.y - 0.5f && w->Pos.y < o->Pos.y + o->Size.y - 0.5f)
+            << o->Name << " over " << w->Name << ", " << when;
+  }
+}
+
+bool folded(std::string_view id) {
+  const ImGuiWindow* w = window_of(*windows::row(id));
+  return !w || w->Collapsed;
+}
+
+void pick_from_menu(app_test::AppFrames& f, std::string_view id) {
+  toggle_from_menu(f, std::string(windows::row(id)->title).c_str());
+  for (int i = 0; i < 6; ++i) f.frame();
+}
+
+// The player's path: windows opened one after another from the menu, a
+// click inside one, the display shrunk to 1024 x 640 and grown back, every
+// window folded as a relaunch may find them, a folded window picked in the
+// menu. The window the player asked for or used last never folds; every
+// open window shows a readable body or stands folded, none over another
+// or the status bar; a change of display never leaves them all folded.
+TEST(ReadableWindows, TheWindowThePlayerUsesNeverFolds) {
+  app_test::AppFrames f;
+  spots::record(true);
+  f.app->replace_design(sim::samples::box_hull(6, 3, 0.05));
+  for (int i = 0; i < 6; ++i) f.frame();
+  for (const std::string_view id :
+       {"mounts", "crew", "sketch", "materials", "view", "cost", "stores", "engines", "doors", "automation"}) {
+    pick_from_menu(f, id);
+    ASSERT_TRUE(f.app->designer.windows.is_open(id)) << id;
+    expect_readable(f, id, fmt::format("after {} at 1360", id));
+    expect_apart(f, fmt::format("after {} at 1360", id));
+  }
+  // A click inside Mounts and guns: the player uses it.
+  if (folded("mounts")) pick_from_menu(f, "mounts");  // folded: picked in the menu, it opens
+  ASSERT_FALSE(folded("mounts"));
+  const ImGuiWindow* mounts = window_of(*windows::row("mounts"));
+  const float x = mounts->Pos.x + mounts->Size.x / 2, y = mounts->Pos.y + mounts->TitleBarHeight() + 20;
+  f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", x, y));
+  for (int i = 0; i < 6; ++i) f.frame();
+  expect_readable(f, "mounts", "after a click inside Mounts");
+  const auto unfolded = [&] {
+    std::size_t n = 0;
+    for (const windows::Row& row : windows::table())
+      if (f.app->designer.windows.is_open(row.id) && !folded(row.id)) ++n;
+    return n;
+  };
+  for (const ImVec2 size : {ImVec2(1024, 640), ImVec2(1360, 820)}) {
+    const std::string at = fmt::format("resized to {}x{}", size.x, size.y);
+    ImGui::GetIO().DisplaySize = size;
+    for (int i = 0; i < 8; ++i) f.frame();
+    expect_readable(f, "mounts", at);
+    expect_apart(f, at);
+    EXPECT_GE(unfolded(), 2u) << at;
+  }
+  // Every window folded, as a layout saved so may come back: a change of
+  // display lays them out again with bodies.
+  for (const windows::Row& row : windows::table())
+    if (f.app->designer.windows.is_open(row.id)) f.app->designer.windows.layout.windows[std::string(row.id)].collapsed = true;
+  f.app->designer.windows.folded_for_room.clear();
+  f.frame();
+  ImGui::GetIO().DisplaySize = ImVec2(1024, 640);
+  for (int i = 0; i < 8; ++i) f.frame();
+  EXPECT_GE(unfolded(), 2u) << "after every window was folded and the display changed";
+  expect_apart(f, "after every window was folded");
+  // Laid out, the windows stay still.
+  const auto places = [] {
+    std::vector<std::array<float, 5>> out;
+    for (const ImGuiWindow* w : designer_windows())
+      out.push_back({w->Pos.x, w->Pos.y, w->Size.x, w->Size.y, w->Collapsed ? 1.0f : 0.0f});
+    return out;
+  };
+  const auto still = places();
+  for (int i = 0; i < 10; ++i) f.frame();
+  EXPECT_EQ(places(), still) << "the windows move by themselves";
+  // A folded window picked in the menu opens, stays open and ticked.
+  std::string_view pick;
+  for (const windows::Row& row : windows::table())
+    if (f.app->designer.windows.is_open(row.id) && folded(row.id)) pick = row.id;
+  ASSERT_FALSE(pick.empty());
+  pick_from_menu(f, pick);
+  EXPECT_TRUE(f.app->designer.windows.is_open(pick)) << pick;
+  expect_readable(f, pick, "a folded window picked in the menu");
+  expect_apart(f, "a folded window picked in the menu");
+  spots::record(false);
 }
 
 // A design the view was fitted to is fitted again when the display changes

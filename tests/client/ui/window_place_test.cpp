@@ -7,32 +7,46 @@ namespace {
 
 using ui::Rect;
 
-// A window asked for, 300 points tall from its top at 100, with windows of
-// its column under it: those it reaches fold to a 24-point title and stand
-// one under another below it; those below its foot stay; where the stack
-// would pass the room's foot (700), the asked window stands shorter.
-TEST(MakeRoom, TheWindowsItReachesFoldAndStandUnderIt) {
-  const Rect asked{0, 100, 270, 150};
-  const Rect room{0, 66, 1000, 700};
-  const struct {
+// A column from 0 to 500 with a 24-point title bar: every window keeps at
+// least its title; the latest used open first with a readable body, the
+// ones used longest ago fold where no room is left, and the room left over
+// grows the open ones towards all they hold, the latest used first.
+TEST(StackColumn, TheWindowsUsedLongestAgoFoldFirst) {
+  struct Case {
     const char* what;
-    float wanted;
-    std::vector<Rect> under;
-    float height;
-    std::vector<std::optional<float>> tops;
-  } cases[] = {
-      {"nothing under it", 300, {}, 300, {}},
-      {"one it reaches", 300, {{0, 200, 270, 400}}, 300, {406}},
-      {"one below its foot", 300, {{0, 500, 270, 600}}, 300, {std::nullopt}},
-      {"two it reaches, the second by the first's new place", 300, {{0, 200, 270, 400}, {0, 420, 270, 600}}, 300,
-       {406, 436}},
-      {"a stack past the room's foot", 560, {{0, 200, 270, 400}, {0, 420, 270, 600}}, 540, {646, 676}},
+    std::vector<ui::Stacking> column;
+    std::vector<ui::Stacked> laid;
   };
-  for (const auto& c : cases) {
+  const auto w = [](float want, float readable, std::uint64_t used, bool kept = false) {
+    return ui::Stacking{want, readable, used, kept};
+  };
+  const Case cases[] = {
+      {"room for all", {w(100, 100, 1), w(150, 150, 2)}, {{0, 100, false}, {106, 150, false}}},
+      {"the one used longest ago folds",
+       {w(300, 200, 1), w(300, 200, 3), w(300, 200, 2)},
+       {{0, 24, true}, {30, 264, false}, {300, 200, false}}},
+      {"never used: folds before any used one",
+       {w(300, 200, 0), w(300, 200, 1), w(300, 200, 2)},
+       {{0, 24, true}, {30, 200, false}, {236, 264, false}}},
+      {"the latest used opens even where it cannot fit, shorter",
+       {w(900, 700, 5), w(300, 200, 1)},
+       {{0, 470, false}, {476, 24, true}}},
+      {"a window the player folded stays folded",
+       {w(100, 100, 9, true), w(100, 100, 1)},
+       {{0, 24, true}, {30, 100, false}}},
+      {"a smaller one used earlier still opens in the room left",
+       {w(400, 300, 3), w(300, 250, 2), w(60, 60, 1)},
+       {{0, 400, false}, {406, 24, true}, {436, 60, false}}},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<std::optional<float>> tops;
-    EXPECT_FLOAT_EQ(ui::make_room(asked, c.wanted, c.under, 24, room, tops), c.height);
-    EXPECT_EQ(tops, c.tops);
+    const std::vector<ui::Stacked> laid = ui::stack_column(c.column, 24, 0, 500);
+    ASSERT_EQ(laid.size(), c.laid.size());
+    for (std::size_t i = 0; i < laid.size(); ++i) {
+      EXPECT_FLOAT_EQ(laid[i].top, c.laid[i].top) << i;
+      EXPECT_FLOAT_EQ(laid[i].height, c.laid[i].height) << i;
+      EXPECT_EQ(laid[i].folded, c.laid[i].folded) << i;
+    }
   }
 }
 

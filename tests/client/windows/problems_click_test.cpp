@@ -49,10 +49,12 @@ TEST(ProblemsWindow, FixAllClickedOnTheScreenIsOneStep) {
   ASSERT_GE(client::windows::fixable_count(a.editor.design, a.editor.compiled.vehicle, *a.editor.rack_fixes()), 2u);
   const std::size_t steps = a.editor.undo_stack.size();
 
-  // "Fix all (2)" is the first line of the window's body, at its left.
-  const client::windows::Row* row = client::windows::row("problems");
-  ASSERT_NE(row, nullptr);
-  const auto place = client::windows::default_geometry(a.designer.windows.canvas, row->top, row->bottom, row->right);
+  // "Fix all (2)" is the first line of the window's body, at its left,
+  // where the window stands once its column is shared out.
+  for (int i = 0; i < 6; ++i) f.frame();
+  const auto stands = a.designer.windows.standing.find("problems");
+  ASSERT_NE(stands, a.designer.windows.standing.end());
+  const auto place = stands->second.place;
   f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", place[0] + 30.0f, place[1] + 38.0f));
   // Fix all works on the fix search's thread; the frames go on until it lands.
   (void)waiting::wait_until([&] {
