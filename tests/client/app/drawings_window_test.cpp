@@ -82,6 +82,11 @@ std::size_t colours_in(const picture::Picture& p) {
 void check(Sample sample, std::string_view file) {
   Window w;
   ASSERT_TRUE(w.shell) << "no window";
+  // The designer windows' column is laid out from what each window held when
+  // it was last drawn, which their first showing in a process does not know
+  // yet: a first showing settles them, and the runs compared start from it.
+  w.show(sample);
+  (void)w.picture();
   w.show(sample);
   const picture::Picture first = w.picture();
   int width = 0, height = 0;

@@ -570,6 +570,7 @@ TEST(ReadableWindows, NoWindowRunsOverTheStatusLines) {
       }
     }
   }
+}
 
 // No two open designer windows the game laid out in one column overlap,
 // and none reaches past the canvas's foot onto the status bar.
