@@ -133,6 +133,19 @@ TEST(MatchView, SlidesBetweenStates) {
   EXPECT_NEAR(view->world->units[2].pose.pos.x, 38.0, 1e-9);
 }
 
+// The give-up key pressed once, as the player does: the prompt the match
+// overlays then show (empty when none).
+std::string prompt(Match& m) {
+  MatchInput r;
+  r.restart = true;
+  m.mp.give_up_at.reset();
+  (void)m.mp.drive(r);
+  painter::RecordingPainter p;
+  for (const overlays::MatchPiece& x : overlays::build(p, m.mp, 1000.0f, m.mp.clock))
+    if (x.name == "give-up") return std::get<overlays::MatchPiece::GiveUp>(x.content).text;
+  return {};
+}
+
 TEST(MatchView, GiveUpNeedsTwoPressesWithinThreeSeconds) {
   Match m;
   MatchInput r;
@@ -152,16 +165,6 @@ TEST(MatchView, GiveUpNeedsTwoPressesWithinThreeSeconds) {
 // battle's rules: in a boss battle with no lives left the vehicle does not
 // come back, and with no other defender left that ends the battle.
 TEST(MatchView, TheGiveUpPromptSaysWhatComes) {
-  const auto prompt = [](Match& m) -> std::string {
-    MatchInput r;
-    r.restart = true;
-    m.mp.give_up_at.reset();
-    (void)m.mp.drive(r);
-    painter::RecordingPainter p;
-    for (const overlays::MatchPiece& x : overlays::build(p, m.mp, 1000.0f, m.mp.clock))
-      if (x.name == "give-up") return std::get<overlays::MatchPiece::GiveUp>(x.content).text;
-    return {};
-  };
   Match m;
   EXPECT_EQ(prompt(m), "Press R again to abandon this vehicle (it counts as a death; you get a new one 5 s later)");
   // The sandbox's server brings a new vehicle after a second.
@@ -264,16 +267,6 @@ TEST(MatchView, AKnockedOutVehicleIsNotOfferedForAbandoning) {
 // In attack and defence an attacker comes back with the next attack wave
 // and a defender after the defenders' delay, as the battle rules them.
 TEST(MatchView, TheGiveUpPromptSaysWhenAnAttackOrDefenceVehicleComes) {
-  const auto prompt = [](Match& m) -> std::string {
-    MatchInput r;
-    r.restart = true;
-    m.mp.give_up_at.reset();
-    (void)m.mp.drive(r);
-    painter::RecordingPainter p;
-    for (const overlays::MatchPiece& x : overlays::build(p, m.mp, 1000.0f, m.mp.clock))
-      if (x.name == "give-up") return std::get<overlays::MatchPiece::GiveUp>(x.content).text;
-    return {};
-  };
   struct Case {
     std::uint8_t team;
     double time;
