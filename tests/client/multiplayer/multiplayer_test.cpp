@@ -237,13 +237,13 @@ TEST(Skirmish, StartsPlaysAndLeaves) {
 
 // Attack and defence on Crossroads with the player idle from the start
 // (bots steer inside the step, so the recording holds no order of his):
-// ended at once, the results say it was too short to keep; played again
-// for 40 s of match time, the recording is kept and the results say
-// nothing of it.
+// ended at once, the results say it was too short to keep; started again
+// and left for 40 s of match time, the recording is kept and the results
+// say nothing of it. The short match runs at the game's own speed, so a
+// busy machine cannot stretch "at once" past 3 s of match time.
 TEST(Skirmish, AnIdlePlayersLongMatchIsRecorded) {
   Scratch s("idle");
   Multiplayer mp(remembered::Remembered{}, s.dir / "tavrosel-settings.json", true);
-  mp.skirmish_speed = 20.0;
   remembered::SkirmishSetup chosen = setup(net::Mode::AttackDefence, 1, 0);
   chosen.map = "Crossroads";
   ASSERT_TRUE(mp.start_skirmish(chosen, design()));
@@ -264,7 +264,8 @@ TEST(Skirmish, AnIdlePlayersLongMatchIsRecorded) {
   EXPECT_EQ(mp.unrecorded[0].why, too_short_text);
   EXPECT_FALSE(mp.local_recording());
 
-  screens::close_results(mp, true);  // "Play again"
+  mp.skirmish_speed = 20.0;
+  ASSERT_TRUE(mp.start_skirmish(chosen, design()));
   ASSERT_TRUE(play_until(in_match)) << mp.error.value_or("");
   const std::optional<fs::path> recording = mp.local_recording();
   ASSERT_TRUE(recording);
