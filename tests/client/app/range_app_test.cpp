@@ -214,19 +214,25 @@ TEST(RangeApp, ARoundSavedWithTheDesignGoesWhenAnotherDesignTakesItsPlace) {
   EXPECT_LT(f.app->range.preset, stock_rounds.size());
 }
 
-// The after-hit readout calls the stores untouched only while they are: a
-// holed tank the crew mended leaves no line in the log, only the fuel lost.
-TEST(RangeApp, FuelLostToAMendedHoleIsNotUntouchedStores) {
-  AppFrames f;
-  f.app->load_sample(client::Sample::CasemateTank);
+// On the range, a shot fired past the design (nothing is hit) and its
+// after-hit world paused, drawn once.
+void fire_past_the_design(AppFrames& f) {
   f.app->mode = Mode::Range;
   f.app->range.replay = false;
-  f.app->range.gun_at = {-8.0, 5.0};  // past the design: nothing is hit
+  f.app->range.gun_at = {-8.0, 5.0};
   f.frame();
   f.app->fire();
   ASSERT_TRUE(f.app->aftermath.world);
   f.app->aftermath.paused = true;
   f.frame();
+}
+
+// The after-hit readout calls the stores untouched only while they are: a
+// holed tank the crew mended leaves no line in the log, only the fuel lost.
+TEST(RangeApp, FuelLostToAMendedHoleIsNotUntouchedStores) {
+  AppFrames f;
+  f.app->load_sample(client::Sample::CasemateTank);
+  ASSERT_NO_FATAL_FAILURE(fire_past_the_design(f));
   EXPECT_TRUE(drawn_text::find("the stores were not touched"));
   EXPECT_TRUE(f.app->aftermath.log.empty());
 
@@ -260,14 +266,7 @@ TEST(RangeApp, TheStoresReadAsTheFuelWindowReadsThem) {
   for (const auto& row : client::windows::stores::store_rows(f.app->editor, client::StoreKind::Tank))
     EXPECT_TRUE(row.text.ends_with("(182 L)")) << row.text;
 
-  f.app->mode = Mode::Range;
-  f.app->range.replay = false;
-  f.app->range.gun_at = {-8.0, 5.0};  // past the design: nothing is hit
-  f.frame();
-  f.app->fire();
-  ASSERT_TRUE(f.app->aftermath.world);
-  f.app->aftermath.paused = true;
-  f.frame();
+  ASSERT_NO_FATAL_FAILURE(fire_past_the_design(f));
   EXPECT_TRUE(drawn_text::find("Fuel 364 / 364 L"));
 
   // Thousands of rounds aboard (as a wheeled carrier's belt boxes hold).
