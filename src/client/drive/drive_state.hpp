@@ -258,6 +258,8 @@ class DriveState {
     double seen = 0.0;   // world time last asked
   };
   mutable std::optional<Pressing> pressing_;
+  // The shown unit's mending over the last seconds, as `mend_report` saw it.
+  mutable MendPace mend_pace_;
 
   DriveState();
   // Writes down how the recording ended and drops it.
