@@ -78,8 +78,10 @@ std::vector<ObjectiveLine> objective_lines(const sim::World& world, const sim::S
   // to look, the pointer's way, else the zone's.
   const auto zone_line = [&] {
     auto [text, level] = sc.zone_line(team);
-    if (away.unseen_contest && sc.zone.present.size() > 1) text = "Zone contested by an enemy not seen";
-    add(std::move(text), level);
+    // Where nothing on the map shows why, the line is said in every form.
+    const bool unseen = away.unseen_contest && sc.zone.present.size() > 1;
+    if (unseen) text = "Zone contested by an enemy not seen";
+    add(std::move(text), level, unseen);
     if (away.unseen_contest && away.sighting) add(way_of("Enemy last seen", *away.sighting), 0, true);
     else where();
   };
@@ -405,7 +407,8 @@ std::vector<Piece> objective_pieces(Painter& painter, const DriveState& drive, c
       sc.zone.capturing && sc.zone.progress > 0 ? std::optional<double>(sc.zone.progress) : std::nullopt;
   out.push_back(objective_plate(painter, std::move(lines), progress, sc.zone.capturing == team));
   if (std::optional<Piece> boss = boss_piece(painter, drive)) out.push_back(std::move(*boss));
-  if (sc.outcome) {
+  // Said once: by the view's banner where it tells the outcome, else here.
+  if (sc.outcome && !drive.outcome_told) {
     const bool won = sc.outcome->winner == team;
     const std::string title = won ? "VICTORY" : "DEFEAT";
     const std::string summary = sc.outcome->summary;

@@ -856,6 +856,10 @@ std::optional<Piece> activity_dial(Painter& painter, const DriveState& drive, co
 
 std::optional<Piece> log_piece(Painter& painter, const Rect& screen, const DriveState& drive) {
   std::vector<LogLine> lines = drive.log_lines();
+  // The outcome's own line is the result's to say (the result plate or the
+  // view's banner), not the log's beside it.
+  if (const auto& sc = drive.world->scenario; sc && sc->outcome)
+    std::erase_if(lines, [&](const LogLine& l) { return l.text == sc->outcome->summary; });
   if (lines.empty()) return std::nullopt;
   if (lines.size() > 6) lines.erase(lines.begin(), lines.end() - 6);
   hud_plate::Lines out{{}, 13.0f, 0};
