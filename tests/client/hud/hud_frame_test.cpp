@@ -1144,6 +1144,42 @@ double ticks_summed(int ticks) {
   return t;
 }
 
+// The outcome is said in one place: the result plate, its line left out of
+// the battle log beside it; where the view's banner tells it, not the plate
+// either.
+TEST(HudFrame, TheOutcomeIsSaidOnce) {
+  DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+  sim::Scenario sc;
+  sim::AttackDefence rules;
+  sc.rules.value = sim::Rules::AttackDefence{rules};
+  const std::string summary = "The attackers took the zone";
+  sc.outcome = sim::Outcome{1, summary, "zone taken", 0};
+  drive.world->scenario = sc;
+  drive.world->log.push_back({drive.world->time, "Bot 2 is knocked out"});
+  drive.world->log.push_back({drive.world->time, summary});
+  const auto said = [&] {
+    RecordingPainter p;
+    std::vector<std::string> out;
+    for (const Piece& piece : hud_pieces(p, screen, drive, Density::Full)) {
+      if (piece.want.name != "log" && piece.want.name != "result") continue;
+      const hud_layout::Size full = *piece.want.option(Form::Full);
+      RecordingPainter q;
+      piece.paint(q, {0, 0, full.w, full.h}, Form::Full);
+      for (const std::string& t : q.texts()) out.push_back(piece.want.name + ": " + t);
+    }
+    return out;
+  };
+  std::vector<std::string> texts = said();
+  EXPECT_TRUE(has(texts, "result: DEFEAT")) << fmt::format("{}", fmt::join(texts, " | "));
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "result: " + summary), 1);
+  EXPECT_TRUE(has(texts, "log: Bot 2 is knocked out"));
+  EXPECT_FALSE(has(texts, "log: " + summary));
+  drive.outcome_told = true;
+  texts = said();
+  EXPECT_FALSE(has(texts, "result: DEFEAT"));
+  EXPECT_FALSE(has(texts, "log: " + summary));
+}
+
 // The objective's clocks read minutes and seconds under a minute too.
 TEST(HudFrame, TheObjectivesTimesReadMinutesAndSeconds) {
   struct Case {
