@@ -371,16 +371,16 @@ std::optional<MendReport> DriveState::mend_report() const {
   if (!status->nobody_mending) {
     const std::optional<double> rate = mend_pace_.rate();
     if (rate && *rate > 0.0) r.work_left_s = status->work / *rate;
-    if (const std::uint64_t left = mend_pace_.left_mending()) {
+    if (const std::uint64_t left = mend_pace_.left_mending(); left != 0 && menders != 0) {
       std::vector<std::size_t> gone;
-      for (std::size_t i = 0; i < 64; ++i)
+      for (std::size_t i = 0; i < 64 && i < u->crew_members.size(); ++i)
         if (left >> i & 1) gone.push_back(i);
       const auto mending = static_cast<std::size_t>(std::popcount(menders));
       const auto busy = [&](std::size_t i) {
         return u->crew_members[i].health > 0.0 ? crew_ui::doing(*u, i) : std::string("down");
       };
-      r.slowed = gone.size() == 1 ? fmt::format("{} crew mending: the other is {}", mending, busy(gone[0]))
-                                  : fmt::format("{} crew mending: {} others left for other work", mending, gone.size());
+      if (gone.size() == 1) r.slowed = fmt::format("{} crew mending: the other is {}", mending, busy(gone[0]));
+      else if (gone.size() > 1) r.slowed = fmt::format("{} crew mending: {} others left for other work", mending, gone.size());
     }
   }
   // The scrap the crew still need in all, parts and holes together: the
