@@ -603,7 +603,9 @@ std::string pierced_text(const sim::HitReport& hit, const sim::hit_report::HitPa
   }
   std::string plate = thickness(p.normal_thickness);
   if (whole) plate = fmt::format("{} of {}", plate, p.material);
-  if (std::round(p.angle_deg) >= 1.0) plate = fmt::format("{} at {}°", plate, sim::fixed(p.angle_deg, 0));
+  // The angle where it made the path across the plate thicker than the plate.
+  if (std::round(p.angle_deg) >= 1.0 && read_mm(p.thickness) > read_mm(p.normal_thickness))
+    plate = fmt::format("{} at {}°", plate, sim::fixed(p.angle_deg, 0));
   const bool own_round = path.kind == sim::ProjectileKind::Shell && !p.jet;
   const bool overmatched =
       own_round && hit.caliber_mm / 1000.0 > p.normal_thickness * sim::designed_overmatch_ratio;

@@ -279,29 +279,32 @@ TEST(HitCaptions, AFittingIsNamedAndAPlateMeasured) {
 // 16 mm side at 88°) is no figure to read beside "could pierce 50 mm".
 TEST(HitCaptions, APiercedPlateIsToldAsItStandsWithWhyItGaveWay) {
   struct Case {
-    double calibre_mm, normal, angle;
+    double calibre_mm, normal, along, angle;
     bool jet;
     const char* whole;
     const char* brief;
   };
   const Case cases[] = {
       // 75 mm against 16 mm: more than three times, overmatched.
-      {75, 0.016, 88.0, false, "went right through 16 mm of steel at 88°, overmatched",
+      {75, 0.016, 0.458, 88.0, false, "went right through 16 mm of steel at 88°, overmatched",
        "right through 16 mm at 88°, overmatched"},
       // 75 mm against 25 mm: exactly three times is no overmatch.
-      {75, 0.025, 40.0, false, "went right through 25 mm of steel at 40° (could pierce 50 mm)",
+      {75, 0.025, 0.0326, 40.0, false, "went right through 25 mm of steel at 40° (could pierce 50 mm)",
        "right through 25 mm at 40° (could pierce 50 mm)"},
-      // Struck square on, no angle to tell.
-      {75, 0.020, 0.4, false, "went right through 20 mm of steel, overmatched", "right through 20 mm, overmatched"},
+      // Struck square on, or so nearly that the path is no thicker than
+      // the plate in whole millimetres: no angle to tell.
+      {75, 0.020, 0.020, 0.4, false, "went right through 20 mm of steel, overmatched", "right through 20 mm, overmatched"},
+      {75, 0.050, 0.05001, 1.2, false, "went right through 50 mm of steel (could pierce 50 mm)",
+       "right through 50 mm (could pierce 50 mm)"},
       // A jet is no round of that calibre.
-      {75, 0.016, 88.0, true, "its jet went right through 16 mm of steel at 88° (could pierce 50 mm)",
+      {75, 0.016, 0.458, 88.0, true, "its jet went right through 16 mm of steel at 88° (could pierce 50 mm)",
        "its jet right through 16 mm at 88° (could pierce 50 mm)"},
   };
   for (const Case& c : cases) {
     sim::HitReport r = report(0.0);
     r.caliber_mm = c.calibre_mm;
     hr::Stage s = stage({hr::StageResult::Pierced{}}, "steel", 0.426, 0.05);
-    s.thickness = 0.458;
+    s.thickness = c.along;
     s.normal_thickness = c.normal;
     s.angle_deg = c.angle;
     s.jet = c.jet;
