@@ -77,7 +77,11 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
   designer.fix_search.synchronous = screenshot.has_value();
   designer.plan_search.synchronous = screenshot.has_value();
   designer.layouts.synchronous = screenshot.has_value();
+  compiles.synchronous = screenshot.has_value();
   career.price_synchronously = screenshot.has_value();
+  // The design the game starts with was compiled on the spot; every change
+  // from here on is compiled away from the frame.
+  editor.compiles.service = &compiles;
   if (screenshot) {
     // A picture shows what the command line asked for, not what the player
     // last chose, and no read-out; neither is written back.
@@ -119,6 +123,9 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
 
 // The drive ends its recording as it goes; a bug scene's folder goes.
 TavroselApp::~TavroselApp() {
+  // The samples' builder ends after the sample it is building.
+  samples_stop->store(true, std::memory_order_relaxed);
+  samples_builder = {};
   leave_drive();
   bug.reset();
   if (!bug_scene_dir.empty()) {
@@ -327,7 +334,8 @@ void TavroselApp::follow_design_change() {
 }
 
 void TavroselApp::refresh_price() {
-  price.refresh(editor, editor.drag_start.has_value() || editor.dragging().has_value());
+  // The price of the compile being done comes with it: the last one stands meanwhile.
+  price.refresh(editor, editor.drag_start.has_value() || editor.dragging().has_value() || editor.compile_pending());
 }
 
 // ---- The frame ------------------------------------------------------------------------
@@ -364,6 +372,7 @@ void TavroselApp::ui(Shell& shell) {
   // (a list, a menu), wherever it is, and does nothing else.
   close_menu_on_escape(shell.input());
   keyboard_window = shortcuts::pressed_window(keyboard_window);
+  take_compile(shell);
   status_at_start = status;
   // Before any window is drawn: a display that shrank or grew since the
   // frame before moves the windows in, or back to their own places.
@@ -531,6 +540,28 @@ void TavroselApp::ui(Shell& shell) {
     editor.end_move();
   take_turn_note();
   run_screenshot(shell);
+}
+
+void TavroselApp::take_compile(Shell& shell) {
+  if (!samples_builder.joinable() && !compiles.synchronous && !samples_stop->load()) {
+    try {
+      samples_builder = net::spawn("sample designs", [stop = samples_stop] { build_menu_samples(*stop); });
+    } catch (const std::exception&) {
+      samples_stop->store(true);  // no thread: a sample is built when it is loaded
+    }
+  }
+  if (!editor.compile_pending()) return;
+  // What a press or a key acts on is the design as it compiles now: a
+  // click, a key or the end of a drag waits for the compile still being
+  // done (a drag's steps and the frames that only show do not).
+  const bool acts = std::ranges::any_of(shell.input().events(), [](const InputEvent& e) {
+    if (const auto* k = std::get_if<KeyEvent>(&e)) return k->down;
+    return std::holds_alternative<ButtonEvent>(e);
+  });
+  if (acts) (void)editor.settled();
+  else (void)editor.take_compile();
+  // The frames go on while it is done, to show it once it comes.
+  if (editor.compile_pending()) shell.request_repaint();
 }
 
 void TavroselApp::take_turn_note() {

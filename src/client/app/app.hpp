@@ -10,6 +10,7 @@
 // and Replays screens; the bug reports and the tutorial each keep a field
 // here and a step late in the frame.
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -39,6 +40,7 @@
 #include "client/tutorial/tutorial_ui.hpp"
 #include "client/ui/on_display.hpp"
 #include "client/ui/rect.hpp"
+#include "client/windows/compile_worker.hpp"
 #include "client/windows/context.hpp"
 #include "client/windows/sketch_draw.hpp"
 #include "client/windows/staging.hpp"
@@ -189,6 +191,9 @@ class TavroselApp {
   // Why the prepared scene could not be staged: the entry point says so and
   // ends the run with a refusal.
   std::optional<std::string> scene_failure;
+  // The editor's compile away from the frame (declared first: it outlives
+  // the editor that asks it).
+  windows::CompileWorker compiles;
   EditorState editor;
   std::string status = "Loaded sample: casemate tank";
   std::string status_at_start;  // the status line as the frame began
@@ -232,6 +237,14 @@ class TavroselApp {
   void keep_below_bar(const char* window, bool shown, bool between_bars = false);
   // Puts the editor's turn note on the status line (after the edit's own words).
   void take_turn_note();
+  // The frame's first step in every screen: the editor's compile adopted
+  // once it has come, and waited for when the frame's input acts.
+  void take_compile(Shell& shell);
+  // The samples of the menu, built on a thread of their own from the first
+  // frame on (not while the compile is synchronous: a picture run or a
+  // test builds the one it loads); stopped and joined as the game ends.
+  std::shared_ptr<std::atomic<bool>> samples_stop = std::make_shared<std::atomic<bool>>(false);
+  net::NamedThread samples_builder;
   std::optional<sim::Vec2> pointer;      // the world point under the pointer, while over the canvas
   // Set by prepared scenes: a world point standing in for the real pointer,
   // and a drag held open as if the button were down.
