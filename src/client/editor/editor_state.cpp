@@ -55,15 +55,12 @@ bool EditorState::commit_step(sim::Blueprint next, bool replaces) {
   push_undo(std::move(next), replaces);
   if (replaces) ++lineage;
   rebuild();
-  if (!replaces && !undo_stack.empty()) {
-    (void)settled();
-    note_turns(undo_stack.back(), was);
-  }
+  if (!replaces && !undo_stack.empty()) note_turns(undo_stack.back(), was);
   return true;
 }
 
 void EditorState::note_turns(const sim::Blueprint& before, std::span<const sim::CompiledMount> was) {
-  add_note(editor::narrowed_turns(before, was, design, compiled.vehicle.mounts));
+  add_note(editor::narrowed_turns(before, was, design, settled().vehicle.mounts));
 }
 
 void EditorState::note_losses(const editor::EditFacts& was) {
