@@ -550,7 +550,10 @@ void TavroselApp::take_compile(Shell& shell) {
       samples_stop->store(true);  // no thread: a sample is built when it is loaded
     }
   }
-  if (!editor.compile_pending()) return;
+  if (!editor.compile_pending()) {
+    if (editor.checking_server()) shell.request_repaint();
+    return;
+  }
   // What a press or a key acts on is the design as it compiles now: a
   // click, a key or the end of a drag waits for the compile still being
   // done (a drag's steps and the frames that only show do not).
@@ -560,8 +563,9 @@ void TavroselApp::take_compile(Shell& shell) {
   });
   if (acts) (void)editor.settled();
   else (void)editor.take_compile();
-  // The frames go on while it is done, to show it once it comes.
-  if (editor.compile_pending()) shell.request_repaint();
+  // The frames go on while it is done, and the server's check of it, to
+  // show them once they come.
+  if (editor.compile_pending() || editor.checking_server()) shell.request_repaint();
 }
 
 void TavroselApp::take_turn_note() {

@@ -68,9 +68,9 @@ class CompileService {
   // Whether the compile of `asked` is still to come.
   virtual bool pending(CompileAsked asked) const = 0;
   // The server's check of the design compiled for `asked`, once worked
-  // out; whether it is still to come.
+  // out; whether it is still to come (taking it if it has come).
   virtual std::optional<DesignCheck> check(CompileAsked asked) = 0;
-  virtual bool checking(CompileAsked asked) const = 0;
+  virtual bool checking(CompileAsked asked) = 0;
 };
 
 // How an editor reaches its compile service. A copy of an editor reaches

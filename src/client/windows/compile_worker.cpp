@@ -95,6 +95,11 @@ std::shared_ptr<Compiled> CompileWorker::take(CompileAsked asked,
   return compiled;
 }
 
+bool CompileWorker::checking(CompileAsked asked) {
+  receive(std::nullopt, false);
+  return checking_ == asked;
+}
+
 std::optional<DesignCheck> CompileWorker::check(CompileAsked asked) {
   receive(std::nullopt, false);
   if (!checked_ || checked_->asked != asked) return std::nullopt;

@@ -48,7 +48,7 @@ class CompileWorker final : public CompileService {
                                  bool forever) override;
   bool pending(CompileAsked asked) const override { return asked_ == asked && !built_; }
   std::optional<DesignCheck> check(CompileAsked asked) override;
-  bool checking(CompileAsked asked) const override { return checking_ == asked; }
+  bool checking(CompileAsked asked) override;
 
  private:
   // Takes the thread's answers, waiting until the deadline (or for as long

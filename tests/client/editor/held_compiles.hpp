@@ -42,7 +42,7 @@ struct HeldCompiles final : CompileService {
   }
   bool pending(CompileAsked a) const override { return !asks.empty() && asks.back() == a && design != nullptr; }
   std::optional<DesignCheck> check(CompileAsked) override { return std::nullopt; }
-  bool checking(CompileAsked) const override { return false; }
+  bool checking(CompileAsked) override { return false; }
 };
 
 }  // namespace client::test
