@@ -15,6 +15,7 @@
 #include "client/app/app.hpp"
 #include "client/editor/samples.hpp"
 #include "client/platform/shell.hpp"
+#include "sim/roster/stock_design.hpp"
 
 namespace sample_load {
 
@@ -76,6 +77,40 @@ void BM_LoadSample(benchmark::State& state, Sample sample) {
   state.counters["after_ms"] = after;
   state.counters["frames"] = frames / static_cast<double>(state.iterations());
 }
+
+// An edit of the Behemoth, a frame each: a step of a rack's drag (the
+// rack moved along, `apply_edit` with the interaction open, which never
+// waits for its compile), or the same move committed as one step (which
+// waits: its turn note reads the compile after it). The time is the frame
+// of the edit; `after_ms` the worst frame until the designer settled.
+void BM_EditBehemoth(benchmark::State& state) {
+  const bool drag = state.range(0) == 1;
+  Game g;
+  (void)g.frame([&] { g.app->load_sample(sim::StockDesign::Battleship); });
+  (void)g.settle();
+  EditorState& e = g.app->editor;
+  // The drag stays open between its frames, as under a held button.
+  g.app->scene_holds_drag = drag;
+  double after = 0;
+  int step = 0;
+  for (auto _ : state) {
+    const double load = g.frame([&] {
+      sim::Blueprint next = e.design;
+      next.racks[0].pos.x += (++step % 2 == 1) ? 0.1 : -0.1;
+      if (drag) {
+        if (!e.drag_start) e.drag_start = e.design;
+        (void)e.apply_edit(std::move(next));
+      } else {
+        (void)e.commit(std::move(next));
+      }
+    });
+    const auto [worst, n] = g.settle();
+    state.SetIterationTime(load / 1000.0);
+    after = std::max(after, worst);
+  }
+  state.counters["after_ms"] = after;
+}
+BENCHMARK(BM_EditBehemoth)->Arg(1)->Arg(0)->ArgNames({"drag"})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 const bool registered = [] {
   for (const Sample s : menu_samples())

@@ -98,6 +98,8 @@ TEST(CompileApp, ALoadedSampleShowsTheLastCompileAsUpdatingUntilItsOwnComes) {
   spot.frame();
   EXPECT_EQ(a.problems_summary().text, spot.app->problems_summary().text);
   EXPECT_EQ(a.editor.mount_states.size(), spot.app->editor.mount_states.size());
+  // The view fitted to the carrier, as it compiles, not to the casemate.
+  EXPECT_EQ(a.view, spot.app->view);
 }
 
 TEST(CompileApp, TwoLoadsInQuickSuccessionAdoptOnlyTheLast) {
