@@ -50,13 +50,15 @@ struct Game {
   }
   // Frames until one asks for no other (what is being worked out has come
   // in); the worst of them and how many.
-  std::pair<double, int> settle() {
+  // During a drag (`compile_only`) until the compile is in: the price
+  // waits for the drag's end, and asks for frame after frame meanwhile.
+  std::pair<double, int> settle(bool compile_only = false) {
     double worst = 0;
     int frames = 0;
     do {
       worst = std::max(worst, frame());
       ++frames;
-    } while ((shell.repaint_requested || app->editor.compile_pending()) && frames < 2000);
+    } while (((shell.repaint_requested && !compile_only) || app->editor.compile_pending()) && frames < 2000);
     return {worst, frames};
   }
 };
@@ -104,7 +106,7 @@ void BM_EditBehemoth(benchmark::State& state) {
         (void)e.commit(std::move(next));
       }
     });
-    const auto [worst, n] = g.settle();
+    const auto [worst, n] = g.settle(drag);
     state.SetIterationTime(load / 1000.0);
     after = std::max(after, worst);
   }
