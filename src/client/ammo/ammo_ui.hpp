@@ -44,7 +44,8 @@ struct AmmoUi {
   // undo step when the edit ends with a change.
   std::optional<sim::ShellDesign> fields_before;
   // Where the window's buttons were drawn on the last frame, by label
-  // (screen points: x0, y0, x1, y1); what event scripts click.
+  // (screen points: x0, y0, x1, y1); what event scripts click, and what the
+  // Help window keeps clear of ("name", the tree's rows, the "drawing").
   std::vector<std::pair<std::string, std::array<float, 4>>> buttons;
 
   // Follows the range: when another round was opened there (its `opened`

@@ -316,6 +316,7 @@ void summary_column(WindowFrame& f, const sim::ShellDesign& round, const NamedGu
     painter::ImGuiPainter p(*ImGui::GetWindowDrawList(), ImGui::GetFont());
     section_strip(p, {at.x, at.y}, width, *node);
     ImGui::Dummy({width, 130});
+    note_item(ui, "drawing");
   }
   // A carrier's room problem is shown under its volume bar instead.
   const auto room_issue = [&](const Issue& issue) {
@@ -776,6 +777,7 @@ void drawing_tab(WindowFrame& f, const NamedGun& drawn) {
     ImGui::BeginChild("shell_draw_wide", {W - 302.0f, hD});
     shellboard::drawing_column(board, hD);
     ImGui::EndChild();
+    note_item(ui, "drawing");
     const float x = at.x + W - 302.0f + 6.0f;
     ImGui::GetWindowDrawList()->AddLine({x, at.y}, {x, at.y + hD}, stroke);
     ImGui::SameLine(0, 12);
@@ -787,6 +789,7 @@ void drawing_tab(WindowFrame& f, const NamedGun& drawn) {
     ImGui::BeginChild("shell_draw_column", {W, hc});
     shellboard::drawing_column(board, hc);
     ImGui::EndChild();
+    note_item(ui, "drawing");
     // The line 4 points below the column, the view from 8 points below it.
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const float bottom = at.y - ImGui::GetStyle().ItemSpacing.y;

@@ -389,10 +389,13 @@ TEST(TutorialHook, InABattleTheHelpWindowStandsClearOfThePlayersVehicle) {
   a.help_place.reset();
   for (int i = 0; i < 6; ++i) f.frame({PointerMove{20, 805}});
   ASSERT_FALSE(hud::LAID_OUT.empty());
-  for (const hud_layout::Rect& plate : hud::LAID_OUT)
+  for (const hud_layout::Placed& placed : hud::LAID_OUT) {
+    const hud_layout::Rect& plate = placed.rect;
     EXPECT_FALSE(covers(*help, plate.left, plate.top, plate.right, plate.bottom))
         << "the Help window at " << help->Pos.x << "," << help->Pos.y << " " << help->Size.x << "x" << help->Size.y
-        << " covers a plate at " << plate.left << "," << plate.top << "-" << plate.right << "," << plate.bottom;
+        << " covers the plate " << placed.name << " at " << plate.left << "," << plate.top << "-" << plate.right
+        << "," << plate.bottom;
+  }
   const sim::Unit& now = a.mp.view->world->units[*a.mp.client->my_unit()];
   const sim::Vehicle& v = now.vehicle;
   for (std::size_t m = 0; m < v.mounts.size(); ++m)
