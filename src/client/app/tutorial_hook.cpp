@@ -263,12 +263,13 @@ double cover_of(const std::vector<tutorial_ui::Box>& boxes, tutorial_ui::Spot at
 }
 
 // The strip's size before the toolkit has measured it: its title bar, the
-// step's title and wrapped text, the done line and the row of buttons.
+// row of buttons (the done mark beside them), the step's title and wrapped
+// text.
 ImVec2 strip_estimate(const tutorial::Tutorial& t) {
   const ImGuiStyle& style = ImGui::GetStyle();
   const std::string text = controls::shown(t.current_step().text);
   const float lines = ImGui::CalcTextSize(text.c_str(), nullptr, false, tutorial_ui::strip_width).y;
-  const float rows = ImGui::GetTextLineHeightWithSpacing() * (t.current_done() ? 2.5f : 1.5f);
+  const float rows = ImGui::GetTextLineHeightWithSpacing() * 1.5f;
   return {tutorial_ui::strip_width + 2 * style.WindowPadding.x,
           ImGui::GetFrameHeight() * 2 + 2 * style.WindowPadding.y + lines + rows + 2 * style.ItemSpacing.y};
 }
@@ -418,7 +419,6 @@ void TavroselApp::place_help() {
   const std::uint8_t shown = replays_ui->open ? 5 : career.open ? 4 : tutorial.mode;
   const bool fresh = !help_place || help_place->display.x != display.x || help_place->display.y != display.y ||
                      help_place->screen != shown;
-  const bool new_step = fresh || help_place->step != step;
 
   // What it keeps clear of. First what the step names (`tutorial::targets_of`)
   // with what every step keeps clear: the top bar's controls, in a battle
@@ -503,16 +503,12 @@ void TavroselApp::place_help() {
   };
 
   // The one rule of its place, on its first frame as on every later one:
-  // it stays where it stands while that covers nothing the step names (a
-  // window that moved at every step lost the player's eye, and its Next
-  // button the pointer). Folded to its strip, a new step gives the whole
-  // window back where the whole covers nothing there either.
+  // it stays where it stands, in the form it stands in, while that covers
+  // nothing the step names (a window that moved at every step lost the
+  // player's eye, and its Next button the pointer; a strip that opened
+  // again to the whole window by itself put its Back there). Open gives the
+  // whole window back.
   const bool strip_now = tutorial.folded && may_fold;
-  if (tutorial.folded && (new_step || !may_fold)) {
-    const ui::Corner c = ui::inside({room.x0, room.y0, room.x1, room.y1}, whole.x, whole.y, {here.x, here.y});
-    const tutorial_ui::Spot at{std::floor(c.x), std::floor(c.y)};
-    if (!covers_any(first, at, whole)) return keep(at, false);
-  }
   const ImVec2 size_now = strip_now ? strip : whole;
   if (!covers_any(first, here, size_now)) return keep(here, strip_now);
   // Placed afresh over the design and nothing else it keeps clear of, it
