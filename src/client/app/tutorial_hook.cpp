@@ -401,7 +401,8 @@ void TavroselApp::place_help() {
   // had held it). The player's place holds until the next step, which
   // judges it as any other.
   const std::array<float, 4> own = on_display.own(*help);
-  if (help_place && (own[0] != help_place->at.x || own[1] != help_place->at.y) &&
+  const bool other_display = help_place && (help_place->display.x != display.x || help_place->display.y != display.y);
+  if (help_place && !other_display && (own[0] != help_place->at.x || own[1] != help_place->at.y) &&
       (help->Pos.x != help_place->at.x || help->Pos.y != help_place->at.y))
     help_place->by_hand = true;
   if (help_place && help_place->by_hand) {
@@ -417,8 +418,7 @@ void TavroselApp::place_help() {
   // A new step, a display of another size or another screen (a workplace,
   // the Multiplayer, Replays or Career screen).
   const std::uint8_t shown = replays_ui->open ? 5 : career.open ? 4 : tutorial.mode;
-  const bool fresh = !help_place || help_place->display.x != display.x || help_place->display.y != display.y ||
-                     help_place->screen != shown;
+  const bool fresh = !help_place || other_display || help_place->screen != shown;
 
   // What it keeps clear of. First what the step names (`tutorial::targets_of`)
   // with what every step keeps clear: the top bar's controls, in a battle
@@ -498,8 +498,11 @@ void TavroselApp::place_help() {
       help_size.settling = 2;
     }
     tutorial.folded = folded;
-    if (at.x != help->Pos.x || at.y != help->Pos.y) ImGui::SetNextWindowPos(ImVec2(at.x, at.y));
-    help_place = HelpPlace{step, at, display, shown, false};
+    // Put somewhere, the place it was put; left where it stands, the place
+    // it has of its own, which the display keeper's moves leave as it was.
+    const bool put = at.x != help->Pos.x || at.y != help->Pos.y;
+    if (put) ImGui::SetNextWindowPos(ImVec2(at.x, at.y));
+    help_place = HelpPlace{step, put ? at : tutorial_ui::Spot{own[0], own[1]}, display, shown, false};
   };
 
   // The one rule of its place, on its first frame as on every later one:
@@ -507,7 +510,23 @@ void TavroselApp::place_help() {
   // nothing the step names (a window that moved at every step lost the
   // player's eye, and its Next button the pointer; a strip that opened
   // again to the whole window by itself put its Back there). Open gives the
-  // whole window back.
+  // whole window back, and so does another display or screen where the
+  // whole window at that place covers nothing.
+  // Where it must move: the place that covers least of what the step
+  // names, then of the windows around, then of the rest, nearest to where
+  // it stands of equal ones (`clear_spot`), on whole points as the toolkit
+  // puts it.
+  const auto spot_for = [&](ImVec2 size, const std::vector<tutorial_ui::Box>& firsts) {
+    const tutorial_ui::Spot at = tutorial_ui::clear_spot(room, size.x, size.y, around, here, firsts, later);
+    return tutorial_ui::Spot{std::floor(at.x), std::floor(at.y), cover_of(firsts, at, size)};
+  };
+  if (tutorial.folded && fresh) {
+    const ui::Corner c = ui::inside({room.x0, room.y0, room.x1, room.y1}, whole.x, whole.y, {here.x, here.y});
+    const tutorial_ui::Spot at{std::floor(c.x), std::floor(c.y)};
+    if (!covers_any(first, at, whole)) return keep(at, false);
+    const tutorial_ui::Spot clear = spot_for(whole, first);
+    if (clear.covered <= 0.5) return keep(clear, false);
+  }
   const bool strip_now = tutorial.folded && may_fold;
   const ImVec2 size_now = strip_now ? strip : whole;
   if (!covers_any(first, here, size_now)) return keep(here, strip_now);
@@ -524,13 +543,7 @@ void TavroselApp::place_help() {
       return keep(here, strip_now);
     }
   }
-  // Else the place that covers least of what the step names, then of the
-  // windows around, then of the rest, nearest to where it stands of equal
-  // ones (`clear_spot`), on whole points as the toolkit puts it.
-  const auto spot_for = [&](ImVec2 size, const std::vector<tutorial_ui::Box>& firsts) {
-    const tutorial_ui::Spot at = tutorial_ui::clear_spot(room, size.x, size.y, around, here, firsts, later);
-    return tutorial_ui::Spot{std::floor(at.x), std::floor(at.y), cover_of(firsts, at, size)};
-  };
+  // Else it moves.
   tutorial_ui::Spot at = spot_for(whole, first);
   // Nowhere clear, it is placed afresh as if the design were not there and
   // the view fits the design beside it, once. The window folds only where
