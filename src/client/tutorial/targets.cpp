@@ -1,7 +1,6 @@
 #include "client/tutorial/targets.hpp"
 
 #include <algorithm>
-#include <vector>
 
 namespace client::tutorial {
 namespace {
@@ -125,6 +124,12 @@ std::span<const Target> targets_of(std::string_view step) {
   const auto row = std::ranges::find(table, step, &Row::step);
   if (row == table.end()) return {};
   return row->targets;
+}
+
+std::vector<std::string_view> listed_steps() {
+  std::vector<std::string_view> out;
+  for (const Row& row : rows()) out.push_back(row.step);
+  return out;
 }
 
 }  // namespace client::tutorial

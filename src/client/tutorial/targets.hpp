@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace client::tutorial {
 
@@ -46,5 +47,7 @@ enum class Target : std::uint8_t {
 // Career, Replays and Multiplayer screens the page's text and controls:
 // every step there is read or done in them.
 std::span<const Target> targets_of(std::string_view step);
+// The steps the table has a row for, in its order: every step's, once.
+std::vector<std::string_view> listed_steps();
 
 }  // namespace client::tutorial
