@@ -332,7 +332,9 @@ void add_target_boxes(const TavroselApp& app, tutorial::Target target, std::vect
         out.push_back({app.ammo.header[0], app.ammo.header[1], app.ammo.header[2], app.ammo.header[3]});
       break;
     case Target::AmmoParts:
-      ammo_items([](std::string_view l) { return l.starts_with("tree:") || l == "drawing"; });
+      ammo_items([](std::string_view l) { return l.starts_with("tree:"); });
+      if (app.ammo.open && app.ammo.drawing[2] > app.ammo.drawing[0])
+        out.push_back({app.ammo.drawing[0], app.ammo.drawing[1], app.ammo.drawing[2], app.ammo.drawing[3]});
       break;
     case Target::AmmoName: ammo_items([](std::string_view l) { return l == "name"; }); break;
     case Target::GunPlate: plates({"guns"}); break;
@@ -418,7 +420,8 @@ void TavroselApp::place_help() {
   // A new step, a display of another size or another screen (a workplace,
   // the Multiplayer, Replays or Career screen).
   const std::uint8_t shown = replays_ui->open ? 5 : career.open ? 4 : tutorial.mode;
-  const bool fresh = !help_place || other_display || help_place->screen != shown;
+  const bool fresh = !help_place || other_display || help_place->screen != shown || help_place->afresh > 0;
+  const std::uint8_t afresh = other_display ? 3 : help_place && help_place->afresh > 0 ? help_place->afresh - 1 : 0;
 
   // What it keeps clear of. First what the step names (`tutorial::targets_of`)
   // with what every step keeps clear: the top bar's controls, in a battle
@@ -430,13 +433,15 @@ void TavroselApp::place_help() {
   std::vector<tutorial_ui::Box> first;
   std::vector<const ImGuiWindow*> around_windows;
   std::vector<tutorial_ui::Box> around = windows_around_help(first, &around_windows);
-  // Where it stands now: at first its own place, 16 points from the right
-  // and 44 below the top, 8 under the top bar; then wherever it was put (or
-  // the display keeper held it on a smaller display).
+  // Where it stands now: at first, and on a display of another size, its
+  // own place, 16 points from the right and 44 below the top, 8 under the
+  // top bar (a display grown back has it where it stood there); then
+  // wherever it was put.
   float below_bar = room.y0 + 44.0f;
   for (const tutorial_ui::Box& bar : first) below_bar = std::max(below_bar, bar.y1 + 8.0f);
-  const tutorial_ui::Spot here = help_place ? tutorial_ui::Spot{help->Pos.x, help->Pos.y}
-                                            : tutorial_ui::Spot{room.x1 - 16.0f - help->Size.x, below_bar};
+  const tutorial_ui::Spot here = help_place && !other_display
+                                     ? tutorial_ui::Spot{help->Pos.x, help->Pos.y}
+                                     : tutorial_ui::Spot{room.x1 - 16.0f - help->Size.x, below_bar};
   if (const auto box = own_vehicle_on_screen(*this)) first.push_back(*box);
   // Of a page as large as a third of the display its text lines and
   // controls, which leave room free beside and below them (the page's box
@@ -502,7 +507,7 @@ void TavroselApp::place_help() {
     // it has of its own, which the display keeper's moves leave as it was.
     const bool put = at.x != help->Pos.x || at.y != help->Pos.y;
     if (put) ImGui::SetNextWindowPos(ImVec2(at.x, at.y));
-    help_place = HelpPlace{step, put ? at : tutorial_ui::Spot{own[0], own[1]}, display, shown, false};
+    help_place = HelpPlace{step, put ? at : tutorial_ui::Spot{own[0], own[1]}, display, shown, false, afresh};
   };
 
   // The one rule of its place, on its first frame as on every later one:

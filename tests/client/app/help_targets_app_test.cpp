@@ -156,6 +156,7 @@ std::vector<Box> boxes_of(const TavroselApp& a, std::string_view target) {
     if (!a.ammo.open) return out;
     const std::string_view item = target.substr(5);
     if (item == "header") out.push_back(a.ammo.header);
+    if (item == "drawing" && a.ammo.drawing[2] > a.ammo.drawing[0]) out.push_back(a.ammo.drawing);
     for (const auto& [label, r] : a.ammo.buttons)
       if (label == item || (item == "tree" && label.starts_with("tree:"))) out.push_back(r);
   } else if (target.starts_with("designer:")) {
