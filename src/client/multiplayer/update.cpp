@@ -201,6 +201,11 @@ void Multiplayer::settings_changed() {
   const net::MatchSettings& now = client->lobby.settings;
   if (seen_settings && *seen_settings == now) return;
   seen_settings = now;
+  // The host's edits not yet sent stand over an answer to earlier ones;
+  // the server's answer to them replaces them in turn.
+  const bool host = client->lobby.host && *client->lobby.host == client->you;
+  if (settings_unsent && host && draft_settings) return;
+  settings_unsent = false;
   draft_settings = now;
   if (now.career) career_asked = false;
   if (pick) pick->judge(now.budget);
