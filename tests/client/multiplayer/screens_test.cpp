@@ -856,6 +856,66 @@ TEST(SettingsEditor, MinuteFieldsSendWholeMinutes) {
   EXPECT_TRUE(guest.sent().empty());
 }
 
+// A drag of the time limit changes it frame after frame: the editor sends
+// what the server's allowance takes and holds the rest, an answer to an
+// earlier change does not take the host's later one back, and the last
+// value goes to the server once the allowance is back: the host's editor
+// never shows a limit the lobby has not.
+TEST(SettingsEditor, ADragReachesTheServerWholeWithinItsAllowance) {
+  HeadlessShell shell(800, 1000);
+  Lobby l;
+  (void)l.mp.update(0.0);
+  ASSERT_EQ(l.mp.draft_settings->time_limit_s, 600u);
+  double time = 0;
+  const auto pass = [&](std::vector<InputEvent> events) {
+    shell.pass(time, 1.0f / 60.0f, events, [&](Shell&) {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(700, 900));
+      ImGui::Begin("screens");
+      mp_ui::settings_editor(l.mp, fs::path());
+      ImGui::End();
+    });
+    time += 1.0 / 60.0;
+  };
+  pass({});
+  pass({});
+  const auto field = drawn_text::find("10 min");
+  ASSERT_TRUE(field);
+  // The row's label and the field's text may read as one run: the field ends it.
+  float x = field->x1 - 6, y = (field->y0 + field->y1) / 2;
+  pass({PointerMove{x, y}});
+  pass({ButtonEvent{Button::Primary, true, {}}});
+  for (int i = 0; i < 8; ++i) {
+    x += 10.0f;  // a minute a frame
+    pass({PointerMove{x, y}});
+  }
+  pass({ButtonEvent{Button::Primary, false, {}}});
+  const std::uint32_t dragged = l.mp.draft_settings->time_limit_s;
+  ASSERT_GE(dragged, 600u + 5 * 60u);
+  const auto first = l.sent_of<net::ClientMsg::SetSettings>();
+  ASSERT_EQ(first.size(), 3u);  // what the allowance takes at once
+  EXPECT_LT(first.back().settings.time_limit_s, dragged);
+  // The server's answer to the first change comes: the drag stays.
+  l.lobby().settings = first.front().settings;
+  (void)l.mp.update(0.0);
+  EXPECT_EQ(l.mp.draft_settings->time_limit_s, dragged);
+  pass({});
+  EXPECT_TRUE(l.sent().empty());
+  // A second on, the last value goes, and nothing more after it.
+  (void)l.mp.update(1.0);
+  pass({});
+  const auto last = l.sent_of<net::ClientMsg::SetSettings>();
+  ASSERT_EQ(last.size(), 1u);
+  EXPECT_EQ(last[0].settings.time_limit_s, dragged);
+  (void)l.mp.update(1.0);
+  pass({});
+  EXPECT_TRUE(l.sent().empty());
+  // Its answer is the host's working copy again.
+  l.lobby().settings = last[0].settings;
+  (void)l.mp.update(0.0);
+  EXPECT_EQ(*l.mp.draft_settings, l.lobby().settings);
+}
+
 // A boss design whose name this window does not remember (received with
 // the lobby's settings, or chosen before the program was last started) is
 // shown as a saved design all the same.
