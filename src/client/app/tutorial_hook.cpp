@@ -417,8 +417,9 @@ void TavroselApp::place_help() {
   if (help_place && ui::pressing(ImGui::GetIO())) return;
   const tutorial_ui::Box room{screen->WorkPos.x, screen->WorkPos.y, screen->WorkPos.x + screen->WorkSize.x,
                               screen->WorkPos.y + screen->WorkSize.y};
-  // A new step, a display of another size or another screen (a workplace,
-  // the Multiplayer, Replays or Career screen).
+  // Placed afresh: at first, on a display of another size (for the frames
+  // the windows around take to be laid out for it) or on another screen (a
+  // workplace, the Multiplayer, Replays or Career screen).
   const std::uint8_t shown = replays_ui->open ? 5 : career.open ? 4 : tutorial.mode;
   const bool fresh = !help_place || other_display || help_place->screen != shown || help_place->afresh > 0;
   const std::uint8_t afresh = other_display ? 3 : help_place && help_place->afresh > 0 ? help_place->afresh - 1 : 0;
@@ -510,13 +511,6 @@ void TavroselApp::place_help() {
     help_place = HelpPlace{step, put ? at : tutorial_ui::Spot{own[0], own[1]}, display, shown, false, afresh};
   };
 
-  // The one rule of its place, on its first frame as on every later one:
-  // it stays where it stands, in the form it stands in, while that covers
-  // nothing the step names (a window that moved at every step lost the
-  // player's eye, and its Next button the pointer; a strip that opened
-  // again to the whole window by itself put its Back there). Open gives the
-  // whole window back, and so does another display or screen where the
-  // whole window at that place covers nothing.
   // Where it must move: the place that covers least of what the step
   // names, then of the windows around, then of the rest, nearest to where
   // it stands of equal ones (`clear_spot`), on whole points as the toolkit
@@ -525,6 +519,14 @@ void TavroselApp::place_help() {
     const tutorial_ui::Spot at = tutorial_ui::clear_spot(room, size.x, size.y, around, here, firsts, later);
     return tutorial_ui::Spot{std::floor(at.x), std::floor(at.y), cover_of(firsts, at, size)};
   };
+
+  // The one rule of its place, on its first frame as on every later one:
+  // it stays where it stands, in the form it stands in, while that covers
+  // nothing the step names (a window that moved at every step lost the
+  // player's eye, and its Next button the pointer; a strip that opened
+  // again to the whole window by itself put its Back there). Open gives the
+  // whole window back, and so does another display or screen where the
+  // whole window finds a place that covers nothing.
   if (tutorial.folded && fresh) {
     const ui::Corner c = ui::inside({room.x0, room.y0, room.x1, room.y1}, whole.x, whole.y, {here.x, here.y});
     const tutorial_ui::Spot at{std::floor(c.x), std::floor(c.y)};
