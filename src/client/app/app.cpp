@@ -536,13 +536,23 @@ void TavroselApp::ui(Shell& shell) {
 void TavroselApp::take_turn_note() {
   if (!editor.edit_note) return;
   std::string note = std::move(*editor.edit_note);
+  std::string shorter = editor.edit_note_shorter.value_or(note);
   editor.edit_note.reset();
+  editor.edit_note_shorter.reset();
   // Said after what the edit's own path says, whether that is still to be
   // taken or was set in this frame; alone when the line still shows an older
-  // action's words.
-  if (editor.pending_note) editor.pending_note = fmt::format("{}; {}", *editor.pending_note, note);
-  else if (status != status_at_start && !status.empty()) status = fmt::format("{}; {}", status, note);
-  else status = std::move(note);
+  // action's words. Where the line has little room the note gives way to
+  // its shorter form, after the path's own words.
+  if (editor.pending_note) {
+    editor.pending_note = fmt::format("{}; {}", *editor.pending_note, note);
+  } else if (status != status_at_start && !status.empty()) {
+    const std::string head = std::move(status);
+    status = fmt::format("{}; {}", head, note);
+    if (shorter != note) status_shorter = {status, fmt::format("{}; {}", head, shorter)};
+  } else {
+    status = std::move(note);
+    if (shorter != status) status_shorter = {status, std::move(shorter)};
+  }
 }
 
 void TavroselApp::keep_below_bar(const char* window, bool shown, bool between_bars) {
