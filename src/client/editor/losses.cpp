@@ -19,6 +19,9 @@ namespace {
 constexpr std::uint8_t door_off_wall = 46;
 constexpr std::uint8_t track_in_armour = 9;
 constexpr std::uint8_t wheel_in_armour = 33;
+// The crew layout's hints that a turret has room for its gunner or loader.
+constexpr std::uint8_t gunner_room_hint = 59;
+constexpr std::uint8_t loader_room_hint = 60;
 
 std::string counted(std::size_t n, std::string_view one, std::string_view many) {
   return fmt::format("{} {}", n, n == 1 ? one : many);
@@ -50,7 +53,8 @@ std::vector<std::string> consequences(const EditFacts& before, const EditFacts& 
     else if (p.first == sim::issue::apart_from_hull) ++wheels;
     else if (p.first == track_in_armour && track) ++tracks_in;
     else if (p.first == wheel_in_armour && wheel) ++wheels_in;
-    else if (p.first == sim::issue::no_armour) bare = true;
+    // Said when the edit took the armour away; a hull not painted yet has none to lose.
+    else if (p.first == sim::issue::no_armour) bare = before.armour_kg > 0.0;
     else if (k < after.issues) ++issues;
     else ++warnings;
   }
@@ -72,18 +76,32 @@ std::vector<std::string> consequences(const EditFacts& before, const EditFacts& 
   if (wheels_in > 0) said.push_back(counted(wheels_in, "wheel in armour", "wheels in armour"));
   if (issues > 0) said.push_back(counted(issues, "new problem", "new problems"));
   if (warnings > 0) said.push_back(counted(warnings, "new warning", "new warnings"));
-  // The crew's: each new warning by its first clause, once.
-  std::vector<std::pair<std::uint8_t, std::string>> had = before.crew;
-  std::vector<std::string> crew;
-  for (const auto& w : after.crew) {
+  // The crew's: each new warning but the hints, by its first clause; the
+  // stations one wording fits are counted together.
+  std::vector<CrewNote> had = before.crew;
+  std::vector<std::string> lone;
+  std::vector<std::pair<std::string, std::vector<std::string>>> alike;  // the wording, the clauses it fits
+  for (const CrewNote& w : after.crew) {
     if (const auto was = std::ranges::find(had, w); was != had.end()) {
       had.erase(was);
       continue;
     }
-    std::string c = clause(w.second);
-    if (std::ranges::find(crew, c) == crew.end()) crew.push_back(std::move(c));
+    if (w.kind == gunner_room_hint || w.kind == loader_room_hint) continue;
+    std::string c = clause(w.text);
+    const std::size_t verb = w.station ? c.find(" is ") : std::string::npos;
+    if (verb == std::string::npos) {
+      if (std::ranges::find(lone, c) == lone.end()) lone.push_back(std::move(c));
+      continue;
+    }
+    const std::string words = c.substr(verb + 4);
+    auto group = std::ranges::find_if(alike, [&](const auto& g) { return g.first == words; });
+    if (group == alike.end()) alike.push_back({words, {}}), group = alike.end() - 1;
+    if (std::ranges::find(group->second, c) == group->second.end()) group->second.push_back(std::move(c));
   }
-  said.insert(said.end(), crew.begin(), crew.end());
+  for (const auto& [words, clauses] : alike)
+    said.push_back(clauses.size() == 1 ? clauses.front()
+                                       : fmt::format("{} crew stations are {}", clauses.size(), words));
+  said.insert(said.end(), lone.begin(), lone.end());
   if (std::string moved = crew_moves(before.seats, after.seats); !moved.empty()) said.push_back(std::move(moved));
   return said;
 }
@@ -100,9 +118,13 @@ EditFacts facts_of(const sim::Vehicle& v) {
   f.issues = f.problems.size();
   for (const sim::Issue& i : v.warnings) f.problems.emplace_back(i.kind, i.subject);
   const sim::CrewLayout& layout = sim::crew::layout(v);
-  for (const sim::CrewWarning& w : layout.warnings) f.crew.emplace_back(w.issue.kind, w.issue.text);
+  for (const sim::CrewWarning& w : layout.warnings) f.crew.push_back({w.issue.kind, w.issue.text, w.station.has_value()});
+  // A hull station's place is taken from the middle of the vehicle's
+  // footprint: a design moved whole takes its crew along, and that is no
+  // move of theirs.
+  const sim::Vec2 middle = (v.outline[0] + v.outline[2]) * 0.5;
   for (const sim::LayoutStation& s : layout.stations) {
-    CrewSeat seat{sim::crew::describe(s.role, v), s.turret, s.turret ? s.local : s.pos, std::nullopt};
+    CrewSeat seat{sim::crew::describe(s.role, v), s.turret, s.turret ? s.local : s.pos - middle, std::nullopt};
     if (s.design)
       for (const auto& [index, station] : v.stations)
         if (index == *s.design) seat.placed = station.pos;

@@ -39,10 +39,19 @@ inline constexpr double crew_move_reach = 1.0;
 struct CrewSeat {
   std::string who;                     // "driver", "gunner of turret 'A'"
   std::optional<std::uint32_t> turret; // the mount whose floor carries it
-  sim::Vec2 at;                        // hull frame, or the turret floor's own frame on a turret
+  sim::Vec2 at;                        // from the middle of the vehicle's footprint; on a turret, in its floor's frame
   std::optional<sim::Vec2> placed;     // where the design's station stands; none for an automatic one
 
   bool operator==(const CrewSeat&) const = default;
+};
+
+// One warning of the crew layout.
+struct CrewNote {
+  std::uint8_t kind = 0;
+  std::string text;
+  bool station = false;  // about one crew member's station
+
+  bool operator==(const CrewNote&) const = default;
 };
 
 // What the status compares of one compiled design.
@@ -53,8 +62,8 @@ struct EditFacts {
   // Every problem and warning by the check that raised it and its subject.
   std::vector<std::pair<std::uint8_t, sim::Subject>> problems;
   std::size_t issues = 0;  // of `problems`, the first ones, those that keep the design from being driven
-  // The crew layout's warnings (kind, sentence) and where each member works.
-  std::vector<std::pair<std::uint8_t, std::string>> crew;
+  // The crew layout's warnings and where each member works.
+  std::vector<CrewNote> crew;
   std::vector<CrewSeat> seats;
 };
 
@@ -68,8 +77,9 @@ EditFacts facts_of(const sim::Vehicle& vehicle);
 // longer on a wall, the tracks and wheels no longer beside the hull ("1
 // track off the hull") or now in armour ("2 tracks in armour"), a hull left
 // with no armour, the other problems and warnings that were not there
-// before, each new crew warning by its first clause, and the crew moved
-// (crew_moves); empty when the edit lost nothing.
+// before, each new crew warning but the hints by its first clause (the
+// stations one wording fits counted together: "3 crew stations are in the
+// open"), and the crew moved (crew_moves); empty when the edit lost nothing.
 std::string losses(const EditFacts& before, const EditFacts& after);
 // The same account in few words, for a status line with little room: the
 // first thing lost and how many more ("10.90 t of armour lost and 3 more:
@@ -77,9 +87,10 @@ std::string losses(const EditFacts& before, const EditFacts& after);
 std::string losses_shorter(const EditFacts& before, const EditFacts& after);
 
 // The crew members the edit moved more than crew_move_reach, where the
-// design's station of each stood still: "the driver moves 2.200 m", "the
-// driver and the commander move (up to 2.200 m)", "3 of the crew move (up to
-// 2.200 m)"; empty when nobody moved or the crew changed.
+// design's station of each stood still (a design moved whole takes its
+// crew along, and CrewSeat places them from its middle): "the driver moves
+// 2.200 m", "the driver and the commander move (up to 2.200 m)", "3 of the
+// crew move (up to 2.200 m)"; empty when nobody moved or the crew changed.
 std::string crew_moves(std::span<const CrewSeat> before, std::span<const CrewSeat> after);
 
 // Of the tracks (or the wheels) just added, those the compiled vehicle

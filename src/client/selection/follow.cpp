@@ -330,13 +330,18 @@ Followed walls(sim::Blueprint& after, const sim::Blueprint& before, Scope scope)
   std::vector<std::pair<Vec2, Vec2>> joints;
 
   // The wall a cut line's end stood on, where it was and where it is now: a
-  // wall of the sketch, or a free line no part carries as its cut; the
-  // nearest within end_reach.
+  // wall of the sketch, or a free line no part carries as its cut, that the
+  // cut crosses (ends 0.3 mm past); the nearest within end_reach.
   using Drawn = std::variant<sim::StructLine, sim::StructArc>;
   const auto closing_wall = [&](Vec2 end) -> std::optional<std::pair<Drawn, Drawn>> {
     std::optional<std::pair<Drawn, Drawn>> best;
     double best_d = end_reach;
+    // A line whose own end is there is joined to the cut at a corner, not crossed by it.
+    const auto ends_there = [&](const sim::StructLine& l) {
+      return sim::geom::length(l.a - end) <= joint_reach || sim::geom::length(l.b - end) <= joint_reach;
+    };
     const auto consider = [&](double d, Drawn was_at, Drawn now_at) {
+      if (const auto* l = std::get_if<sim::StructLine>(&was_at); l && ends_there(*l)) return;
       if (d <= best_d) best_d = d, best = std::pair{std::move(was_at), std::move(now_at)};
     };
     for (const Wall& w : walls) {
