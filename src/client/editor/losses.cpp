@@ -119,18 +119,24 @@ EditFacts facts_of(const sim::Vehicle& v) {
   for (const sim::Issue& i : v.warnings) f.problems.emplace_back(i.kind, i.subject);
   const sim::CrewLayout& layout = sim::crew::layout(v);
   for (const sim::CrewWarning& w : layout.warnings) f.crew.push_back({w.issue.kind, w.issue.text, w.station.has_value()});
-  // A hull station's place is taken from the middle of the vehicle's
-  // footprint: a design moved whole takes its crew along, and that is no
-  // move of theirs.
-  const sim::Vec2 middle = (v.outline[0] + v.outline[2]) * 0.5;
-  for (const sim::LayoutStation& s : layout.stations) {
+  f.seats = seats_of(v);
+  return f;
+}
+
+std::vector<CrewSeat> seats_of(const sim::Vehicle& v) {
+  std::vector<CrewSeat> out;
+  // A hull station's place is taken from the middle of the hull's drawing:
+  // a design moved whole takes its crew along, and that is no move of theirs.
+  const auto& box = v.hull.arrangement.bounds;
+  const sim::Vec2 middle = box ? (box->first + box->second) * 0.5 : sim::Vec2{};
+  for (const sim::LayoutStation& s : sim::crew::layout(v).stations) {
     CrewSeat seat{sim::crew::describe(s.role, v), s.turret, s.turret ? s.local : s.pos - middle, std::nullopt};
     if (s.design)
       for (const auto& [index, station] : v.stations)
         if (index == *s.design) seat.placed = station.pos;
-    f.seats.push_back(std::move(seat));
+    out.push_back(std::move(seat));
   }
-  return f;
+  return out;
 }
 
 std::string losses(const EditFacts& before, const EditFacts& after) {

@@ -39,7 +39,7 @@ inline constexpr double crew_move_reach = 1.0;
 struct CrewSeat {
   std::string who;                     // "driver", "gunner of turret 'A'"
   std::optional<std::uint32_t> turret; // the mount whose floor carries it
-  sim::Vec2 at;                        // from the middle of the vehicle's footprint; on a turret, in its floor's frame
+  sim::Vec2 at;                        // from the middle of the hull's drawing; on a turret, in its floor's frame
   std::optional<sim::Vec2> placed;     // where the design's station stands; none for an automatic one
 
   bool operator==(const CrewSeat&) const = default;
@@ -69,6 +69,8 @@ struct EditFacts {
 
 // The facts of a compiled design; its crew layout is built if it was not.
 EditFacts facts_of(const sim::Vehicle& vehicle);
+// Where its crew works, as facts_of has it.
+std::vector<CrewSeat> seats_of(const sim::Vehicle& vehicle);
 
 // "10.90 t of armour lost, 1 door off its wall, 2 new problems, the
 // driver's station is in the open: Undo brings it back": the armour lost
