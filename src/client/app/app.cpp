@@ -52,6 +52,13 @@ remembered::Remembered read_settings(const std::filesystem::path& path, bool pic
   return remembered::Remembered::load(path, !picture_run);
 }
 
+
+// A note that stands alone at the head of the line, its first letter a capital.
+std::string capitalised(std::string text) {
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  return text;
+}
+
 }  // namespace
 
 TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::path& folder, SceneStaging staging)
@@ -548,10 +555,13 @@ void TavroselApp::take_turn_note() {
   } else if (status != status_at_start && !status.empty()) {
     const std::string head = std::move(status);
     status = fmt::format("{}; {}", head, note);
-    if (shorter != note) status_shorter = {status, fmt::format("{}; {}", head, shorter)};
+    // The path's own words up to what followed them ("Dimension set to
+    // 6.5 m"), then the note in few words; at the least, those alone.
+    if (shorter != note)
+      status_shorter = {status, fmt::format("{}; {}", head.substr(0, head.find(": ")), shorter), capitalised(shorter)};
   } else {
     status = std::move(note);
-    if (shorter != status) status_shorter = {status, std::move(shorter)};
+    if (shorter != status) status_shorter = {status, capitalised(shorter)};
   }
 }
 

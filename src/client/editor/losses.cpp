@@ -33,6 +33,8 @@ std::string clause(const std::string& text) {
   return colon == std::string::npos ? text : text.substr(0, colon);
 }
 
+constexpr std::string_view no_armour_words = "the hull has no armour";
+
 // Every consequence in the order the status names them.
 std::vector<std::string> consequences(const EditFacts& before, const EditFacts& after) {
   std::vector<std::string> said;
@@ -64,8 +66,8 @@ std::vector<std::string> consequences(const EditFacts& before, const EditFacts& 
       lost > 0.0 && lost >= armour_loss_share * before.armour_kg
           ? fmt::format("{} of armour lost", units::mass_text(lost))
           : std::string();
-  if (bare) said.push_back(lost_words.empty() ? "the hull has no armour"
-                                              : fmt::format("the hull has no armour ({})", lost_words));
+  if (bare) said.push_back(lost_words.empty() ? std::string(no_armour_words)
+                                              : fmt::format("{} ({})", no_armour_words, lost_words));
   else if (!lost_words.empty()) said.push_back(lost_words);
   if (-lost > armour_gain_share * before.armour_kg)
     said.push_back(fmt::format("{} of armour added", units::mass_text(-lost)));
@@ -148,8 +150,10 @@ std::string losses(const EditFacts& before, const EditFacts& after) {
 std::string losses_shorter(const EditFacts& before, const EditFacts& after) {
   const std::vector<std::string> said = consequences(before, after);
   if (said.empty()) return "";
-  if (said.size() == 1) return fmt::format("{}: {}", said.front(), undo_words);
-  return fmt::format("{} and {} more: {}", said.front(), said.size() - 1, undo_words);
+  // A hull left with no armour says so alone: what it lost is in the whole line.
+  const std::string first = said.front().starts_with(no_armour_words) ? std::string(no_armour_words) : said.front();
+  if (said.size() == 1) return fmt::format("{}: {}", first, undo_words);
+  return fmt::format("{} and {} more: {}", first, said.size() - 1, undo_words);
 }
 
 std::string crew_moves(std::span<const CrewSeat> before, std::span<const CrewSeat> after) {

@@ -213,8 +213,8 @@ TEST(EditAccount, OnAxisOnEveryCornerCollapsesTheHullAndSaysSo) {
   EXPECT_TRUE(a.status.ends_with(": Undo brings it back")) << a.status;
   // Where the line has little room it gives way to the same in few words.
   EXPECT_EQ(a.status_shorter.of, a.status);
-  EXPECT_TRUE(a.status_shorter.text.find("the hull has no armour (") != std::string::npos) << a.status_shorter.text;
-  EXPECT_TRUE(a.status_shorter.text.ends_with(" more: Undo brings it back")) << a.status_shorter.text;
+  EXPECT_EQ(a.status_shorter.text, "4 on axis constraints added; the hull has no armour and 3 more: Undo brings it back");
+  EXPECT_EQ(a.status_shorter.last, "The hull has no armour and 3 more: Undo brings it back");
   a.undo();
   EXPECT_TRUE(a.editor.compiled.vehicle.issues.empty());
 }

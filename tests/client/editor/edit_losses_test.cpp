@@ -218,6 +218,7 @@ TEST(EditLosses, WhatIsLostIsSaidAndWhatWasThereBeforeIsNot) {
             "1 track off the hull and 3 more: Undo brings it back");
   EXPECT_EQ(editor::losses_shorter(cases[2].before, cases[2].after), "10.90 t of armour lost: Undo brings it back");
   EXPECT_EQ(editor::losses_shorter(cases[0].before, cases[0].after), "");
+  EXPECT_EQ(editor::losses_shorter(cases[9].before, cases[9].after), "the hull has no armour: Undo brings it back");
 }
 
 TEST(EditLosses, TheCrewMovedIsSaidWhereTheEditMovedIt) {
