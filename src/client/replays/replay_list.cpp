@@ -385,6 +385,7 @@ void list_screen(ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
   const bool open_clicked = ImGui::Button("Open");
   ImGui::SameLine();
   if (ImGui::Button("Refresh")) ui.library.refresh();
+  spots::note("Refresh");
   ui::widgets::tooltip("Read the folder again");
   weak("Played on someone else's server? The recording is on that server (in its replays folder): ask the host to send "
        "you the .tvr file, then open it here. Recordings play back exactly only in the version of the game that made "

@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "client/multiplayer/settings_lines.hpp"
+#include "sim/career/missions.hpp"
 #include "sim/core/utf8.hpp"
 
 namespace client::replays {
@@ -130,8 +132,28 @@ void ReplaysUi::close_playback() {
   library.refresh();
 }
 
+bool is_test_drive(const net::MatchSettings& s) { return s.map == "proving ground"; }
+
+std::vector<std::string> match_lines(const net::replay::Header& h) {
+  if (!is_test_drive(h.settings)) return mp::settings_lines(h.settings);
+  std::size_t driven = 0, targets = 0;
+  for (const net::replay::PlayerEntry& p : h.players) ++(p.bot ? targets : driven);
+  std::string vehicles = fmt::format("{} vehicle{} driven", driven, driven == 1 ? "" : "s");
+  if (targets > 0) vehicles += fmt::format(", {} target{}", targets, targets == 1 ? "" : "s");
+  return {fmt::format("Map: {}", h.settings.map), fmt::format("Mode: {}", mode_text(h.settings)), vehicles};
+}
+
 std::string mode_text(const net::MatchSettings& s) {
-  if (s.map == "proving ground") return "test drive";
+  if (is_test_drive(s)) return "test drive";
+  const std::string_view fog = s.fog ? ", fog" : "";
+  // A career mission is named as the career names it: its mode is the
+  // server's means to it, and "two teams" told a mission from a skirmish
+  // by nothing.
+  if (s.career) {
+    if (const std::optional<sim::Mission> m = sim::career::missions::mission(s.career->mission))
+      return fmt::format("career {}: {}{}", s.career->mission, m->title, fog);
+    return fmt::format("career {}{}", s.career->mission, fog);
+  }
   std::string_view name = "sandbox";
   switch (s.mode) {
     case net::Mode::FreeForAll: name = "free-for-all"; break;
@@ -141,7 +163,7 @@ std::string mode_text(const net::MatchSettings& s) {
     case net::Mode::Sandbox: name = "sandbox"; break;
     case net::Mode::BossBattle: name = "boss battle"; break;
   }
-  return fmt::format("{}{}", name, s.fog ? ", fog" : "");
+  return fmt::format("{}{}", name, fog);
 }
 
 namespace {

@@ -339,6 +339,14 @@ TEST(ReplaysUi, ListTexts) {
   s.map = "Crossroads";
   s.mode = net::Mode::WaveDefence;
   EXPECT_EQ(replays::mode_text(s), "wave defence, fog");
+  // A career mission by its name, whatever mode the server played it in;
+  // one this game does not know by its id alone.
+  s.mode = net::Mode::Teams;
+  s.career = net::CareerMatch{"m01"};
+  EXPECT_EQ(replays::mode_text(s), "career m01: First contact, fog");
+  s.fog = false;
+  s.career = net::CareerMatch{"m99"};
+  EXPECT_EQ(replays::mode_text(s), "career m99");
   using V = replays::Verdict;
   EXPECT_EQ(replays::verdict_short(V{V::Agrees{10, 1, true}}), "OK");
   EXPECT_EQ(replays::verdict_short(V{V::Agrees{10, 1, false}}), "OK so far");
