@@ -194,9 +194,10 @@ class TavroselApp {
   std::string status_at_start;  // the status line as the frame began
   // A shorter form of a status line that may not fit its bar: the bar shows
   // it in the line's place, and the whole line on hover, while `status`
-  // still reads `of`.
+  // still reads `of`; where that does not fit either, `last` when there is one.
   struct ShorterStatus {
     std::string of, text;
+    std::string last = {};
   };
   ShorterStatus status_shorter;
   std::filesystem::path designs_dir;

@@ -207,7 +207,9 @@ TEST(Library, ARecordingBeingMadeIsToldFromOneCutShort) {
   EXPECT_FALSE(net::being_written(rec->path()));
   lib.refresh();
   for (const replays::Listing& l : lib.listings)
-    if (l.path == rec->path()) EXPECT_EQ(l.readable()->outcome, "closed by the host");
+    if (l.path == rec->path()) {
+      EXPECT_EQ(l.readable()->outcome, "closed by the host");
+    }
 }
 
 TEST(Library, Texts) {
