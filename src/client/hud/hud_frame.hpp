@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -155,10 +154,8 @@ Piece dial_piece(painter::Painter& painter, std::string value, std::string capti
                  painter::Rgba colour);
 // The n + 1 points of an arc from the top, clockwise through u of a turn.
 std::vector<painter::Point> dial_arc(double u, int n, painter::Point centre, float radius);
-// The key legend: one line, two lines (more where two are wider than
-// `room`, the points across its zone has) or the short text.
-Piece legend_piece(painter::Painter& painter, std::string legend, std::string short_text,
-                   float room = std::numeric_limits<float>::infinity());
+// The key legend: one line, two lines or the short text.
+Piece legend_piece(painter::Painter& painter, std::string legend, std::string short_text);
 
 // ---- Battles with rules ----
 // "objective" (the rules' state), "boss" in a boss battle and, once

@@ -126,7 +126,7 @@ Piece dial_piece(Painter& painter, std::string value, std::string caption, doubl
   return piece;
 }
 
-Piece legend_piece(Painter& painter, std::string legend, std::string short_text, float room) {
+Piece legend_piece(Painter& painter, std::string legend, std::string short_text) {
   std::vector<std::string> parts;
   for (std::size_t from = 0;;) {
     const std::size_t at = legend.find("   ", from);
@@ -134,45 +134,31 @@ Piece legend_piece(Painter& painter, std::string legend, std::string short_text,
     if (at == std::string::npos) break;
     from = at + 3;
   }
-  const auto w = [&](const std::string& t) { return hud_plate::text_width(painter, t, 12) + 16; };
-  // The parts in k lines, the first n mod k of them one part longer.
-  const auto split = [&](std::size_t k) {
-    std::vector<std::string> lines(k);
-    std::size_t part = 0;
-    for (std::size_t i = 0; i < k; ++i)
-      for (std::size_t n = parts.size() / k + (i < parts.size() % k ? 1 : 0); n > 0; --n, ++part)
-        lines[i] += (lines[i].empty() ? "" : "   ") + parts[part];
-    return lines;
-  };
-  const auto widest = [&](const std::vector<std::string>& lines) {
-    float most = 0;
-    for (const std::string& l : lines) most = std::max(most, w(l));
-    return most;
-  };
-  // Two lines, or as many more as the room across needs (up to four): on a
-  // small display the two lines were wider than the room, and the key line
-  // fell back to its two keys, though the tour sends the player to it.
-  std::vector<std::string> lines = split(std::min<std::size_t>(2, parts.size()));
-  for (std::size_t k = 3; k <= std::min<std::size_t>(4, parts.size()) && widest(lines) > room; ++k)
-    lines = split(k);
+  const std::size_t first = (parts.size() + 1) / 2;
+  std::string line1, line2;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    std::string& line = i < first ? line1 : line2;
+    if (!line.empty() || (i != 0 && i != first)) line += "   ";
+    line += parts[i];
+  }
   Piece piece;
   piece.want.name = "legend";
   piece.want.anchor = Anchor::Bottom;
   piece.want.priority = 20;
   piece.order = 0;
+  const auto w = [&](const std::string& t) { return hud_plate::text_width(painter, t, 12) + 16; };
   piece.want.offer(Form::Full, {w(legend), 20});
-  piece.want.offer(Form::Medium, {widest(lines), 20 + 16.0f * static_cast<float>(lines.size() - 1)});
+  piece.want.offer(Form::Medium, {std::max(w(line1), w(line2)), 36});
   piece.want.offer(Form::Small, {w(short_text), 20});
-  piece.paint = [legend = std::move(legend), lines = std::move(lines),
+  piece.paint = [legend = std::move(legend), line1 = std::move(line1), line2 = std::move(line2),
                  short_text = std::move(short_text)](Painter& p, const Rect& r, Form form) {
     p.fill_rect({r.left, r.top}, {r.right, r.bottom}, 4, Rgba{0, 0, 0, 110});
     const float cx = (r.left + r.right) / 2;
-    const auto line = [&](const std::string& t, std::size_t i) {
+    const auto line = [&](const std::string& t, int i) {
       p.text({cx, r.top + 3 + 16.0f * static_cast<float>(i)}, {Across::Centre, Down::Top}, 12, hud_plate::muted, t);
     };
     if (form == Form::Full) line(legend, 0);
-    else if (form == Form::Medium)
-      for (std::size_t i = 0; i < lines.size(); ++i) line(lines[i], i);
+    else if (form == Form::Medium) line(line1, 0), line(line2, 1);
     else line(short_text, 0);
   };
   return piece;

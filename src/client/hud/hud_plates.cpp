@@ -883,7 +883,7 @@ std::optional<Piece> turret_piece(Painter& painter, const DriveState& drive) {
   return piece;
 }
 
-Piece legend_of(Painter& painter, const Rect& screen, const DriveState& drive) {
+Piece legend_of(Painter& painter, const DriveState& drive) {
   std::string templ;
   if (std::holds_alternative<Viewer::Own>(drive.viewer.value)) {
     templ = "{forward}/{back} throttle   {left}/{right} steer   mouse aim (Shift: look further)   LMB main guns   "
@@ -899,8 +899,7 @@ Piece legend_of(Painter& painter, const Rect& screen, const DriveState& drive) {
     templ = "Space play/pause   Left/Right one tick   PgUp/PgDn 10 s   {slower}/{faster} speed   1-9 follow   "
             "F free camera   A action   V view   Tab scores   {hud} display   Esc list";
   }
-  return legend_piece(painter, controls::shown(templ), controls::shown("{hud} display   Esc menu or list"),
-                      column_room(screen, Anchor::Bottom));
+  return legend_piece(painter, controls::shown(templ), controls::shown("{hud} display   Esc menu or list"));
 }
 
 // In place of the plates of a unit the viewing team does not know whole:
@@ -977,7 +976,7 @@ std::vector<Piece> hud_pieces(Painter& painter, const Rect& screen, const DriveS
   add(out, log_piece(painter, screen, drive), density);
   if (seen)
     if (std::optional<Piece> t = turret_piece(painter, drive)) out.push_back(std::move(*t));
-  out.push_back(legend_of(painter, screen, drive));
+  out.push_back(legend_of(painter, drive));
   return out;
 }
 

@@ -189,19 +189,6 @@ TEST(HudFrame, DialAndLegend) {
   p.clear();
   legend.paint(p, {0, 0, 400, 36}, Form::Medium);
   EXPECT_EQ(p.texts(), (std::vector<std::string>{"a   b   c", "d   e"}));
-  // Where two lines are wider than the room across, three (or four).
-  const float two = hud_plate::text_width(p, "a   b   c", 12) + 16;
-  for (const auto& [room, lines] : std::vector<std::pair<float, std::vector<std::string>>>{
-           {two, {"a   b   c", "d   e"}},
-           {two - 1, {"a   b", "c   d", "e"}},
-           {hud_plate::text_width(p, "a   b", 12) + 15, {"a   b", "c", "d", "e"}}}) {
-    const Piece narrow = legend_piece(p, "a   b   c   d   e", "short", room);
-    const hud_layout::Size medium = *narrow.want.option(Form::Medium);
-    EXPECT_EQ(medium.h, 20 + 16 * static_cast<float>(lines.size() - 1)) << room;
-    p.clear();
-    narrow.paint(p, {0, 0, medium.w, medium.h}, Form::Medium);
-    EXPECT_EQ(p.texts(), lines) << room;
-  }
 }
 
 // A scenario whose zone, the unit's own team's, holds the unit alone.
