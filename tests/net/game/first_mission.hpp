@@ -5,9 +5,12 @@
 // driver of the lowest skill at the player's controls: a new player who
 // drives at the enemy and fires. The match's own rules say who won.
 
+#include <array>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
