@@ -163,9 +163,9 @@ void Multiplayer::on_event(const net::Event& event, std::uint32_t me) {
             feed.push(fmt::format("{} joined the match", e.name), now, false);
           } else if constexpr (std::is_same_v<E, net::GameEvent::Left>) {
             feed.push(fmt::format("{} left", e.name), now, false);
-          } else if constexpr (std::is_same_v<E, net::GameEvent::Decided>) {
-            feed.push(e.results.summary, now, true);
           }
+          // The outcome is the banner's to tell, from the decided tick on:
+          // the feed does not say it again beside it.
         },
         g->event.value);
   } else if (const auto* end = event.get<net::Event::MatchEnded>()) {

@@ -178,6 +178,8 @@ void refresh_drive(Playback& p) {
   p.drawn_spawns = spawned;
   DriveState& d = *p.drive;
   d.viewer = viewer_of(p);
+  // The banner's "result: ..." says the outcome from the tick it was decided.
+  d.outcome_told = p.final_result && p.tick() >= p.final_result->first;
   d.bots.assign(w.units.size(), false);
   for (const auto& r : p.units())
     if (r.present) d.bots[r.index] = r.bot;
