@@ -144,7 +144,7 @@ TEST(Scene, TheListOfNamesHoldsEveryNameOnce) {
   for (const auto& name : all_names)
     if (name.find('@') == std::string::npos) fixed.push_back(name);
   std::vector<std::string> listed = client::scenes::scene_names();
-  EXPECT_EQ(listed.size(), 322u);
+  EXPECT_EQ(listed.size(), 324u);
   std::ranges::sort(fixed);
   std::ranges::sort(listed);
   EXPECT_EQ(listed, fixed);
