@@ -219,6 +219,9 @@ class TavroselApp {
   std::optional<View> fitted_view;
   View view;
   Rect canvas_rect;                      // where the canvas was drawn last frame
+  // A test drive began at this zoom: the canvas's first frame of it opens at
+  // the opening zoom, unless something set another zoom meanwhile.
+  std::optional<double> drive_zoom_due;
   ui::OnDisplay on_display;              // keeps the windows inside the display
   // Where the workplace's top bar ends this frame, in points; 0 on the
   // screens without it. The windows the game places over a workplace stand
