@@ -14,7 +14,7 @@ namespace {
 // The thread: the newest job first; older ones waiting behind it are
 // dropped unanswered, and so is the check of a compile that a newer job
 // already replaces.
-void serve(net::Receiver<cw::Job>& jobs, net::Sender<cw::Answer>& answers) {
+void serve_compiles(net::Receiver<cw::Job>& jobs, net::Sender<cw::Answer>& answers) {
   while (std::optional<cw::Job> job = jobs.recv()) {
     for (;;) {
       auto newer = jobs.try_recv();
@@ -33,7 +33,7 @@ void serve(net::Receiver<cw::Job>& jobs, net::Sender<cw::Answer>& answers) {
 
 }  // namespace
 
-CompileWorker::CompileWorker() : worker_("designer compile", serve) {}
+CompileWorker::CompileWorker() : worker_("designer compile", serve_compiles) {}
 
 CompileWorker::~CompileWorker() { worker_.stop(); }
 
