@@ -34,6 +34,8 @@ struct Game {
     // The player closed the tutorial on an earlier run.
     app->tutorial.open = app->tutorial.save_pending = false;
     app->tutorial.progress.introduced = app->tutorial.progress.dismissed = true;
+    // As the game's window does as it opens.
+    app->build_samples_ahead();
   }
   ~Game() {
     app.reset();

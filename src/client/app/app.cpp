@@ -549,14 +549,16 @@ void TavroselApp::ui(Shell& shell) {
   run_screenshot(shell);
 }
 
-void TavroselApp::take_compile(Shell& shell) {
-  if (!samples_builder.joinable() && !compiles.synchronous && !samples_stop->load()) {
-    try {
-      samples_builder = net::spawn("sample designs", [stop = samples_stop] { build_menu_samples(*stop); });
-    } catch (const std::exception&) {
-      samples_stop->store(true);  // no thread: a sample is built when it is loaded
-    }
+void TavroselApp::build_samples_ahead() {
+  if (samples_builder.joinable() || screenshot) return;
+  try {
+    samples_builder = net::spawn("sample designs", [stop = samples_stop] { build_menu_samples(*stop); });
+  } catch (const std::exception&) {
+    // No thread: a sample is built when it is loaded.
   }
+}
+
+void TavroselApp::take_compile(Shell& shell) {
   if (!editor.compile_pending()) {
     if (editor.checking_server()) shell.request_repaint();
     return;

@@ -244,9 +244,11 @@ class TavroselApp {
   // The frame's first step in every screen: the editor's compile adopted
   // once it has come, and waited for when the frame's input acts.
   void take_compile(Shell& shell);
-  // The samples of the menu, built on a thread of their own from the first
-  // frame on (not while the compile is synchronous: a picture run or a
-  // test builds the one it loads); stopped and joined as the game ends.
+  // The samples of the menu, built on a thread of their own as the game's
+  // window opens (a picture run, and a test, builds the one it loads when
+  // it loads it); stopped after the sample it is building and joined as
+  // the game ends.
+  void build_samples_ahead();
   std::shared_ptr<std::atomic<bool>> samples_stop = std::make_shared<std::atomic<bool>>(false);
   net::NamedThread samples_builder;
   std::optional<sim::Vec2> pointer;      // the world point under the pointer, while over the canvas

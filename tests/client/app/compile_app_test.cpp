@@ -46,11 +46,10 @@ void load_from_menu(AppFrames& f, Sample sample) {
 }
 
 // A game compiling on its own thread, every compile to come for a frame
-// at least; no samples built ahead (the one loaded is built when loaded).
+// at least.
 void off_frame(TavroselApp& a) {
   a.compiles.synchronous = false;
   a.compiles.first_wait = std::chrono::milliseconds(0);
-  a.samples_stop->store(true);
 }
 
 // Frames until the compile is in (at most 20 s).
