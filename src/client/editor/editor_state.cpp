@@ -212,6 +212,9 @@ void EditorState::compile_design(bool invalidate_only) {
 
 void EditorState::adopt(Compiled next, bool invalidate_only) {
   compiled = std::move(next);
+  // A rename while it was being done is no change of the design: the
+  // vehicle takes the name the design has now, as set_name gives it.
+  compiled.vehicle.name = design.name;
   ++revision;
   if (invalidate_only) {
     // One state per compiled mount, whatever the rebuild found; the mounts

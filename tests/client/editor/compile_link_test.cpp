@@ -135,6 +135,14 @@ TEST_F(Held, InvalidateKeepsTheMountsAnglesAsOnTheSpot) {
   EXPECT_EQ(e.mount_states[0].angle, e.design.mounts[0].rest_angle);
 }
 
+TEST_F(Held, ARenameWhileTheCompileIsDoneNamesItsVehicle) {
+  e.load_sample(Sample::CasemateTank);
+  e.set_name("renamed meanwhile");
+  service.finish();
+  EXPECT_TRUE(e.take_compile());
+  EXPECT_EQ(e.compiled.vehicle.name, "renamed meanwhile");
+}
+
 TEST_F(Held, ACopyOfAnEditorCompilesOnTheSpot) {
   e.load_sample(Sample::TwinGunCarrier);
   ASSERT_TRUE(e.compile_pending());
