@@ -15,6 +15,8 @@
 #include "client/drive/drive_state.hpp"
 #include "client/editor/samples.hpp"
 #include "client/platform/spots.hpp"
+#include "client/windows/context.hpp"
+#include "client/windows/table.hpp"
 #include "tests/client/app/app_fixtures.hpp"
 #include "tests/client/app/drive_steps.hpp"
 #include "tests/client/editor/held_compiles.hpp"
@@ -132,6 +134,103 @@ TEST(CompileApp, ADriveStartedWithACompileToComeDrivesTheDesignAsItStands) {
   EXPECT_EQ(a.drive->vehicle->mounts.size(), 2u);
   EXPECT_EQ(a.drive->vehicle->name, a.editor.design.name);
   EXPECT_FALSE(a.editor.compile_pending());
+}
+
+// One session of edits played in three games: one compiling on the spot,
+// one whose compiles are done only when a path waits for them or the test
+// lets them come (every other step of the drag), and one on the game's own
+// thread, every compile to come a frame or more later; every designer
+// window open. The frames between show the last compile, a drag's steps
+// never wait for theirs, and all three end on the same design, history and
+// compile.
+TEST(CompileApp, ASessionOfEditsEndsAsOneCompiledOnTheSpot) {
+  AppFrames spot, held, thread;
+  test::HeldCompiles service;
+  held.app->editor.compiles.service = &service;
+  off_frame(*thread.app);
+  const Modifiers ctrl{false, true, false, false};
+  struct Game {
+    AppFrames* f;
+    test::HeldCompiles* held;  // none: the game compiles by itself
+  };
+  const std::vector<Game> games{{&spot, nullptr}, {&held, &service}, {&thread, nullptr}};
+  const auto each = [&](const auto& act) {
+    for (const Game& g : games) act(*g.f, *g.f->app, g.held);
+  };
+  each([](AppFrames& f, TavroselApp& a, test::HeldCompiles*) {
+    for (const windows::Row& row : windows::table()) a.designer.windows.show(row.id);
+    f.frame();
+    a.load_sample(sim::StockDesign::MultiTurret);
+    f.frame();
+  });
+  service.finish();
+  ASSERT_TRUE(settle(held));
+  ASSERT_EQ(held.app->editor.compiled.vehicle.mounts.size(), held.app->editor.design.mounts.size());
+  // A drag of the first rack over six frames.
+  each([](AppFrames& f, TavroselApp& a, test::HeldCompiles* h) {
+    a.scene_holds_drag = true;
+    a.editor.drag_start = a.editor.design;
+    const int waited = h ? h->waited : 0;
+    for (int step = 1; step <= 6; ++step) {
+      const std::vector<sim::CompiledRack> was = a.editor.compiled.vehicle.racks;
+      sim::Blueprint next = a.editor.design;
+      next.racks[0].pos.x -= 0.05;
+      ASSERT_TRUE(a.editor.apply_edit(std::move(next)));
+      if (h) {
+        // The rack is shown where the last compile put it, the windows say
+        // they are updating; every other step the compile comes before
+        // the next frame, and that frame shows it.
+        EXPECT_TRUE(a.editor.compile_pending()) << step;
+        EXPECT_EQ(a.editor.compiled.vehicle.racks, was) << step;
+        if (step % 2 == 0) h->finish();
+      }
+      f.frame();
+      if (h) {
+        EXPECT_EQ(a.editor.compile_pending(), step % 2 == 1) << step;
+        EXPECT_EQ(windows::updating(a.editor).has_value(), step % 2 == 1) << step;
+        if (step % 2 == 0) {
+          EXPECT_NE(a.editor.compiled.vehicle.racks, was) << step;
+        }
+      }
+    }
+    if (h) {
+      EXPECT_EQ(h->waited, waited);  // no step waited for its compile
+    }
+    a.scene_holds_drag = false;
+    f.frame();  // no button held: the drag ends as one step
+    EXPECT_FALSE(a.editor.drag_start);
+  });
+  each([&](AppFrames& f, TavroselApp& a, test::HeldCompiles*) {
+    f.tap(Key::A, ctrl);  // everything selected
+    f.tap(Key::Delete);
+    f.frame();
+    f.tap(Key::Z, ctrl);
+    a.load_sample(Sample::WheeledCarrier);
+    a.undo();
+    f.frame();
+    a.redo();
+    a.undo();
+  });
+  service.finish();
+  for (const Game& g : games) ASSERT_TRUE(settle(*g.f));
+  const EditorState& s = spot.app->editor;
+  for (const Game& g : games) {
+    const EditorState& o = g.f->app->editor;
+    SCOPED_TRACE(g.held ? "held" : (g.f == &spot ? "on the spot" : "its own thread"));
+    EXPECT_EQ(o.design, s.design);
+    EXPECT_EQ(o.undo_stack, s.undo_stack);
+    EXPECT_EQ(o.redo_stack, s.redo_stack);
+    EXPECT_EQ(o.compiled.vehicle.mounts.size(), o.design.mounts.size());
+    EXPECT_EQ(o.compiled.vehicle.racks, s.compiled.vehicle.racks);
+    EXPECT_EQ(o.compiled.mass, s.compiled.mass);
+    EXPECT_EQ(o.compiled.hull_fills, s.compiled.hull_fills);
+    EXPECT_EQ(o.compiled.vehicle.issues.size(), s.compiled.vehicle.issues.size());
+    EXPECT_EQ(o.mount_states, s.mount_states);
+    EXPECT_EQ(g.f->app->problems_summary().text, spot.app->problems_summary().text);
+    EXPECT_FALSE(windows::updating(o));
+  }
+  // The drag moved the rack; the delete, the load and their undos left it so.
+  EXPECT_NE(s.design.racks[0].pos, blueprint(Sample(sim::StockDesign::MultiTurret)).racks[0].pos);
 }
 
 TEST(CompileApp, AGameEndsCleanlyWithACompileToCome) {
