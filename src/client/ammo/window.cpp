@@ -18,6 +18,7 @@
 #include "client/ammo/section.hpp"
 #include "client/ammo/tree.hpp"
 #include "client/ammo/library.hpp"
+#include "client/ui/scroll_anchor.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/editor/editor_state.hpp"
 #include "client/editor/journal.hpp"
@@ -701,17 +702,9 @@ void career_block(WindowFrame& f, const sim::ShellDesign& round, std::span<const
   }
 }
 
-// The problems list: at most that high, and no higher than its rows were on
-// the last frame, so a single problem leaves the room below it to the tree
-// and the tab.
+// The problems list, the problems first, then the advisories.
 void problems_list(AmmoUi& ui, const sim::ShellDesign& round, std::span<const Issue> problems,
                    std::span<const Issue> advice, std::vector<FixCommand>& commands) {
-  if (problems.empty() && advice.empty()) return;
-  const float most = ui.fields_tab ? 150.0f : std::clamp(ImGui::GetIO().DisplaySize.y / 8.0f, 60.0f, 150.0f);
-  ImGuiStorage& kept = *ImGui::GetStateStorage();
-  const ImGuiID rows_height = ImGui::GetID("ammo_problems_rows");
-  const float tall = std::min(most, kept.GetFloat(rows_height, most));
-  ImGui::BeginChild("ammo_problems", {0, tall});
   bool ways = ui.fix_menu;
   for (std::size_t i = 0; i < problems.size(); ++i) {
     const bool mine = ways && problems[i].problem.fixes.size() > 1;
@@ -719,9 +712,37 @@ void problems_list(AmmoUi& ui, const sim::ShellDesign& round, std::span<const Is
     problem_row(ui, round, problems[i], false, i, mine, commands);
   }
   for (std::size_t i = 0; i < advice.size(); ++i) problem_row(ui, round, advice[i], true, i, false, commands);
-  const float used = ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y;
+}
+
+// What is said of the round under its heading row (the career's word, the
+// racks' lines, the problems and advisories) in one scroll area of one
+// height whatever it holds: 150 points on the Fields tab, an eighth of the
+// display (60 to 150) on the Drawing tab. The tree and the tab under it
+// then stand still while an edit changes what is said (a field's edit
+// that adds or clears a problem moved the Name field under the pointer),
+// and the row under the pointer stays where it is when a line comes or
+// goes above it.
+void notes_band(WindowFrame& f, const sim::ShellDesign& round, std::span<const Issue> problems,
+                std::span<const Issue> advice, const RackLines& racks, std::vector<FixCommand>& commands) {
+  AmmoUi& ui = f.ui;
+  const float tall = ui.fields_tab ? 150.0f : std::clamp(ImGui::GetIO().DisplaySize.y / 8.0f, 60.0f, 150.0f);
+  ImGui::BeginChild("ammo_notes", {0, tall});
+  career_block(f, round, problems, advice);
+  // A valid round's heading is the racks' heading; a round with problems
+  // has its problems under their heading, then the racks under theirs.
+  if (problems.empty()) {
+    rack_block(f, round, racks, false);
+    problems_list(ui, round, problems, advice, commands);
+  } else {
+    problems_list(ui, round, problems, advice, commands);
+    rack_block(f, round, racks, true);
+  }
+  const ImGuiWindow& band = *ImGui::GetCurrentWindow();
+  const bool over = ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows);
+  if (const auto scroll = ui::hold_row(ui.notes_anchor, band, band.DC.CursorMaxPos.y - band.DC.CursorStartPos.y,
+                                       over ? std::optional<float>(ImGui::GetIO().MousePos.y) : std::nullopt))
+    ImGui::SetScrollY(*scroll);
   ImGui::EndChild();
-  kept.SetFloat(rows_height, std::max(used, 20.0f));
 }
 
 // The Fields tab: the field editor beside the summary column.
@@ -818,16 +839,7 @@ void editing_area(WindowFrame& f) {
   const RackLines racks = rack_lines(f, round);
   std::vector<FixCommand> commands;
   heading_row(f, problems.size(), racks, commands);
-  career_block(f, round, problems, advice);
-  // A valid round's heading is the racks' heading; a round with problems
-  // has its problems under their heading, then the racks under theirs.
-  if (problems.empty()) {
-    rack_block(f, round, racks, false);
-    problems_list(ui, round, problems, advice, commands);
-  } else {
-    problems_list(ui, round, problems, advice, commands);
-    rack_block(f, round, racks, true);
-  }
+  notes_band(f, round, problems, advice, racks, commands);
 
   ImGui::Separator();
   std::vector<Action> actions;

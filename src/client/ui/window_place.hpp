@@ -51,6 +51,7 @@ struct Stacking {
   float readable = 0;  // as tall as it shows a readable body
   std::uint64_t used = 0;  // when the player last asked for or used it (0: never)
   bool kept_folded = false;  // folded by the player: it stays a title bar
+  bool operator==(const Stacking&) const = default;
 };
 struct Stacked {
   float top = 0, height = 0;
