@@ -110,9 +110,10 @@ std::optional<float> hold_row(ScrollAnchor& anchor, const ImGuiWindow& window, f
       if (std::abs(to - scroll) > 0.5f) asked = to;
     }
   }
-  // The row to hold next: the one under the pointer, or the top of a
-  // scrolled view (an area at its top shows what comes in above).
-  anchor.held = pointer.has_value() || scroll > 0.5f;
+  // The row to hold next, in a scrolled view: the one under the pointer,
+  // or the top row. An area at its top shows what comes in above, as an
+  // area with room for all it holds does.
+  anchor.held = scroll > 0.5f;
   anchor.at = pointer ? std::clamp(*pointer - origin.y, 0.0f, shown) : 0.0f;
   anchor.scroll = asked.value_or(scroll);
   anchor.content = content;

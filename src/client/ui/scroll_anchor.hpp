@@ -1,8 +1,8 @@
 #pragma once
-// Keeps a row of a scroll area where it stands while what the area holds
+// Keeps a row of a scrolled area where it stands while what the area holds
 // changes above it (a section of the window opening or closing, a line
 // added to a list higher up): the row under the pointer, or, with the
-// pointer elsewhere, the row at the top of a scrolled view. A scroll kept
+// pointer elsewhere, the row at the top of the view. A scroll kept
 // as an offset in points let every row below the change move under the
 // pointer, and the next click landed on the row that came there.
 //
@@ -44,7 +44,7 @@ struct ScrollAnchor {
   float scroll = 0;           // the scroll they were drawn at, or asked for after them
   float at = 0;               // the height of the row it holds, from the area's top
   float content = 0;          // how tall what it held was
-  bool held = false;          // a row was held (the pointer over it, or a scrolled view)
+  bool held = false;          // a row was held (the view was scrolled)
 };
 
 // Once the area drew this frame (`window` the scroll area, before it

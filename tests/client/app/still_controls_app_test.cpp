@@ -22,6 +22,7 @@
 #include "client/settings/options.hpp"
 #include "client/windows/table.hpp"
 #include "sim/design/design.hpp"
+#include "sim/design/samples.hpp"
 #include "tests/client/platform/drawn_text.hpp"
 
 namespace client::app {
@@ -100,6 +101,22 @@ float holds(const AppFrames& f, std::string_view id) {
   return it == f.app->designer.windows.body_content.end() ? 0.0f : it->second;
 }
 
+// Fuel and ammunition scrolled so that its med bay tool stands in the
+// middle of the view, neither end of its rows in sight.
+void scroll_to_med_bays(AppFrames& f) {
+  DesignerWindows& w = f.app->designer.windows;
+  w.scroll = DesignerWindows::Scroll{"stores", 100000.0f};
+  frames(f, 12);
+  const ImGuiWindow* body = body_of("stores");
+  const auto tool = text_of("stores", "Med bay tool (U)");
+  ASSERT_TRUE(body && tool);
+  const float middle = (body->InnerRect.Min.y + body->InnerRect.Max.y) / 2.0f;
+  w.scroll = DesignerWindows::Scroll{"stores", body->Scroll.y + tool->y - middle};
+  frames(f, 12);
+  EXPECT_GT(body->Scroll.y, 0.0f);
+  EXPECT_LT(body->Scroll.y, body->ScrollMax.y);
+}
+
 // The designer cases: a sample, the windows shown, what is picked, the
 // control aimed at and the edit made meanwhile.
 struct DesignerCase {
@@ -108,7 +125,7 @@ struct DesignerCase {
   std::optional<Picked> picked;
   std::vector<std::string_view> windows;  // shown in this order
   std::string_view window;                // where the aimed-at control is
-  bool scrolled;                          // that window scrolled to its end first
+  std::function<void(AppFrames&)> prepare;  // what the player did before (none: nothing)
   std::function<std::optional<ImVec2>()> aim;
   // The edit; whether it changed what another window holds.
   std::function<bool(AppFrames&)> edit;
@@ -120,7 +137,7 @@ TEST(StillControls, AClickAfterAnEditElsewhereLandsOnTheControlItWasAimedAt) {
       // The engine's x typed in Engines: its line in Problems comes, and
       // Engines stands under Problems in the right column.
       {"an engine moved out of the hull adds a line to Problems", Sample::CasemateTank, Picked::of(K::Engine, 0),
-       {"engines"}, "engines", false, [] { return field_of("engines", "Power"); },
+       {"engines"}, "engines", nullptr, [] { return field_of("engines", "Power"); },
        [](AppFrames& f) {
          const float before = holds(f, "problems");
          const auto x = field_of("engines", "Position x");
@@ -130,12 +147,12 @@ TEST(StillControls, AClickAfterAnEditElsewhereLandsOnTheControlItWasAimedAt) {
          frames(f, 4);
          return holds(f, "problems") > before + 1.0f;
        }},
-      // Fuel and ammunition scrolled to its end (the scrap bins), the
-      // rack's fields open; then a tank is picked (on the canvas, or a
-      // problem's row): its fields open in the tank section above and the
-      // rack's close.
-      {"a tank's fields open above the racks", Sample::CasemateTank, Picked::of(K::Rack, 0),
-       {"stores"}, "stores", true, [] { return text_of("stores", "Add scrap bin"); },
+      // Fuel and ammunition scrolled down to its med bays, the rack's
+      // fields open above; then a tank is picked (on the canvas, or a
+      // problem's row): its fields open in the tank section and the rack's
+      // close, above the rows in sight.
+      {"a tank's fields open above the rows in sight", Sample::CasemateTank, Picked::of(K::Rack, 0),
+       {"stores"}, "stores", scroll_to_med_bays, [] { return text_of("stores", "Med bay tool (U)"); },
        [](AppFrames& f) {
          const float before = holds(f, "stores");
          EXPECT_TRUE(f.app->editor.select_picked(Picked::of(Picked::Kind::Tank, 0)));
@@ -156,8 +173,8 @@ TEST(StillControls, AClickAfterAnEditElsewhereLandsOnTheControlItWasAimedAt) {
         a.designer.windows.show(id);
         frames(f, 6);
       }
-      if (c.scrolled) a.designer.windows.scroll = windows::DesignerWindows::Scroll{std::string(c.window), 100000.0f};
-      frames(f, 12);
+      if (c.prepare) c.prepare(f);
+      frames(f, 4);
       const std::optional<ImVec2> aim = c.aim();
       ASSERT_TRUE(aim) << "the control is not in sight";
       const ImGuiID control = control_at(f, *aim);
@@ -298,36 +315,58 @@ TEST(StillControls, TheWindowAToolOpensShowsItsBody) {
   }
 }
 
-// Shrunk to 1024 x 640 and grown back to 1360 x 820, the Design summary
-// shows all it holds, down to its centre of mass, as it did at first.
+// A click on a designer window's title bar: the player uses it.
+void use_window(AppFrames& f, std::string_view id) {
+  const ImGuiWindow* body = body_of(id);
+  ASSERT_NE(body, nullptr) << id;
+  const ImGuiWindow* w = body->ParentWindow;
+  const ImVec2 p(w->Pos.x + w->Size.x / 2.0f, w->Pos.y + w->TitleBarHeight() / 2.0f);
+  f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", p.x, p.y));
+  frames(f, 2);
+}
+
+// The display shrunk to 1024 x 640 and grown back to 1360 x 820, or the
+// game started small and the display grown, with the windows the player
+// opened and used meanwhile: the Design summary shows all it holds, down
+// to its centre of mass, as at the first placement on the large display.
 TEST(StillControls, ADisplayGrownGivesTheSummaryItsRoomAgain) {
-  AppFrames f;
-  TavroselApp& a = *f.app;
-  a.load_sample(Sample::CasemateTank);
-  frames(f, 8);
-  const auto shows_all = [&](const char* when) {
-    const ImGuiWindow* body = body_of("summary");
-    ASSERT_NE(body, nullptr) << when;
-    EXPECT_GE(body->Size.y + 0.5f, holds(f, "summary")) << when;
-    EXPECT_TRUE(text_of("summary", "Centre of mass")) << when;
+  struct Case {
+    const char* what;
+    std::vector<ImVec2> sizes;  // the first, then each the display takes
+    std::vector<std::string_view> shown, used;
   };
-  shows_all("at first, 1360x820");
-  for (const ImVec2 size : {ImVec2(1024, 640), ImVec2(1360, 820)}) {
-    ImGui::GetIO().DisplaySize = size;
-    frames(f, 10);
+  const Case cases[] = {
+      {"shrunk and grown back", {ImVec2(1360, 820), ImVec2(1024, 640), ImVec2(1360, 820)}, {}, {"problems"}},
+      {"started small", {ImVec2(1024, 640), ImVec2(1360, 820)}, {}, {"problems"}},
+      {"started small, Mounts open and used", {ImVec2(1024, 640), ImVec2(1360, 820)}, {"mounts"},
+       {"problems", "mounts"}},
+      // The right column crowded at 1024 x 640, the summary given a
+      // readable body only; the windows under it used since.
+      {"started small, the right column crowded", {ImVec2(1024, 640), ImVec2(1360, 820)},
+       {"mounts", "engines", "stores"}, {"problems", "engines", "stores"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AppFrames f;
+    TavroselApp& a = *f.app;
+    ImGui::GetIO().DisplaySize = c.sizes.front();
+    // A hull with no engine, tracks or gun: Problems has a long list.
+    a.replace_design(sim::samples::box_hull(6, 3, 0.05));
+    frames(f, 8);
+    for (const std::string_view id : c.shown) {
+      a.designer.windows.show(id);
+      frames(f, 6);
+    }
+    for (const std::string_view id : c.used) use_window(f, id);
+    for (std::size_t i = 1; i < c.sizes.size(); ++i) {
+      ImGui::GetIO().DisplaySize = c.sizes[i];
+      frames(f, 10);
+    }
+    const ImGuiWindow* body = body_of("summary");
+    ASSERT_NE(body, nullptr);
+    EXPECT_GE(body->Size.y + 0.5f, holds(f, "summary")) << "the summary shows a part of what it holds";
+    EXPECT_TRUE(text_of("summary", "Centre of mass")) << "its centre of mass is out of sight";
   }
-  shows_all("grown back to 1360x820");
-  // Started small, then grown.
-  AppFrames g;
-  ImGui::GetIO().DisplaySize = ImVec2(1024, 640);
-  g.app->load_sample(Sample::CasemateTank);
-  frames(g, 8);
-  ImGui::GetIO().DisplaySize = ImVec2(1360, 820);
-  frames(g, 10);
-  const ImGuiWindow* body = body_of("summary");
-  ASSERT_NE(body, nullptr);
-  EXPECT_GE(body->Size.y + 0.5f, holds(g, "summary")) << "started at 1024x640";
-  EXPECT_TRUE(text_of("summary", "Centre of mass")) << "started at 1024x640";
 }
 
 // The Options window scrolled to its end, the Bug reports block: another
