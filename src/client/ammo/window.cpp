@@ -892,16 +892,18 @@ void note_item(AmmoUi& ui, std::string_view label) {
 }
 
 void ammo_window(AmmoUi& ui, range::RangeState& range, EditorState& editor, std::string& status,
-                 const fonts::Faces& faces, float top) {
+                 const fonts::Faces& faces, float top, std::optional<float> foot) {
   if (!ui.open) return;
   ui.follow(range.opened);
   ui.follow_design(editor.lineage);
   ui.buttons.clear();
   const ImVec2 screen = ImGui::GetIO().DisplaySize;
-  // The room below the top bar: a window over the bar's second row hid the
-  // controls there from the pointer.
+  // The room between the top bar and the status bar: a window over the
+  // bar's second row hid the controls there from the pointer, and one over
+  // the status bar the line that says what a button did ("Shell saved with
+  // the design: ...") and the notices that stand there.
   const float below = std::clamp(top, 0.0f, screen.y);
-  const float room = screen.y - below;
+  const float room = std::clamp(foot.value_or(screen.y), below, screen.y) - below;
   // Never larger than the room it is opened in, which may be smaller than
   // the window's least size.
   const ImVec2 size{std::min(std::clamp(screen.x - 320.0f, 1120.0f, 1500.0f), screen.x),
@@ -909,7 +911,7 @@ void ammo_window(AmmoUi& ui, range::RangeState& range, EditorState& editor, std:
   // At (298, 44), or below the top bar where it reaches lower, moved left
   // and up (not over the bar) as far as needed to show it whole.
   ImGui::SetNextWindowPos({std::max(0.0f, std::min(298.0f, screen.x - size.x)),
-                           std::max(below, std::min(std::max(44.0f, below), screen.y - size.y))},
+                           std::max(below, std::min(std::max(44.0f, below), below + room - size.y))},
                           ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSize(size, ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSizeConstraints({std::min(880.0f, screen.x), std::min(760.0f, room)}, {100000, 100000});

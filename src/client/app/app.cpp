@@ -517,8 +517,8 @@ void TavroselApp::ui(Shell& shell) {
   }
   if (mode == Mode::Range) {
     follow_career_in_ammo();
-    ammo::ammo_window(ammo, range, editor, status, faces, bar_foot);
-    keep_below_bar("Ammunition", ammo.open);
+    ammo::ammo_window(ammo, range, editor, status, faces, bar_foot, status_top);
+    keep_below_bar("Ammunition", ammo.open, true);
     if (ammo.open_research) open_research_page(*std::exchange(ammo.open_research, std::nullopt));
   }
   bench_windows(shell);
