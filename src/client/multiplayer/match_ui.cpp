@@ -509,7 +509,9 @@ void chat_panel(Multiplayer& mp) {
   const bool entered = ImGui::IsItemDeactivated() && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
                                                        ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter)));
   ImGui::SameLine();
-  if (ImGui::Button("Send") || entered) chat_ui::panel_send(mp, refocus);
+  const bool send = ImGui::Button("Send");
+  spots::note("Send");
+  if (send || entered) chat_ui::panel_send(mp, refocus);
   storage->SetBool(refocus_id, refocus);
 }
 

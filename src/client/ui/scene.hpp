@@ -41,11 +41,11 @@ enum class TopScene : std::uint8_t {
   TutorialRange, Controls, StoresRack, StoresOld, StoresWarnings, StoresHud, StoresFire, StoresCookoff,
   StoresEmpty, StoresBurnt, StoresRange, StoresScrap, StoresRackFix,
   Sketch, SketchChanged, SketchParams, SketchCircle, SketchDimension, DriveRefused, DriveEmpty, NewUnsaved,
-  DriveEnded, TooHeavy, TooHeavyDrive, FloorCutOff, DriveBlocked,
+  DriveEnded, TooHeavy, TooHeavyDrive, FloorCutOff, DriveBlocked, MendingSlowed,
 };
 
 enum class PveScene : std::uint8_t {
-  Fog, PveWaves, PveAttack, PveVictory, FogRihour, FogRihourClose, PveTake, PveTakeFog, PveUnder,
+  Fog, PveWaves, PveAttack, PveVictory, FogRihour, FogRihourClose, PveTake, PveTakeFog, PveUnder, PveContested,
 };
 enum class CrewScene : std::uint8_t {
   Design, Auto, Walled, Problems, Drive, Fire, Repair, Casualty, Alarm, Range, TurretDesign,

@@ -77,13 +77,13 @@ const std::vector<std::string> all_names = {
     "stores-burnt", "stores-range", "stores-scrap", "stores-rack-fix",
     // battles and sketches
     "fog", "pve-waves", "pve-attack", "pve-victory", "fog-rihour", "fog-rihour-close", "pve-take", "pve-take-fog",
-    "pve-under", "sketch",
+    "pve-under", "pve-contested", "sketch",
     "sketch-changed", "sketch-params", "sketch-circle", "sketch-dimension",
     // the status line after Drive's refusals, a replacement and a drive; a
     // tank too heavy to move off, in the designer and the drive; a floor
     // cut off; a tank held against a wall
     "drive-refused", "drive-empty", "new-unsaved", "drive-ended", "too-heavy", "too-heavy-drive",
-    "floor-cut-off", "drive-blocked"};
+    "floor-cut-off", "drive-blocked", "mending-slowed"};
 
 }  // namespace
 
@@ -143,7 +143,7 @@ TEST(Scene, TheListOfNamesHoldsEveryNameOnce) {
   for (const auto& name : all_names)
     if (name.find('@') == std::string::npos) fixed.push_back(name);
   std::vector<std::string> listed = client::scenes::scene_names();
-  EXPECT_EQ(listed.size(), 320u);
+  EXPECT_EQ(listed.size(), 322u);
   std::ranges::sort(fixed);
   std::ranges::sort(listed);
   EXPECT_EQ(listed, fixed);
