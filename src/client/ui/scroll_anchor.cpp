@@ -98,7 +98,8 @@ std::optional<float> hold_row(ScrollAnchor& anchor, const ImGuiWindow& window, f
   // Only while the player did not scroll it since (the wheel, the bar):
   // then the rows moved because what the area holds did.
   const float shown = window.InnerRect.Max.y - window.InnerRect.Min.y;
-  if (anchor.held && std::abs(scroll - anchor.scroll) <= 0.5f) {
+  const float width = window.Size.x;
+  if (anchor.held && std::abs(scroll - anchor.scroll) <= 0.5f && std::abs(width - anchor.width) <= 0.5f) {
     std::optional<float> moved = moved_by(anchor.runs, runs, anchor.at);
     // None found again: where what came or went is taller than half the
     // view, the rows in sight went out of it; a smaller change would have
@@ -117,6 +118,7 @@ std::optional<float> hold_row(ScrollAnchor& anchor, const ImGuiWindow& window, f
   anchor.at = pointer ? std::clamp(*pointer - origin.y, 0.0f, shown) : 0.0f;
   anchor.scroll = asked.value_or(scroll);
   anchor.content = content;
+  anchor.width = width;
   // The runs as they will stand once the scroll asked for is taken.
   if (asked)
     for (TextRun& r : runs) r.y -= *asked - scroll;

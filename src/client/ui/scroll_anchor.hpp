@@ -44,6 +44,7 @@ struct ScrollAnchor {
   float scroll = 0;           // the scroll they were drawn at, or asked for after them
   float at = 0;               // the height of the row it holds, from the area's top
   float content = 0;          // how tall what it held was
+  float width = 0;            // how wide the area was (rows wrapped anew hold no row)
   bool held = false;          // a row was held (the view was scrolled)
 };
 
