@@ -268,7 +268,11 @@ void shell_fields(AmmoUi& ui, sim::ShellDesign& s, std::size_t depth, double cal
     }
     ui::widgets::long_tooltip(help_text(4));
     const double longest = s.derive().max_cavity;
+    // Beside the box, or under it where the column (narrowed by its scroll
+    // bar) leaves too little room.
+    const float beside = s.cavity_length ? 60.0f : ImGui::CalcTextSize(fields_mm(longest).c_str()).x;
     ImGui::SameLine();
+    if (ImGui::GetContentRegionAvail().x < beside + 2.0f * ImGui::GetStyle().ItemSpacing.x) ImGui::NewLine();
     if (s.cavity_length) {
       ImGui::SetNextItemWidth(-1);
       mm_drag("##cavity", *s.cavity_length, 0.5f, 0.0, longest, 3);
