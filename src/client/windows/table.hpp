@@ -167,7 +167,8 @@ struct DesignerWindows {
   // bar's counts, a window's own request), which opens if folded; when the
   // player last asked for or used each window (clicked, typed or scrolled
   // in it, unfolded it), by `use_clock`; the windows the game folded to make
-  // room, which open again once there is room for them; and whether the
+  // room, which open again when their column is next laid out with room
+  // for them; and whether the
   // next `make_room` lays every window out afresh (after a display change,
   // at the start), folds the player made included.
   std::optional<std::string> asked;
