@@ -209,6 +209,9 @@ class Multiplayer {
   sim::Controls sent_controls;
   std::optional<sim::Controls> scripted_controls;  // a prepared scene's, sent as they are
   double zoom = 22.0;    // points per metre, kept within 2..120
+  // A match began at this zoom: its first frame of the view opens it at the
+  // opening zoom, unless something set another zoom meanwhile.
+  std::optional<double> opening_zoom_due;
   sim::Vec2 pan;         // screen point of the world origin
   lean::Lean lean;       // the offset of the followed point from the view's centre, and the pointer it follows
   bool reopen_change_tank = false;

@@ -132,6 +132,7 @@ void Multiplayer::on_event(const net::Event& event, std::uint32_t me) {
     if (client && client->session) feed.push(text, now, true);
     notice = text;
   } else if (event.get<net::Event::MatchStarted>()) {
+    opening_zoom_due = zoom;
     results.reset();
     death_note.reset();
     smoother.clear();

@@ -89,11 +89,11 @@ constexpr std::array<std::string_view, 7> turret_names{
 constexpr std::array<std::string_view, 10> play_names{
     "lean", "lean-further", "keys-azerty", "keys-qwerty", "options", "mp-change-tank", "mp-lobby-sandbox",
     "battle-chooser-sandbox", "mp-lobby-away", "skirmish-waves-names"};
-constexpr std::array<std::string_view, 14> career_names{
-    "career-list",     "career-missions",     "career-research",   "career-result",
-    "career-designer", "career-lobby",        "career-remembered", "career-remembered-gone",
-    "career-started",  "career-mission",      "career-mission-menu", "career-leave",
-    "career-left",     "career-missions-take"};
+constexpr std::array<std::string_view, 16> career_names{
+    "career-list",     "career-missions",      "career-research",     "career-result",
+    "career-designer", "career-lobby",         "career-remembered",   "career-remembered-gone",
+    "career-started",  "career-mission",       "career-mission-menu", "career-leave",
+    "career-left",     "career-missions-take", "career-first-contact", "career-first-contact-close"};
 constexpr std::array<std::string_view, 14> bug_names{
     "bug-drive", "bug-match", "bug-saved",   "bug-sent",  "bug-not-sent", "bug-designer", "bug-window",
     "bug-list",  "bug-open",  "bug-open-design", "bug-crash", "bug-button", "bug-enlarged", "bug-options"};

@@ -115,7 +115,7 @@ enum class PlayScene : std::uint8_t {
 };
 enum class CareerScene : std::uint8_t {
   List, Missions, Research, Result, Designer, Lobby, Remembered, RememberedGone, Started, Mission, MissionMenu, Leave,
-  Left, MissionsTake,
+  Left, MissionsTake, FirstContact, FirstContactClose,
 };
 enum class BugScene : std::uint8_t {
   Drive, Match, Saved, Sent, NotSent, Designer, Window, List, Open, OpenDesign, Crash, Button, Enlarged, Options,
