@@ -404,6 +404,9 @@ class TavroselApp {
     ImVec2 display{0, 0};     // the display it was placed on
     std::uint8_t screen = 0;  // and the screen: the workplace (0 to 3), the Career (4) or Replays (5) screen
     bool by_hand = false;
+    // Frames still judged as on a new display, while the windows around
+    // are laid out for it.
+    std::uint8_t afresh = 0;
   };
   std::optional<HelpPlace> help_place;
   // The Help window's sizes as last measured, whole and folded to its strip
