@@ -288,10 +288,13 @@ void diff(const Value& old_value, const Value& new_value, Path& path, Diff& out)
         path.pop_back();
       }
     } else {
-      const std::size_t a = old_list->size(), b = new_list->size();
+      // "1 engine added", "rack 'belt' / 2 rounds removed": the count that
+      // came or went, its noun agreeing with it.
+      const std::size_t a = old_list->size(), b = new_list->size(), n = a < b ? b - a : a - b;
       const std::string name = path.empty() ? "items" : spaced(path.back());
-      out.push(fmt::format("{}: {} → {} {} ({} {})", path_words(path), a, b, name, a < b ? b - a : a - b,
-                           a < b ? "added" : "removed"));
+      const Path parent(path.begin(), path.empty() ? path.end() : path.end() - 1);
+      out.push(fmt::format("{}{} {} {}", parent.empty() ? "" : path_words(parent) + " / ", n,
+                           n == 1 ? singular(name) : name, a < b ? "added" : "removed"));
     }
     return;
   }

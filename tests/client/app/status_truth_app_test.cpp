@@ -130,10 +130,18 @@ TEST(StatusTruthApp, UndoSaysAnAngleInDegrees) {
   f.tap(Key::Z, ctrl);
   const std::string engine = "engine '" + a.editor.design.engines[0].name + "'";
   EXPECT_NEAR(a.editor.design.engines[0].angle, 0.0, 1e-12);
-  EXPECT_EQ(a.status, "Undo: " + engine + " / angle 90° \u2192 0°");
+  // The status line says the step in the words the turn was said with; the
+  // journal keeps the change in its own.
+  EXPECT_EQ(a.status, "Undo: Turned 90°");
   EXPECT_TRUE(journal::text().ends_with("undo: " + engine + " / angle 90° \u2192 0°\n")) << journal::text();
   f.tap(Key::Z, Modifiers{true, true, false, false});
-  EXPECT_EQ(a.status, "Redo: " + engine + " / angle 0° \u2192 90°");
+  EXPECT_EQ(a.status, "Redo: Turned 90°");
+  // A step nothing named says its change in the journal's words.
+  sim::Blueprint moved = a.editor.design;
+  moved.engines[0].angle = 0.0;
+  ASSERT_TRUE(a.editor.commit(std::move(moved)));
+  f.tap(Key::Z, ctrl);
+  EXPECT_EQ(a.status, "Undo: " + engine + " / angle 0° \u2192 90°");
 }
 
 }  // namespace status_truth_app_test
