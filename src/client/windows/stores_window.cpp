@@ -329,13 +329,16 @@ void loadout_editor(Context& c, std::size_t i) {
   }
   const double rounds_total = std::accumulate(row_prices.begin(), row_prices.end(), 0.0);
   const double shelving = figures->shelving_price;
-  const bool rack_line = c.price.breakdown && costing::part_price(e, c.price.breakdown->items,
-                                                                  Picked::of(Picked::Kind::Rack, i));
+  // The rack's credits as the Cost window shows its items and the canvas
+  // its price; the shelving and the rounds shown add up to them.
+  const auto rack_price = c.price.breakdown
+                              ? costing::part_price(e, c.price.breakdown->items, Picked::of(Picked::Kind::Rack, i))
+                              : std::nullopt;
+  const bool rack_line = rack_price.has_value();
   const double rack_parts[] = {shelving, rounds_total};
   // Credits round half away from zero (`thousands`): the totals are given
   // rounded so, and the parts follow them.
-  const auto rack_shown =
-      rack_line ? sim::parts_of_total(rack_parts, std::round(shelving + rounds_total), 0) : std::nullopt;
+  const auto rack_shown = rack_line ? sim::parts_of_total(rack_parts, rack_price->second, 0) : std::nullopt;
   const auto rows_shown = sim::parts_of_total(
       row_prices, rack_shown ? static_cast<double>(rack_shown->parts[1]) : std::round(rounds_total), 0);
   const auto credits = [](const std::optional<sim::PartsOfTotal>& shown, std::size_t k, double price) {
@@ -418,16 +421,13 @@ void loadout_editor(Context& c, std::size_t i) {
   }
   if (figures->rows.empty()) widgets::coloured_text("Empty: add rounds, or fill it with one kind.", widgets::amber);
   if (rack_line) {
-    // Whole credits, as the Cost window writes a part's price; the rack's
-    // the true sum rounded once, as the Cost window rounds it.
+    // Whole credits, as the Cost window writes a part's price.
     widgets::wrapped_text(fmt::format("This rack: {} cr (shelving {} cr, rounds {} cr)",
-                                      sim::cost::thousands(shelving + rounds_total),
-                                      credits(rack_shown, 0, shelving), credits(rack_shown, 1, rounds_total)));
-    double ammo_total = 0.0;
-    for (const sim::cost::PriceItem& item : c.price.breakdown->items)
-      if (item.group == sim::cost::Group::Ammunition) ammo_total += item.price;
-    widgets::weak_text(fmt::format("Every round of the design: {} cr of its {} cr.", sim::cost::thousands(ammo_total),
-                                   sim::cost::thousands(c.price.total)));
+                                      sim::cost::thousands(rack_price->second), credits(rack_shown, 0, shelving),
+                                      credits(rack_shown, 1, rounds_total)));
+    const costing::ShownCredits shown = costing::shown_credits(c.price.breakdown->items);
+    widgets::weak_text(fmt::format("Every round of the design: {} cr of its {} cr.",
+                                   sim::grouped(shown.of(sim::cost::Group::Ammunition)), sim::grouped(shown.total)));
     budget_line(c, rack);
   }
   if (figures->note) widgets::coloured_text(*figures->note, widgets::red);

@@ -91,7 +91,7 @@ TEST(SelectionMove, ARefusedSettleSaysWhatWouldNoLongerHold) {
   ASSERT_EQ(e.selection.lines.size(), 4u);
   EXPECT_FALSE(e.nudge_selection(1, 0));
   ASSERT_TRUE(e.pending_note);
-  EXPECT_EQ(*e.pending_note, "Not moved: the sketch's fixed would no longer hold");
+  EXPECT_EQ(*e.pending_note, "Not moved: the sketch's constraint 1 (fixed) would no longer hold");
   EXPECT_EQ(e.design.lines[0].a, (Vec2{-1, -1}));
   e.pending_note.reset();
   // A flip is refused for the same reason, and says so.
