@@ -74,7 +74,7 @@ std::string station_removal_note(const sim::Blueprint& design, std::size_t index
   // Those beyond the stations left are spares, and a spare is the first
   // the empty driver's seat calls.
   if (design.crew > left) return "a spare drives from the front of the hull";
-  return "with no spare aboard, one of the crew leaves his post to drive from the front of the hull";
+  return "with no spare aboard, one of the crew leaves his post to drive from the front";
 }
 
 }  // namespace crew

@@ -90,9 +90,7 @@ void store_alarms(const sim::Unit& u, bool resupplying, std::vector<Alarm>& out)
       const bool misfit = std::any_of(s.rounds.begin(), s.rounds.end(),
                                       [](const sim::RoundCount& c) { return c.usable > 0; });
       // Racks the design left empty were never loaded: nothing was fired.
-      const bool never_stowed = std::none_of(u.vehicle.racks.begin(), u.vehicle.racks.end(), [](const auto& rack) {
-        return std::any_of(rack.rounds.begin(), rack.rounds.end(), [](const auto& e) { return e.second > 0; });
-      });
+      const bool never_stowed = stores_ui::rounds_stowed(u.vehicle) == 0;
       out.push_back({"OUT OF AMMUNITION",
                      wrecked        ? "the rounds left are in wrecked racks"
                      : misfit       ? "the rounds aboard fit none of the guns"

@@ -96,7 +96,7 @@ TEST(DeleteWords, EveryWayOfTakingOutTheDriversStationSaysWhoDrives) {
     const std::string said = fmt::format(
         "Crew station {} (driver) {}: {}", driver + 1, "{}",
         spare ? "a spare drives from the front of the hull"
-              : "with no spare aboard, one of the crew leaves his post to drive from the front of the hull");
+              : "with no spare aboard, one of the crew leaves his post to drive from the front");
     // The Erase tool, as the canvas calls it.
     {
       client::EditorState e = f.app->editor;

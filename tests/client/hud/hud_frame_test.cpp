@@ -1224,7 +1224,12 @@ TEST(HudFrame, TheStoresGunsAndScrapTextsAgreeWithEachOther) {
     drive.quieten();
     for (int i = 0; i < 60; ++i) drive.tick();
     EXPECT_EQ(alarm_text(drive, "OUT OF AMMUNITION"), "no rounds were stowed in the racks");
-    EXPECT_FALSE(any_contains(painted_texts(drive, Density::Full), "every round has been fired"));
+    const auto texts = painted_texts(drive, Density::Full);
+    EXPECT_FALSE(any_contains(texts, "every round has been fired"));
+    const auto compact = painted_texts(drive, Density::Compact);
+    EXPECT_TRUE(any_contains(compact, "none stowed"));
+    EXPECT_FALSE(any_contains(compact, "none left"));
+    for (const Density d : {Density::Full, Density::Compact}) expect_texts_inside(drive, d);
   }
   {
     // Racks stocked for another calibre than the gun's.
