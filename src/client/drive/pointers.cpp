@@ -246,10 +246,13 @@ std::vector<std::optional<PointerPlace>> place_pointers(painter::Painter& painte
     };
     const Point text = painter.text_size(pointer_text_size, t.text);
     std::optional<PointerPlace> place = search(text, keep_off);
-    if (!place && t.kind != Target::Kind::Enemy) {
-      // The zone and the boss are never left out: the bare arrow with its
-      // distance where the whole label finds no room, then over a lesser
-      // plate of the display, and at last where the line leaves the view.
+    if (!place) {
+      // Nothing off the view that the player must find is left out, an
+      // enemy no more than the zone or the boss: a view crowded with plates
+      // is where a player most needs the way to the gun shelling him. The
+      // bare arrow with its distance where the whole label finds no room,
+      // then over a lesser plate of the display, and at last where the line
+      // leaves the view.
       const Point bare = painter.text_size(pointer_text_size, t.distance);
       std::vector<labels::Box> hard;
       for (const labels::Box& b : keep_off)
@@ -266,7 +269,6 @@ std::vector<std::optional<PointerPlace>> place_pointers(painter::Painter& painte
       if (!place) place = marked(search(bare, hard), true, true);
       if (!place) place = marked(pointer_at(edge, bare), true, true);
     }
-    if (!place) continue;
     taken.push_back(place->box);
     out.back() = *place;
   }
