@@ -88,8 +88,9 @@ struct PointerPlace {
 // of a nearer enemy's (that one points the way for both). Every other
 // target is always pointed at, an enemy as much as the zone and the boss:
 // where the whole label finds no room, the bare arrow with its distance;
-// else over a box of `yielding` (the lesser plates of the display, among
-// `keep_off`), whole or bare; else bare where the line leaves the view.
+// else over boxes of `yielding` (the lesser plates of the display, among
+// `keep_off`), whole or bare, where it covers least of the boxes; else
+// bare where the line leaves the view.
 std::vector<std::optional<PointerPlace>> place_pointers(painter::Painter& painter, const ScreenRect& rect,
                                                         const WorldToScreen& view, std::span<const Target> targets,
                                                         std::span<const labels::Box> keep_off,

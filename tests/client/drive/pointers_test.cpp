@@ -538,9 +538,27 @@ TEST(Pointers, TheBossAndEnemyPointersAreNeverLeftOut) {
     EXPECT_EQ(placed[0]->bare, c.bare) << c.what;
     EXPECT_EQ(placed[0]->over, c.over) << c.what;
     EXPECT_TRUE((labels::Box{screen.left, screen.top, screen.right, screen.bottom}).holds(placed[0]->box)) << c.what;
-    if (!c.over)
+    if (!c.over) {
       for (const labels::Box& b : c.keep_off) EXPECT_FALSE(placed[0]->box.overlaps(b)) << c.what;
+    }
   }
+
+  // Over the plates, where it covers least of them: a gap narrower than the
+  // label 80 points to the right of the line north, under a banner from the
+  // top edge, with the rest of the edge walled as above. Standing in the
+  // gap it hides no more than a strip either side, not the banner's middle.
+  const float narrow = bare_w - 8;
+  const float gap_x = 580;
+  std::vector<labels::Box> banner = walls;
+  banner.erase(banner.begin(), banner.begin() + 2);
+  banner.push_back({0, 0, gap_x - narrow / 2, 100});
+  banner.push_back({gap_x + narrow / 2, 0, 1000, 100});
+  const std::vector<Target> targets{enemy};
+  const auto placed = drive_ui::place_pointers(p, screen, view, targets, banner, banner);
+  ASSERT_TRUE(placed[0]);
+  EXPECT_TRUE(placed[0]->over);
+  EXPECT_LE(placed[0]->label.x0, gap_x - narrow / 2);
+  EXPECT_GE(placed[0]->label.x1, gap_x + narrow / 2);
 }
 
 // Under fog the rules still count an enemy the team does not see in the
