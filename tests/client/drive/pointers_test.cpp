@@ -534,8 +534,9 @@ TEST(Pointers, TheBossPointerIsNeverLeftOut) {
     EXPECT_EQ(placed[0]->bare, c.bare) << c.what;
     EXPECT_EQ(placed[0]->over, c.over) << c.what;
     EXPECT_TRUE((labels::Box{screen.left, screen.top, screen.right, screen.bottom}).holds(placed[0]->box)) << c.what;
-    if (!c.over)
+    if (!c.over) {
       for (const labels::Box& b : c.keep_off) EXPECT_FALSE(placed[0]->box.overlaps(b)) << c.what;
+    }
   }
 }
 
