@@ -186,7 +186,9 @@ void expect_clear(const app_test::AppFrames& f, std::string_view row, std::strin
       << "the Help window runs off the screen on " << row << " " << where;
   for (const std::string_view target : targets_of(row)) {
     const std::vector<Box> boxes = boxes_of(*f.app, target);
-    if (all_shown) EXPECT_FALSE(boxes.empty()) << target << " is not on the screen on " << row << " " << where;
+    if (all_shown) {
+      EXPECT_FALSE(boxes.empty()) << target << " is not on the screen on " << row << " " << where;
+    }
     for (const Box& b : boxes)
       EXPECT_FALSE(overlaps(h, b)) << "the Help window (" << (f.app->tutorial.folded ? "folded" : "whole") << ", at "
                                    << h[0] << "," << h[1] << "-" << h[2] << "," << h[3] << ") covers " << target << " at "

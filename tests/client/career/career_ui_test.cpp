@@ -165,7 +165,9 @@ TEST(CareerTexts, TheResearchBoardGivesWayToANarrowWindow) {
       EXPECT_GT(b.x - 8.8f - 2.5f * 2, left_box_right) << b.node->key;
     }
     for (const ui::BoardLine& l : board.lines)
-      if (l.points.size() == 2) EXPECT_NEAR(std::fmod(l.points[0].x - 16.0f, board.step), board.box / 2, 1e-3);
+      if (l.points.size() == 2) {
+        EXPECT_NEAR(std::fmod(l.points[0].x - 16.0f, board.step), board.box / 2, 1e-3);
+      }
   }
 }
 

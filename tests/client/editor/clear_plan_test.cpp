@@ -202,7 +202,9 @@ TEST(ClearPlan, CutsWhatTheSweptShapesHoldAndNothingElse) {
     // where they meet what was drawn, no arc and no line along the ring.
     // Wider, the hulls of a piece of the ring at two steps reach past the
     // rest fix's inner circle, and the ring is cut again, as a few arcs.
-    if (degrees == 1.0) EXPECT_EQ(plan->design.arcs.size(), d.arcs.size());
+    if (degrees == 1.0) {
+      EXPECT_EQ(plan->design.arcs.size(), d.arcs.size());
+    }
     EXPECT_LT(plan->design.arcs.size(), d.arcs.size() + 12) << degrees;
     EXPECT_LT(plan->design.lines.size(), d.lines.size() + 70) << degrees;
     const sim::Hull uncut = plan_reference::shape_of(d);

@@ -324,7 +324,9 @@ TEST(HudFrame, TheUnitsPlateTellsOfAnEnemyOnlyWhatIsSeen) {
       const std::vector<std::string> texts = p.texts();
       EXPECT_TRUE(has(texts, c.row)) << what << ": " << fmt::format("{}", fmt::join(texts, " | "));
       EXPECT_TRUE(has(texts, c.summary)) << what;
-      if (c.fog) EXPECT_FALSE(any_contains(texts, "disabled")) << what;
+      if (c.fog) {
+        EXPECT_FALSE(any_contains(texts, "disabled")) << what;
+      }
     }
     EXPECT_TRUE(has(names(hud_pieces(m, screen, drive, Density::Full)), "units")) << what;
   }
@@ -1627,7 +1629,9 @@ TEST(HudFrame, ThePlatesKeepOffTheBossAndTheFollowedVehicle) {
   EXPECT_EQ(covering(laid, boss_box), std::vector<std::string>{});
   EXPECT_EQ(covering(laid, own_box), std::vector<std::string>{});
   for (std::size_t i = 0; i < laid.used.size(); ++i)
-    if (laid.used[i].name == "boss") EXPECT_EQ(laid.used[i].form, Form::Full);
+    if (laid.used[i].name == "boss") {
+      EXPECT_EQ(laid.used[i].form, Form::Full);
+    }
   // The boxes kept clear: each unit's, a margin round it, no larger than the
   // middle of the screen the display keeps clear: the followed vehicle, then
   // the enemies in sight (the proving ground's hulk and casemate, the boss).

@@ -149,7 +149,8 @@ TEST(TutorialDoneTests, EachTestAgainstTheStepsStart) {
       {"wheels", {}, [](Snapshot&) {}, [](Snapshot& s) { s.wheels = 2; }},
       {"to_drive", {}, [](Snapshot& s) { s.mode = 1; }, [](Snapshot& s) { s.mode = 2; }},
       {"shoot", {}, [](Snapshot& s) { s.firing_machine_guns = true; }, [](Snapshot& s) { s.firing_main = true; }},
-      {"switch", driving, [](Snapshot&) {}, [](Snapshot& s) { s.loaded_round = "-"; }},
+      // A string, not a literal: gcc 12 at -O3 warns of an overflow, wrongly, when a literal is assigned here.
+      {"switch", driving, [](Snapshot&) {}, [](Snapshot& s) { s.loaded_round = std::string("-"); }},
       {"skirmish", {}, [](Snapshot& s) { s.skirmish = true; }, [](Snapshot& s) { s.skirmish = s.in_match = true; }},
       {"connect", {}, [](Snapshot& s) { s.connected = s.skirmish = true; }, [](Snapshot& s) { s.connected = true; }},
       {"pick_design", {}, [](Snapshot& s) { s.design_accepted = true; },

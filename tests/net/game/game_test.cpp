@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "net/admission/admission.hpp"
 #include "net/game/game.hpp"
 #include "net/game/sandbox.hpp"
@@ -206,7 +208,7 @@ std::uint32_t boss_lives(std::size_t humans, std::optional<std::uint32_t> set = 
   s.mode = Mode::BossBattle;
   s.boss_lives = set;
   std::vector<Entrant> entrants;
-  for (std::size_t i = 0; i < humans; ++i) entrants.push_back(human("P" + std::to_string(i), 1 + i));
+  for (std::size_t i = 0; i < humans; ++i) entrants.push_back(human(fmt::format("P{}", i), 1 + i));
   Game g = started(s, std::move(entrants));
   const auto* rules = std::get_if<sim::Rules::BossBattle>(&g.world->scenario->rules.value);
   if (!rules) throw std::runtime_error("no boss battle");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "net/career/career.hpp"
 #include "net/game/stock.hpp"
 #include "sim/career/missions.hpp"
@@ -11,7 +13,7 @@ namespace {
 
 Lobby lobby_of(int players, MatchSettings s = {}) {
   Lobby l(std::move(s), std::nullopt, 16);
-  for (int i = 0; i < players; ++i) l.add_member("P" + std::to_string(i + 1));
+  for (int i = 0; i < players; ++i) l.add_member(fmt::format("P{}", i + 1));
   return l;
 }
 
