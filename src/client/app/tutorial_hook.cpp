@@ -25,7 +25,7 @@
 
 namespace client::app {
 
-tutorial::Snapshot TavroselApp::tutorial_snapshot() const {
+tutorial::Snapshot TavroselApp::tutorial_snapshot() {
   tutorial::Snapshot s;
   const bool driving = mode == Mode::Drive && drive != nullptr;
   if (driving) {
@@ -53,7 +53,9 @@ tutorial::Snapshot TavroselApp::tutorial_snapshot() const {
   s.arms = d.arms.size();
   s.doors = d.doors.size();
   s.wheels = d.wheels.size();
-  s.problems = editor.compiled.vehicle.issues.size();
+  // The top bar's count, so that "Problems and Fix" is done only when the
+  // top bar says "No problems".
+  s.problems = problem_count();
   // Mounts and their editor angles pair up to the shorter list.
   const std::vector<double> rest = editor.compiled.vehicle.rest_angles();
   const std::vector<double> angles = EditorState::mount_angles(editor.mount_states);
