@@ -417,7 +417,7 @@ void follow_the_tour(ImVec2 size) {
     f.click_spot("New");
   });
   f.step("draw", [&] {
-    f.says("Pick Rectangle in the Tools strip (key B), click at x -3, y 1.5, move the pointer down to the right, "
+    f.says("Pick Rectangle in the Tools strip (key B), click at (-3 m, 1.5 m), move the pointer down to the right, "
            "type 6 x 3 and press Enter");
     f.click_spot("Rectangle");
     ASSERT_EQ(a.tool, Tool::Rectangle);
@@ -473,7 +473,7 @@ void follow_the_tour(ImVec2 size) {
   });
   f.step("engine", [&] {
     f.says("Open Windows in the top bar and tick Engines and running gear. Click Add engine, then click inside the "
-           "hull near the rear, at x -2, y 0.");
+           "hull near the rear, at (-2 m, 0 m).");
     f.open_window("Engines and running gear");
     f.click_in("engines", "Add engine");
     f.click_world({-2.0, 0.0}, "the engine's place");
@@ -483,12 +483,12 @@ void follow_the_tour(ImVec2 size) {
     f.click_spot("Track");
     f.tap(Key::M);
     ASSERT_TRUE(a.editor.symmetry);
-    f.says("drag just outside the left wall, at y 1.8, from x -2.5 to x 2.5");
+    f.says("drag just outside the left wall, from (-2.5 m, 1.8 m) to (2.5 m, 1.8 m)");
     f.drag_world({-2.5, 1.8}, {2.5, 1.8}, "the left track");
     ASSERT_EQ(a.editor.design.tracks.size(), 2u) << a.status;
   });
   f.step("gun", [&] {
-    f.says("Open Windows, Mounts and guns, click Add mount and click 1 m ahead of the front wall, at x 4, y 0");
+    f.says("Open Windows, Mounts and guns, click Add mount and click 1 m ahead of the front wall, at (4 m, 0 m)");
     f.open_window("Mounts and guns");
     f.click_in("mounts", "Add mount");
     f.click_world({4.0, 0.0}, "the pivot");
@@ -524,8 +524,8 @@ void follow_the_tour(ImVec2 size) {
     f.click_spot("Problems summary");
   }, true);
   f.step("stores", [&] {
-    f.says("Open Windows, Fuel and ammunition, click Add fuel tank and click at x -2, y 1; click Add rack and click at "
-           "x 0.2, y 1, then Fill with... and 75 mm AP.");
+    f.says("Open Windows, Fuel and ammunition, click Add fuel tank, then (-2 m, 1 m); Add rack, then (0.2 m, 1 m), and "
+           "Fill with... 75 mm AP.");
     f.open_window("Fuel and ammunition");
     f.click_in("stores", "Add fuel tank");
     f.click_world({-2.0, 1.0}, "the fuel tank's place");
@@ -541,7 +541,7 @@ void follow_the_tour(ImVec2 size) {
   f.step("cost", [] {});
   f.step("crew", [] {});
   f.step("automation", [&] {
-    f.says("Open Windows, Automation, click Add loader arm and click on the floor, at x 1.5, y 0.5.");
+    f.says("Open Windows, Automation, click Add loader arm and click on the floor at (1.5 m, 0.5 m).");
     f.open_window("Automation");
     f.click_in("automation", "Add loader arm");
     f.click_world({1.5, 0.5}, "the arm's place");
@@ -551,7 +551,7 @@ void follow_the_tour(ImVec2 size) {
     EXPECT_TRUE(a.editor.design.arms.empty());
   });
   f.step("doors", [&] {
-    f.says("pick Line, drag from x -1, y 1.4 to x -1, y -1.4");
+    f.says("Pick Line, drag from (-1 m, 1.4 m) to (-1 m, -1.4 m)");
     f.click_spot("Line");
     f.drag_world({-1.0, 1.4}, {-1.0, -1.4}, "the bulkhead");
     f.says("select it (V, click it), Offset it by 0.1 and paint between the lines");
@@ -570,7 +570,7 @@ void follow_the_tour(ImVec2 size) {
     f.click_world({-0.95, 0.0}, "the bulkhead");
   });
   f.step("wheels", [&] {
-    f.says("Pick the Wheel tool (W) and click beside a track, at x 0, y 2.4");
+    f.says("Pick the Wheel tool (W) and click beside a track, at (0 m, 2.4 m)");
     f.tap(Key::W);
     f.click_world({0.0, 2.4}, "the wheel's place");
     EXPECT_EQ(a.editor.design.wheels.size(), 2u);
@@ -579,7 +579,7 @@ void follow_the_tour(ImVec2 size) {
     EXPECT_TRUE(a.editor.design.wheels.empty());
   });
   f.step("medbay", [&] {
-    f.says("Pick the Med bay tool (U) and click on the floor, at x 1, y 0");
+    f.says("Pick the Med bay tool (U) and click on the floor at (1 m, 0 m)");
     f.tap(Key::U);
     f.click_world({1.0, 0.0}, "the med bay's place");
     EXPECT_EQ(a.editor.design.medbays.size(), 1u) << a.status;
