@@ -628,16 +628,16 @@ constexpr pins::Pin kPinned[] = {
     {"battle.unit 7", 0x5e5b581d7581a0bdULL},
     {"battle.world", 0x1df91926b82600f3ULL},
     {"scenario.crossroads.units", 0x0000000000000004ULL},
-    {"scenario.crossroads.world", 0x8a9944f33177833eULL},
-    {"golden.wave defence.ticks", 0x00000000000006d3ULL},
+    {"scenario.crossroads.world", 0xc85a9f77d34237caULL},
+    {"golden.wave defence.ticks", 0x000000000000087dULL},
     {"golden.wave defence.outcome", 0x4afae13537662732ULL},
-    {"golden.wave defence.world", 0x012cb9827098caa9ULL},
+    {"golden.wave defence.world", 0x368384dc9e858986ULL},
     {"golden.attack and defence.ticks", 0x0000000000000709ULL},
     {"golden.attack and defence.outcome", 0xd5e8f6718ddd3572ULL},
-    {"golden.attack and defence.world", 0xa4199e15e747679fULL},
+    {"golden.attack and defence.world", 0x0254b2c81ab554ffULL},
     {"golden.free-for-all.ticks", 0x0000000000000960ULL},
     {"golden.free-for-all.outcome", 0xec6e93ca5e3433b9ULL},
-    {"golden.free-for-all.world", 0x243097180217d0d8ULL},
+    {"golden.free-for-all.world", 0x20e5304d1ebaa9aeULL},
 };
 
 }  // namespace

@@ -44,8 +44,12 @@ struct AmmoUi {
   // undo step when the edit ends with a change.
   std::optional<sim::ShellDesign> fields_before;
   // Where the window's buttons were drawn on the last frame, by label
-  // (screen points: x0, y0, x1, y1); what event scripts click.
+  // (screen points: x0, y0, x1, y1); what event scripts click, and what the
+  // Help window keeps clear of ("name", the tree's rows).
   std::vector<std::pair<std::string, std::array<float, 4>>> buttons;
+  // The drawing of the shell as last drawn, on either tab (x0, y0, x1, y1;
+  // all 0 when none was), which the Help window keeps clear of too.
+  std::array<float, 4> drawing{0, 0, 0, 0};
 
   // Follows the range: when another round was opened there (its `opened`
   // count moved), a new editing session begins and the selection goes back

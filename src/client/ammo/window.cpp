@@ -316,6 +316,7 @@ void summary_column(WindowFrame& f, const sim::ShellDesign& round, const NamedGu
     painter::ImGuiPainter p(*ImGui::GetWindowDrawList(), ImGui::GetFont());
     section_strip(p, {at.x, at.y}, width, *node);
     ImGui::Dummy({width, 130});
+    note_drawing(ui);
   }
   // A carrier's room problem is shown under its volume bar instead.
   const auto room_issue = [&](const Issue& issue) {
@@ -776,6 +777,7 @@ void drawing_tab(WindowFrame& f, const NamedGun& drawn) {
     ImGui::BeginChild("shell_draw_wide", {W - 302.0f, hD});
     shellboard::drawing_column(board, hD);
     ImGui::EndChild();
+    note_drawing(ui);
     const float x = at.x + W - 302.0f + 6.0f;
     ImGui::GetWindowDrawList()->AddLine({x, at.y}, {x, at.y + hD}, stroke);
     ImGui::SameLine(0, 12);
@@ -787,6 +789,7 @@ void drawing_tab(WindowFrame& f, const NamedGun& drawn) {
     ImGui::BeginChild("shell_draw_column", {W, hc});
     shellboard::drawing_column(board, hc);
     ImGui::EndChild();
+    note_drawing(ui);
     // The line 4 points below the column, the view from 8 points below it.
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const float bottom = at.y - ImGui::GetStyle().ItemSpacing.y;
@@ -874,6 +877,11 @@ void resize_racks(AmmoUi& ui, EditorState& editor, std::string& status) {
   status = fmt::format("Resized {} {} to take the round", names.size() == 1 ? "rack" : "racks", fmt::join(names, ", "));
 }
 
+void note_drawing(AmmoUi& ui) {
+  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  ui.drawing = {a.x, a.y, b.x, b.y};
+}
+
 void note_item(AmmoUi& ui, std::string_view label) {
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
   ui.buttons.push_back({std::string(label), {a.x, a.y, b.x, b.y}});
@@ -885,6 +893,7 @@ void ammo_window(AmmoUi& ui, range::RangeState& range, EditorState& editor, std:
   ui.follow(range.opened);
   ui.follow_design(editor.lineage);
   ui.buttons.clear();
+  ui.drawing = {0, 0, 0, 0};
   const ImVec2 screen = ImGui::GetIO().DisplaySize;
   // The room below the top bar: a window over the bar's second row hid the
   // controls there from the pointer.
@@ -918,7 +927,7 @@ void ammo_window(AmmoUi& ui, range::RangeState& range, EditorState& editor, std:
   }
   ImGui::End();
   ui.open = ui.open && open;
-  if (!ui.open) ui.header = {0, 0, 0, 0};
+  if (!ui.open) ui.header = ui.drawing = {0, 0, 0, 0};
 }
 
 }  // namespace client::ammo

@@ -32,5 +32,8 @@ void ammo_window(AmmoUi& ui, range::RangeState& range, EditorState& editor, std:
 void resize_racks(AmmoUi& ui, EditorState& editor, std::string& status);
 // Notes where the last item was drawn under that label, for event scripts.
 void note_item(AmmoUi& ui, std::string_view label);
+// The last item, the drawing of the shell (the Drawing tab's board, the
+// Fields tab's cut): where it stands (`AmmoUi::drawing`).
+void note_drawing(AmmoUi& ui);
 
 }  // namespace client::ammo

@@ -52,6 +52,13 @@ remembered::Remembered read_settings(const std::filesystem::path& path, bool pic
   return remembered::Remembered::load(path, !picture_run);
 }
 
+
+// A note that stands alone at the head of the line, its first letter a capital.
+std::string capitalised(std::string text) {
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  return text;
+}
+
 }  // namespace
 
 TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::path& folder, SceneStaging staging)
@@ -536,13 +543,26 @@ void TavroselApp::ui(Shell& shell) {
 void TavroselApp::take_turn_note() {
   if (!editor.edit_note) return;
   std::string note = std::move(*editor.edit_note);
+  std::string shorter = editor.edit_note_shorter.value_or(note);
   editor.edit_note.reset();
+  editor.edit_note_shorter.reset();
   // Said after what the edit's own path says, whether that is still to be
   // taken or was set in this frame; alone when the line still shows an older
-  // action's words.
-  if (editor.pending_note) editor.pending_note = fmt::format("{}; {}", *editor.pending_note, note);
-  else if (status != status_at_start && !status.empty()) status = fmt::format("{}; {}", status, note);
-  else status = std::move(note);
+  // action's words. Where the line has little room the note gives way to
+  // its shorter form, after the path's own words.
+  if (editor.pending_note) {
+    editor.pending_note = fmt::format("{}; {}", *editor.pending_note, note);
+  } else if (status != status_at_start && !status.empty()) {
+    const std::string head = std::move(status);
+    status = fmt::format("{}; {}", head, note);
+    // The path's own words up to what followed them ("Dimension set to
+    // 6.5 m"), then the note in few words; at the least, those alone.
+    if (shorter != note)
+      status_shorter = {status, fmt::format("{}; {}", head.substr(0, head.find(": ")), shorter), capitalised(shorter)};
+  } else {
+    status = std::move(note);
+    if (shorter != status) status_shorter = {status, capitalised(shorter)};
+  }
 }
 
 void TavroselApp::keep_below_bar(const char* window, bool shown, bool between_bars) {

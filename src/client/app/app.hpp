@@ -194,9 +194,10 @@ class TavroselApp {
   std::string status_at_start;  // the status line as the frame began
   // A shorter form of a status line that may not fit its bar: the bar shows
   // it in the line's place, and the whole line on hover, while `status`
-  // still reads `of`.
+  // still reads `of`; where that does not fit either, `last` when there is one.
   struct ShorterStatus {
     std::string of, text;
+    std::string last = {};
   };
   ShorterStatus status_shorter;
   std::filesystem::path designs_dir;
@@ -218,6 +219,9 @@ class TavroselApp {
   std::optional<View> fitted_view;
   View view;
   Rect canvas_rect;                      // where the canvas was drawn last frame
+  // A test drive began at this zoom: the canvas's first frame of it opens at
+  // the opening zoom, unless something set another zoom meanwhile.
+  std::optional<double> drive_zoom_due;
   ui::OnDisplay on_display;              // keeps the windows inside the display
   // Where the workplace's top bar ends this frame, in points; 0 on the
   // screens without it. The windows the game places over a workplace stand
@@ -401,6 +405,9 @@ class TavroselApp {
     ImVec2 display{0, 0};     // the display it was placed on
     std::uint8_t screen = 0;  // and the screen: the workplace (0 to 3), the Career (4) or Replays (5) screen
     bool by_hand = false;
+    // Frames still judged as on a new display, while the windows around
+    // are laid out for it.
+    std::uint8_t afresh = 0;
   };
   std::optional<HelpPlace> help_place;
   // The Help window's sizes as last measured, whole and folded to its strip

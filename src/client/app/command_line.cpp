@@ -17,6 +17,11 @@ constexpr std::string_view usage =
     "USAGE:\n"
     "  tavrosel\n"
     "      Open the designer.\n"
+    "  tavrosel --receive-reports [--listen <address[:port]>] [--folder <folder>]\n"
+    "      Receive the bug reports players' games send, each stored once in the\n"
+    "      folder (default reports), until Ctrl+C. Listens on 127.0.0.1:7778\n"
+    "      (this computer only) unless an address is given; 0.0.0.0 takes\n"
+    "      reports from other computers.\n"
     "  tavrosel --screenshot <file.png> [--scene <design|mount|traverse|mount-traverse|arc|range|drive|damage|turret|twin-drive|symmetry|materials|repair|turret-hit|gizmo|gizmo-gun|mending|holed|select-node|select-area|select-paste|mp-connect|mp-lobby|mp-match-crossroads|mp-match-steppe|mp-scores|mp-out|mp-menu|mp-results|battle-chooser|skirmish|sketch|sketch-changed|sketch-params|sketch-circle|sketch-dimension|tutorial|tutorial-range|controls|replays|replays-verify|replay-playback|replay-fog|replay-scores>]\n"
     "      Open a prepared scene, save a picture of the window and quit. Used to\n"
     "      check the interface without a person at the keyboard. Also scenes of\n"
@@ -26,7 +31,7 @@ constexpr std::string_view usage =
     "      hit-pierce@600: held 600 ms into its slow-motion play).\n"
     "      [--size <W>x<H>]  the window's inner size (default 1360x820)\n"
     "      [--hud <compact|full|off>]  the heads-up display's density (default\n"
-    "      compact, whatever the settings file says)\n";;
+    "      compact, whatever the settings file says)\n";
 
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
@@ -110,8 +115,33 @@ sim::Result<std::optional<app::Screenshot>> read_window_options(std::span<const 
   return std::optional<app::Screenshot>(std::move(shot));
 }
 
+sim::Result<ReceiveReports> read_receiver_options(std::span<const std::string> args,
+                                                  const std::filesystem::path& start_folder) {
+  ReceiveReports r;
+  for (std::size_t i = 0; i < args.size(); i += 2) {
+    const std::string& name = args[i];
+    const std::string* value = i + 1 < args.size() ? &args[i + 1] : nullptr;
+    if (name == "--listen") {
+      if (!value || trim(*value).empty()) return std::unexpected(std::string("--listen needs an address such as 0.0.0.0:7778"));
+      r.listen = std::string(trim(*value));
+    } else if (name == "--folder") {
+      if (!value || value->empty()) return std::unexpected(std::string("--folder needs a folder for the reports"));
+      r.folder = *value;
+    } else {
+      return std::unexpected(fmt::format("unknown argument '{}'", name));
+    }
+  }
+  if (r.folder.is_relative()) r.folder = start_folder / r.folder;
+  return r;
+}
+
 Launch read(std::span<const std::string> args, const std::filesystem::path& start_folder) {
   if (!args.empty() && args.front() == "--bench-worker") return BenchWorker{};
+  if (!args.empty() && args.front() == "--receive-reports") {
+    auto options = read_receiver_options(args.subspan(1), start_folder);
+    if (!options) return Refused{std::move(options.error())};
+    return std::move(*options);
+  }
   if (!args.empty() && args.front() == "--frame-times")
     return FrameTimes{std::vector<std::string>(args.begin() + 1, args.end())};
   auto options = read_window_options(args, start_folder);

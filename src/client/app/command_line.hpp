@@ -29,6 +29,12 @@ struct BenchWorker {};
 struct FrameTimes {
   std::vector<std::string> args;
 };
+// `--receive-reports` first: the bug-report receiver, on the address and
+// into the folder given (the loopback address and "reports" unless named).
+struct ReceiveReports {
+  std::string listen = "127.0.0.1";  // a host, or host:port; port 7778 unless given
+  std::filesystem::path folder = "reports";  // made absolute against the starting folder
+};
 // Anything else opens the window, with a screenshot run's options or none.
 struct Window {
   std::optional<app::Screenshot> screenshot;
@@ -37,12 +43,16 @@ struct Window {
 struct Refused {
   std::string message;
 };
-using Launch = std::variant<BenchWorker, FrameTimes, Window, Refused>;
+using Launch = std::variant<BenchWorker, FrameTimes, ReceiveReports, Window, Refused>;
 
 // `args` leaves out the program's own path. `start_folder` is the folder the
 // process was started in, against which a relative `--screenshot` file is
 // made absolute.
 Launch read(std::span<const std::string> args, const std::filesystem::path& start_folder);
+
+// The receiver's options after `--receive-reports`, read in pairs.
+sim::Result<ReceiveReports> read_receiver_options(std::span<const std::string> args,
+                                                  const std::filesystem::path& start_folder);
 
 // The window options alone, read in pairs; the first refusal ends the reading.
 sim::Result<std::optional<app::Screenshot>> read_window_options(std::span<const std::string> args,

@@ -22,6 +22,7 @@
 #include "client/drawings/turret_modes.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/drive/lean.hpp"
+#include "client/drive/opening_zoom.hpp"
 #include "client/drive/world_view.hpp"
 #include "client/hud/hud_frame.hpp"
 #include "client/platform/keys.hpp"
@@ -60,6 +61,13 @@ void TavroselApp::drive_canvas(Shell& shell, const Rect& r, bool hovered) {
   const bool typing = io.WantTextInput;
   const bool pointer_known = ImGui::IsMousePosValid();
 
+  // A test drive opens wide enough to show an enemy as far off as its guns
+  // fight from, unless a zoom was set since it began (a prepared scene's);
+  // the player's own from then on is kept.
+  if (drive_zoom_due) {
+    if (*drive_zoom_due == view.ppm) view.ppm = opening_zoom::of(*d.world, d.shown_unit(), {r.width(), r.height()});
+    drive_zoom_due.reset();
+  }
   // Zoom about the camera's point, which the camera sets below.
   if (hovered && pointer_known && io.MouseWheel != 0.0f) {
     const double factor = std::exp(0.003 * view::points_per_notch * io.MouseWheel);

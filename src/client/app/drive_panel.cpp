@@ -15,6 +15,7 @@
 #include "client/ui/options_ui.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/app/app.hpp"
+#include "client/drive/opening_zoom.hpp"
 #include "client/app/layout.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/ui/requests.hpp"
@@ -137,7 +138,8 @@ void TavroselApp::enter_drive() {
   tools.placing_engine = tools.placing_mount = false;
   tools.mount_design.reset();
   mode = Mode::Drive;
-  view.ppm = 22.0;
+  view.ppm = opening_zoom::closest;
+  drive_zoom_due = view.ppm;
 }
 
 PanelRect TavroselApp::drive_panels(const Panels& panels) {

@@ -18,6 +18,7 @@
 #include "client/multiplayer/menu.hpp"
 #include "client/multiplayer/screens.hpp"
 #include "client/multiplayer/screens_ui.hpp"
+#include "client/ui/perf.hpp"
 #include "net/client/session.hpp"
 #include "net/protocol/client_msg.hpp"
 
@@ -131,13 +132,25 @@ void TavroselApp::multiplayer_screen(Shell& shell, const Panels& panels) {
   const float left_w = std::min(players_width, below.size.x);
   const float right_w = std::min(chat_width, std::max(0.0f, below.size.x - left_w));
   const PanelRect left{below.pos, {left_w, below.size.y}};
-  const PanelRect right{{below.pos.x + below.size.x - right_w, below.pos.y}, {right_w, below.size.y}};
+  // The chat's line and Send end above the frame-time read-out, which
+  // stands in the window's bottom right corner when it is on.
+  const float read_out = std::min(perf::corner_height(), below.size.y * 0.5f);
+  const PanelRect right{{below.pos.x + below.size.x - right_w, below.pos.y}, {right_w, below.size.y - read_out}};
   const PanelRect middle{{below.pos.x + left_w, below.pos.y}, {std::max(0.0f, below.size.x - left_w - right_w), below.size.y}};
-  if (begin_scrolling_panel("##lobby_players", left)) mp_ui::players_panel(mp, designs_dir, editor.design);
+  // Under the results the lobby takes no click (they are modal over it),
+  // and it reads so: greyed, its start button with it. Drawn live, "Start
+  // the match" over "Everyone is ready." took two clicks that did nothing.
+  const bool held = mp.results.has_value();
+  const auto panel = [&](auto&& draw) {
+    ImGui::BeginDisabled(held);
+    draw();
+    ImGui::EndDisabled();
+  };
+  if (begin_scrolling_panel("##lobby_players", left)) panel([&] { mp_ui::players_panel(mp, designs_dir, editor.design); });
   ImGui::End();
-  if (begin_panel("##lobby_chat_panel", right)) mp_ui::chat_panel(mp);
+  if (begin_panel("##lobby_chat_panel", right)) panel([&] { mp_ui::chat_panel(mp); });
   ImGui::End();
-  if (begin_scrolling_panel("##lobby_centre", middle)) mp_ui::match_panel(mp, designs_dir);
+  if (begin_scrolling_panel("##lobby_centre", middle)) panel([&] { mp_ui::match_panel(mp, designs_dir); });
   ImGui::End();
   over_the_screen();
 }

@@ -7,6 +7,7 @@
 #include "client/app/app.hpp"
 #include "client/app/command_line.hpp"
 #include "client/app/frame_times.hpp"
+#include "client/app/receive_reports.hpp"
 #include "client/bench/worker.hpp"
 #include "client/platform/glfw_shell.hpp"
 
@@ -69,6 +70,7 @@ int run(std::span<const std::string> args, SceneStaging staging) {
   const command_line::Launch launch = command_line::read(args, start);
   if (std::holds_alternative<command_line::BenchWorker>(launch)) return bench::worker_main();
   if (const auto* timing = std::get_if<command_line::FrameTimes>(&launch)) return frame_times_main(timing->args, staging);
+  if (const auto* receiving = std::get_if<command_line::ReceiveReports>(&launch)) return receive_reports_main(*receiving);
   if (const auto* refused = std::get_if<command_line::Refused>(&launch)) {
     const std::string text = command_line::refusal_output(refused->message);
     std::fputs(text.c_str(), stderr);

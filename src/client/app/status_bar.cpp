@@ -63,14 +63,18 @@ void TavroselApp::status_bar() {
   ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
   ImGui::SameLine();
   // The bar is one line: a status longer than its room (a shot's summary in
-  // a small window) gives way to its shorter form when it has one, else
+  // a small window) gives way to its shorter forms when it has them, else
   // ends in "…", and shows whole on hover. Its room ends where the
   // frame-time read-out stands over the bar's end.
   painter::ImGuiPainter p(*ImGui::GetWindowDrawList(), ImGui::GetFont());
   const float room = ImGui::GetContentRegionAvail().x - perf::corner_width();
   std::string shown = hud_plate::clip_text(p, status, room, ImGui::GetFontSize());
   if (shown != status && status_shorter.of == status)
-    shown = hud_plate::clip_text(p, status_shorter.text, room, ImGui::GetFontSize());
+    for (const std::string* form : {&status_shorter.text, &status_shorter.last}) {
+      if (form->empty()) continue;
+      shown = hud_plate::clip_text(p, *form, room, ImGui::GetFontSize());
+      if (shown == *form) break;
+    }
   ImGui::TextUnformatted(shown.c_str());
   if (shown != status) ui::widgets::long_tooltip(status);
 }

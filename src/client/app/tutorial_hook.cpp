@@ -7,8 +7,11 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <span>
 #include <string_view>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "client/app/app.hpp"
 #include "client/drive/drive_state.hpp"
@@ -17,6 +20,7 @@
 #include "client/replays/replays_ui.hpp"
 #include "net/client/client.hpp"
 #include "sim/world/world.hpp"
+#include "client/tutorial/targets.hpp"
 #include "client/tutorial/tutorial_ui.hpp"
 #include "client/ui/requests.hpp"
 #include "client/ui/window_place.hpp"
@@ -223,30 +227,34 @@ std::optional<tutorial_ui::Box> design_on_canvas(const TavroselApp& app) {
   return box;
 }
 
-// What a step on the firing range points at on the screen, besides the top
-// bar, which the window never covers: the player must see it to do the
-// step.
-enum class Aim : std::uint8_t { Design, Tools, Hint, RangePanel, ShotList, Timeline, AmmoHeader };
-
-std::vector<Aim> aims_of(std::string_view step) {
-  if (step == "navigate") return {Aim::Design};
-  if (step == "place_gun") return {Aim::Design, Aim::RangePanel};
-  // The shot's result comes in the Last shot list; reading it, the player
-  // scrubs the timeline (the tank, not named, is kept clear after them).
-  if (step == "fire") return {Aim::RangePanel, Aim::Timeline, Aim::Design, Aim::ShotList};
-  if (step == "read_shot") return {Aim::ShotList, Aim::RangePanel, Aim::Timeline};
-  if (step == "other_shell") return {Aim::RangePanel, Aim::Design};
-  // The ammunition window is larger than the room beside the panel: its
-  // header (the round's name and verdict, the shell tree's buttons) before
-  // the rest of it, which counts as a window around.
-  if (step == "ammo_editor") return {Aim::RangePanel, Aim::AmmoHeader};
-  return {};
-}
-
-std::optional<tutorial_ui::Box> window_box(const char* name) {
-  const ImGuiWindow* w = ImGui::FindWindowByName(name);
+// A window's box on the screen; none when it is not shown, or stands
+// wholly behind a window in front of it (the range's panels behind the
+// ammunition window at the smallest display): nothing of it is in sight.
+std::optional<tutorial_ui::Box> window_box(const ImGuiWindow* w) {
   if (!w || !(w->Active || w->WasActive) || w->Size.x <= 0 || w->Size.y <= 0) return std::nullopt;
-  return tutorial_ui::Box{w->Pos.x, w->Pos.y, w->Pos.x + w->Size.x, w->Pos.y + w->Size.y};
+  const tutorial_ui::Box box{w->Pos.x, w->Pos.y, w->Pos.x + w->Size.x, w->Pos.y + w->Size.y};
+  const ImVector<ImGuiWindow*>& windows = ImGui::GetCurrentContext()->Windows;
+  for (int i = ImGui::FindWindowDisplayIndex(const_cast<ImGuiWindow*>(w)) + 1; i > 0 && i < windows.Size; ++i) {
+    const ImGuiWindow* over = windows[i];
+    if (!over->Active || (over->Flags & (ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_Tooltip |
+                                         ImGuiWindowFlags_Popup | ImGuiWindowFlags_NoMouseInputs)))
+      continue;
+    if (std::string_view(over->Name) == "Help") continue;
+    if (over->Pos.x <= box.x0 && over->Pos.y <= box.y0 && over->Pos.x + over->Size.x >= box.x1 &&
+        over->Pos.y + over->Size.y >= box.y1)
+      return std::nullopt;
+  }
+  return box;
+}
+std::optional<tutorial_ui::Box> window_box(const char* name) { return window_box(ImGui::FindWindowByName(name)); }
+
+// A designer window by its row's id, whatever its title and generation.
+std::optional<tutorial_ui::Box> designer_window_box(std::string_view id) {
+  const std::string tag = fmt::format("##designer_window_{}_", id);
+  for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+    if (!(w->Flags & ImGuiWindowFlags_ChildWindow) && std::string_view(w->Name).find(tag) != std::string_view::npos)
+      if (const auto box = window_box(w)) return box;
+  return std::nullopt;
 }
 
 // The square points of the boxes a window of that size covers at `at`.
@@ -257,14 +265,109 @@ double cover_of(const std::vector<tutorial_ui::Box>& boxes, tutorial_ui::Spot at
 }
 
 // The strip's size before the toolkit has measured it: its title bar, the
-// step's title and wrapped text, the done line and the row of buttons.
+// row of buttons (the done mark beside them), the step's title and wrapped
+// text.
 ImVec2 strip_estimate(const tutorial::Tutorial& t) {
   const ImGuiStyle& style = ImGui::GetStyle();
   const std::string text = controls::shown(t.current_step().text);
   const float lines = ImGui::CalcTextSize(text.c_str(), nullptr, false, tutorial_ui::strip_width).y;
-  const float rows = ImGui::GetTextLineHeightWithSpacing() * (t.current_done() ? 2.5f : 1.5f);
+  const float rows = ImGui::GetTextLineHeightWithSpacing() * 1.5f;
   return {tutorial_ui::strip_width + 2 * style.WindowPadding.x,
           ImGui::GetFrameHeight() * 2 + 2 * style.WindowPadding.y + lines + rows + 2 * style.ItemSpacing.y};
+}
+
+// Where a target of the step stands on the screen this frame, box by box
+// (a window whole; the tree's rows and the drawing; the plates), added to
+// `out`: nothing where it is not on this screen.
+void add_target_boxes(const TavroselApp& app, tutorial::Target target, std::vector<tutorial_ui::Box>& out) {
+  using tutorial::Target;
+  const bool workplace = !app.career.open && !app.replays_ui->open && !app.multiplayer_shown();
+  const bool designing = workplace && app.mode == Mode::Design;
+  const bool ranging = workplace && app.mode == Mode::Range;
+  const auto add = [&](std::optional<tutorial_ui::Box> box) {
+    if (box) out.push_back(*box);
+  };
+  const auto plates = [&](std::initializer_list<std::string_view> names) {
+    for (const hud_layout::Placed& p : hud::LAID_OUT)
+      if (names.size() == 0 || std::ranges::find(names, p.name) != names.end()) out.push_back(box_of(p.rect));
+  };
+  const auto ammo_items = [&](auto keep) {
+    if (!app.ammo.open) return;
+    for (const auto& [label, r] : app.ammo.buttons)
+      if (keep(std::string_view(label)) && r[2] > r[0]) out.push_back({r[0], r[1], r[2], r[3]});
+  };
+  switch (target) {
+    case Target::Design:
+      if (designing || ranging) add(design_on_canvas(app));
+      break;
+    case Target::ToolStrip:
+      if (designing) add(window_box("##tool_strip"));
+      break;
+    case Target::StatusBar: add(window_box("##status_bar")); break;
+    case Target::Inspector:
+    case Target::DesignSummary:
+    case Target::Problems:
+    case Target::Materials:
+    case Target::Engines:
+    case Target::Mounts:
+    case Target::Stores:
+    case Target::Crew:
+    case Target::Automation:
+    case Target::Cost: {
+      static constexpr std::array<std::string_view, 10> ids{"inspector", "summary", "problems", "materials", "engines",
+                                                            "mounts",    "stores",  "crew",     "automation", "cost"};
+      if (designing)
+        add(designer_window_box(ids[static_cast<std::size_t>(target) - static_cast<std::size_t>(Target::Inspector)]));
+      break;
+    }
+    case Target::RangePanel:
+      if (ranging) add(window_box("##range_side"));
+      break;
+    case Target::ShotList:
+      if (ranging) add(window_box("##last_shot"));
+      break;
+    case Target::Timeline:
+      if (ranging) add(window_box("##range_timeline"));
+      break;
+    case Target::AmmoHeader:
+      if (app.ammo.open && app.ammo.header[2] > app.ammo.header[0])
+        out.push_back({app.ammo.header[0], app.ammo.header[1], app.ammo.header[2], app.ammo.header[3]});
+      break;
+    case Target::AmmoParts:
+      ammo_items([](std::string_view l) { return l.starts_with("tree:"); });
+      if (app.ammo.open && app.ammo.drawing[2] > app.ammo.drawing[0])
+        out.push_back({app.ammo.drawing[0], app.ammo.drawing[1], app.ammo.drawing[2], app.ammo.drawing[3]});
+      break;
+    case Target::AmmoName: ammo_items([](std::string_view l) { return l == "name"; }); break;
+    case Target::GunPlate: plates({"guns"}); break;
+    case Target::KeyLine: plates({"legend"}); break;
+    case Target::Plates: plates({}); break;
+    case Target::ScaleBar: plates({"scale"}); break;
+    case Target::Vehicles: {
+      const auto all = [&](const sim::World& world, std::size_t mine, const drive_ui::WorldToScreen& view) {
+        for (std::size_t i = 0; i < world.units.size(); ++i)
+          if (i != mine) out.push_back(box_of(drive_ui::unit_screen_box(world.units[i], view)));
+      };
+      if (app.multiplayer_shown()) {
+        const Multiplayer& mp = app.mp;
+        if (mp.view && mp.client)
+          all(*mp.view->world, mp.client->my_unit().value_or(mp.view->world->units.size()),
+              {{mp.pan.x, mp.pan.y}, mp.zoom});
+      } else if (workplace && app.mode == Mode::Drive && app.drive) {
+        all(*app.drive->world, app.drive->shown_unit(), {{app.view.ox, app.view.oy}, app.view.ppm});
+      }
+      break;
+    }
+    case Target::DrivePanel:
+      if (workplace && app.mode == Mode::Drive) add(window_box("##drive_side"));
+      break;
+  }
+}
+
+// Whether a window of that size at `at` covers any of the boxes by more
+// than rounding.
+bool covers_any(const std::vector<tutorial_ui::Box>& boxes, tutorial_ui::Spot at, ImVec2 size) {
+  return cover_of(boxes, at, size) > 0.5;
 }
 
 }  // namespace
@@ -278,15 +381,6 @@ void TavroselApp::place_help() {
   const std::size_t step = tutorial.current_index();
   const ImGuiViewport* screen = ImGui::GetMainViewport();
   const ImVec2 display = screen->Size;
-  // A display of another size or another screen (a workplace, the
-  // Multiplayer, Replays or Career screen, whose windows are others) places
-  // it afresh, unless the player put it somewhere of his own; the player's
-  // place holds until the next step.
-  const std::uint8_t shown = replays_ui->open ? 5 : career.open ? 4 : tutorial.mode;
-  if (help_place && !help_place->by_hand &&
-      (help_place->display.x != display.x || help_place->display.y != display.y || help_place->screen != shown))
-    help_place.reset();
-  if (help_place && help_place->by_hand && help_place->step != step) help_place.reset();
   // The strip's Open: the whole window, on this step.
   if (std::exchange(tutorial.unfold, false)) {
     tutorial.opened_on = step;
@@ -308,36 +402,53 @@ void TavroselApp::place_help() {
   // The display keeper's moves (a smaller display) are not the player's, and
   // a window standing where it was put was not moved, though the keeper
   // remembers another place of its own for it (it was put where the keeper
-  // had held it).
+  // had held it). The player's place holds until the next step, which
+  // judges it as any other.
   const std::array<float, 4> own = on_display.own(*help);
-  if (help_place && (own[0] != help_place->at.x || own[1] != help_place->at.y) &&
+  const bool other_display = help_place && (help_place->display.x != display.x || help_place->display.y != display.y);
+  if (help_place && !other_display && (own[0] != help_place->at.x || own[1] != help_place->at.y) &&
       (help->Pos.x != help_place->at.x || help->Pos.y != help_place->at.y))
     help_place->by_hand = true;
-  if (help_place && help_place->by_hand) return;
-  // Placed again only at rest: never under a press (its Next, its close
-  // box) before the release is taken, nor while a drag pans the view or
-  // moves a window under it.
+  if (help_place && help_place->by_hand) {
+    if (help_place->step == step) return;
+    help_place->by_hand = false;
+  }
+  // Judged only at rest: never under a press (its Next, its close box)
+  // before the release is taken, nor while a drag pans the view or moves a
+  // window under it.
   if (help_place && ui::pressing(ImGui::GetIO())) return;
   const tutorial_ui::Box room{screen->WorkPos.x, screen->WorkPos.y, screen->WorkPos.x + screen->WorkSize.x,
                               screen->WorkPos.y + screen->WorkSize.y};
-  // Its own place, 16 points from the right and 44 below the top, until the
-  // game has put it somewhere; then that place, which it keeps over the
-  // steps while no other covers less of what it keeps clear of: a window
-  // that took a new place at every step lost the player's eye. Where it
-  // covers a window, the place nearest to it covering least, on whole
-  // points as the toolkit puts it.
-  const tutorial_ui::Spot here{help->Pos.x, help->Pos.y};
-  // The top bar's controls and, in a battle, the player's own vehicle
-  // before all of them: the view leans toward the pointer and can carry it
-  // under the window's own place. With them what the step points at.
+  // Placed afresh: at first, on a display of another size (for the frames
+  // the windows around take to be laid out for it) or on another screen (a
+  // workplace, the Multiplayer, Replays or Career screen).
+  const std::uint8_t shown = replays_ui->open ? 5 : career.open ? 4 : tutorial.mode;
+  const bool fresh = !help_place || other_display || help_place->screen != shown || help_place->afresh > 0;
+  const std::uint8_t afresh = other_display ? 3 : help_place && help_place->afresh > 0 ? help_place->afresh - 1 : 0;
+
+  // What it keeps clear of. First what the step names (`tutorial::targets_of`)
+  // with what every step keeps clear: the top bar's controls, in a battle
+  // the player's own vehicle (the view leans toward the pointer and can
+  // carry it under the window), and on the Career, Replays and Multiplayer
+  // screens the page's text lines and controls. Then, when it must move,
+  // the other windows around and the heads-up display's plates, and last
+  // the design where the step does not name it.
   std::vector<tutorial_ui::Box> first;
   std::vector<const ImGuiWindow*> around_windows;
   std::vector<tutorial_ui::Box> around = windows_around_help(first, &around_windows);
+  // Where it stands now: at first, and on a display of another size, its
+  // own place, 16 points from the right and 44 below the top, 8 under the
+  // top bar (a display grown back has it where it stood there); then
+  // wherever it was put.
+  float below_bar = room.y0 + 44.0f;
+  for (const tutorial_ui::Box& bar : first) below_bar = std::max(below_bar, bar.y1 + 8.0f);
+  const tutorial_ui::Spot here = help_place && !other_display
+                                     ? tutorial_ui::Spot{help->Pos.x, help->Pos.y}
+                                     : tutorial_ui::Spot{room.x1 - 16.0f - help->Size.x, below_bar};
   if (const auto box = own_vehicle_on_screen(*this)) first.push_back(*box);
-  // On the Career, Replays and Multiplayer screens their forms are what
-  // every step there is done in: of a page as large as a third of the
-  // display its text lines and controls, which leave room free beside and
-  // below them (the page's box is the whole screen); smaller windows whole.
+  // Of a page as large as a third of the display its text lines and
+  // controls, which leave room free beside and below them (the page's box
+  // is the whole screen); smaller windows whole.
   if (career.open || replays_ui->open || tutorial.mode == 3) {
     for (std::size_t i = 0; i < around.size(); ++i) {
       const tutorial_ui::Box& w = around[i];
@@ -351,47 +462,29 @@ void TavroselApp::place_help() {
     }
     around.clear();
   }
-  const bool designing = mode == Mode::Design && !career.open && !replays_ui->open && tutorial.mode != 3;
-  // In the designer the tool strip and the hint line under the canvas with
-  // the design: every step there draws or picks with them.
-  const std::vector<Aim> aims = designing ? std::vector<Aim>{Aim::Design, Aim::Tools, Aim::Hint}
-                                          : aims_of(tutorial.current_step().id);
-  const auto aimed = [&](Aim a) { return std::ranges::find(aims, a) != aims.end(); };
-  const auto aimed_window = [&](Aim a, const char* name) {
-    if (!aimed(a)) return;
-    if (const auto box = window_box(name)) {
-      std::erase(around, *box);
-      first.push_back(*box);
-    }
-  };
-  aimed_window(Aim::Tools, "##tool_strip");
-  aimed_window(Aim::Hint, "##hint_line");
-  // Read the shot in the Last shot list, on the canvas and the timeline;
-  // the left panel only for the colour key its hint names. The whole
-  // window the player opened again finds no room clear of all four at the
-  // smallest display: there it stands over the panel before the others.
-  if (tutorial.current_step().id == "read_shot" && tutorial.opened_on == step) {
-    if (const auto box = window_box("##range_side")) {
-      std::erase(around, *box);
-      around.push_back(*box);
-    }
-  } else {
-    aimed_window(Aim::RangePanel, "##range_side");
+  const std::string_view id = tutorial.current_step().id;
+  const std::span<const tutorial::Target> targets = tutorial::targets_of(id);
+  const auto named = [&](tutorial::Target t) { return std::ranges::find(targets, t) != targets.end(); };
+  std::vector<tutorial_ui::Box> aimed;
+  for (const tutorial::Target t : targets) {
+    // Opened again by the player on step 7, the whole window finds no room
+    // clear of the list, the canvas, the scrub bar and the panel at the
+    // smallest display: the panel, named only for the colour key of its
+    // hint, goes with the windows around.
+    if (t == tutorial::Target::RangePanel && id == "read_shot" && tutorial.opened_on == step) continue;
+    add_target_boxes(*this, t, aimed);
   }
-  aimed_window(Aim::ShotList, "##last_shot");
-  aimed_window(Aim::Timeline, "##range_timeline");
-  if (aimed(Aim::AmmoHeader) && ammo.open && ammo.header[2] > ammo.header[0])
-    first.push_back({ammo.header[0], ammo.header[1], ammo.header[2], ammo.header[3]});
-  // Over a battle the heads-up display's plates as well. In the designer the
-  // tank on the canvas first of all, and on the firing range the tank and
-  // the gun where the step points at them; else after the panels.
-  for (const hud_layout::Rect& plate : hud::LAID_OUT) around.push_back(box_of(plate));
+  for (const tutorial_ui::Box& box : aimed) std::erase(around, box);
+  first.insert(first.end(), aimed.begin(), aimed.end());
+  for (const hud_layout::Placed& plate : hud::LAID_OUT)
+    if (std::ranges::find(first, box_of(plate.rect)) == first.end()) around.push_back(box_of(plate.rect));
   std::vector<tutorial_ui::Box> later;
-  if (const auto design = design_on_canvas(*this))
-    (aimed(Aim::Design) ? first : later).push_back(*design);
+  const auto design = design_on_canvas(*this);
+  if (design && !named(tutorial::Target::Design)) later.push_back(*design);
+
   // Judged at the size of the form it stands in: the whole window, or the
   // strip it folds to where the whole window cannot stand clear of what the
-  // step points at and the strip covers less of it. Opened again by the
+  // step names and the strip covers less of it. Opened again by the
   // player, it stays whole on that step. A form is measured only once it
   // has been laid out: the frame after a change still has the other's size.
   if (help_size.settling > 0) {
@@ -405,47 +498,85 @@ void TavroselApp::place_help() {
   const ImVec2 whole = help_size.whole;
   const ImVec2 strip =
       help_size.strip.x > 0 && help_size.strip_step == step ? help_size.strip : strip_estimate(tutorial);
+  const bool may_fold = tutorial.page == tutorial::Page::Tutorial && !tutorial.opened_on;
+  const auto keep = [&](tutorial_ui::Spot at, bool folded) {
+    if (folded != tutorial.folded) {
+      // The other form is measured out of sight before it is shown.
+      help->HiddenFramesCannotSkipItems = std::max<ImS8>(help->HiddenFramesCannotSkipItems, 2);
+      help_size.settling = 2;
+    }
+    tutorial.folded = folded;
+    // Put somewhere, the place it was put; left where it stands, the place
+    // it has of its own, which the display keeper's moves leave as it was.
+    const bool put = at.x != help->Pos.x || at.y != help->Pos.y;
+    if (put) ImGui::SetNextWindowPos(ImVec2(at.x, at.y));
+    help_place = HelpPlace{step, put ? at : tutorial_ui::Spot{own[0], own[1]}, display, shown, false, afresh};
+  };
+
+  // Where it must move: the place that covers least of what the step
+  // names, then of the windows around, then of the rest, nearest to where
+  // it stands of equal ones (`clear_spot`), on whole points as the toolkit
+  // puts it.
   const auto spot_for = [&](ImVec2 size, const std::vector<tutorial_ui::Box>& firsts) {
-    const tutorial_ui::Spot own_place{room.x1 - 16.0f - size.x, room.y0 + 44.0f};
-    const tutorial_ui::Spot kept = help_place ? tutorial_ui::Spot{help_place->at.x, help_place->at.y} : own_place;
-    const tutorial_ui::Spot at = tutorial_ui::clear_spot(room, size.x, size.y, around, kept, firsts, later);
+    const tutorial_ui::Spot at = tutorial_ui::clear_spot(room, size.x, size.y, around, here, firsts, later);
     return tutorial_ui::Spot{std::floor(at.x), std::floor(at.y), cover_of(firsts, at, size)};
   };
-  tutorial_ui::Spot at = spot_for(whole, first);
-  // Placed afresh over the design, it is placed as if the design were not
-  // there and the view fits the design beside it (Fit view keeps clear of
-  // the window too), once: the view can move, the panels cannot. The window
-  // folds only where that still leaves it over what the step points at.
-  const auto design = design_on_canvas(*this);
-  bool fitting = false;
-  if (!help_place && design && (mode == Mode::Range || designing)) {
-    if (!aimed(Aim::Design)) {
-      fitting = cover_of({*design}, at, whole) > 0.5;
-    } else if (at.covered > 0.5) {
-      std::vector<tutorial_ui::Box> rest = first;
-      std::erase(rest, *design);
-      const tutorial_ui::Spot beside = spot_for(whole, rest);
-      fitting = beside.covered <= 0.5 && cover_of({*design}, beside, whole) > 0.5;
-      if (fitting) at = beside;
+
+  // The one rule of its place, on its first frame as on every later one:
+  // it stays where it stands, in the form it stands in, while that covers
+  // nothing the step names (a window that moved at every step lost the
+  // player's eye, and its Next button the pointer; a strip that opened
+  // again to the whole window by itself put its Back there). Open gives the
+  // whole window back, and so does another display or screen where the
+  // whole window finds a place that covers nothing.
+  if (tutorial.folded && fresh) {
+    const ui::Corner c = ui::inside({room.x0, room.y0, room.x1, room.y1}, whole.x, whole.y, {here.x, here.y});
+    const tutorial_ui::Spot at{std::floor(c.x), std::floor(c.y)};
+    if (!covers_any(first, at, whole)) return keep(at, false);
+    const tutorial_ui::Spot clear = spot_for(whole, first);
+    if (clear.covered <= 0.5) return keep(clear, false);
+  }
+  const bool strip_now = tutorial.folded && may_fold;
+  const ImVec2 size_now = strip_now ? strip : whole;
+  if (!covers_any(first, here, size_now)) return keep(here, strip_now);
+  // Placed afresh over the design and nothing else it keeps clear of, it
+  // stays, and the view fits the design beside it (Fit view keeps clear of
+  // the window): the view can move, the panels cannot.
+  const bool designing = mode == Mode::Design && !career.open && !replays_ui->open && tutorial.mode != 3;
+  const bool on_canvas = design && named(tutorial::Target::Design) && (mode == Mode::Range || designing);
+  if (fresh && on_canvas && covers_any({*design}, here, size_now)) {
+    std::vector<tutorial_ui::Box> rest = first;
+    std::erase(rest, *design);
+    if (!covers_any(rest, here, size_now)) {
+      fit_view_requested = true;
+      return keep(here, strip_now);
     }
-    if (fitting) fit_view_requested = true;
+  }
+  // Else it moves.
+  tutorial_ui::Spot at = spot_for(whole, first);
+  // Nowhere clear, it is placed afresh as if the design were not there and
+  // the view fits the design beside it, once. The window folds only where
+  // that still leaves it over what the step names.
+  bool fitting = false;
+  if (fresh && on_canvas && at.covered > 0.5) {
+    std::vector<tutorial_ui::Box> rest = first;
+    std::erase(rest, *design);
+    const tutorial_ui::Spot beside = spot_for(whole, rest);
+    fitting = beside.covered <= 0.5 && cover_of({*design}, beside, whole) > 0.5;
+    if (fitting) {
+      at = beside;
+      fit_view_requested = true;
+    }
   }
   bool folded = false;
-  if (tutorial.page == tutorial::Page::Tutorial && !tutorial.opened_on && !fitting && at.covered > 0.5) {
+  if (may_fold && !fitting && at.covered > 0.5) {
     const tutorial_ui::Spot low = spot_for(strip, first);
     if (low.covered < at.covered - 0.5) {
       at = low;
       folded = true;
     }
   }
-  // The other form is measured out of sight before it is shown.
-  if (folded != tutorial.folded) {
-    help->HiddenFramesCannotSkipItems = std::max<ImS8>(help->HiddenFramesCannotSkipItems, 2);
-    help_size.settling = 2;
-  }
-  tutorial.folded = folded;
-  if (at.x != here.x || at.y != here.y) ImGui::SetNextWindowPos(ImVec2(at.x, at.y));
-  help_place = HelpPlace{step, at, display, shown, false};
+  keep(at, folded);
 }
 
 void TavroselApp::scroll_step_target_into_view() {

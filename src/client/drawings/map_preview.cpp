@@ -61,21 +61,36 @@ void spawn_dots(painter::Painter& p, const sim::Map& map, Point at, float side, 
 // Where a side that starts round the zone stands at the start, by the
 // battle's own placing of its defenders: as many as the side has spawns,
 // each of a tank's usual reach, the ring turned as a battle of seed 0
-// turns it (a battle's own seed turns it round the zone). Made once per
-// map: the placing tests every candidate place against the obstacles.
-const std::vector<sim::Pose>& round_the_zone(const sim::Map& map, std::size_t n) {
+// turns it (a battle's own seed turns it round the zone), each facing the
+// nearest way the attackers come in by in that mode. Made once per map and
+// mode: the placing tests every candidate place against the obstacles.
+const std::vector<sim::Pose>& round_the_zone(const sim::Map& map, net::Mode mode, std::uint8_t attackers,
+                                             std::size_t n) {
   constexpr double usual_reach = 4.0;  // m: a medium tank's farthest corner from its centre
-  static std::map<std::tuple<std::string, double, std::size_t, std::size_t>, std::vector<sim::Pose>> made;
-  const auto key = std::tuple{map.name, map.half_size, map.obstacles.size(), n};
+  static std::map<std::tuple<std::string, double, std::size_t, std::size_t, net::Mode, std::uint8_t>,
+                  std::vector<sim::Pose>>
+      made;
+  const std::uint8_t side = attackers != 0 ? 1 : 0;
+  const auto key = std::tuple{map.name, map.half_size, map.obstacles.size(), n, mode, side};
   auto it = made.find(key);
   if (it != made.end()) return it->second;
   std::vector<sim::Pose> poses;
-  const sim::World world = sim::World::from_map(map, 0);
+  sim::World world = sim::World::from_map(map, 0);
+  if (mode == net::Mode::WaveDefence) {
+    world.scenario = sim::Scenario::wave_defence(map, sim::WaveSettings{}, 0.0);
+  } else if (mode == net::Mode::AttackDefence) {
+    sim::AttackDefence rules;
+    rules.settings.attackers = side;
+    sim::Scenario s;
+    s.rules.value = sim::Rules::AttackDefence{rules};
+    world.scenario = std::move(s);
+  }
+  const std::vector<sim::Vec2> ways_in = sim::scenario::defenders::ways_in(world, map);
   sim::Zone zone;
   zone.pos = map.objectives.empty() ? sim::Vec2{0.0, 0.0} : map.objectives.front().centre;
   zone.radius = map.objectives.empty() ? 20.0 : map.objectives.front().radius;
   for (std::size_t i = 0; i < n; ++i)
-    if (std::optional<sim::Pose> p = sim::scenario::defenders::defender_start(world, zone, i, n, usual_reach))
+    if (std::optional<sim::Pose> p = sim::scenario::defenders::defender_start(world, zone, i, n, usual_reach, ways_in))
       poses.push_back(*p);
   return made.emplace(key, std::move(poses)).first->second;
 }
@@ -152,7 +167,8 @@ void paint(painter::Painter& p, Point at, const sim::Map& map, net::Mode mode, s
         const Rgba colour = team == 0 ? team_blue : team_orange;
         const std::vector<sim::maps::Spawn>& spawns = map.team_spawns[team];
         if (net::starts_round_zone(mode, attackers, team))
-          pose_dots(p, map, at, side, round_the_zone(map, std::max<std::size_t>(spawns.size(), 1)), colour);
+          pose_dots(p, map, at, side, round_the_zone(map, mode, attackers, std::max<std::size_t>(spawns.size(), 1)),
+                    colour);
         else spawn_dots(p, map, at, side, spawns, colour);
       }
       break;

@@ -247,6 +247,8 @@ void DriveState::tick() {
   // The drive's own steps keep the count of a drive held against a block,
   // whether a frame asks in between or not.
   (void)blocked();
+  // And the mending's pace, four times a second of the world's time.
+  if (world->tick % 15 == 0) (void)mend_report();
 }
 
 sim::Result<void> DriveState::act(const net::Op& op) {

@@ -117,6 +117,10 @@ class DriveState {
   // The match lets the player change vehicle, so the key legend offers the
   // change-tank key (multiplayer views only; the match sets it each frame).
   bool offers_change_tank = false;
+  // The view's banner tells the battle's outcome, as the results read it
+  // (multiplayer views and replay playback set it each frame): the one
+  // place the outcome is said, so the display builds no result plate.
+  bool outcome_told = false;
   // A career mission fought with no rules in the world (a team battle
   // against the drawn force): its title and what it asks, so that the
   // objective plate names the goal as the rules' plate does for the others
@@ -258,6 +262,8 @@ class DriveState {
     double seen = 0.0;   // world time last asked
   };
   mutable std::optional<Pressing> pressing_;
+  // The shown unit's mending over the last seconds, as `mend_report` saw it.
+  mutable MendPace mend_pace_;
 
   DriveState();
   // Writes down how the recording ended and drops it.

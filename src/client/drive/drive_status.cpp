@@ -1,6 +1,7 @@
 #include "client/drive/drive_status.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -104,7 +105,45 @@ std::string MendReport::detail() const {
   const bool timed = std::isfinite(work_left_s);
   if (waiting) return timed ? fmt::format("waiting for the crew ({} of work)", drive::clock_text(work_left_s))
                             : std::string("waiting for the crew");
-  return timed ? fmt::format("mending - {} left", drive::clock_text(work_left_s)) : std::string("mending");
+  const std::string why = slowed.empty() ? std::string() : "; " + slowed;
+  return timed ? fmt::format("mending - {} left{}", drive::clock_text(work_left_s), why) : "mending" + why;
+}
+
+std::string MendReport::clock() const {
+  if (!std::isfinite(work_left_s)) return "-";
+  const auto whole = static_cast<long long>(std::max(std::round(work_left_s), 0.0));
+  return whole < 60 ? fmt::format("{}", whole) : fmt::format("{}:{:02}", whole / 60, whole % 60);
+}
+
+void MendPace::note(std::size_t unit, double now, double work, std::uint64_t menders) {
+  if (unit != unit_ || (!samples_.empty() && now < samples_.back().time)) samples_.clear();
+  unit_ = unit;
+  if (!samples_.empty() && now - samples_.back().time < every_s) {
+    // The hands at it now are this moment's, whatever the last sample's.
+    if (now == samples_.back().time) samples_.back().menders = menders;
+    return;
+  }
+  samples_.push_back({now, work, menders});
+  // One sample at or before the window's start stays, so that the window is whole.
+  std::size_t drop = 0;
+  while (drop + 1 < samples_.size() && samples_[drop + 1].time <= now - window_s) ++drop;
+  samples_.erase(samples_.begin(), samples_.begin() + static_cast<std::ptrdiff_t>(drop));
+}
+
+std::optional<double> MendPace::rate() const {
+  if (samples_.size() < 2) return std::nullopt;
+  const double span = samples_.back().time - samples_.front().time;
+  if (!(span >= least_s)) return std::nullopt;
+  double done = 0.0;
+  for (std::size_t k = 1; k < samples_.size(); ++k) done += std::max(samples_[k - 1].work - samples_[k].work, 0.0);
+  return done / span;
+}
+
+std::uint64_t MendPace::left_mending() const {
+  if (samples_.empty()) return 0;
+  std::uint64_t ever = 0;
+  for (const Sample& s : samples_) ever |= s.menders;
+  return ever & ~samples_.back().menders;
 }
 
 UnitArt UnitArt::of(const sim::Vehicle& vehicle) {
@@ -323,6 +362,27 @@ std::optional<MendReport> DriveState::mend_report() const {
   r.litres = status->litres;
   r.holes = status->holes;
   r.work_left_s = status->eta;
+  // Who mends now, as the roster tells it.
+  std::uint64_t menders = 0;
+  for (std::size_t i = 0; i < u->crew_members.size() && i < 64; ++i)
+    if (u->crew_members[i].health > 0.0 && std::holds_alternative<sim::Task::Mend>(u->crew_members[i].task.value))
+      menders |= std::uint64_t{1} << i;
+  mend_pace_.note(shown_unit(), world->time, status->work, menders);
+  if (!status->nobody_mending) {
+    const std::optional<double> rate = mend_pace_.rate();
+    if (rate && *rate > 0.0) r.work_left_s = status->work / *rate;
+    if (const std::uint64_t left = mend_pace_.left_mending(); left != 0 && menders != 0) {
+      std::vector<std::size_t> gone;
+      for (std::size_t i = 0; i < 64 && i < u->crew_members.size(); ++i)
+        if (left >> i & 1) gone.push_back(i);
+      const auto mending = static_cast<std::size_t>(std::popcount(menders));
+      const auto busy = [&](std::size_t i) {
+        return u->crew_members[i].health > 0.0 ? crew_ui::doing(*u, i) : std::string("down");
+      };
+      if (gone.size() == 1) r.slowed = fmt::format("{} crew mending: the other is {}", mending, busy(gone[0]));
+      else if (gone.size() > 1) r.slowed = fmt::format("{} crew mending: {} others left for other work", mending, gone.size());
+    }
+  }
   // The scrap the crew still need in all, parts and holes together: the
   // same need the scrap meter and the repairs plate's first row give for
   // the same scrap.

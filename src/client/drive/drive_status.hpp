@@ -69,10 +69,45 @@ struct PartStatus {
   bool operator==(const PartStatus&) const = default;
 };
 
+// The pace of one unit's mending over the last seconds of the world's time,
+// as the frames that read it saw it: the time left counts down from what
+// the crew got done lately, not from the hands at the holes this instant,
+// which double the time when one goes to load a round and halve it again
+// when he is back. A reading kept across frames; it changes nothing.
+class MendPace {
+ public:
+  static constexpr double window_s = 10.0;  // the pace is taken over this much of the last time
+  static constexpr double least_s = 2.0;    // and only once this much of it was seen
+  static constexpr double every_s = 0.25;   // one sample at most this often
+
+  // The unit's mending work left (`sim::MendStatus::work`, s of one
+  // member's work) at world time `now`, and which members mend now (bit i
+  // for member i). Another unit, or time run back (a replay sought), starts
+  // the count again.
+  void note(std::size_t unit, double now, double work, std::uint64_t menders);
+  // The work done per second over the window: only what the holes lost,
+  // a new hole counting as no work undone; none before `least_s` of it.
+  std::optional<double> rate() const;
+  // The members who mended at some time in the window and do not now.
+  std::uint64_t left_mending() const;
+
+ private:
+  struct Sample {
+    double time = 0.0;
+    double work = 0.0;
+    std::uint64_t menders = 0;
+  };
+  std::size_t unit_ = 0;
+  std::vector<Sample> samples_;
+};
+
 // The mending of the shown unit's holes.
 struct MendReport {
   double litres = 0.0;
   std::uint32_t holes = 0;
+  // The time left while a member mends: the work left at the pace of the
+  // last seconds (`MendPace`), at the hands at it now until that is known;
+  // while nobody mends, the work at the hands that could.
   double work_left_s = 0.0;
   double scrap_needed_kg = 0.0;  // for the holes and the parts together
   double scrap_have_kg = 0.0;
@@ -81,10 +116,17 @@ struct MendReport {
   bool short_of_scrap = false;
   // What the scrap leaves unpaid (`drive::scrap_short_text`).
   std::string scrap_short;
+  // Why the mending went slower lately, from the crew's jobs now: fewer
+  // mend than did in the last seconds ("1 crew mending: the other is
+  // loading 'Main'"); empty otherwise.
+  std::string slowed;
 
   // "nobody to mend it", "not enough scrap: 127 kg short for the holes",
-  // "waiting for the crew (2:05 of work)", "mending - 2:05 left".
+  // "waiting for the crew (2:05 of work)", "mending - 2:05 left" (with
+  // "; {}" of `slowed` after it).
   std::string detail() const;
+  // The time left as the dial shows it ("2:05", "45"), "-" for none.
+  std::string clock() const;
   bool operator==(const MendReport&) const = default;
 };
 

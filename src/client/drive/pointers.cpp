@@ -10,6 +10,7 @@
 #include "client/drive/drive_state.hpp"
 #include "sim/core/format.hpp"
 #include "sim/rules/scenario.hpp"
+#include "sim/vision/vision.hpp"
 #include "sim/world/world.hpp"
 
 namespace client::drive_ui {
@@ -107,6 +108,33 @@ std::string_view compass_point(sim::Vec2 way) {
   return points[static_cast<std::size_t>(((sector % 8) + 8) % 8)];
 }
 
+std::optional<UnseenContest> unseen_contest(const DriveState& drive) {
+  const sim::World& w = *drive.world;
+  if (!w.scenario || w.scenario->zone.present.size() < 2 || !w.vision) return std::nullopt;
+  const std::optional<std::uint8_t> team = drive.viewing_team();
+  if (!team) return std::nullopt;
+  const sim::Zone& z = w.scenario->zone;
+  for (std::size_t i = 0; i < w.units.size(); ++i) {
+    const sim::Unit& u = w.units[i];
+    if (u.team == *team || u.cleared || u.is_knocked_out() || !drive.sees(i)) continue;
+    if (sim::geom::length(u.com() - z.pos) <= z.radius) return std::nullopt;
+  }
+  UnseenContest c;
+  const sim::TeamVision* seen = w.vision->team(*team);
+  const double memory = w.vision->settings.memory;
+  constexpr double past_ring = 30.0;
+  for (const sim::Sighting& s : seen ? seen->last_seen : std::vector<sim::Sighting>{}) {
+    if (s.unit >= w.units.size()) continue;
+    const sim::Unit& u = w.units[s.unit];
+    // Knocked out is what the battle log tells every side.
+    if (u.team == *team || u.cleared || u.is_knocked_out() || !(w.time - s.time <= memory)) continue;
+    const sim::Vec2 at = s.pose.to_world(u.body().centre);
+    if (!(sim::geom::length(at - z.pos) <= z.radius + past_ring)) continue;
+    if (!c.last_seen || s.time > c.seen_at) c.last_seen = at, c.seen_at = s.time;
+  }
+  return c;
+}
+
 std::optional<Target> zone_off_view(const DriveState& drive, const ScreenRect& rect, const WorldToScreen& view) {
   const sim::World& w = *drive.world;
   // Only where the zone decides the battle is it a place to find: a boss
@@ -126,6 +154,9 @@ std::vector<Target> off_view(const DriveState& drive, const ScreenRect& rect, co
   if (std::optional<Target> zone = zone_off_view(drive, rect, view)) out.push_back(std::move(*zone));
   const sim::World& w = *drive.world;
   const sim::Vec2 from = from_of(drive, rect, view);
+  // On the view, the world view's mark of the sighting stands there.
+  if (const std::optional<UnseenContest> c = unseen_contest(drive); c && c->last_seen && off(rect, view.to_screen(*c->last_seen)))
+    out.push_back(target(Target::Kind::Sighting, *c->last_seen, from, "last seen", Rgba::opaque(255, 200, 80)));
   std::optional<std::size_t> boss;
   if (w.scenario)
     if (const sim::BossBattle* b = w.scenario->rules.boss_battle(); b && b->boss) boss = static_cast<std::size_t>(*b->boss);

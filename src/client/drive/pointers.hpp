@@ -25,7 +25,9 @@ class DriveState;
 namespace client::drive_ui {
 
 struct Target {
-  enum class Kind : std::uint8_t { Zone, Boss, Enemy };
+  // `Sighting`: where the viewing team last saw an enemy by a zone that an
+  // enemy it does not see contests (`unseen_contest`).
+  enum class Kind : std::uint8_t { Zone, Boss, Enemy, Sighting };
   Kind kind = Kind::Enemy;
   sim::Vec2 at;              // the world point pointed at: the zone's centre, a unit's body centre
   double metres = 0.0;       // from the shown unit's body centre (the view's centre without one)
@@ -35,6 +37,20 @@ struct Target {
   painter::Rgba colour;
 };
 
+// The zone contested while the viewing team sees no enemy in it: the rules
+// count every side standing in the zone, seen or not, and tell every side
+// that it is contested, but the map and the pointers show only what the
+// team sees. What the team knows of where to look is its own memory: the
+// last place it saw an enemy in the zone or by its ring (within the ring
+// and 30 m past it), while it remembers it. None without fog, without a
+// viewing team, or while the team sees an enemy in the zone.
+struct UnseenContest {
+  std::optional<sim::Vec2> last_seen;  // the world point of the latest such sighting
+  double seen_at = 0.0;                // its world time, s
+  bool operator==(const UnseenContest&) const = default;
+};
+std::optional<UnseenContest> unseen_contest(const DriveState& drive);
+
 // The compass point nearest a way on the map (y north): "north",
 // "north-east", "east", ...
 std::string_view compass_point(sim::Vec2 way);
@@ -42,8 +58,10 @@ std::string_view compass_point(sim::Vec2 way);
 // What lies off the view to be pointed at, the most important first: the
 // zone of a wave defence or an attack and defence, which it decides, while
 // the shown unit is outside it (the rules make it known to everyone; a boss
-// battle's zone decides nothing and is not pointed at), then the boss, then the enemies nearest first, both only while
-// the viewing team sees them and they fight. A point off the view lies
+// battle's zone decides nothing and is not pointed at), then where the team
+// last saw an enemy by a zone contested by one it does not see
+// (`unseen_contest`), then the boss, then the enemies nearest first, both
+// only while the viewing team sees them and they fight. A point off the view lies
 // outside its rectangle less the 8 points at its edges where the pointers
 // stand (a unit there is all but cut off by the view's edge).
 std::vector<Target> off_view(const DriveState& drive, const ScreenRect& rect, const WorldToScreen& view);

@@ -225,6 +225,30 @@ sim::World take_world(scenes::PveScene scene) {
   return w;
 }
 
+// The square under fog, the player just inside the zone's southern edge: a
+// defender holds on at its far side where the player's side does not see
+// it, so the rules count the zone contested; the side last saw a defender
+// 25 s ago by the ring's northern edge, off the view.
+sim::World contested_world() {
+  sim::World w = take_world(scenes::PveScene::PveUnder);
+  if (!w.scenario || w.units.size() < 3) return w;
+  const sim::Zone z = w.scenario->zone;
+  w.units[0].pose = sim::Pose{{z.pos.x, z.pos.y - z.radius + 8.0}, 1.57};
+  w.units[1].pose = sim::Pose{{z.pos.x + 4.0, z.pos.y + z.radius - 4.0}, -1.57};
+  w.units[2].pose = sim::Pose{{z.pos.x - 60.0, z.pos.y - 40.0}, 0.0};
+  w.enable_fog(fog_settings());
+  w.step();
+  if (!w.scenario || !w.vision) return w;
+  w.scenario->zone.present = {{0, 1}, {1, 1}};
+  w.time = 40.0;
+  for (sim::TeamVision& t : w.vision->teams)
+    if (t.team == 0) {
+      t.seen = {0};
+      t.last_seen = {sim::Sighting{1, sim::Pose{{z.pos.x - 10.0, z.pos.y + z.radius + 12.0}, -1.2}, 15.0}};
+    }
+  return w;
+}
+
 sim::World battle_world(scenes::PveScene scene) {
   using P = scenes::PveScene;
   switch (scene) {
@@ -234,6 +258,7 @@ sim::World battle_world(scenes::PveScene scene) {
     case P::PveAttack: return attack_world();
     case P::FogRihour: case P::FogRihourClose: return rihour_fog_world();
     case P::PveTake: case P::PveTakeFog: case P::PveUnder: return take_world(scene);
+    case P::PveContested: return contested_world();
   }
   return fog_world();
 }

@@ -152,7 +152,10 @@ std::vector<std::size_t> EditorState::add_track(Vec2 a, Vec2 b, double width) {
     added.push_back(copy.tracks.size());
     copy.tracks.push_back(t);
   }
-  commit(std::move(copy));
+  // Tracks widen the deck the crew stands on where the hull is open: a move
+  // of the crew is said.
+  const std::vector<editor::CrewSeat> seats = editor::seats_of(compiled.vehicle);
+  if (commit(std::move(copy))) add_note(editor::crew_moves(seats, editor::seats_of(compiled.vehicle)));
   part = std::pair{FittingKind::Track, added.front()};
   return added;
 }

@@ -59,11 +59,15 @@ void EditorState::note_turns(const sim::Blueprint& before, std::span<const sim::
 }
 
 void EditorState::note_losses(const editor::EditFacts& was) {
-  add_note(editor::losses(was, editor::facts_of(compiled.vehicle)));
+  const editor::EditFacts now = editor::facts_of(compiled.vehicle);
+  add_note(editor::losses(was, now), editor::losses_shorter(was, now));
 }
 
-void EditorState::add_note(std::string note) {
+void EditorState::add_note(std::string note, std::string shorter) {
   if (note.empty()) return;
+  if (shorter.empty()) shorter = note;
+  if (!edit_note) edit_note_shorter.reset();  // a note taken or dropped takes its shorter form along
+  edit_note_shorter = edit_note_shorter ? fmt::format("{}; {}", *edit_note_shorter, shorter) : std::move(shorter);
   edit_note = edit_note ? fmt::format("{}; {}", *edit_note, note) : std::move(note);
 }
 
@@ -77,7 +81,12 @@ std::optional<std::string_view> EditorState::try_edit(sim::Blueprint next) {
     (void)commit(std::move(next));  // normalised and checked as the commit checks: it goes in
     return std::nullopt;
   }
-  if (!drag_mounts) drag_mounts = compiled.vehicle.mounts;
+  if (!drag_mounts) {
+    drag_mounts = compiled.vehicle.mounts;
+    // Kept when the design is still the one the interaction began with;
+    // otherwise its end compiles that one again.
+    if (design == *drag_start) drag_vehicle = std::make_shared<const sim::Vehicle>(compiled.vehicle);
+  }
   design = std::move(next);
   rebuild();
   return std::nullopt;
@@ -88,11 +97,12 @@ void EditorState::end_interaction() {
   sim::Blueprint taken = std::move(*drag_start);
   drag_start.reset();
   const std::optional<std::vector<sim::CompiledMount>> was = std::exchange(drag_mounts, std::nullopt);
+  const std::shared_ptr<const sim::Vehicle> began = std::exchange(drag_vehicle, nullptr);
   // The interaction changed nothing when the design differs from where it
   // began only in its name (the name is outside undo).
   if (design.same_but_name(taken)) return;
   if (was) note_turns(taken, *was);
-  note_losses(editor::facts_of(taken.compile_vehicle()));
+  note_losses(editor::facts_of(began ? *began : taken.compile_vehicle()));
   push_undo(std::move(taken));
 }
 

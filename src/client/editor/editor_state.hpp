@@ -157,6 +157,9 @@ class EditorState {
   // parts and problems left (editor::losses); the application takes it at
   // the end of the frame.
   std::optional<std::string> edit_note;
+  // The same in few words, for a status line with little room
+  // (editor::losses_shorter); set whenever edit_note is.
+  std::optional<std::string> edit_note_shorter;
   // The part the status line names, that line, and the part's record as the
   // line named it ("Med bay 'm' placed at (-0.70 m, 0.70 m)"): a line about
   // a part that was renamed, moved, resized or removed since is no longer true.
@@ -171,6 +174,9 @@ class EditorState {
   std::string stepped;
   // The compiled mounts as the open interaction began: present from its first step.
   std::optional<std::vector<sim::CompiledMount>> drag_mounts;
+  // The compiled design as the open interaction began (its crew layout
+  // shared with it), for what the interaction cost: present from its first step.
+  std::shared_ptr<const sim::Vehicle> drag_vehicle;
   double grid_step = 0.1;     // m; grid spacing for snapping
   double track_width = 0.45;  // m; of every track the Track tool draws
   double snap_radius = 0.0;   // m; the canvas sets it to its pick radius every frame
@@ -232,8 +238,10 @@ class EditorState {
   // (editor::losses): every edit path that moves what it was not pointed
   // at calls it once its step is in.
   void note_losses(const editor::EditFacts& was);
-  // Appends a sentence to edit_note, after "; " when it holds one already.
-  void add_note(std::string note);
+  // Appends a sentence to edit_note, after "; " when it holds one already,
+  // and its shorter form (the sentence itself when none is given) to
+  // edit_note_shorter.
+  void add_note(std::string note, std::string shorter = "");
   // Sets the status line to a line that names the part, remembering both (said_part.cpp).
   void say_part(std::string& status, std::string line, Picked part);
   // After a change of the design: a status line still showing a line that

@@ -194,6 +194,7 @@ bool EditorState::cancel_move() {
     sim::Blueprint back = std::move(*drag_start);
     drag_start.reset();
     drag_mounts.reset();
+    drag_vehicle.reset();
     if (!part) {
       restore(std::move(back));
     } else {

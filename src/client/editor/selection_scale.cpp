@@ -189,6 +189,7 @@ void EditorState::cancel_scale(const ScaleDrag& d) {
     sim::Blueprint back = std::move(*drag_start);
     drag_start.reset();
     drag_mounts.reset();
+    drag_vehicle.reset();
     restore(std::move(back));
   }
   selection = d.selection;

@@ -46,7 +46,9 @@ std::pair<bool, std::size_t> EditorState::add_wheel(sim::Vec2 point, double diam
       work.wheels, [&](const sim::Wheel& w) { return sim::geom::length(w.pos - mirror) < 0.0001; });
   if (std::fabs(point.y) < axis_tolerance || !symmetry || mirrored_there) work.wheels.push_back(wheel);
   else work.add_wheel_pair(wheel);
+  const std::vector<editor::CrewSeat> seats = editor::seats_of(compiled.vehicle);
   if (!commit(std::move(work))) return {false, 0};
+  add_note(editor::crew_moves(seats, editor::seats_of(compiled.vehicle)));
   select_picked(Picked::of(Picked::Kind::Wheel, first));
   return {true, first};
 }

@@ -19,7 +19,7 @@ using painter::Painter;
 
 thread_local std::optional<std::string> OPENED;
 thread_local NoticeRoom NOTICE;
-thread_local std::vector<Rect> LAID_OUT;
+thread_local std::vector<hud_layout::Placed> LAID_OUT;
 
 Piece Piece::label(std::string name, Anchor anchor, std::uint8_t priority, std::int32_t order, Painter& painter,
                    std::string text, float size, painter::Rgba colour) {
@@ -239,7 +239,7 @@ LaidOut lay_out_hud(Painter& painter, const Rect& screen, const DriveState& driv
     const hud_layout::Placed& e = used[i];
     if (e.form == Form::Hidden) continue;
     if (e.name == "notice") NOTICE.at = e.rect;
-    LAID_OUT.push_back(e.rect);
+    LAID_OUT.push_back(e);
     // What the player must always see keeps even the pointers off it.
     if (board && wants[i].kept) board->hold({e.rect.left, e.rect.top, e.rect.right, e.rect.bottom});
   }

@@ -85,10 +85,11 @@ struct NoticeRoom {
 };
 extern thread_local NoticeRoom NOTICE;
 
-// The rectangles of the pieces shown by the displays laid out since it was
-// last emptied, which the application does as a frame begins: what stands
-// over a battle, for the windows that keep off it (the Help window).
-extern thread_local std::vector<Rect> LAID_OUT;
+// The pieces shown by the displays laid out since it was last emptied,
+// which the application does as a frame begins, by name and rectangle:
+// what stands over a battle, for the windows that keep off it (the Help
+// window, which keeps clear of those its step names).
+extern thread_local std::vector<hud_layout::Placed> LAID_OUT;
 
 struct Hover {
   std::optional<painter::Point> pointer;  // over the view, or none

@@ -18,6 +18,7 @@
 #include "net/protocol/match_clock.hpp"
 #include "sim/fittings/drivetrain.hpp"
 #include "sim/rules/scenario.hpp"
+#include "sim/scenario/returns.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "sim/unit/unit.hpp"
 #include "sim/world/world.hpp"
@@ -55,9 +56,12 @@ std::string way_of(std::string_view what, const drive_ui::Target& t) {
   return fmt::format("{} {} {}", what, t.distance, t.compass);
 }
 
-// Where the zone and the boss lie while they are off the view.
+// Where the zone and the boss lie while they are off the view; whether an
+// enemy the team does not see contests the zone, and where the team last
+// saw one there while that lies off the view.
 struct Away {
-  std::optional<drive_ui::Target> zone, boss;
+  std::optional<drive_ui::Target> zone, boss, sighting;
+  bool unseen_contest = false;
 };
 
 std::vector<ObjectiveLine> objective_lines(const sim::World& world, const sim::Scenario& sc, std::uint8_t team,
@@ -70,13 +74,30 @@ std::vector<ObjectiveLine> objective_lines(const sim::World& world, const sim::S
   const auto where = [&] {
     if (away.zone) add(way_of("Zone", *away.zone), 0, true);
   };
+  // Contested by a side the team does not see there: said so, and where
+  // to look, the pointer's way, else the zone's.
   const auto zone_line = [&] {
     auto [text, level] = sc.zone_line(team);
-    add(std::move(text), level);
-    where();
+    // Where nothing on the map shows why, the line is said in every form.
+    const bool unseen = away.unseen_contest && sc.zone.present.size() > 1;
+    if (unseen) text = "Zone contested by an enemy not seen";
+    add(std::move(text), level, unseen);
+    if (away.unseen_contest && away.sighting) add(way_of("Enemy last seen", *away.sighting), 0, true);
+    else where();
   };
+  // The lives are the spares: none left while the vehicle still fights
+  // means this is the last, not that the battle is lost. What losing it
+  // brings is the rule the battle applies when it leaves the fight.
   const auto lives_line = [&](std::uint32_t lives) {
-    if (team == 0 && !sc.single_life) add(fmt::format("Lives left: {}", lives), lives == 0 ? 3 : 0, true);
+    if (team != 0 || sc.single_life) return;
+    const bool fighting = shown < sc.units.size() && sc.units[shown].in_fight && sc.units[shown].team == team;
+    if (lives == 0 && fighting) {
+      using When = sim::scenario::Return::When;
+      const When next = sim::scenario::on_leaving(sc, sc.units[shown], t).when;
+      if (next == When::Never) return add("Last vehicle: no lives after this one", 2, true);
+      if (next == When::AfterWave) return add("No lives left: a lost vehicle waits for the wave's end", 2, true);
+    }
+    add(fmt::format("Lives left: {}", lives), lives == 0 ? 3 : 0, true);
   };
   if (const sim::WaveDefence* w = sc.rules.wave_defence()) {
     out.push_back({"Wave defence", hud_plate::muted});
@@ -378,13 +399,16 @@ std::vector<Piece> objective_pieces(Painter& painter, const DriveState& drive, c
     for (drive_ui::Target& t : drive_ui::off_view(drive, screen, *view)) {
       if (t.kind == drive_ui::Target::Kind::Zone) away.zone = std::move(t);
       else if (t.kind == drive_ui::Target::Kind::Boss) away.boss = std::move(t);
+      else if (t.kind == drive_ui::Target::Kind::Sighting) away.sighting = std::move(t);
     }
+  away.unseen_contest = drive_ui::unseen_contest(drive).has_value();
   std::vector<ObjectiveLine> lines = objective_lines(world, sc, team, drive.shown_unit(), away);
   const std::optional<double> progress =
       sc.zone.capturing && sc.zone.progress > 0 ? std::optional<double>(sc.zone.progress) : std::nullopt;
   out.push_back(objective_plate(painter, std::move(lines), progress, sc.zone.capturing == team));
   if (std::optional<Piece> boss = boss_piece(painter, drive)) out.push_back(std::move(*boss));
-  if (sc.outcome) {
+  // Said once: by the view's banner where it tells the outcome, else here.
+  if (sc.outcome && !drive.outcome_told) {
     const bool won = sc.outcome->winner == team;
     const std::string title = won ? "VICTORY" : "DEFEAT";
     const std::string summary = sc.outcome->summary;

@@ -583,6 +583,21 @@ Rgba warhead_colour(const sim::Shell& shell) {
   return by_kind[shell.warhead.value.index()];
 }
 
+// How long the fuel lasts at this rate. Ten hours and more is no time to
+// count down: the engines idle only while nothing is asked of them. With
+// the throttle open against a block (the vehicle plate's "Blocked ..." line
+// says which way) the tracks draw next to nothing, and "engines idle" stood
+// beside "throttle +100%".
+std::string fuel_time_text(const DriveState& drive, const sim::Unit& u, double minutes, double rate) {
+  if (minutes < 600)
+    return minutes >= 1 ? fmt::format("about {} min at this rate", sim::fixed(minutes, 0))
+                        : fmt::format("about {} s at this rate", sim::fixed(minutes * 60, 0));
+  const bool driven = u.controls.throttle != 0.0 || u.controls.steer != 0.0;
+  if (driven && drive.blocked()) return "blocked: hardly any fuel used";
+  if (rate > 0) return "over 600 min at this rate";
+  return driven ? "no fuel drawn by the tracks" : "engines idle";
+}
+
 std::optional<Piece> stores_plate(Painter& painter, const Rect& screen, const DriveState& drive, const sim::Unit& u,
                                   Density density) {
   const sim::Vehicle& v = u.vehicle;
@@ -639,11 +654,7 @@ std::optional<Piece> stores_plate(Painter& painter, const Rect& screen, const Dr
     full.push_back({Row::Bar{"Tanks", fmt::format("{} / {} L", sim::fixed(std::max(F, 0.0), 0), sim::fixed(C, 0)),
                              fill, fuel_c, 92, light}});
     if (empty) full.push_back(text_row("empty: the engines have stopped", red));
-    else if (minutes < 600)
-      full.push_back(text_row(minutes >= 1 ? fmt::format("about {} min at this rate", sim::fixed(minutes, 0))
-                                           : fmt::format("about {} s at this rate", sim::fixed(minutes * 60, 0)),
-                              muted));
-    else full.push_back(text_row("engines idle", muted));
+    else full.push_back(text_row(fuel_time_text(drive, u, minutes, R), muted));
     std::vector<std::string> notes;
     if (u.stores.leak_rate > 0) notes.push_back(fmt::format("leaking {}", stores_ui::leak_rate_text(u.stores.leak_rate)));
     if (tank_burning) notes.push_back("a tank is burning");
@@ -834,16 +845,21 @@ std::optional<Piece> activity_dial(Painter& painter, const DriveState& drive, co
     const std::string short_by = drive::scrap_short_text(account, drive::resupplying(*drive.world, u), true);
     if (!short_by.empty())
       return dial_piece(painter, "-", fmt::format("{}, {}", caption, short_by), mend->progress, blue);
-    const double s = std::isfinite(mend->eta) ? std::max(std::round(mend->eta), 0.0) : 0.0;
-    const auto whole = static_cast<long long>(s);
-    const std::string value = whole < 60 ? fmt::format("{}", whole) : fmt::format("{}:{:02}", whole / 60, whole % 60);
-    return dial_piece(painter, value, caption, mend->progress, blue);
+    // The time and why it went slower: the repairs plate's mending line's own.
+    const std::optional<MendReport> report = drive.mend_report();
+    if (!report) return std::nullopt;
+    const std::string why = report->slowed.empty() ? caption : fmt::format("{} ({})", caption, report->slowed);
+    return dial_piece(painter, report->clock(), why, mend->progress, blue);
   }
   return std::nullopt;
 }
 
 std::optional<Piece> log_piece(Painter& painter, const Rect& screen, const DriveState& drive) {
   std::vector<LogLine> lines = drive.log_lines();
+  // The outcome's own line is the result's to say (the result plate or the
+  // view's banner), not the log's beside it.
+  if (const auto& sc = drive.world->scenario; sc && sc->outcome)
+    std::erase_if(lines, [&](const LogLine& l) { return l.text == sc->outcome->summary; });
   if (lines.empty()) return std::nullopt;
   if (lines.size() > 6) lines.erase(lines.begin(), lines.end() - 6);
   hud_plate::Lines out{{}, 13.0f, 0};

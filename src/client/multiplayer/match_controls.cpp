@@ -105,6 +105,7 @@ DriveState* Multiplayer::refresh_view(std::optional<sim::Vec2> aim) {
   }
 
   view->offers_change_tank = menu::offers_change(*this);
+  view->outcome_told = s.decided.has_value();
   view->goal.reset();
   if (s.settings.career && s.settings.mode == net::Mode::Teams)
     if (const std::optional<sim::Mission> m = sim::career::missions::mission(s.settings.career->mission))

@@ -21,6 +21,7 @@
 #include "client/drawings/turret_modes.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/drive/lean.hpp"
+#include "client/drive/opening_zoom.hpp"
 #include "client/drive/world_view.hpp"
 #include "client/editor/services.hpp"
 #include "client/hud/hud_frame.hpp"
@@ -509,7 +510,9 @@ void chat_panel(Multiplayer& mp) {
   const bool entered = ImGui::IsItemDeactivated() && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
                                                        ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter)));
   ImGui::SameLine();
-  if (ImGui::Button("Send") || entered) chat_ui::panel_send(mp, refocus);
+  const bool send = ImGui::Button("Send");
+  spots::note("Send");
+  if (send || entered) chat_ui::panel_send(mp, refocus);
   storage->SetBool(refocus_id, refocus);
 }
 
@@ -523,6 +526,7 @@ void match_view(Shell& shell, Multiplayer& mp, const std::filesystem::path& desi
                          ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight |
                              ImGuiButtonFlags_MouseButtonMiddle);
   const bool hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+  spots::note("match view");
   // The triggers are the view's only while a press that began on it is
   // held: a press on a notice or a window that went away under the held
   // button stays that control's, and fires nothing from the view shown again.
@@ -596,6 +600,15 @@ void match_view(Shell& shell, Multiplayer& mp, const std::filesystem::path& desi
                 painter::Anchor{painter::Across::Centre, painter::Down::Centre}, "Waiting for the match ...",
                 overlays::near_white);
     return;
+  }
+
+  // A match just begun opens wide enough to show an enemy as far off as its
+  // guns fight from; a zoom set since it began (a prepared scene's, the
+  // wheel's) stands, and so does the player's own from then on.
+  if (mp.opening_zoom_due) {
+    if (*mp.opening_zoom_due == mp.zoom)
+      mp.zoom = opening_zoom::of(*view->world, view->shown_unit(), {panel.width(), panel.height()});
+    mp.opening_zoom_due.reset();
   }
 
   // 10. The camera, leaning toward the pointer.

@@ -270,6 +270,9 @@ void Multiplayer::reset_session() {
   refused_under.reset();
   draft_settings.reset();
   seen_settings.reset();
+  settings_unsent = false;
+  settings_allowance = settings_burst;
+  settings_allowance_at = clock;
   feed = KillFeed{};
   results.reset();
   death_note.reset();

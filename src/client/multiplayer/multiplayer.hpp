@@ -167,6 +167,14 @@ class Multiplayer {
   std::optional<net::MatchSettings> refused_under;   // the lobby's settings when the server refused the design
   std::optional<net::MatchSettings> draft_settings;  // the host's working copy
   std::optional<net::MatchSettings> seen_settings;   // the lobby's settings at the last update
+  // The host's edits the server has not been sent yet: held while the
+  // server's allowance of lobby changes (5 at once, one more a second) is
+  // spent, and sent when it is back, so that the last edit always reaches
+  // the server and the editor never shows what the server refused.
+  bool settings_unsent = false;
+  double settings_allowance = settings_burst;  // sends that may go now
+  double settings_allowance_at = 0.0;          // the clock when it was last counted
+  static constexpr double settings_burst = 3.0;  // of the server's 5, a few left for the start and the sides
   bool was_host = false;
   double lobby_at = 0.0;
   double lobby_active_at = -std::numeric_limits<double>::infinity();
@@ -201,6 +209,9 @@ class Multiplayer {
   sim::Controls sent_controls;
   std::optional<sim::Controls> scripted_controls;  // a prepared scene's, sent as they are
   double zoom = 22.0;    // points per metre, kept within 2..120
+  // A match began at this zoom: its first frame of the view opens it at the
+  // opening zoom, unless something set another zoom meanwhile.
+  std::optional<double> opening_zoom_due;
   sim::Vec2 pan;         // screen point of the world origin
   lean::Lean lean;       // the offset of the followed point from the view's centre, and the pointer it follows
   bool reopen_change_tank = false;

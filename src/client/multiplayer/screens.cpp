@@ -257,6 +257,14 @@ std::string host_away_room(const net::LobbyState& lobby) {
   return fmt::format("The host ({}) has been away for {} s.", host ? host->name : std::string("?"), 9999999);
 }
 
+const net::MatchSettings& shown_settings(const Multiplayer& mp) {
+  static const net::MatchSettings none;
+  if (!mp.client) return none;
+  const net::LobbyState& lobby = mp.client->lobby;
+  const bool host = lobby.host && *lobby.host == mp.client->you;
+  return host && mp.draft_settings ? *mp.draft_settings : lobby.settings;
+}
+
 std::optional<std::string> sides_line(const net::MatchSettings& settings) {
   if (settings.career) return "Career mission: all on one side.";
   switch (settings.mode) {
@@ -413,7 +421,16 @@ std::vector<Line> submission_lines(const Multiplayer& mp) {
 // ---- Match settings editor ----
 
 void mode_chosen(net::MatchSettings& draft, net::Mode before) {
-  if (draft.mode == net::Mode::BossBattle && before != net::Mode::BossBattle) draft.time_limit_s = 1800;
+  if (draft.mode == before) return;
+  if (draft.mode == net::Mode::BossBattle) draft.time_limit_s = 1800;
+  // A mode a limit ends, picked where the mode before needed none: the
+  // usual limits come with it, so that the pick is sent (and shown to
+  // everyone) at once rather than wait behind the endless warning.
+  if (endless_warning(draft)) {
+    const net::MatchSettings usual;
+    draft.time_limit_s = usual.time_limit_s;
+    draft.score_limit = usual.score_limit;
+  }
 }
 
 void bots_changed(net::MatchSettings& draft, std::uint32_t bots) {
@@ -430,9 +447,22 @@ std::optional<std::string_view> endless_warning(const net::MatchSettings& draft)
 }
 
 bool send_settings(Multiplayer& mp, const net::MatchSettings& before) {
-  if (!mp.draft_settings || endless_warning(*mp.draft_settings)) return false;
-  if (*mp.draft_settings == before || !mp.client || mp.client->lobby.host != mp.client->you) return false;
+  if (!mp.draft_settings) return false;
+  if (*mp.draft_settings != before) mp.settings_unsent = true;
+  if (!mp.settings_unsent || endless_warning(*mp.draft_settings)) return false;
+  if (!mp.client || mp.client->lobby.host != mp.client->you) return false;
+  // The server takes a few lobby changes at once and one a second after
+  // them, and refuses the rest: a drag of a number field made a change a
+  // frame, the server kept one of the first values and the editor showed
+  // the last. What waits here goes with the allowance back, whole.
+  const double now = mp.clock;
+  mp.settings_allowance = std::min(Multiplayer::settings_burst,
+                                   mp.settings_allowance + std::max(0.0, now - mp.settings_allowance_at));
+  mp.settings_allowance_at = now;
+  if (mp.settings_allowance < 1.0) return false;
+  mp.settings_allowance -= 1.0;
   mp.client->send(net::ClientMsg{net::ClientMsg::SetSettings{*mp.draft_settings}});
+  mp.settings_unsent = false;
   return true;
 }
 

@@ -146,6 +146,10 @@ std::optional<std::string> host_away(const net::LobbyState& lobby, std::uint32_t
 // name, and seconds of more digits than it will show.
 std::string host_away_room(const net::LobbyState& lobby);
 
+// The settings this player's lobby shows: the host's working copy while
+// the host holds one (what the host chose, ahead of the server's answer),
+// else the lobby's.
+const net::MatchSettings& shown_settings(const Multiplayer& mp);
 // The line about sides below the grid; none where the chooser of teams is
 // drawn instead.
 std::optional<std::string> sides_line(const net::MatchSettings& settings);
@@ -196,7 +200,9 @@ std::vector<Line> submission_lines(const Multiplayer& mp);
 // ---- Match settings editor ----
 
 // What the editor's rows do to the working copy beyond setting a field:
-// a change to the boss battle gives it 30 minutes.
+// a change to the boss battle gives it 30 minutes; a change to a mode a
+// limit ends (two teams, free-for-all) without a limit set gives it the
+// usual ones (10 minutes, 20 kills).
 void mode_chosen(net::MatchSettings& draft, net::Mode before);
 // The bots count changed: the split the server made is stale.
 void bots_changed(net::MatchSettings& draft, std::uint32_t bots);

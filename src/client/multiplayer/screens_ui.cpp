@@ -407,10 +407,48 @@ void connect_screen(Shell& shell, Multiplayer& mp) {
 
 // ---- Players panel and design picker ----
 
+namespace {
+
+// The ready control's lines under its 12-point gap: for the host the
+// sentence about starting, for the others the button and the line below it.
+void ready_control(Multiplayer& mp, bool i_host) {
+  su_gap(12.0f);
+  if (i_host) {
+    su_weak("You are the host: set up the match in the middle and start it when everyone is ready.");
+    return;
+  }
+  const net::LobbyState& lobby = mp.client->lobby;
+  const bool ready = screens::my_ready(lobby, mp.client->you);
+  const std::string label = screens::ready_label(ready);
+  if (su_big_button(label.c_str(), 17.0f, ImVec2(200.0f, 32.0f), ready)) screens::toggle_ready(mp);
+  spots::note("ready");
+  su_weak("The host starts the match once everyone is ready.");
+}
+
+// The room the ready control takes at the panel's foot: the taller of the
+// host's and the others' forms, so that neither a new host nor anything
+// above it moves it.
+float ready_room(float width) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const auto lines = [&](const char* text) { return ImGui::CalcTextSize(text, nullptr, false, width).y; };
+  const float button = std::max(32.0f, 17.0f + 2.0f * style.FramePadding.y);
+  const float others = button + style.ItemSpacing.y + lines("The host starts the match once everyone is ready.");
+  const float host = lines("You are the host: set up the match in the middle and start it when everyone is ready.");
+  return 12.0f + style.ItemSpacing.y + std::max(others, host) + style.ItemSpacing.y;
+}
+
+}  // namespace
+
 void players_panel(Multiplayer& mp, const std::filesystem::path& designs, const sim::Blueprint& designer) {
   if (!mp.client) return;
   const net::LobbyState& lobby = mp.client->lobby;
   const std::uint32_t me = mp.client->you;
+  // The ready control stands at the panel's foot, under what scrolls: the
+  // grid grows as players come, the design's lines come and go with the
+  // server's verdict, and each moved "I'm ready" under a pointer on its
+  // way to it.
+  const float foot = ready_room(std::max(ImGui::GetContentRegionAvail().x, 40.0f));
+  ImGui::BeginChild("##players_body", ImVec2(0.0f, -foot), false);
   ImGui::PushTextWrapPos(0.0f);
   if (mp.host_note) {
     su_gap(4.0f);
@@ -526,7 +564,8 @@ void players_panel(Multiplayer& mp, const std::filesystem::path& designs, const 
   if (make_host) mp.client->send(net::ClientMsg{net::ClientMsg::MakeHost{*make_host}});
 
   su_gap(12.0f);
-  if (const auto sides = screens::sides_line(lobby.settings)) {
+  // The host reads the sides of the mode the host picked, at once.
+  if (const auto sides = screens::sides_line(screens::shown_settings(mp))) {
     su_weak(*sides);
   } else {
     const std::uint8_t team = screens::my_team(lobby, me);
@@ -546,16 +585,10 @@ void players_panel(Multiplayer& mp, const std::filesystem::path& designs, const 
   su_bold("Your design");
   design_picker(mp, designs, designer);
 
-  su_gap(12.0f);
-  if (i_host) {
-    su_weak("You are the host: set up the match in the middle and start it when everyone is ready.");
-  } else {
-    const bool ready = screens::my_ready(lobby, me);
-    const std::string label = screens::ready_label(ready);
-    if (su_big_button(label.c_str(), 17.0f, ImVec2(200.0f, 32.0f), ready)) screens::toggle_ready(mp);
-    spots::note("ready");
-    su_weak("The host starts the match once everyone is ready.");
-  }
+  ImGui::PopTextWrapPos();
+  ImGui::EndChild();
+  ImGui::PushTextWrapPos(0.0f);
+  ready_control(mp, i_host);
   ImGui::PopTextWrapPos();
 }
 
@@ -633,8 +666,7 @@ void match_panel(Multiplayer& mp, const std::filesystem::path& designs) {
   }
 
   // The settings and the map side by side.
-  const bool editing = host && mp.draft_settings;
-  const net::MatchSettings& shown = editing ? *mp.draft_settings : lobby.settings;
+  const net::MatchSettings& shown = screens::shown_settings(mp);
   const sim::Map* map = map_preview::builtin(shown.map);
   const float room = ImGui::GetContentRegionAvail().x;
   // 300 wide, or as wide as the panel where it is narrower.

@@ -132,6 +132,7 @@ void Multiplayer::on_event(const net::Event& event, std::uint32_t me) {
     if (client && client->session) feed.push(text, now, true);
     notice = text;
   } else if (event.get<net::Event::MatchStarted>()) {
+    opening_zoom_due = zoom;
     results.reset();
     death_note.reset();
     smoother.clear();
@@ -162,9 +163,9 @@ void Multiplayer::on_event(const net::Event& event, std::uint32_t me) {
             feed.push(fmt::format("{} joined the match", e.name), now, false);
           } else if constexpr (std::is_same_v<E, net::GameEvent::Left>) {
             feed.push(fmt::format("{} left", e.name), now, false);
-          } else if constexpr (std::is_same_v<E, net::GameEvent::Decided>) {
-            feed.push(e.results.summary, now, true);
           }
+          // The outcome is the banner's to tell, from the decided tick on:
+          // the feed does not say it again beside it.
         },
         g->event.value);
   } else if (const auto* end = event.get<net::Event::MatchEnded>()) {
@@ -200,7 +201,15 @@ void Multiplayer::on_event(const net::Event& event, std::uint32_t me) {
 void Multiplayer::settings_changed() {
   const net::MatchSettings& now = client->lobby.settings;
   if (seen_settings && *seen_settings == now) return;
+  // The host's edits not yet sent stand over an answer to earlier ones;
+  // the server's answer to them replaces them in turn. A career mission
+  // coming or going (set whole, from the Career screen or "Back to
+  // ordinary matches") replaces them.
+  const bool host = client->lobby.host && *client->lobby.host == client->you;
+  const bool career_turn = now.career || (seen_settings && seen_settings->career);
   seen_settings = now;
+  if (settings_unsent && host && draft_settings && !career_turn) return;
+  settings_unsent = false;
   draft_settings = now;
   if (now.career) career_asked = false;
   if (pick) pick->judge(now.budget);

@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "sim/core/minmax.hpp"
+#include "sim/shell/shell.hpp"
 #include "sim/world/world.hpp"
 #include "sim/core/angles.hpp"
 #include "sim/core/format.hpp"
@@ -582,6 +583,36 @@ std::string stopped_text(const sim::hit_report::Stage& p, Wording wording) {
 
 namespace {
 
+// A plate a round went through, as it stands: its own thickness and the
+// angle it was struck at ("16 mm of steel at 88°"; the short wording
+// without the material), and why that let the round through. The depth
+// along the path says nothing a player can check (426 mm through a 16 mm
+// side struck at 88°) and stood beside what the round could pierce as if
+// it should have stopped. A round more than three times as wide as the
+// plate is thick overmatches it: the plate cannot turn it aside
+// ("overmatched"); otherwise what the round could pierce. A report without
+// the plate's own thickness keeps the depth it cut.
+std::string pierced_text(const sim::HitReport& hit, const sim::hit_report::HitPath& path,
+                         const sim::hit_report::Stage& p, std::string_view through, Wording wording) {
+  const bool whole = wording == Wording::Whole;
+  if (!(read_mm(p.normal_thickness) > 0.0)) {
+    if (whole)
+      return fmt::format("{}{} {} of {} (could pierce {})", jet(p), through, thickness(p.cut), p.material,
+                         thickness(p.could_pierce.m));
+    return fmt::format("{}{} {} (could pierce {})", jet(p), through, thickness(p.cut), thickness(p.could_pierce.m));
+  }
+  std::string plate = thickness(p.normal_thickness);
+  if (whole) plate = fmt::format("{} of {}", plate, p.material);
+  // The angle where it made the path across the plate thicker than the plate.
+  if (std::round(p.angle_deg) >= 1.0 && read_mm(p.thickness) > read_mm(p.normal_thickness))
+    plate = fmt::format("{} at {}°", plate, sim::fixed(p.angle_deg, 0));
+  const bool own_round = path.kind == sim::ProjectileKind::Shell && !p.jet;
+  const bool overmatched =
+      own_round && hit.caliber_mm / 1000.0 > p.normal_thickness * sim::designed_overmatch_ratio;
+  if (overmatched) return fmt::format("{}{} {}, overmatched", jet(p), through, plate);
+  return fmt::format("{}{} {} (could pierce {})", jet(p), through, plate, thickness(p.could_pierce.m));
+}
+
 std::string without_the(const std::string& name) { return name.starts_with("the ") ? name.substr(4) : name; }
 
 }  // namespace
@@ -621,12 +652,7 @@ std::string outcome_text(const sim::HitReport& hit, Wording wording) {
         const std::string_view through = whole ? (right ? "went right through" : "went through")
                                                : (right ? "right through" : "through");
         if (!is_plate(*p)) sentence = fmt::format("{}{} {}", jet(*p), through, fitting(p->part));
-        else if (whole)
-          sentence = fmt::format("{}{} {} of {} (could pierce {})", jet(*p), through, thickness(p->cut), p->material,
-                                 thickness(p->could_pierce.m));
-        else
-          sentence = fmt::format("{}{} {} (could pierce {})", jet(*p), through, thickness(p->cut),
-                                 thickness(p->could_pierce.m));
+        else sentence = pierced_text(hit, *chosen, *p, through, wording);
       } else {
         sentence = "went in";
       }
@@ -697,8 +723,9 @@ std::vector<CaptionLine> caption_lines(const Picture& picture, std::size_t max, 
       if (items.empty() && !picture.outside &&
           (h.outcome == O::DetonatedInside || h.outcome == O::Penetrated || h.outcome == O::Overpenetrated))
         items.push_back("nothing vital hit");
+      // A remark in brackets follows what it remarks on without a comma.
       std::string joined;
-      for (const std::string& i : items) joined += (joined.empty() ? "" : ", ") + i;
+      for (const std::string& i : items) joined += (joined.empty() ? "" : i.starts_with("(") ? " " : ", ") + i;
       if (!joined.empty()) lines.push_back({(several ? "    " : "") + joined, painter::Rgba::opaque(230, 233, 238)});
     }
     ++k;

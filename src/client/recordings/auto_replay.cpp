@@ -6,6 +6,7 @@
 #include <chrono>
 #include <system_error>
 
+#include "net/platform/file.hpp"
 #include "sim/core/utf8.hpp"
 
 namespace client::auto_replay {
@@ -73,7 +74,9 @@ void prune(const fs::path& folder, const remembered::Retention& retention) {
   const auto* newest = std::get_if<remembered::retention::Newest>(&retention.value);
   if (!newest) return;
   std::vector<Stamped> files = recordings_in(folder);
-  std::erase_if(files, [](const Stamped& f) { return !is_automatic(f.first); });
+  // Another game sharing the folder may be recording into one of them
+  // now: its file is not old, only unfinished, and it stays.
+  std::erase_if(files, [](const Stamped& f) { return !is_automatic(f.first) || net::being_written(f.first); });
   for (const fs::path& p : oldest_beyond(std::move(files), newest->count)) {
     std::error_code ec;
     fs::remove(p, ec);

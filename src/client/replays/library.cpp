@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "client/recordings/auto_replay.hpp"
+#include "net/platform/file.hpp"
 #include "net/protocol/match_clock.hpp"
 #include "net/protocol/results.hpp"
 #include "net/replay/recording.hpp"
@@ -32,6 +33,13 @@ std::chrono::system_clock::time_point to_system(fs::file_time_type t) {
 
 }  // namespace
 
+std::string unfinished_outcome(const fs::path& path) {
+  // A game on this computer (this one or another) still writes it: a test
+  // drive under way, a match being hosted.
+  if (net::being_written(path)) return "being recorded now";
+  return "unfinished: the recording stops before the end";
+}
+
 std::variant<Summary, std::string> summarise(const fs::path& path) {
   auto skim = net::replay::Skim::open(path);
   if (!skim) return std::move(skim.error());
@@ -49,7 +57,7 @@ std::variant<Summary, std::string> summarise(const fs::path& path) {
   else if (end)
     s.outcome = end->footer.reason;
   else
-    s.outcome = "unfinished: the recording stops before the end";
+    s.outcome = unfinished_outcome(path);
   s.duration_s = h.tick_s * static_cast<double>(skim->last_tick);
   s.last_tick = skim->last_tick;
   if (end && end->footer.results) s.decided = end->footer.decided;
@@ -91,6 +99,9 @@ void Library::refresh() {
       });
       if (same != listings.end()) {
         l.summary = same->summary;
+        // Unchanged on the disk, a recording still open may have lost its
+        // writer (a game that crashed writes no end).
+        if (Summary* s = std::get_if<Summary>(&l.summary); s && !s->finished) s->outcome = unfinished_outcome(l.path);
       } else {
         l.summary = summarise(l.path);
         ++opened_;

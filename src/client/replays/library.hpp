@@ -67,6 +67,10 @@ class Library {
   std::uint64_t opened_ = 0;
 };
 
+// The result of a recording without its end: "being recorded now" while a
+// game still writes it, else "unfinished: the recording stops before the end".
+std::string unfinished_outcome(const std::filesystem::path& path);
+
 // The summary of one recording file, or the reader's error.
 std::variant<Summary, std::string> summarise(const std::filesystem::path& path);
 

@@ -385,6 +385,7 @@ void list_screen(ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
   const bool open_clicked = ImGui::Button("Open");
   ImGui::SameLine();
   if (ImGui::Button("Refresh")) ui.library.refresh();
+  spots::note("Refresh");
   ui::widgets::tooltip("Read the folder again");
   weak("Played on someone else's server? The recording is on that server (in its replays folder): ask the host to send "
        "you the .tvr file, then open it here. Recordings play back exactly only in the version of the game that made "
@@ -448,7 +449,7 @@ void list_screen(ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
       take(0, s->outcome, 160.0f);
       take(1, made_by_text(*s), FLT_MAX);
       take(2, replays::mode_text(s->settings), FLT_MAX);
-      take(3, replays::players_text(s->players), FLT_MAX);
+      take(3, replays::players_text(s->settings, s->players), FLT_MAX);
     }
   const FixedColumns fixed = fixed_columns(rows);
   // Without inner borders a table puts its cell padding on either side of
@@ -498,8 +499,8 @@ void list_screen(ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
         ImGui::TableNextColumn();
         ui::widgets::text_wrapped(replays::mode_text(s->settings));
         ImGui::TableNextColumn();
-        ui::widgets::text_wrapped(replays::players_text(s->players));
-        ui::widgets::tooltip(replays::players_tip(s->players));
+        ui::widgets::text_wrapped(replays::players_text(s->settings, s->players));
+        ui::widgets::tooltip(replays::players_tip(s->settings, s->players));
         ImGui::TableNextColumn();
         const replays::Lengths lengths = lengths_of(*s);
         if (lengths.decided) {

@@ -178,6 +178,8 @@ void refresh_drive(Playback& p) {
   p.drawn_spawns = spawned;
   DriveState& d = *p.drive;
   d.viewer = viewer_of(p);
+  // The banner's "result: ..." says the outcome from the tick it was decided.
+  d.outcome_told = p.final_result && p.tick() >= p.final_result->first;
   d.bots.assign(w.units.size(), false);
   for (const auto& r : p.units())
     if (r.present) d.bots[r.index] = r.bot;
@@ -391,7 +393,7 @@ void side_panel(ReplaysUi& ui, Playback& p, const fonts::Faces& faces) {
   pb_heading(faces, "Match");
   ImGui::TextUnformatted(replays::date_text(h.started_utc).c_str());
   pb_weak(fmt::format("{}, seed {}", h.server_name, h.seed));
-  for (const std::string& line : mp::settings_lines(h.settings)) ui::widgets::text_wrapped(line);
+  for (const std::string& line : replays::match_lines(h)) ui::widgets::text_wrapped(line);
   // The result shows from the moment the match was decided, and the
   // recording runs on a moment past it.
   if (const replays::Lengths lengths = replays::lengths(p.decided, p.last_tick); lengths.decided)
@@ -416,19 +418,24 @@ void side_panel(ReplaysUi& ui, Playback& p, const fonts::Faces& faces) {
   const std::uint8_t side = own_side_of(p);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const replays::UnitRow& r = rows[i];
-    const std::string key = r.present && r.index < 9 ? std::to_string(r.index + 1) : std::string(" ");
+    // A vehicle whose unit another has taken can no longer be followed.
+    // Nor, in a team's view, one of another side: the view follows its own.
+    // Such a row is grey and has no key, as a click and its digit do nothing.
+    const bool followable = r.present && p.may_follow(r.index);
+    const std::string key = followable && r.index < 9 ? std::to_string(r.index + 1) : std::string(" ");
     const std::string text = fmt::format("{}  {}{}{}", key, r.name, r.bot ? " (bot)" : "", r.out ? " - out" : "");
     const bool chosen = r.present && r.index == p.chosen;
     ImVec4 colour = colours::of_team(r.team, side, h.settings.mode == net::Mode::FreeForAll);
-    if (r.out) colour = colours::grey;
+    if (r.out || !followable) colour = colours::grey;
     if (chosen) colour = colours::yellow;
     ImGui::PushStyleColor(ImGuiCol_Text, colour);
     if (chosen && faces.strong) ImGui::PushFont(faces.strong);
     ImGui::PushID(static_cast<int>(i));
-    // A vehicle whose unit another has taken can no longer be followed.
-    // Nor, in a team's view, one of another side: the view follows its own.
-    const bool followable = r.present && p.may_follow(r.index);
     const bool clicked = ImGui::Selectable("##unit_row", chosen, followable ? 0 : ImGuiSelectableFlags_Disabled);
+    if (!followable && r.present && p.team_view)
+      ui::widgets::tooltip(fmt::format("Another side's: the view as {} saw it follows {}'s own vehicles (Everything, or V, "
+                                       "to follow this one)",
+                                       p.team_name(*p.team_view), p.team_name(*p.team_view)));
     ImGui::SameLine(0, 0);
     ImGui::SetCursorPosX(ImGui::GetStyle().WindowPadding.x);
     ImGui::TextUnformatted(text.c_str());
@@ -453,6 +460,7 @@ void side_panel(ReplaysUi& ui, Playback& p, const fonts::Faces& faces) {
   ImGui::Separator();
   pb_heading(faces, "View");
   if (ImGui::RadioButton("Everything", !p.team_view)) p.team_view.reset();
+  spots::note("Everything");
   ImGui::BeginDisabled(!h.settings.fog);
   for (std::uint8_t team : Playback::teams(p.replayer->world.units)) {
     ImGui::PushID(team);

@@ -13,12 +13,14 @@
 
 #include "client/multiplayer/multiplayer.hpp"
 #include "client/replays/replays_ui.hpp"
+#include "net/career/career.hpp"
 #include "net/game/game.hpp"
 #include "net/game/stock.hpp"
 #include "net/platform/io.hpp"
 #include "net/replay/recorder.hpp"
 #include "net/replay/replay.hpp"
 #include "net/report/report.hpp"
+#include "sim/career/missions.hpp"
 #include "sim/world/world.hpp"
 
 namespace client::replay_scenes {
@@ -151,6 +153,10 @@ void stage(std::uint8_t scene, replays::ReplaysUi& ui, Multiplayer& mp) {
   }
   // A skirmish of this run left at once: the list says why it has no row.
   if (scene == 0) mp.note_unrecorded(Unrecorded{"Crossroads", Mode::AttackDefence, 2.4, std::string(too_short_text)});
+  // A career mission, which the list names as the career does.
+  if (scene == 0)
+    if (const std::optional<sim::Mission> m01 = sim::career::missions::mission("m01"))
+      restamp(record(dir, net::settings_for(*m01, false, 1), {{host, 0}, {"Bot 1", 1}}, 9, 1500), "2026-11-30T08:12:40Z");
   ui.show_list(dir);
 
   if (scene == 6) {

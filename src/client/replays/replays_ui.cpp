@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "client/multiplayer/settings_lines.hpp"
+#include "sim/career/missions.hpp"
 #include "sim/core/utf8.hpp"
 
 namespace client::replays {
@@ -130,8 +132,28 @@ void ReplaysUi::close_playback() {
   library.refresh();
 }
 
+bool is_test_drive(const net::MatchSettings& s) { return s.map == "proving ground"; }
+
+std::vector<std::string> match_lines(const net::replay::Header& h) {
+  if (!is_test_drive(h.settings)) return mp::settings_lines(h.settings);
+  std::size_t driven = 0;
+  for (const net::replay::PlayerEntry& p : h.players) driven += p.bot ? 0 : 1;
+  std::string vehicles = fmt::format("{} vehicle{} driven", driven, driven == 1 ? "" : "s");
+  if (const std::string targets = machines_text(h.settings, h.players); !targets.empty()) vehicles += ", " + targets;
+  return {fmt::format("Map: {}", h.settings.map), fmt::format("Mode: {}", mode_text(h.settings)), vehicles};
+}
+
 std::string mode_text(const net::MatchSettings& s) {
-  if (s.map == "proving ground") return "test drive";
+  if (is_test_drive(s)) return "test drive";
+  const std::string_view fog = s.fog ? ", fog" : "";
+  // A career mission is named as the career names it: its mode is the
+  // server's means to it, and "two teams" told a mission from a skirmish
+  // by nothing.
+  if (s.career) {
+    if (const std::optional<sim::Mission> m = sim::career::missions::mission(s.career->mission))
+      return fmt::format("career {}: {}{}", s.career->mission, m->title, fog);
+    return fmt::format("career {}{}", s.career->mission, fog);
+  }
   std::string_view name = "sandbox";
   switch (s.mode) {
     case net::Mode::FreeForAll: name = "free-for-all"; break;
@@ -141,7 +163,7 @@ std::string mode_text(const net::MatchSettings& s) {
     case net::Mode::Sandbox: name = "sandbox"; break;
     case net::Mode::BossBattle: name = "boss battle"; break;
   }
-  return fmt::format("{}{}", name, s.fog ? ", fog" : "");
+  return fmt::format("{}{}", name, fog);
 }
 
 namespace {
@@ -156,32 +178,39 @@ bool named_before(const std::vector<net::replay::PlayerEntry>& players, std::siz
 
 }  // namespace
 
-std::string players_text(const std::vector<net::replay::PlayerEntry>& players) {
+std::string machines_text(const net::MatchSettings& settings, const std::vector<net::replay::PlayerEntry>& players) {
+  const auto bots = static_cast<std::size_t>(std::ranges::count_if(players, [](const auto& p) { return p.bot; }));
+  if (bots == 0) return {};
+  // The proving ground's computer-driven vehicles stand still to be shot
+  // at: the list and the playback call them what the drive called them.
+  const std::string_view what = is_test_drive(settings) ? "target" : "bot";
+  return fmt::format("{} {}{}", bots, what, bots == 1 ? "" : "s");
+}
+
+std::string players_text(const net::MatchSettings& settings, const std::vector<net::replay::PlayerEntry>& players) {
   std::string humans;
-  std::size_t bots = 0;
   for (std::size_t i = 0; i < players.size(); ++i) {
     const auto& p = players[i];
-    if (p.bot) {
-      ++bots;
-    } else if (!named_before(players, i)) {
+    if (!p.bot && !named_before(players, i)) {
       if (!humans.empty()) humans += ", ";
       humans += p.name;
     }
   }
-  const std::string robots = bots ? fmt::format("{} bot{}", bots, bots == 1 ? "" : "s") : "";
+  const std::string robots = machines_text(settings, players);
   if (!humans.empty() && !robots.empty()) return humans + " + " + robots;
   if (!humans.empty()) return humans;
   if (!robots.empty()) return robots;
   return "nobody";
 }
 
-std::string players_tip(const std::vector<net::replay::PlayerEntry>& players) {
+std::string players_tip(const net::MatchSettings& settings, const std::vector<net::replay::PlayerEntry>& players) {
+  const std::string_view what = is_test_drive(settings) ? "target" : "bot";
   std::string out;
   for (std::size_t i = 0; i < players.size(); ++i) {
     const auto& p = players[i];
     if (named_before(players, i)) continue;
     if (!out.empty()) out += "\n";
-    out += p.bot ? fmt::format("{} (bot)", p.name) : p.name;
+    out += p.bot ? fmt::format("{} ({})", p.name, what) : p.name;
   }
   return out;
 }

@@ -85,12 +85,23 @@ struct ReplaysUi {
 };
 
 // ---- Texts of the recordings list ----
-// "test drive", or the mode's name with ", fog".
+// A test drive's recording: its map is the proving ground.
+bool is_test_drive(const net::MatchSettings& settings);
+// The playback's lines about the match: the settings' lines, but for a
+// test drive, which reads as the list names it ("Mode: test drive") with
+// the vehicles its recorded roster holds ("1 vehicle driven, 2 targets")
+// where a match's settings would say "Mode: sandbox" and "No bots".
+std::vector<std::string> match_lines(const net::replay::Header& header);
+// "test drive", "career m01: First contact", or the mode's name; ", fog"
+// after either of the last two where the match had fog of war.
 std::string mode_text(const net::MatchSettings& settings);
-// "Ann + 2 bots", "nobody".
-std::string players_text(const std::vector<net::replay::PlayerEntry>& players);
-// Every player on a line, bots marked.
-std::string players_tip(const std::vector<net::replay::PlayerEntry>& players);
+// The computer-driven vehicles of a roster: "2 bots", or for a test drive
+// "2 targets"; empty without any.
+std::string machines_text(const net::MatchSettings& settings, const std::vector<net::replay::PlayerEntry>& players);
+// "Ann + 2 bots", "You + 2 targets" (a test drive), "nobody".
+std::string players_text(const net::MatchSettings& settings, const std::vector<net::replay::PlayerEntry>& players);
+// Every player on a line, bots (a test drive's targets) marked.
+std::string players_tip(const net::MatchSettings& settings, const std::vector<net::replay::PlayerEntry>& players);
 // "OK", "OK so far", "Differs at 0:20", "Unreadable".
 std::string verdict_short(const Verdict& verdict);
 

@@ -18,6 +18,7 @@
 #include "net/admission/admission.hpp"
 #include "net/career/career.hpp"
 #include "net/lobby/lobby.hpp"
+#include "net/client/session.hpp"
 #include "net/protocol/client_msg.hpp"
 #include "net/server/host.hpp"
 #include "sim/career/gate.hpp"
@@ -25,6 +26,7 @@
 #include "sim/career/starter.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/roster/designs.hpp"
+#include "sim/world/world.hpp"
 
 namespace client::scenes {
 
@@ -152,6 +154,48 @@ void stage_mission_alone(TavroselApp& app, CareerScene scene) {
   if (scene == CareerScene::Left) mp.leave();
 }
 
+// The first mission of a new career played alone with the Recruit, as the
+// Missions page starts it, at the zoom the match opened at: its first two
+// seconds, or (`close`) driven at the scout car until it first stands
+// within the 45 m its 20 mm fires from.
+void stage_first_contact(TavroselApp& app, bool close) {
+  namespace ms = mp_scenes;
+  Multiplayer& mp = app.mp;
+  if (!ms::begin(mp)) return;
+  mp.remembered.name = std::string(career_scenes::player);
+  mp.skirmish_speed = ms::scene_speed;
+  app.career.new_name = std::string(career_scenes::third);
+  app.career.start_new();
+  app.career.judge_designs(app.designs_dir, app.editor.design.to_json(), editor::list_designs(app.designs_dir));
+  app.play_mission_alone();
+  if (!mp.client) {
+    ms::say(fmt::format("cannot play the first mission: {}", app.career.message.value_or("no design may go")));
+    return;
+  }
+  ms::wait(mp, 10, [&] { return ms::holds_slot(mp); });
+  // Where the enemy stands, and how far from the player's vehicle.
+  const auto enemy = [&]() -> std::optional<std::pair<sim::Vec2, double>> {
+    if (!mp.client || !mp.client->session) return std::nullopt;
+    const sim::World& w = mp.client->session->replica.world;
+    const auto mine = mp.client->my_unit();
+    if (!mine || *mine >= w.units.size()) return std::nullopt;
+    for (const sim::Unit& u : w.units)
+      if (u.team != w.units[*mine].team) return std::pair{u.com(), sim::geom::length(u.com() - w.units[*mine].com())};
+    return std::nullopt;
+  };
+  if (!close) {
+    ms::play(mp, 2.0, enemy() ? enemy()->first : sim::Vec2{});
+  } else {
+    for (double t = 0.5; t < 60.0; t += 0.25) {
+      const auto e = enemy();
+      if (!e || e->second <= 45.0) break;
+      ms::play(mp, t, e->first);
+    }
+  }
+  ms::freeze(mp);
+  mp.scripted_controls.reset();
+}
+
 }  // namespace
 
 void stage_career_scene(TavroselApp& app, CareerScene scene) {
@@ -268,6 +312,9 @@ void stage_career_scene(TavroselApp& app, CareerScene scene) {
     case CareerScene::Mission: case CareerScene::MissionMenu: case CareerScene::Leave: case CareerScene::Left:
       missions();
       stage_mission_alone(app, scene);
+      break;
+    case CareerScene::FirstContact: case CareerScene::FirstContactClose:
+      stage_first_contact(app, scene == CareerScene::FirstContactClose);
       break;
   }
 }

@@ -15,7 +15,7 @@ void stage_pve_scene(TavroselApp& app, PveScene scene) {
   app.enter_drive();
   app.drive = std::make_unique<DriveState>(DriveState::remote(std::move(world), 0));
   if (scene == P::FogRihourClose) app.drive->camera_unit = 3;
-  const bool take = scene == P::PveTake || scene == P::PveTakeFog || scene == P::PveUnder;
+  const bool take = scene == P::PveTake || scene == P::PveTakeFog || scene == P::PveUnder || scene == P::PveContested;
   const double zoom = scene == P::Fog                                   ? 3.0
                       : scene == P::FogRihour                           ? 3.2
                       : scene == P::FogRihourClose || take              ? 9.0

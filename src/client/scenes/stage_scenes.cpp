@@ -134,6 +134,23 @@ void stage_design_scene(TavroselApp& app, const Scene& scene) {
         d.paused = true;
       }
       return;
+    case TopScene::MendingSlowed:
+      // The mending under way, then the trigger pulled at the enemy: the
+      // gunner and the loader leave the holes for the gun, and 4 s later the
+      // time left has grown a little, with why.
+      app.enter_drive();
+      if (app.drive) {
+        DriveState& d = *app.drive;
+        d.stage_mending();
+        for (const sim::Unit& other : d.world->units)
+          if (other.team != d.world->units[d.shown_unit()].team) d.aim = other.com();
+        d.fire = true;
+        for (int k = 0; k < 2; ++k) d.tick();
+        d.fire = false;
+        for (int k = 0; k < 240; ++k) d.tick();
+        d.paused = true;
+      }
+      return;
     case TopScene::FloorCutOff: {
       // A door in the rear wall, behind the engine: the engine cuts its
       // doorway off from the crew's floor.

@@ -40,6 +40,9 @@ constexpr std::array<FamilyStaging, 12> stagings{
 
 void stage(TavroselApp& app, const Scene& scene) {
   for (const FamilyStaging staging : stagings) staging(app, scene);
+  // A prepared test drive is pictured at the zoom its staging left (the
+  // fixed one where it set none), close on what it shows.
+  app.drive_zoom_due.reset();
 }
 
 }  // namespace client::scenes

@@ -2,11 +2,13 @@
 #include "client/selection/follow.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <set>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <fmt/format.h>
@@ -89,14 +91,33 @@ std::vector<Wall> walls_at(sketch::ScopePieces pieces, const std::vector<sketch:
   return out;
 }
 
-// The wall nearest the footprint within `reach`, the earliest of equal distances.
-const Wall* wall_under(const Footprint& f, const std::vector<Wall>& walls, double reach) {
+// How nearly the wall runs along `axis` (a unit vector): 1 along it, 0
+// across it or round an arc.
+double alignment(const Wall& w, Vec2 axis) {
+  if (w.piece.kind != sketch::Piece::Kind::Line || w.segments.empty()) return 0.0;
+  const Vec2 e = w.segments.front().second - w.segments.front().first;
+  const double len = sim::geom::length(e);
+  return len < 1e-12 ? 0.0 : std::fabs(sim::geom::dot(e, axis)) / len;
+}
+
+// The wall nearest the footprint within `reach`, the earliest of equal
+// distances; for a part that runs along an axis (a track), of the walls as
+// near as the nearest (within a millimetre) the one it runs along: a track
+// drawn from corner to corner touches the end walls too, and would go with
+// one of them rather than stretch with its side.
+const Wall* wall_under(const Footprint& f, const std::vector<Wall>& walls, double reach,
+                       std::optional<Vec2> axis = std::nullopt) {
   const Wall* best = nullptr;
   double best_d = reach;
+  std::vector<std::pair<const Wall*, double>> near;
   for (const Wall& w : walls) {
     const double d = distance(f, w);
+    if (d <= reach) near.emplace_back(&w, d);
     if (d < best_d || (!best && d <= reach)) best = &w, best_d = d;
   }
+  if (!best || !axis) return best;
+  for (const auto& [w, d] : near)
+    if (d <= best_d + 0.001 && alignment(*w, *axis) > alignment(*best, *axis) + 1e-9) best = w;
   return best;
 }
 
@@ -159,6 +180,7 @@ struct Standing {
   Footprint footprint;
   bool follows = false;
   Footprint cut = {};
+  std::optional<Vec2> axis = {};  // the unit direction a track runs in
 };
 
 // The room cut for a wheel or a track: what the fix of its "runs through
@@ -189,7 +211,12 @@ std::optional<Standing> standing_in_hull(const sim::Blueprint& d, PartKind kind,
   switch (kind) {
     case PartKind::Door:
     case PartKind::Mount: return Standing{point(), true};
-    case PartKind::Track:
+    case PartKind::Track: {
+      const Vec2 run = d.tracks[i].b - d.tracks[i].a;
+      const double len = sim::geom::length(run);
+      return Standing{box(), true, cut_room(d, kind, i),
+                      len > 1e-12 ? std::optional<Vec2>(run * (1.0 / len)) : std::nullopt};
+    }
     case PartKind::Wheel: return Standing{box(), true, cut_room(d, kind, i)};
     case PartKind::Engine: return Standing{{shape_of(d.engines[i].outline())}, false};
     case PartKind::Arm: return Standing{{shape_of(d.arms[i].pedestal_outline())}, false};
@@ -230,6 +257,44 @@ std::vector<std::pair<SelPart, Standing>> parts_of(const sim::Blueprint& d, Scop
   return out;
 }
 
+// How far inside a wall's end a cut is held that would cross it past that end.
+constexpr double wall_margin = 0.001;
+
+// Where the line through `from` along the unit `u` crosses a wall: a
+// line's own line (`clamped`: the point of the wall itself nearest that
+// crossing), or an arc's circle at the crossing nearest `near`; none when
+// it runs along the wall (within about 3 degrees) or misses it.
+std::optional<Vec2> crossing(Vec2 from, Vec2 u, const std::variant<sim::StructLine, sim::StructArc>& wall, Vec2 near,
+                             bool clamped) {
+  if (const auto* l = std::get_if<sim::StructLine>(&wall)) {
+    const Vec2 e = l->b - l->a;
+    const double len = sim::geom::length(e);
+    if (len < 1e-9) return std::nullopt;
+    const double c = sim::geom::cross(u, e * (1.0 / len));
+    if (std::fabs(c) < 0.05) return std::nullopt;
+    const double t = sim::geom::cross(l->a - from, e) / sim::geom::cross(u, e);
+    if (!clamped) return from + u * t;
+    // Held on the wall itself, a millimetre inside its ends, so that the
+    // cut still crosses it.
+    const Vec2 along = e * (1.0 / len);
+    const double margin = std::min(wall_margin, len / 2.0);
+    const double at = std::clamp(sim::geom::dot(from + u * t - l->a, along), margin, len - margin);
+    return l->a + along * at;
+  }
+  const sim::StructArc& a = std::get<sim::StructArc>(wall);
+  // |from + u t - centre| = radius.
+  const Vec2 w = from - a.center;
+  const double b = sim::geom::dot(w, u), c = sim::geom::dot(w, w) - a.radius * a.radius;
+  const double disc = b * b - c;
+  if (!(disc > 0.0)) return std::nullopt;
+  const Vec2 p = from + u * (-b - std::sqrt(disc)), q = from + u * (-b + std::sqrt(disc));
+  const Vec2 hit = sim::geom::length(p - near) <= sim::geom::length(q - near) ? p : q;
+  // A line through the circle nearly along it crosses it at a grazing angle.
+  const Vec2 r = hit - a.center;
+  if (std::fabs(sim::geom::dot(u, r)) < 0.05 * sim::geom::length(r)) return std::nullopt;
+  return hit;
+}
+
 const sim::Sketch* sketch_of(const sim::Blueprint& d, Scope scope) {
   if (scope.is_hull()) return &d.sketch;
   return *scope.turret < d.turrets.size() ? &d.turrets[*scope.turret].sketch : nullptr;
@@ -264,9 +329,37 @@ Followed walls(sim::Blueprint& after, const sim::Blueprint& before, Scope scope)
   std::vector<bool> carried(lines.size(), false);
   std::vector<std::pair<Vec2, Vec2>> joints;
 
+  // The wall a cut line's end stood on, where it was and where it is now: a
+  // wall of the sketch, or a free line no part carries as its cut, that the
+  // cut crosses (ends 0.3 mm past); the nearest within end_reach.
+  using Drawn = std::variant<sim::StructLine, sim::StructArc>;
+  const auto closing_wall = [&](Vec2 end) -> std::optional<std::pair<Drawn, Drawn>> {
+    std::optional<std::pair<Drawn, Drawn>> best;
+    double best_d = end_reach;
+    // A line whose own end is there is joined to the cut at a corner, not crossed by it.
+    const auto ends_there = [&](const sim::StructLine& l) {
+      return sim::geom::length(l.a - end) <= joint_reach || sim::geom::length(l.b - end) <= joint_reach;
+    };
+    const auto consider = [&](double d, Drawn was_at, Drawn now_at) {
+      if (const auto* l = std::get_if<sim::StructLine>(&was_at); l && ends_there(*l)) return;
+      if (d <= best_d) best_d = d, best = std::pair{std::move(was_at), std::move(now_at)};
+    };
+    for (const Wall& w : walls) {
+      const double d = distance({{end}}, w);
+      if (w.piece.kind == sketch::Piece::Kind::Line) consider(d, was.lines[w.piece.index], now.lines[w.piece.index]);
+      else consider(d, was.arcs[w.piece.index], now.arcs[w.piece.index]);
+    }
+    for (std::size_t j = 0; j < was.lines.size(); ++j) {
+      if (wall_line[j] || carried[j]) continue;
+      const sim::StructLine& l = was.lines[j];
+      consider(sim::geom::point_segment_distance(end, l.a, l.b), l, lines[j]);
+    }
+    return best;
+  };
+
   Followed out;
   for (const auto& [part, standing] : parts_of(before, scope)) {
-    const Wall* wall = wall_under(standing.footprint, walls, part_reach);
+    const Wall* wall = wall_under(standing.footprint, walls, part_reach, standing.axis);
     const bool on_moved = wall && moved(was, now, wall->piece);
     const auto at = part_kind::anchor(part_kind_of(part.kind), before, scope, part.index);
     if (on_moved && standing.follows && at) {
@@ -276,15 +369,52 @@ Followed walls(sim::Blueprint& after, const sim::Blueprint& before, Scope scope)
       // The rim of the room cut for it goes by the same map: a wheel left
       // beside its well would run through the armour the well was cut from.
       if (standing.cut.empty()) continue;
+      std::vector<std::size_t> rim;
       for (std::size_t i = 0; i < lines.size(); ++i) {
         const sim::StructLine& l = was.lines[i];
         if (wall_line[i] || carried[i]) continue;
         if (!near_room(standing.cut, l.a, cut_reach) || !near_room(standing.cut, l.b, cut_reach) ||
             !near_room(standing.cut, (l.a + l.b) * 0.5, cut_reach))
           continue;
+        rim.push_back(i);
+        carried[i] = true;
         lines[i].a = map.apply(l.a);
         lines[i].b = map.apply(l.b);
-        carried[i] = true;
+      }
+      // An end on a wall that closes the well slides along that wall, as far
+      // past it as it stood: the map keeps the cut beside its part, and a
+      // wall that moved otherwise than the part (an inner wall stretched
+      // less than the outer one, or left where it stood) would leave the end
+      // short of it or past its end, the well open and its faces merged.
+      // Where the wall ends before the cut would cross it, the cut crosses
+      // it at its end: the well stays closed round the part.
+      for (const std::size_t i : rim) {
+        const sim::StructLine& l = was.lines[i];
+        const sim::StructLine mapped = lines[i];
+        const double was_len = sim::geom::length(l.b - l.a), now_len = sim::geom::length(mapped.b - mapped.a);
+        if (was_len > 1e-9 && now_len > 1e-9) {
+          const Vec2 u0 = (l.b - l.a) * (1.0 / was_len), u = (mapped.b - mapped.a) * (1.0 / now_len);
+          // Each end: the point the cut now passes through and how far past it the end lies.
+          std::array<std::pair<Vec2, double>, 2> through{std::pair{mapped.a, 0.0}, std::pair{mapped.b, 0.0}};
+          bool slid = false;
+          for (const std::size_t k : {0u, 1u}) {
+            const Vec2 end = k == 0 ? l.a : l.b;
+            const auto closing = closing_wall(end);
+            if (!closing) continue;
+            const auto was_at = crossing(l.a, u0, closing->first, end, false);
+            const auto now_at = crossing(mapped.a, u, closing->second, k == 0 ? mapped.a : mapped.b, true);
+            if (!was_at || !now_at) continue;
+            through[k] = {*now_at, sim::geom::dot(end - *was_at, u0)};
+            slid = true;
+          }
+          const Vec2 run = through[1].first - through[0].first;
+          const double run_len = sim::geom::length(run);
+          if (slid && run_len > 1e-9) {
+            const Vec2 dir = run * (1.0 / run_len);
+            lines[i].a = through[0].first + dir * through[0].second;
+            lines[i].b = through[1].first + dir * through[1].second;
+          }
+        }
         joints.push_back({l.a, lines[i].a});
         joints.push_back({l.b, lines[i].b});
         ++out.cuts;

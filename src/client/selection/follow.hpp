@@ -9,8 +9,10 @@
 // off the wall kept), a part as the selection's scale takes it; a line's
 // end only when the wall has left it (a wall drawn longer still passes
 // through the end of a cut, which would bend if its end slid along). The
-// rim of the room cut for a wheel or a track goes with it by its map, and
-// the free lines joined to that rim keep their corners on it. The
+// rim of the room cut for a wheel or a track goes with it by its map, its
+// ends on the walls that close the room sliding along them (so the room
+// stays closed where those walls moved otherwise than the part), and the
+// free lines joined to that rim keep their corners on it. The
 // fittings inside (an engine, a rack, a crew station) stay where they are;
 // those a moved wall stood against or came onto are counted, and so are
 // the paint marks that no face keeps.

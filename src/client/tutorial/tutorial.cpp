@@ -156,7 +156,7 @@ constexpr std::array<Step, 6> drive_steps{{
      "The panel at the top left shows what each gun has loaded.", done_drive_shell_switched},
     {"hud", "Read the panel",
      "Top left: a line per gun with its reload bar and rounds left, a dot per crew member, and any damaged part. Top right: fuel and rounds. Red alarms appear under the top of the screen, quieter notices at the bottom. Broken parts stop working; your crew repair them, then the armour, as long as there is scrap. {hud} shows more (or nothing but alarms); {pause} pauses, {restart} restarts.",
-     "The key line along the bottom of the screen lists every key. Rest the pointer on a plate to see it in full.", nullptr},
+     "The key line at the bottom shows keys; the left panel lists them all. Rest the pointer on a plate to see it in full.", nullptr},
     {"skirmish", "Fight bots in a skirmish",
      "In the left panel under Battle choose Skirmish, pick a map and the number of enemies, and click Start the skirmish. Bots drive and fight; hold Tab for the scores and press Esc for the menu.",
      "Leave the skirmish with the button at the top left when you have had enough.", done_skirmish_running},

@@ -247,20 +247,25 @@ void forward_control(Tutorial& t, const fonts::Faces& faces) {
 
 // The folded window: the step's title and text, the forward button and
 // Open, which gives back the whole window.
+// The strip's buttons come first, under its title bar, with the done mark
+// beside them: below a step's text, whose length changes from step to step,
+// the forward button moved under the pointer that pressed it.
 void strip_page(Tutorial& t, const fonts::Faces& faces) {
   const tutorial::Step& step = t.current_step();
-  ui::widgets::heading_text(step.title, faces.heading);
-  wrapped(controls::shown(step.text));
-  if (t.current_done()) {
-    ImGui::PushStyleColor(ImGuiCol_Text, tour_green);
-    ImGui::TextUnformatted(done_line.data(), done_line.data() + done_line.size());
-    ImGui::PopStyleColor();
-  }
   forward_control(t, faces);
   ImGui::SameLine();
   if (ImGui::Button("Open")) t.unfold = true;
   spots::note("Open");
   ui::widgets::tooltip("The whole Help window: the chapters, the hint, Back, Skip and the keys");
+  if (t.current_done()) {
+    ImGui::SameLine();
+    ImGui::PushStyleColor(ImGuiCol_Text, tour_green);
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(done_line.data(), done_line.data() + done_line.size());
+    ImGui::PopStyleColor();
+  }
+  ui::widgets::heading_text(step.title, faces.heading);
+  wrapped(controls::shown(step.text));
 }
 
 void tutorial_page(Tutorial& t, const fonts::Faces& faces) {

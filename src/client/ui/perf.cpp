@@ -148,6 +148,13 @@ float corner_width() {
   return widest + corner_margin;
 }
 
+float corner_height() {
+  if (!on() || IN_HUD) return 0.0f;
+  const CornerLines lines = corner_lines();
+  if (lines.n == 0) return 0.0f;
+  return 3.0f + 21.0f + 23.0f * static_cast<float>(lines.n - 1) + corner_margin;
+}
+
 void draw_corner() {
   if (!on()) return;
   if (IN_HUD) {

@@ -98,5 +98,9 @@ void draw_corner();
 // The width the corner read-out takes at the window's bottom right this
 // frame (its widest line and its margin); 0 when it is not drawn there.
 float corner_width();
+// The height it takes above the window's bottom edge, with a margin over
+// it; 0 when it is not drawn there. A screen that reaches the bottom right
+// corner keeps its controls above this.
+float corner_height();
 
 }  // namespace client::perf

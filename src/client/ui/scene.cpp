@@ -27,7 +27,7 @@ constexpr std::array<std::string_view, 10> fix_names{"ammo-fix-filler", "ammo-fi
 constexpr std::array<std::string_view, 7> replay_names{"replays",    "replays-verify", "replay-playback",
                                                        "replay-fog", "replay-scores",  "replay-decided",
                                                        "replay-ended"};
-constexpr std::array<std::string_view, 57> top_names{
+constexpr std::array<std::string_view, 58> top_names{
     "design", "mount", "traverse", "mount-traverse", "arc", "range", "drive", "damage", "turret", "twin-drive",
     "symmetry", "materials", "repair", "turret-hit", "gizmo", "gizmo-gun", "mending", "holed", "ammo", "feed",
     "ammo-tree", "ammo-deep", "ammo-library", "ammo-preview", "ammo-bulk", "select-node", "select-area",
@@ -37,11 +37,12 @@ constexpr std::array<std::string_view, 57> top_names{
     // tried after the battle scenes, as their own step
     "sketch", "sketch-changed", "sketch-params", "sketch-circle", "sketch-dimension", "drive-refused",
     "drive-empty", "new-unsaved", "drive-ended", "too-heavy", "too-heavy-drive", "floor-cut-off",
-    "drive-blocked"};
+    "drive-blocked", "mending-slowed"};
 constexpr std::size_t plain_top_count = 44;
-constexpr std::array<std::string_view, 9> pve_names{"fog",        "pve-waves",     "pve-attack",
-                                                    "pve-victory", "fog-rihour",   "fog-rihour-close",
-                                                    "pve-take",    "pve-take-fog", "pve-under"};
+constexpr std::array<std::string_view, 10> pve_names{"fog",        "pve-waves",     "pve-attack",
+                                                     "pve-victory", "fog-rihour",   "fog-rihour-close",
+                                                     "pve-take",    "pve-take-fog", "pve-under",
+                                                     "pve-contested"};
 constexpr std::array<std::string_view, 19> crew_names{
     "crew-design", "crew-auto", "crew-walled", "crew-problems", "crew-drive", "crew-fire", "crew-repair",
     "crew-casualty", "crew-alarm", "crew-range", "crew-turret-design", "crew-turret-design-turned",
@@ -88,11 +89,11 @@ constexpr std::array<std::string_view, 7> turret_names{
 constexpr std::array<std::string_view, 10> play_names{
     "lean", "lean-further", "keys-azerty", "keys-qwerty", "options", "mp-change-tank", "mp-lobby-sandbox",
     "battle-chooser-sandbox", "mp-lobby-away", "skirmish-waves-names"};
-constexpr std::array<std::string_view, 14> career_names{
-    "career-list",     "career-missions",     "career-research",   "career-result",
-    "career-designer", "career-lobby",        "career-remembered", "career-remembered-gone",
-    "career-started",  "career-mission",      "career-mission-menu", "career-leave",
-    "career-left",     "career-missions-take"};
+constexpr std::array<std::string_view, 16> career_names{
+    "career-list",     "career-missions",      "career-research",     "career-result",
+    "career-designer", "career-lobby",         "career-remembered",   "career-remembered-gone",
+    "career-started",  "career-mission",       "career-mission-menu", "career-leave",
+    "career-left",     "career-missions-take", "career-first-contact", "career-first-contact-close"};
 constexpr std::array<std::string_view, 14> bug_names{
     "bug-drive", "bug-match", "bug-saved",   "bug-sent",  "bug-not-sent", "bug-designer", "bug-window",
     "bug-list",  "bug-open",  "bug-open-design", "bug-crash", "bug-button", "bug-enlarged", "bug-options"};

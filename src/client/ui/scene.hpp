@@ -41,11 +41,11 @@ enum class TopScene : std::uint8_t {
   TutorialRange, Controls, StoresRack, StoresOld, StoresWarnings, StoresHud, StoresFire, StoresCookoff,
   StoresEmpty, StoresBurnt, StoresRange, StoresScrap, StoresRackFix,
   Sketch, SketchChanged, SketchParams, SketchCircle, SketchDimension, DriveRefused, DriveEmpty, NewUnsaved,
-  DriveEnded, TooHeavy, TooHeavyDrive, FloorCutOff, DriveBlocked,
+  DriveEnded, TooHeavy, TooHeavyDrive, FloorCutOff, DriveBlocked, MendingSlowed,
 };
 
 enum class PveScene : std::uint8_t {
-  Fog, PveWaves, PveAttack, PveVictory, FogRihour, FogRihourClose, PveTake, PveTakeFog, PveUnder,
+  Fog, PveWaves, PveAttack, PveVictory, FogRihour, FogRihourClose, PveTake, PveTakeFog, PveUnder, PveContested,
 };
 enum class CrewScene : std::uint8_t {
   Design, Auto, Walled, Problems, Drive, Fire, Repair, Casualty, Alarm, Range, TurretDesign,
@@ -115,7 +115,7 @@ enum class PlayScene : std::uint8_t {
 };
 enum class CareerScene : std::uint8_t {
   List, Missions, Research, Result, Designer, Lobby, Remembered, RememberedGone, Started, Mission, MissionMenu, Leave,
-  Left, MissionsTake,
+  Left, MissionsTake, FirstContact, FirstContactClose,
 };
 enum class BugScene : std::uint8_t {
   Drive, Match, Saved, Sent, NotSent, Designer, Window, List, Open, OpenDesign, Crash, Button, Enlarged, Options,

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <compare>
+#include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 #include "sim/core/format.hpp"
@@ -20,6 +22,49 @@ bool destroy_kind(const std::optional<sim::Mission>& m) {
 }
 
 std::string plural(std::int64_t n) { return n == 1 ? "" : "s"; }
+
+// Names as the lobby tells players apart: ASCII letters in either case.
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
+// A player who left the match and joined it again is one player to the
+// others and to himself, under a new id: the stint that ended is added into
+// the one after it (kills, deaths, team kills, score and the boss figures),
+// which keeps its id, team and vehicle. The lobby lets no two players
+// share a name at once, so a name that left and came back is that player.
+void fold_stints(std::vector<ScoreRow>& rows, const std::vector<GamePlayer>& players) {
+  std::vector<bool> folded(rows.size(), false);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].bot || players[i].connected) continue;
+    for (std::size_t j = i + 1; j < rows.size(); ++j) {
+      if (rows[j].bot || !same_name(rows[i].name, rows[j].name)) continue;
+      ScoreRow& later = rows[j];
+      later.kills += rows[i].kills;
+      later.deaths += rows[i].deaths;
+      later.team_kills += rows[i].team_kills;
+      later.score += rows[i].score;
+      if (later.boss && rows[i].boss) {
+        later.boss->hits += rows[i].boss->hits;
+        later.boss->litres += rows[i].boss->litres;
+        later.boss->parts += rows[i].boss->parts;
+      }
+      folded[i] = true;
+      break;
+    }
+  }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (folded[i]) continue;
+    if (kept != i) rows[kept] = std::move(rows[i]);
+    ++kept;
+  }
+  rows.resize(kept);
+}
 
 }  // namespace
 
@@ -52,6 +97,7 @@ Scoreboard Game::scoreboard() const {
     }
     b.rows.push_back(std::move(r));
   }
+  fold_stints(b.rows, players);
   std::stable_sort(b.rows.begin(), b.rows.end(), [](const ScoreRow& a, const ScoreRow& c) {
     if (a.score != c.score) return a.score > c.score;
     if (a.deaths != c.deaths) return a.deaths < c.deaths;

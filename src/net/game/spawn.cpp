@@ -183,14 +183,15 @@ std::optional<sim::Pose> Game::defender_place(std::size_t index, std::uint8_t te
   // the share is among the defending side, and one coming back comes from
   // the side's spawns.
   if (world->time <= 0.0 && p.deaths == 0) {
+    const std::vector<sim::Vec2> ways_in = defenders::ways_in(*world, map);
     if (waves) {
       const std::size_t n = std::max(objective.entrants_at_start, index + 1);
-      return defenders::defender_start(*world, world->scenario->zone, index, n, reach);
+      return defenders::defender_start(*world, world->scenario->zone, index, n, reach, ways_in);
     }
     std::size_t i = 0;
     for (std::size_t k = 0; k < index; ++k) i += players[k].team == team ? 1 : 0;
     const std::size_t n = std::max(objective.defenders_at_start, i + 1);
-    return defenders::defender_start(*world, world->scenario->zone, i, n, reach);
+    return defenders::defender_start(*world, world->scenario->zone, i, n, reach, ways_in);
   }
   if (!waves) return std::nullopt;
   return defenders::defender_return(*world, world->scenario->zone, *p.unit, reach);

@@ -1,6 +1,7 @@
 #include "net/platform/file.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -40,6 +41,28 @@ IoResult<void> FileOutput::write_all(std::span<const std::uint8_t> bytes) {
     bytes = bytes.subspan(static_cast<std::size_t>(n));
   }
   return {};
+}
+
+IoResult<void> FileOutput::hold_writer_mark() {
+  if (fd_ < 0) return std::unexpected(IoError{IoKind::NotConnected, "the file is closed"});
+  while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    return std::unexpected(IoError::from_errno(errno));
+  }
+  return {};
+}
+
+bool being_written(const std::filesystem::path& path) {
+  // A lock of its own open file, so that a writer in this very process is
+  // seen too (the marks are held by open files, not by processes).
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return false;
+  int r;
+  do r = ::flock(fd, LOCK_SH | LOCK_NB);
+  while (r != 0 && errno == EINTR);
+  const bool held = r != 0 && errno == EWOULDBLOCK;
+  ::close(fd);  // which lets go of a lock taken
+  return held;
 }
 
 IoResult<void> FileOutput::close() {

@@ -22,6 +22,10 @@ class FileOutput final : public Output {
   ~FileOutput() override;
 
   IoResult<void> write_all(std::span<const std::uint8_t> bytes) override;
+  // Marks the file as being written until it is closed (an exclusive
+  // advisory lock, which the system drops with the writer, even a writer
+  // that crashed), so that `being_written` tells it from one left behind.
+  IoResult<void> hold_writer_mark();
   // Closes the file, reporting a failure of the close.
   IoResult<void> close();
 
@@ -29,6 +33,11 @@ class FileOutput final : public Output {
   explicit FileOutput(int fd) : fd_(fd) {}
   int fd_ = -1;
 };
+
+// Whether a writer in this process or another holds the file's writer
+// mark now (`FileOutput::hold_writer_mark`). False for a file that cannot
+// be opened, and for a link, which is not followed.
+bool being_written(const std::filesystem::path& path);
 
 class FileInput final : public Input {
  public:

@@ -69,7 +69,12 @@ IoResult<Recorder> Recorder::create(const std::filesystem::path& dir, std::strin
   for (int n = 1; n <= 1000; ++n) {
     const std::filesystem::path path = dir / (n == 1 ? base + ".tvr" : fmt::format("{}-{}.tvr", base, n));
     auto file = FileOutput::create_new(path);
-    if (file) return Recorder(std::make_unique<FileOutput>(std::move(*file)), std::move(server_name), path);
+    if (file) {
+      // The list of recordings tells one being made from one cut short;
+      // a file system without locks only loses that.
+      (void)file->hold_writer_mark();
+      return Recorder(std::make_unique<FileOutput>(std::move(*file)), std::move(server_name), path);
+    }
     if (file.error().kind != IoKind::AlreadyExists) return std::unexpected(std::move(file.error()));
     last = std::move(file.error());
   }

@@ -134,6 +134,18 @@ std::optional<double> fighting_reach(const Unit& u, std::span<const TurretGunner
   return reach;
 }
 
+std::optional<double> fighting_distance(const Unit& u, AiSkill skill) {
+  std::vector<TurretGunner> gunners;
+  for (const std::size_t m : manned_mounts(u)) {
+    TurretGunner g;
+    g.mount = m;
+    gunners.push_back(std::move(g));
+  }
+  const std::optional<double> reach = fighting_reach(u, gunners);
+  if (!reach) return std::nullopt;
+  return *reach < 360.0 ? *reach : 90.0 - ai::closeness(skill);
+}
+
 std::vector<Threat> threats(const World& world, std::size_t me, std::span<const ai::Candidate> enemies) {
   const Vec2 own = world.units[me].com();
   const double steel = aim::steel_hardness();

@@ -51,6 +51,11 @@ std::vector<std::size_t> fighting_guns(const Unit& unit);
 // and 45 m without; any other mount 360 m with a main gun (the driver's
 // trigger) and 45 m without. None for a vehicle without guns.
 std::optional<double> fighting_reach(const Unit& unit, std::span<const TurretGunner> gunners);
+// The distance a unit's guns fight from under a computer commander of that
+// skill, each manned mount worked by a gunner: the reach of guns that carry
+// less than 360 m (it closes until they reach, and fires within it), else
+// the skill's default fighting distance. None for a vehicle without guns.
+std::optional<double> fighting_distance(const Unit& unit, AiSkill skill);
 // The visible enemies (as ai::visible_enemies gives them, nearest first)
 // that can still fight, each weighed by nearness, the armour its best
 // loaded gun gets through at this distance, and whether one of its mounts

@@ -39,6 +39,23 @@ std::vector<std::pair<Quad, MaterialId>> solid_quads(const Hull& hull) {
   return out;
 }
 
+double face_armour_kg(const Hull& hull, std::size_t face) {
+  const auto& faces = hull.arrangement.faces;
+  if (face == 0 || face >= faces.size() || face >= hull.face_material.size()) return 0.0;
+  const auto& table = hull.table.materials;
+  const std::uint16_t m = hull.face_material[face].value;
+  if (m == 0 || table.empty()) return 0.0;
+  // A material past the table weighs as its first row, as the mass does.
+  const double area = faces[face].net_area;
+  return (area + area) * table[m < table.size() ? m : 0].density;
+}
+
+double armour_kg(const Hull& hull) {
+  double kg = 0.0;
+  for (std::size_t f = 1; f < hull.arrangement.faces.size(); ++f) kg += face_armour_kg(hull, f);
+  return kg;
+}
+
 bool StructArc::is_full_circle() const { return sweep >= full_circle_sweep; }
 
 std::size_t StructArc::piece_count() const {

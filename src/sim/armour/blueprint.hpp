@@ -106,6 +106,16 @@ struct Hull {
 // Each armoured face's trapezoids with its material, faces in order.
 std::vector<std::pair<Quad, MaterialId>> solid_quads(const Hull& hull);
 
+// The mass of face f's armour, kg: its net area (its holes are faces of
+// their own) 2 m tall at its material's density, a material past the table
+// weighing as its first row; 0 for the outside and an empty face. The
+// design's price weighs its armour by it, and the editor's account of an
+// edit; the compiler's mass weighs the same net area quad by quad
+// (solid_quads), which it needs for the centre and the inertia.
+double face_armour_kg(const Hull& hull, std::size_t face);
+// The whole shape's armour, kg: face_armour_kg over its faces.
+double armour_kg(const Hull& hull);
+
 // One armour shape placed in the world, as the shot simulator meets it: a
 // vehicle's parts, a map's obstacles. Borrows the hull, which outlives it.
 struct Target {

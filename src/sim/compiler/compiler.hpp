@@ -3,6 +3,8 @@
 // Callers reach it through Blueprint::compile_vehicle; these are the free
 // functions behind it, for the design module and the tests.
 
+#include <vector>
+
 #include "sim/geom/geom.hpp"
 
 namespace sim {
@@ -33,6 +35,13 @@ Blueprint placed_copy(const Blueprint& design);
 // Whether two hull-frame points share an open compartment of the vehicle's
 // hull: neither in armour, no armour boundary and no doorway between them.
 bool same_compartment(const Vehicle& vehicle, Vec2 p, Vec2 q);
+
+// One flag per track of the compiled vehicle: whether it stands apart from
+// the hull, as the compiler's warning "the track touches no hull armour"
+// says (its middle outside the hull's drawing, no armour of the hull or its
+// door leaves within issue::beside_hull of it). The crew's open deck
+// leaves such a track out.
+std::vector<bool> tracks_apart(const Vehicle& vehicle);
 
 }  // namespace compiler
 }  // namespace sim

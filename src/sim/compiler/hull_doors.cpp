@@ -116,6 +116,26 @@ Vec2 quad_mean(const Quad& q) { return (q[0] + q[1] + q[2] + q[3]) * 0.25; }
 
 }  // namespace
 
+namespace {
+
+// Nothing drawn and nothing placed: the page Design > New gives.
+bool blank(const Blueprint& d) {
+  return d.lines.empty() && d.arcs.empty() && d.paints.empty() && d.turrets.empty() && d.mounts.empty() &&
+         d.engines.empty() && d.tracks.empty() && d.tanks.empty() && d.racks.empty() && d.stations.empty() &&
+         d.arms.empty() && d.rails.empty() && d.wheels.empty() && d.doors.empty() && d.medbays.empty() &&
+         d.scrap_bins.empty();
+}
+
+// Some painted face has an area (1e-9 m², below which a fix finds nothing to cut).
+bool holds_armour(const Hull& h) {
+  double area = 0.0;
+  for (std::size_t f = 1; f < h.arrangement.faces.size() && f < h.face_material.size(); ++f)
+    if (h.face_material[f].value != 0) area += h.arrangement.faces[f].net_area;
+  return area > 1e-9;
+}
+
+}  // namespace
+
 void hull_and_doors(Work& w) {
   const Blueprint& d = w.design;
   const auto& materials = d.materials.materials;
@@ -213,6 +233,14 @@ void hull_and_doors(Work& w) {
   w.solids = solid_quads(w.v.hull);
   for (const CompiledDoor& door : w.v.doors)
     for (auto& q : solid_quads(door.hull)) w.solids.push_back(q);
+
+  // A design with anything in it whose drawn hull holds no armour has no
+  // hull that works: nothing stops a shot at it and nothing carries its
+  // parts (corners all put on the axis leave lines that close no face). An
+  // empty page is not a design yet.
+  if (!blank(d) && !holds_armour(first))
+    w.issue("the hull has no armour: its lines close no painted region; draw a closed outline and paint it",
+            Subject{Subject::Design{}}, std::nullopt, issue::no_armour);
 }
 
 bool same_compartment(const Vehicle& v, Vec2 p, Vec2 q) {

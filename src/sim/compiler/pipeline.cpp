@@ -6,6 +6,8 @@
 #include "sim/compiler/compiler.hpp"
 #include "sim/compiler/work.hpp"
 #include "sim/core/maths.hpp"
+#include "sim/fittings/door.hpp"
+#include "sim/fittings/drivetrain.hpp"
 #include "sim/fittings/rack.hpp"
 #include "sim/fittings/station.hpp"
 #include "sim/fittings/stores.hpp"
@@ -74,10 +76,35 @@ std::optional<std::string_view> in_armour(std::span<const Vec2> outline, std::sp
   return "partly inside armour";
 }
 
-bool apart_from_hull(const Work& w, Vec2 pos, double angle, double length, double width) {
-  if (w.first_hull.arrangement.locate(pos) != 0) return false;
+namespace {
+
+// Running gear of this box stands apart from a hull drawn as `drawing`
+// whose armour (door leaves too) is `solids`.
+bool apart(const Arrangement& drawing, std::span<const SolidQuad> solids, Vec2 pos, double angle, double length,
+           double width) {
+  if (drawing.locate(pos) != 0) return false;
   const double grow = 2.0 * issue::beside_hull;
-  return first_overlap(stores::box_outline(pos, angle, length + grow, width + grow), w.solids) == nullptr;
+  return first_overlap(stores::box_outline(pos, angle, length + grow, width + grow), solids) == nullptr;
+}
+
+}  // namespace
+
+bool apart_from_hull(const Work& w, Vec2 pos, double angle, double length, double width) {
+  return apart(w.first_hull.arrangement, w.solids, pos, angle, length, width);
+}
+
+std::vector<bool> tracks_apart(const Vehicle& v) {
+  // The solids as the hull stage leaves them: the hull's armour, then the door leaves'.
+  std::vector<SolidQuad> solids = solid_quads(v.hull);
+  for (const CompiledDoor& door : v.doors)
+    for (auto& q : solid_quads(door.hull)) solids.push_back(q);
+  std::vector<bool> out;
+  out.reserve(v.tracks.size());
+  for (const Track& t : v.tracks) {
+    const Vec2 d = t.b - t.a;
+    out.push_back(apart(v.hull.arrangement, solids, (t.a + t.b) * 0.5, maths::atan2(d.y, d.x), t.length(), t.width));
+  }
+  return out;
 }
 
 bool overlaps(std::span<const Vec2> a, std::span<const Vec2> b) {

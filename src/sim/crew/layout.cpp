@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 
+#include "sim/compiler/compiler.hpp"
 #include "sim/core/format.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/fittings/door.hpp"
@@ -228,16 +229,23 @@ CrewLayout CrewLayout::build(const Vehicle& v) {
     if (kind != crew::SolidKind::RunningGear && kind != crew::SolidKind::Barrel)
       points.insert(points.end(), outline.begin(), outline.end());
   for (const CompiledRail& r : v.rails) points.insert(points.end(), r.rail.points.begin(), r.rail.points.end());
+  // A track that touches no hull (a twin mirrored off the hull's side)
+  // makes no deck: it would spread the open floor over ground no armour
+  // covers, and the crew would be placed on it.
+  const std::vector<bool> apart = compiler::tracks_apart(v);
+  std::vector<const Track*> beside;
+  for (std::size_t i = 0; i < v.tracks.size(); ++i)
+    if (!apart[i]) beside.push_back(&v.tracks[i]);
   Vec2 centre;
   if (!points.empty()) {
     for (Vec2 p : points) centre += p;
     centre = centre * (1.0 / static_cast<double>(points.size()));
-  } else if (!v.tracks.empty()) {
-    for (const Track& t : v.tracks) centre += (t.a + t.b) * 0.5;
-    centre = centre * (1.0 / static_cast<double>(v.tracks.size()));
+  } else if (!beside.empty()) {
+    for (const Track* t : beside) centre += (t->a + t->b) * 0.5;
+    centre = centre * (1.0 / static_cast<double>(beside.size()));
   }
-  for (const Track& t : v.tracks) {
-    auto c = t.outline();
+  for (const Track* t : beside) {
+    auto c = t->outline();
     Vec2 m01 = (c[0] + c[1]) * 0.5, m23 = (c[2] + c[3]) * 0.5;
     if (length(m01 - centre) <= length(m23 - centre)) {
       points.push_back(c[0]);

@@ -58,7 +58,7 @@ struct Issue {
   std::string text;         // one sentence for the player
   Subject subject;          // what it is about
   std::optional<Vec2> at;   // where to mark it on the drawing, hull frame
-  std::uint8_t kind = 0;    // the compiler's check that raised it, 0 to 66; picks the fix offered
+  std::uint8_t kind = 0;    // the compiler's check that raised it, 0 to 67; picks the fix offered
 
   bool operator==(const Issue&) const = default;
 };
@@ -68,6 +68,8 @@ namespace issue {
 // The warning about a track or a wheel that touches no hull armour: it
 // stands apart from the vehicle, in the air.
 inline constexpr std::uint8_t apart_from_hull = 66;
+// The problem of a design whose hull holds no armour at all.
+inline constexpr std::uint8_t no_armour = 67;
 // Running gear this near the hull's armour stands beside it: the designs
 // set tracks 2.5 to 5 cm off the hull's side, and the armoured car's front
 // wheels stand 15 cm ahead of its wide hull, beside its narrow nose.

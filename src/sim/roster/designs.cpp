@@ -19,6 +19,7 @@
 #include "sim/roster/parts.hpp"
 #include "sim/roster/rounds.hpp"
 #include "sim/roster/table.hpp"
+#include "sim/shell/shell_model.hpp"
 
 namespace sim::roster {
 
@@ -94,7 +95,17 @@ Blueprint scout_car() {
   engine(d, "petrol engine", {-1.3, 0.0}, 60.0);
   track_pair(d, -2.0, 2.0, 1.22, 0.4);
   tank(d, "fuel tank", {-1.35, 0.68}, 0.6, 0.3);
-  d.racks.push_back(rack("20 mm rack", {0.3, -0.72}, 0.3, 0.3, {{"20 mm AP", 300}}));
+  // Its cannon fires the stock 20 mm shot from a short case (1.7 calibres
+  // of charge, not 4.5): about 480 m/s, cutting some 12.5 mm of steel at
+  // the muzzle and less beyond. With the stock round's 31.8 mm it went
+  // through both of a new career's starters at street range (the Recruit's
+  // 30 mm front, the Hornet's 12 mm anywhere), and the first mission was
+  // lost to it two times in three.
+  ShellDesign short_ap = shell_model::stock_round("20 mm AP").value();
+  short_ap.name = std::string(scout_round);
+  short_ap.charge_calibres = 1.7;
+  d.shells.push_back(std::move(short_ap));
+  d.racks.push_back(rack("20 mm rack", {0.3, -0.72}, 0.3, 0.3, {{std::string(scout_round), 300}}));
   d.racks.push_back(rack("belt box", {0.85, -0.75}, 0.2, 0.2, {{"7.92 mm ball", 1500}}));
   crew(d, {station(driver(), {1.35, 0.45}), station(gunner(0), {1.75, -0.2}), station(commander(), {-0.32, -0.47})});
   d.scrap = 80.0;

@@ -4,6 +4,8 @@
 // vehicle is special once built: it is compiled, priced, admitted and fought
 // like any design.
 
+#include <string_view>
+
 #include "sim/design/design.hpp"
 #include "sim/roster/stock_design.hpp"
 
@@ -12,6 +14,10 @@ namespace sim::roster {
 // A new design of the stock vehicle on every call, named by its table row
 // (the battleship is a copy of the shared boss design).
 Blueprint blueprint(StockDesign design);
+
+// The round the scout car's cannon fires: the stock 20 mm shot in a short
+// case, a design round of the scout car's own.
+inline constexpr std::string_view scout_round = "20 mm short AP";
 
 // "Warden medium tank".
 Blueprint medium_tank();

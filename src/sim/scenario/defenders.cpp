@@ -15,6 +15,7 @@
 #include "sim/vision/vision.hpp"
 #include "sim/world/world.hpp"
 #include "sim/core/angles.hpp"
+#include "sim/maps/map.hpp"
 
 namespace sim {
 
@@ -34,6 +35,16 @@ double ring_radius(double f, double zone_radius, double reach) {
 
 double heading_from(Vec2 centre, Vec2 place, double otherwise) {
   return geom::length(place - centre) > 0.5 ? maths::atan2(place.y - centre.y, place.x - centre.x) : otherwise;
+}
+
+// The heading from the place to the nearest of the points (the first of
+// equally near ones); none without points, or when the nearest lies on it.
+std::optional<double> towards_nearest(Vec2 place, std::span<const Vec2> points) {
+  const Vec2* nearest = nullptr;
+  for (const Vec2& p : points)
+    if (!nearest || geom::length(p - place) < geom::length(*nearest - place)) nearest = &p;
+  if (!nearest || !(geom::length(*nearest - place) > 0.5)) return std::nullopt;
+  return maths::atan2(nearest->y - place.y, nearest->x - place.x);
 }
 
 }  // namespace
@@ -68,8 +79,19 @@ std::vector<scenario::defenders::Candidate> scenario::defenders::ring(Vec2 centr
   return out;
 }
 
+std::vector<Vec2> scenario::defenders::ways_in(const World& world, const Map& map) {
+  std::vector<Vec2> out;
+  if (!world.scenario) return out;
+  if (const WaveDefence* waves = world.scenario->rules.wave_defence()) {
+    for (const Entry& e : waves->entries) out.push_back(e.pos);
+  } else if (const AttackDefence* attack = world.scenario->rules.attack_defence()) {
+    for (const maps::Spawn& s : map.team_spawns[attack->settings.attackers != 0 ? 1 : 0]) out.push_back(s.pos);
+  }
+  return out;
+}
+
 std::optional<Pose> scenario::defenders::defender_start(const World& world, const Zone& zone, std::size_t i,
-                                                        std::size_t n, double reach) {
+                                                        std::size_t n, double reach, std::span<const Vec2> ways_in) {
   const Vec2 c = zone.pos;
   const double phi = two_pi * static_cast<double>(world.seed % ring_places) / static_cast<double>(ring_places);
   const double theta = (static_cast<double>(i) * two_pi) / static_cast<double>(n) + phi;
@@ -83,14 +105,15 @@ std::optional<Pose> scenario::defenders::defender_start(const World& world, cons
     std::stable_sort(cands.begin(), cands.end(),
                      [&](const Candidate& a, const Candidate& b) { return apart(a.angle) < apart(b.angle); });
     for (const Candidate& k : cands)
-      if (free(world, k.pos, reach, std::nullopt)) return Pose{k.pos, heading_from(c, k.pos, k.angle)};
+      if (free(world, k.pos, reach, std::nullopt))
+        return Pose{k.pos, towards_nearest(k.pos, ways_in).value_or(heading_from(c, k.pos, k.angle))};
     return std::nullopt;
   };
   for (const double f : inner_rings)
     if (auto p = try_ring(f)) return p;
   for (const double f : outer_rings)
     if (auto p = try_ring(f)) return p;
-  if (free(world, c, reach, std::nullopt)) return Pose{c, theta};
+  if (free(world, c, reach, std::nullopt)) return Pose{c, towards_nearest(c, ways_in).value_or(theta)};
   return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Where a defender of team 0 is put into a battle with a zone: at the start
-// spread round the zone on rings, facing outwards; when it comes back, at
+// spread round the zone on rings, facing the nearest way the attackers come
+// in by (outwards when none is known); when it comes back, at
 // the free place in or near the zone farthest from the enemy, facing the
 // nearest enemy. Nothing is placed where it would overlap an obstacle or
 // another vehicle: the operations give no pose instead, and the caller
@@ -9,12 +10,14 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "sim/geom/geom.hpp"
 
 namespace sim {
 
+struct Map;
 struct Vehicle;
 struct World;
 struct Zone;
@@ -42,9 +45,17 @@ bool free(const World& world, Vec2 place, double reach, std::optional<std::size_
 // for a radius below 1 m.
 std::vector<Candidate> ring(Vec2 centre, double radius, double start, double single_angle);
 
+// Where the attackers come in by: a wave defence's entry points, or in an
+// attack on the zone the attacking side's spawns of the map; none in any
+// other battle.
+std::vector<Vec2> ways_in(const World& world, const Map& map);
+
 // Defender i of n at the start of the battle: its share of the circle,
-// turned by the seed, on the first ring with room, facing outwards.
-std::optional<Pose> defender_start(const World& world, const Zone& zone, std::size_t i, std::size_t n, double reach);
+// turned by the seed, on the first ring with room, facing the nearest of
+// the ways in (the first of equally near ones), or outwards from the zone's
+// centre when there are none.
+std::optional<Pose> defender_start(const World& world, const Zone& zone, std::size_t i, std::size_t n, double reach,
+                                   std::span<const Vec2> ways_in);
 
 // Unit u coming back: the free place farthest from the nearest enemy in
 // play, facing it.

@@ -185,6 +185,10 @@ struct Round {
   bool operator==(const Round&) const = default;
 };
 
+// The overmatch ratio every designed round is built with: a plate thinner
+// than a third of its calibre cannot turn it aside.
+inline constexpr double designed_overmatch_ratio = 3.0;
+
 struct Shell {
   std::string name;                 // shown in messages; racks and guns know a kind of round by it
   double diameter = 0.0;            // calibre, m; equals the calibre of the gun that fires it

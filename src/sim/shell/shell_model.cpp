@@ -485,7 +485,7 @@ Shell ShellDesign::to_shell_at(double muzzle_velocity) const {
     out.muzzle_velocity = via ? via->throw_speed : muzzle_velocity;
     out.penetrator_quality = der.quality;
     out.ricochet_angle_deg = der.glance_deg;
-    out.overmatch_ratio = 3.0;
+    out.overmatch_ratio = designed_overmatch_ratio;
     if (std::holds_alternative<Body::Explosive>(s.body.value)) {
       out.warhead.value = Warhead::Explosive{der.tnt_kg};
     } else if (std::holds_alternative<Body::ShapedCharge>(s.body.value)) {

@@ -48,8 +48,7 @@ void armour_rows(PriceBreakdown& out, std::vector<std::string>& unpriced, const 
   for (std::size_t f = 1; f < faces.size() && f < shape.face_material.size(); ++f) {
     const MaterialId m = shape.face_material[f];
     if (m.value == 0) continue;
-    const double area = faces[f].net_area;
-    mass[m.value] += (area + area) * material_row(shape.table, m).density;
+    mass[m.value] += face_armour_kg(shape, f);
   }
   for (const auto& [id, kg] : mass) {
     const Material& material = material_row(shape.table, MaterialId{id});

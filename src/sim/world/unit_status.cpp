@@ -173,6 +173,7 @@ RepairAccount Unit::repair_account() const {
   }
   if (!anyone) menders = workers = crew;
   const double hands = menders > 0.0 ? menders : workers;
+  m.work = work;
   m.eta = hands > 0.0 && crew > 0 ? work / hands : inf;
   m.progress = share_done(litres, geom::max_num(mend_goal, litres));
   for (std::size_t k = 0; k < wounds.size(); ++k) {

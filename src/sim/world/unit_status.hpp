@@ -27,6 +27,7 @@ struct MendStatus {
   double litres = 0.0;  // of holes still to mend
   std::uint32_t holes = 0;
   double eta = 0.0;  // s
+  double work = 0.0;  // s of one member's mending left (the holes' litres by their kind's pace)
   double progress = 0.0;
   double scrap_needed = 0.0;  // kg
   std::uint32_t unreachable = 0;  // holes no able member can reach

@@ -77,6 +77,11 @@ struct AppFrames {
   // Unless `new_player`, the player closed the tutorial on an earlier run:
   // its window stays shut and nothing of it is written.
   explicit AppFrames(std::optional<client::app::Screenshot> shot = {}, bool new_player = false) { start(std::move(shot), new_player); }
+  // The same on a display of another size, in points.
+  struct Size {
+    float width = 1360, height = 820;
+  };
+  explicit AppFrames(Size size) : shell{size.width, size.height} { start(std::nullopt, false); }
   // A game in the folder of a game before it (which has ended, or runs on
   // beside it): a restart of the application, with the player's files.
   explicit AppFrames(const Folder& shared, bool new_player = false) : folder(shared, Folder::Share{}) {

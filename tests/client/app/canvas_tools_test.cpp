@@ -337,6 +337,11 @@ TEST(CanvasTools, ADesignTooLongForMultiplayerTurnsItsBoxRed) {
   sim::Blueprint long_one = c.editor().design;
   const Vec2 corners[] = {{-10.5, -1.5}, {10.5, -1.5}, {10.5, 1.5}, {-10.5, 1.5}};
   for (int i = 0; i < 4; ++i) long_one.lines.push_back({corners[i], corners[(i + 1) % 4]});
+  // Walls painted round a floor: a hull with no armour is a problem, which
+  // the top bar counts in red.
+  const Vec2 inside[] = {{-10.4, -1.4}, {10.4, -1.4}, {10.4, 1.4}, {-10.4, 1.4}};
+  for (int i = 0; i < 4; ++i) long_one.lines.push_back({inside[i], inside[(i + 1) % 4]});
+  long_one.paints.push_back({{0.0, 1.45}, sim::MaterialId{1}});
   ASSERT_TRUE(c.editor().commit(long_one));
   c.app->fit_view_requested = true;
   // Only the canvas is looked at: the windows write their problems in red too.

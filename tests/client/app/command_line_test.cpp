@@ -41,7 +41,7 @@ client::app::Screenshot accepted(const Args& args) {
 
 TEST(CommandLine, UsageTextIsExact) {
   const auto usage = cl::usage_text();
-  EXPECT_EQ(usage.size(), 1275u);
+  EXPECT_EQ(usage.size(), 1604u);  // with the report receiver's entry
   EXPECT_TRUE(usage.starts_with("tavrosel - designer, firing range and drive mode\n\nUSAGE:\n  tavrosel\n"));
   EXPECT_TRUE(usage.ends_with("      compact, whatever the settings file says)\n"));
   EXPECT_EQ(usage.find("--bench-worker"), std::string_view::npos);
@@ -50,7 +50,7 @@ TEST(CommandLine, UsageTextIsExact) {
 TEST(CommandLine, HelpIsAnUnknownArgument) {
   EXPECT_EQ(refusal({"--help"}), "unknown argument '--help'");
   const std::string out = cl::refusal_output(refusal({"--help"}));
-  EXPECT_EQ(out.size(), 1310u);
+  EXPECT_EQ(out.size(), 1639u);
   EXPECT_TRUE(out.starts_with("error: unknown argument '--help'\n\ntavrosel - "));
   EXPECT_TRUE(out.ends_with("says)\n\n"));
   EXPECT_EQ(cl::exit_refused, 2);

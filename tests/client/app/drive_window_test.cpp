@@ -59,6 +59,10 @@ TEST(DriveWindow, AShotInFlightOverTheProvingGround) {
   frames.frame();
   drive_steps::click_top_bar(frames, "Drive");
   ASSERT_EQ(a.mode, app::Mode::Drive);
+  // The drive opens wide, on the enemy's range; the player zooms in close,
+  // where a pixel of the hull is the hull's own colour.
+  frames.frame();
+  a.view.ppm = 22.0;
   const sim::Pose start = a.drive->world->units[0].pose;
   (void)drive_steps::drive_ahead(frames);
   ASSERT_TRUE(drive_steps::fire(frames));

@@ -17,6 +17,7 @@
 #include "client/replays/library.hpp"
 #include "client/replays/replays_ui.hpp"
 #include "tests/client/app/drive_steps.hpp"
+#include "tests/client/platform/drawn_text.hpp"
 
 namespace client::app {
 namespace leave_drive_app_test {
@@ -48,6 +49,40 @@ std::string outcome(const fs::path& path) {
   const auto summary = replays::summarise(path);
   if (const auto* s = std::get_if<replays::Summary>(&summary)) return s->outcome;
   return "unreadable: " + std::get<std::string>(summary);
+}
+
+// A test drive another game on this computer is driving (the two share the
+// replays folder) reads "being recorded now" in this one's list, never
+// "unfinished", and its own end once it is left; watched, its panel names
+// it as the list does, a test drive, with the vehicles its roster holds,
+// where "Mode: sandbox" and "No bots" stood beside its two targets.
+TEST(LeaveDriveApp, ADriveAnotherGameRecordsReadsAsBeingRecorded) {
+  Frames driver;
+  driver.frame();
+  const fs::path recording = driver.drive();
+  ASSERT_FALSE(recording.empty());
+  app_test::AppFrames lister(driver.folder);
+  lister.frame();
+  lister.click("Replays");
+  lister.frame();
+  EXPECT_TRUE(drawn_text::find("being recorded now"));
+  EXPECT_FALSE(drawn_text::find("unfinished"));
+
+  drive_steps::click_top_bar(driver, "Design");
+  driver.frame();
+  ASSERT_FALSE(driver.app->drive);
+  lister.click("Refresh");
+  lister.frame();
+  EXPECT_TRUE(drawn_text::find("left the drive"));
+  EXPECT_FALSE(drawn_text::find("being recorded now"));
+
+  lister.click("Watch " + recording.filename().string());
+  ASSERT_TRUE(lister.app->replays_ui->playback);
+  lister.frame();
+  EXPECT_TRUE(drawn_text::find("Mode: test drive"));
+  EXPECT_TRUE(drawn_text::find("1 vehicle driven, 2 targets"));
+  EXPECT_FALSE(drawn_text::find("Mode: sandbox"));
+  EXPECT_FALSE(drawn_text::find("No bots"));
 }
 
 TEST(LeaveDriveApp, EveryWayOutEndsTheRecordingTheSameWay) {

@@ -549,6 +549,68 @@ TEST(ReplaysApp, ATeamsViewFollowsItsOwnVehicle) {
   f.tap(Key::Escape);
 }
 
+// In a team's view the other side's rows, which a click and a digit cannot
+// follow, are grey and carry no key, and their hover says why; the team's
+// own keep their key and colour. Back to everything, every row has its key.
+TEST(ReplaysApp, InATeamsViewTheOtherSidesRowsAreGreyAndSayWhy) {
+  ReplayFrames f;
+  TavroselApp& app = *f.app;
+  const std::string host(replay_scenes::host_name);
+  net::MatchSettings s;
+  s.mode = net::Mode::Teams;
+  s.fog = true;
+  s.time_limit_s = 30;
+  s.score_limit = 0;
+  const auto r = replay_scenes::record(app.mp.replays_dir(), s, {{host, 0}, {"Bot 1", 1}, {"Bot 2", 0}}, 4, 600);
+  ASSERT_TRUE(r.has_value());
+  f.click("Replays");
+  replays::Playback* const watched = watch_paused(f, *r);
+  ASSERT_NE(watched, nullptr);
+  replays::Playback& p = *watched;
+  f.frame();
+  f.tap(Key::V);
+  ASSERT_TRUE(p.team_view);
+  const std::uint8_t team = *p.team_view;
+  f.frame();
+  const ImU32 grey = ImGui::ColorConvertFloat4ToU32(replay_ui::colours::grey);
+  const auto rows = p.units();
+  ASSERT_GE(rows.size(), 3u);
+  std::optional<drawn_text::Run> other;
+  for (const replays::UnitRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string keyed = fmt::format("{}  {}", row.index + 1, row.name);
+    if (row.team == team) {
+      const auto run = drawn_text::find(side_runs(), keyed);
+      ASSERT_TRUE(run);
+      EXPECT_NE(run->colour, grey);
+    } else {
+      EXPECT_FALSE(drawn_text::find(side_runs(), keyed));
+      std::optional<drawn_text::Run> run;
+      for (const drawn_text::Run& r : side_runs())
+        if (r.text.rfind(row.name, 0) == 0 && !run) run = r;  // the name first: no key before it
+      ASSERT_TRUE(run);
+      EXPECT_EQ(run->colour, grey);
+      other = run;
+    }
+  }
+  ASSERT_TRUE(other);
+  const std::size_t chosen = p.chosen;
+  const float x = (other->x0 + other->x1) / 2, y = (other->y0 + other->y1) / 2;
+  f.run(fmt::format("0 move {} {}\n", x, y));
+  f.frame();
+  f.frame();
+  EXPECT_TRUE(drawn_text::find(fmt::format("Another side's: the view as {} saw it follows", p.team_name(team))));
+  f.run(fmt::format("0 press\n1 release\n"));
+  EXPECT_EQ(p.chosen, chosen);
+
+  f.click("Everything");
+  ASSERT_FALSE(p.team_view);
+  f.frame();
+  for (const replays::UnitRow& row : rows)
+    EXPECT_TRUE(drawn_text::find(side_runs(), fmt::format("{}  {}", row.index + 1, row.name))) << row.name;
+  f.tap(Key::Escape);
+}
+
 // The scores table held up by Tab takes the map's colours too: the side of
 // the vehicle followed in blue, the other orange, whichever team number it
 // has; followed from Team 2, Team 2's heading is the blue one.

@@ -64,7 +64,8 @@ const std::vector<std::string> all_names = {
     "options", "mp-change-tank", "mp-lobby-sandbox", "battle-chooser-sandbox", "mp-lobby-away",
     "skirmish-waves-names", "career-list", "career-missions", "career-research", "career-result",
     "career-designer", "career-lobby", "career-remembered", "career-remembered-gone", "career-started",
-    "career-mission", "career-mission-menu", "career-leave", "career-left", "career-missions-take", "bug-drive",
+    "career-mission", "career-mission-menu", "career-leave", "career-left", "career-missions-take",
+    "career-first-contact", "career-first-contact-close", "bug-drive",
     "bug-match",
     "bug-saved", "bug-sent", "bug-not-sent", "bug-designer", "bug-window", "bug-list", "bug-open",
     "bug-open-design", "bug-crash", "bug-button", "bug-enlarged", "bug-options",
@@ -77,13 +78,13 @@ const std::vector<std::string> all_names = {
     "stores-burnt", "stores-range", "stores-scrap", "stores-rack-fix",
     // battles and sketches
     "fog", "pve-waves", "pve-attack", "pve-victory", "fog-rihour", "fog-rihour-close", "pve-take", "pve-take-fog",
-    "pve-under", "sketch",
+    "pve-under", "pve-contested", "sketch",
     "sketch-changed", "sketch-params", "sketch-circle", "sketch-dimension",
     // the status line after Drive's refusals, a replacement and a drive; a
     // tank too heavy to move off, in the designer and the drive; a floor
     // cut off; a tank held against a wall
     "drive-refused", "drive-empty", "new-unsaved", "drive-ended", "too-heavy", "too-heavy-drive",
-    "floor-cut-off", "drive-blocked"};
+    "floor-cut-off", "drive-blocked", "mending-slowed"};
 
 }  // namespace
 
@@ -143,7 +144,7 @@ TEST(Scene, TheListOfNamesHoldsEveryNameOnce) {
   for (const auto& name : all_names)
     if (name.find('@') == std::string::npos) fixed.push_back(name);
   std::vector<std::string> listed = client::scenes::scene_names();
-  EXPECT_EQ(listed.size(), 320u);
+  EXPECT_EQ(listed.size(), 324u);
   std::ranges::sort(fixed);
   std::ranges::sort(listed);
   EXPECT_EQ(listed, fixed);

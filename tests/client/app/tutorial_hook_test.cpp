@@ -389,10 +389,13 @@ TEST(TutorialHook, InABattleTheHelpWindowStandsClearOfThePlayersVehicle) {
   a.help_place.reset();
   for (int i = 0; i < 6; ++i) f.frame({PointerMove{20, 805}});
   ASSERT_FALSE(hud::LAID_OUT.empty());
-  for (const hud_layout::Rect& plate : hud::LAID_OUT)
+  for (const hud_layout::Placed& placed : hud::LAID_OUT) {
+    const hud_layout::Rect& plate = placed.rect;
     EXPECT_FALSE(covers(*help, plate.left, plate.top, plate.right, plate.bottom))
         << "the Help window at " << help->Pos.x << "," << help->Pos.y << " " << help->Size.x << "x" << help->Size.y
-        << " covers a plate at " << plate.left << "," << plate.top << "-" << plate.right << "," << plate.bottom;
+        << " covers the plate " << placed.name << " at " << plate.left << "," << plate.top << "-" << plate.right
+        << "," << plate.bottom;
+  }
   const sim::Unit& now = a.mp.view->world->units[*a.mp.client->my_unit()];
   const sim::Vehicle& v = now.vehicle;
   for (std::size_t m = 0; m < v.mounts.size(); ++m)
@@ -475,19 +478,23 @@ TEST(TutorialHook, TheHelpWindowStandsInFrontOfTheAmmunitionWindow) {
             ImGui::FindWindowDisplayIndex(const_cast<ImGuiWindow*>(help)));
 }
 
-// From step to step the tour's buttons stand where they stood, whatever the
-// length of the step's text, and the window keeps its place and its size:
-// Next pressed twice at one spot goes two steps on, never onto "Skip the
-// tutorial" or "Skip chapter".
+// From step to step the tour's buttons stand where they stood in the
+// window, whatever the length of the step's text, and the window keeps its
+// size and, but where a step names what stands under it (the Design
+// summary, Problems), its place: Next pressed twice at one spot goes two
+// steps on, never onto "Skip the tutorial" or "Skip chapter".
 TEST(TutorialHook, TheToursButtonsAndWindowStandStillFromStepToStep) {
   TourFrames f;
   for (int i = 0; i < 3; ++i) f.frame();
   const ImGuiWindow* help = ImGui::FindWindowByName("Help");
   ASSERT_TRUE(help);
-  const auto next = spots::find("Next");
+  auto next = spots::find("Next");
   const auto skip = spots::find("Skip chapter");
   ASSERT_TRUE(next && skip);
-  const ImVec2 at = help->Pos, size = help->Size;
+  ImVec2 at = help->Pos;
+  const ImVec2 size = help->Size;
+  const float skip_below = skip->min.y - at.y;  // below the window's top
+  std::size_t moved = 0;
   for (std::size_t index = 1; index < tutorial::step_count; ++index) {
     const std::string_view before = f.current();
     f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", next->centre().x, next->centre().y));
@@ -496,18 +503,21 @@ TEST(TutorialHook, TheToursButtonsAndWindowStandStillFromStepToStep) {
     const std::string_view id = f.current();
     const auto now = spots::find("Next");
     ASSERT_TRUE(now) << id;
-    EXPECT_EQ(now->min.x, next->min.x) << id;
-    EXPECT_EQ(now->min.y, next->min.y) << id;
+    const ImVec2 by(help->Pos.x - at.x, help->Pos.y - at.y);
+    if (by.x != 0 || by.y != 0) ++moved;
+    EXPECT_EQ(now->min.x, next->min.x + by.x) << id;
+    EXPECT_EQ(now->min.y, next->min.y + by.y) << id;
     if (id != "finish") {
       const auto skip_now = spots::find("Skip chapter");
       ASSERT_TRUE(skip_now) << id;
-      EXPECT_EQ(skip_now->min.y, skip->min.y) << id;
+      EXPECT_EQ(skip_now->min.y - help->Pos.y, skip_below) << id;
     }
-    EXPECT_EQ(help->Pos.x, at.x) << id;
-    EXPECT_EQ(help->Pos.y, at.y) << id;
     EXPECT_EQ(help->Size.x, size.x) << id;
     EXPECT_EQ(help->Size.y, size.y) << id;
+    at = help->Pos;
+    next = now;
   }
+  EXPECT_LE(moved, 4u) << "the window moves only where a step names what stands under it";
 }
 
 // On the Replays screen one click on the close box closes the Help window,

@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "client/drive/drive_state.hpp"
 #include "net/ops/ops.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/fittings/rack.hpp"
+#include "sim/world/unit_status.hpp"
 #include "sim/world/world.hpp"
 
 namespace client {
@@ -214,6 +220,82 @@ TEST(DriveState, Stagings) {
     for (const sim::Shot& s : d.world->shots) own += s.shooter == 0;
     EXPECT_GE(own, 2u);
   }
+}
+
+double hole_litres(const sim::Unit& u) {
+  double l = 0.0;
+  for (const auto& part : u.wound_litres)
+    for (double x : part) l += x;
+  return l;
+}
+
+// The mending's time left, the world stepped as the drive steps it: it
+// counts down at the pace the holes shrank over the last ten seconds,
+// measured here from the litres the hull lost (its holes are all in the
+// armour, so the work goes with the litres). A loader called away to load
+// makes it slower a little at a time, never at once, and the mending line
+// says why; the hands at the holes this instant would have doubled it.
+TEST(DriveState, TheMendingCountsDownAtThePaceOfTheLastSeconds) {
+  DriveState d = drive();
+  d.stage_mending();
+  const sim::Unit& u = d.world->units[d.shown_unit()];
+  std::vector<std::pair<double, double>> seen;  // world time, litres
+  const auto step = [&](int ticks) {
+    for (int t = 0; t < ticks; ++t) {
+      d.tick();
+      seen.emplace_back(d.world->time, hole_litres(u));
+    }
+  };
+  const auto litres_at = [&](double time) {
+    const auto at = std::min_element(seen.begin(), seen.end(), [&](const auto& a, const auto& b) {
+      return std::fabs(a.first - time) < std::fabs(b.first - time);
+    });
+    return at->second;
+  };
+  step(12 * 60);
+  std::optional<MendReport> report = d.mend_report();
+  ASSERT_TRUE(report);
+  ASSERT_FALSE(report->waiting);
+  const double now = hole_litres(u), then = litres_at(d.world->time - MendPace::window_s);
+  ASSERT_GT(then, now) << "nothing was mended";
+  const double expected = now / ((then - now) / MendPace::window_s);
+  EXPECT_NEAR(report->work_left_s, expected, 0.03 * expected);
+  EXPECT_TRUE(report->slowed.empty()) << report->slowed;
+
+  // Pull the trigger at a target: the gunner and the loader leave the
+  // holes for the gun.
+  std::optional<sim::Vec2> target;
+  for (const sim::Unit& other : d.world->units)
+    if (other.team != u.team) target = other.com();
+  ASSERT_TRUE(target);
+  const auto menders = [&] {
+    std::size_t n = 0;
+    for (const sim::CrewMember& m : u.crew_members)
+      n += m.health > 0.0 && std::holds_alternative<sim::Task::Mend>(m.task.value) ? 1 : 0;
+    return n;
+  };
+  const std::size_t before = menders();
+  double last = report->work_left_s, last_status = u.mend_status()->eta, most_rise = 0.0, most_status_rise = 0.0;
+  d.aim = target;
+  d.fire = true;
+  step(2);
+  d.fire = false;
+  bool said = false;
+  for (int second = 0; second < 6; ++second) {
+    step(60);
+    report = d.mend_report();
+    ASSERT_TRUE(report);
+    if (report->waiting) break;
+    most_rise = std::max(most_rise, report->work_left_s / last);
+    most_status_rise = std::max(most_status_rise, u.mend_status()->eta / last_status);
+    last = report->work_left_s;
+    last_status = u.mend_status()->eta;
+    const std::size_t now_mending = menders();
+    if (now_mending < before) said = said || report->slowed.starts_with(fmt::format("{} crew mending: ", now_mending));
+  }
+  EXPECT_TRUE(said) << "the mending line never said why it went slower";
+  EXPECT_GE(most_status_rise, 1.9) << "the menders never left the holes";
+  EXPECT_LT(most_rise, 1.15);
 }
 
 }  // namespace drive_state_test

@@ -92,6 +92,59 @@ TEST(DriveStatus, MendingTexts) {
   // gives no figure rather than a "-" inside its sentence.
   MendReport idle{1.0, 1, std::numeric_limits<double>::infinity(), 2.0, 5.0, 3, true, false, {}};
   EXPECT_EQ(idle.detail(), "waiting for the crew");
+  EXPECT_EQ(idle.clock(), "-");
+  // Slower lately: why, after the time; the dial's clock of the same time.
+  MendReport slower{1.0, 1, 293.4, 2.0, 5.0, 3, false, false, {}, "1 crew mending: the other is loading"};
+  EXPECT_EQ(slower.detail(), "mending - 4:53 left; 1 crew mending: the other is loading");
+  EXPECT_EQ(slower.clock(), "4:53");
+  slower.work_left_s = 44.6;
+  EXPECT_EQ(slower.clock(), "45");
+}
+
+// The mending's pace over the last seconds: what the holes lost over the
+// window, a new hole counting as no work undone, worked out here from the
+// samples as given; the members who mended in the window and do not now.
+TEST(DriveStatus, TheMendingPaceIsWhatTheLastSecondsGotDone) {
+  MendPace pace;
+  EXPECT_FALSE(pace.rate());
+  // Two members (bits 0 and 1) at 2 s of work a second for 4 s, then one
+  // at 1 s a second; samples every 0.5 s.
+  double work = 100.0;
+  for (int k = 0; k <= 8; ++k, work -= 1.0) pace.note(3, 0.5 * k, work, 0b11);
+  ASSERT_TRUE(pace.rate());
+  EXPECT_NEAR(*pace.rate(), 2.0, 1e-12);
+  EXPECT_EQ(pace.left_mending(), 0u);
+  work += 1.0;
+  for (int k = 9; k <= 28; ++k) pace.note(3, 0.5 * k, work -= 0.5, 0b01);
+  // 14 s in, the last 10 s all went at 1 s a second; member 1 left at
+  // their start.
+  EXPECT_NEAR(*pace.rate(), 1.0, 1e-12);
+  EXPECT_EQ(pace.left_mending(), 0b10u);
+  // A new hole adds work: no work undone over that half second. Member 1
+  // left longer ago than the window now reaches.
+  pace.note(3, 14.5, work + 20.0, 0b01);
+  EXPECT_NEAR(*pace.rate(), 9.5 / 10.0, 1e-12);
+  EXPECT_EQ(pace.left_mending(), 0u);
+  // Samples closer than a quarter second apart are one.
+  const double before = *pace.rate();
+  pace.note(3, 14.6, 0.0, 0b01);
+  EXPECT_EQ(*pace.rate(), before);
+  // Who left: member 2 mended a moment ago.
+  pace.note(3, 15.0, work + 19.5, 0b101);
+  pace.note(3, 15.5, work + 19.0, 0b001);
+  EXPECT_EQ(pace.left_mending(), 0b100u);
+  // Another unit, or time run back, starts again.
+  pace.note(4, 16.0, 50.0, 0b1);
+  EXPECT_FALSE(pace.rate());
+  pace.note(4, 19.0, 47.0, 0b1);
+  EXPECT_NEAR(*pace.rate(), 1.0, 1e-12);
+  pace.note(4, 5.0, 47.0, 0b1);
+  EXPECT_FALSE(pace.rate());
+  // Under 2 s seen, no pace.
+  pace.note(4, 6.75, 46.0, 0b1);
+  EXPECT_FALSE(pace.rate());
+  pace.note(4, 7.0, 45.0, 0b1);
+  EXPECT_NEAR(*pace.rate(), 1.0, 1e-12);
 }
 
 // The scrap against all the repairs, as the scrap meter and the repairs

@@ -23,6 +23,7 @@
 #include "sim/design/samples.hpp"
 #include "sim/maps/builtin.hpp"
 #include "sim/rules/scenario.hpp"
+#include "sim/vision/vision.hpp"
 #include "sim/world/world.hpp"
 
 namespace client {
@@ -536,6 +537,72 @@ TEST(Pointers, TheBossPointerIsNeverLeftOut) {
     if (!c.over)
       for (const labels::Box& b : c.keep_off) EXPECT_FALSE(placed[0]->box.overlaps(b)) << c.what;
   }
+}
+
+// Under fog the rules still count an enemy the team does not see in the
+// zone: the plate says the zone is contested by an enemy not seen, and
+// where the team last saw one by the zone, from its own memory, is pointed
+// at and worded as its pointer reads; with no such memory the zone's own
+// way stands (here the player is inside it: nothing to point at). An enemy
+// in sight there, or no fog, keeps the plain "Zone contested".
+TEST(Pointers, AZoneContestedByAnEnemyNotSeenSaysSoAndPointsAtItsLastSighting) {
+  DriveState drive = mission_two({20, -26});
+  sim::World& w = *drive.world;
+  const sim::Vec2 zone = w.scenario->zone.pos;
+  const double radius = w.scenario->zone.radius;
+  w.add_unit(sim::Unit("Raider", 1, sim::Brain{sim::Brain::Dummy{}}, casemate(), sim::Pose{zone, 0.0}));
+  drive.art.push_back(UnitArt::of(casemate()));
+  w.scenario->zone.present = {{0, 1}, {1, 1}};
+  w.vision = sim::Vision{};
+  w.vision->teams.push_back(sim::TeamVision{0, {0}, {}});
+  const drive_ui::WorldToScreen view = centred_on(drive, panel, 22.0);
+  const auto plate_lines = [&] {
+    RecordingPainter p;
+    std::vector<hud::Piece> pieces = hud::objective_pieces(p, drive, panel, &view);
+    const hud_layout::Size full = *pieces.at(0).want.option(hud_layout::Form::Full);
+    pieces[0].paint(p, {0, 0, full.w, full.h}, hud_layout::Form::Full);
+    return p.texts();
+  };
+  const auto sighting = [&]() -> std::optional<Target> {
+    for (const Target& t : drive_ui::off_view(drive, panel, view))
+      if (t.kind == Target::Kind::Sighting) return t;
+    return std::nullopt;
+  };
+  EXPECT_TRUE(has_text(plate_lines(), "Zone contested by an enemy not seen"));
+  EXPECT_FALSE(sighting());
+
+  // Seen 20 m past the ring's north edge 5 s ago: 20 m north of the zone's
+  // centre by the ring, off this view (14.5 m above the vehicle at most).
+  const sim::Vec2 was{zone.x, zone.y + radius + 20.0};
+  w.vision->teams[0].last_seen.push_back(sim::Sighting{1, sim::Pose{was, 0.0}, w.time - 5.0});
+  const std::optional<Target> t = sighting();
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->compass, "north");
+  EXPECT_NEAR(t->metres, std::hypot(was.x - drive.shown()->com().x, was.y - drive.shown()->com().y), 1.0);
+  EXPECT_EQ(t->text, "last seen " + t->distance);
+  const std::vector<std::string> lines = plate_lines();
+  EXPECT_TRUE(has_text(lines, "Zone contested by an enemy not seen"));
+  EXPECT_TRUE(has_text(lines, "Enemy last seen " + t->distance + " north"));
+  RecordingPainter world;
+  drive_ui::draw_world(world, panel, view, drive);
+  EXPECT_TRUE(has_text(world.texts(), t->text) || has_text(world.texts(), t->distance));
+
+  // Forgotten (older than the team's memory), or farther than 30 m past the ring: not pointed at.
+  w.vision->teams[0].last_seen[0].time = w.time - w.vision->settings.memory - 1.0;
+  EXPECT_FALSE(sighting());
+  w.vision->teams[0].last_seen[0] = sim::Sighting{1, sim::Pose{{zone.x, zone.y + radius + 31.0}, 0.0}, w.time};
+  EXPECT_FALSE(sighting());
+  w.vision->teams[0].last_seen[0] = sim::Sighting{1, sim::Pose{was, 0.0}, w.time - 5.0};
+  ASSERT_TRUE(sighting());
+
+  // The raider in sight: the plain line, and its own pointer or its hull on the map.
+  w.vision->teams[0].seen = {0, 1};
+  EXPECT_TRUE(has_text(plate_lines(), "Zone contested"));
+  EXPECT_FALSE(sighting());
+  // No fog: every side sees all.
+  w.vision.reset();
+  EXPECT_TRUE(has_text(plate_lines(), "Zone contested"));
+  EXPECT_FALSE(drive_ui::unseen_contest(drive));
 }
 
 }  // namespace pointers_test

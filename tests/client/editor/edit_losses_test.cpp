@@ -20,6 +20,7 @@
 #include "sim/fittings/drivetrain.hpp"
 #include "sim/fittings/wheel.hpp"
 #include "sim/intake/design_fixes.hpp"
+#include "sim/armour/blueprint.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace client {
@@ -65,6 +66,24 @@ EditorState walled_rectangle(Lay lay) {
 // The problems by their checks and subjects, their numbers aside.
 std::vector<std::pair<std::uint8_t, sim::Subject>> problems(const EditorState& e) {
   return editor::facts_of(e.compiled.vehicle).problems;
+}
+
+// The armour of the hull and of the turrets on their mounts worked out from
+// the trapezoids that fill its faces (the account reads the faces' net
+// areas): 2 m tall at each material's density.
+double quads_kg(const sim::Vehicle& v) {
+  const auto of = [](const sim::Hull& h) {
+    double kg = 0.0;
+    for (const auto& [quad, material] : sim::solid_quads(h)) {
+      double twice = 0.0;
+      for (std::size_t k = 0; k < 4; ++k) twice += sim::geom::cross(quad[k], quad[(k + 1) % 4]);
+      kg += std::fabs(twice) * h.table.materials[material.value].density;  // half the sum, 2 m tall
+    }
+    return kg;
+  };
+  double kg = of(v.hull);
+  for (const sim::CompiledMount& m : v.mounts) kg += of(m.hull);
+  return kg;
 }
 
 // Every line of the design with both ends within 1 mm of x.
@@ -130,25 +149,36 @@ TEST(EditLosses, ADimensionThroughTheOuterWallsSaysWhatItLost) {
   const auto index = e.add_dimension(sim::Measure{sim::Measure::Length{inner.id}}, {0.0, -1.2});
   ASSERT_TRUE(index) << index.error();
   e.edit_note.reset();
-  const double armour = editor::facts_of(e.compiled.vehicle).armour_kg;
+  const double armour = quads_kg(e.compiled.vehicle);
   ASSERT_TRUE(e.set_dimension_value(*index, "6.5"));
-  const double lost = armour - editor::facts_of(e.compiled.vehicle).armour_kg;
+  const double lost = armour - quads_kg(e.compiled.vehicle);
   EXPECT_GT(lost, 5000.0);
   ASSERT_TRUE(e.edit_note);
-  EXPECT_EQ(*e.edit_note, fmt::format("{} of armour lost, 1 door off its wall, 1 track off the hull: Undo brings it back",
+  // The crew's stations too: the driver's room is split off, and the
+  // stations stand where the split paint left no armour round them.
+  EXPECT_EQ(*e.edit_note, fmt::format("{} of armour lost, 1 door off its wall, 1 track off the hull, the driver's "
+                                      "station is cut off from the rest of the crew, 4 crew stations are in the open: "
+                                      "Undo brings it back",
                                       units::mass_text(lost)));
   // Undo brings it back: the design, its armour and no problem.
   ASSERT_TRUE(e.undo());
   ASSERT_TRUE(e.undo());
   EXPECT_EQ(e.design, before);
-  EXPECT_NEAR(editor::facts_of(e.compiled.vehicle).armour_kg, armour, 1e-6);
+  EXPECT_NEAR(quads_kg(e.compiled.vehicle), armour, 1e-6);
 }
 
 TEST(EditLosses, WhatIsLostIsSaidAndWhatWasThereBeforeIsNot) {
   using S = sim::Subject;
-  const auto facts = [](double kg, std::vector<std::pair<std::uint8_t, S>> problems, std::size_t issues) {
-    return editor::EditFacts{kg, std::move(problems), issues};
+  const auto facts = [](double kg, std::vector<std::pair<std::uint8_t, S>> problems, std::size_t issues,
+                          std::vector<editor::CrewNote> crew = {}) {
+    return editor::EditFacts{kg, std::move(problems), issues, std::move(crew), {}};
   };
+  const editor::CrewNote driver_open{50, "the driver's station is in the open: nothing protects it from the left", true},
+      gunner_open{50, "the station of the gunner of 'main' is in the open: nothing protects it from the front", true},
+      loader_cut{23, "the station of the loader of 'main' is cut off from the rest of the crew: there is no way between them",
+                 true},
+      hint{59, "the gunner of 'main' sits in the hull, but turret 'main' has room for him", true},
+      breech{24, "nobody can reach the breech of the 75 mm gun: it cannot be loaded", false};
   const S door0{S::Door{0}}, door1{S::Door{1}}, track1{S::Track{1}}, wheel0{S::Wheel{0}}, rack0{S::Rack{0}};
   struct Case {
     editor::EditFacts before, after;
@@ -169,8 +199,62 @@ TEST(EditLosses, WhatIsLostIsSaidAndWhatWasThereBeforeIsNot) {
       // thick nearly doubles it.
       {facts(20000, {}, 0), facts(22000, {}, 0), ""},
       {facts(20000, {}, 0), facts(39000, {}, 0), "19.00 t of armour added: Undo brings it back"},
+      // A hull the edit left with no armour says what it lost with it; one
+      // not painted yet lost nothing.
+      {facts(15600, {}, 0), facts(0, {{67, S{}}}, 1),
+       "the hull has no armour (15.60 t of armour lost): Undo brings it back"},
+      {facts(0, {}, 0), facts(0, {{67, S{}}}, 1), ""},
+      {facts(8000, {}, 0), facts(8000, {{9, S{S::Track{0}}}, {9, track1}}, 2), "2 tracks in armour: Undo brings it back"},
+      // The crew's warnings, the hints left out, the stations of one wording counted together.
+      {facts(100, {}, 0), facts(100, {}, 0, {driver_open}), "the driver's station is in the open: Undo brings it back"},
+      {facts(100, {}, 0, {driver_open}), facts(100, {}, 0, {driver_open, hint}), ""},
+      {facts(100, {}, 0), facts(100, {}, 0, {driver_open, gunner_open, loader_cut, breech}),
+       "2 crew stations are in the open, the station of the loader of 'main' is cut off from the rest of the crew, nobody "
+       "can reach the breech of the 75 mm gun: Undo brings it back"},
   };
   for (const Case& c : cases) EXPECT_EQ(editor::losses(c.before, c.after), c.said);
+  // In few words: the first thing and how many more.
+  EXPECT_EQ(editor::losses_shorter(cases[5].before, cases[5].after),
+            "1 track off the hull and 3 more: Undo brings it back");
+  EXPECT_EQ(editor::losses_shorter(cases[2].before, cases[2].after), "10.90 t of armour lost: Undo brings it back");
+  EXPECT_EQ(editor::losses_shorter(cases[0].before, cases[0].after), "");
+  EXPECT_EQ(editor::losses_shorter(cases[9].before, cases[9].after), "the hull has no armour: Undo brings it back");
+}
+
+TEST(EditLosses, TheCrewMovedIsSaidWhereTheEditMovedIt) {
+  using Seat = editor::CrewSeat;
+  const Seat driver{"driver", std::nullopt, {1.0, 0.5}, std::nullopt},
+      commander{"commander", std::nullopt, {0.0, -0.5}, std::nullopt},
+      placed_gunner{"gunner of 'main'", std::nullopt, {0.5, 0.0}, Vec2{0.5, 0.0}},
+      turret_loader{"loader of 'main'", 0u, {-0.2, 0.3}, std::nullopt};
+  const auto moved = [](Seat s, Vec2 by, std::optional<Vec2> placed_by = {}) {
+    s.at = s.at + by;
+    if (placed_by) s.placed = *s.placed + *placed_by;
+    return s;
+  };
+  struct Case {
+    std::vector<Seat> before, after;
+    const char* said;
+  };
+  const Case cases[] = {
+      {{driver, commander}, {driver, commander}, ""},
+      // Under a metre is the layout choosing its spots afresh.
+      {{driver, commander}, {moved(driver, {0.9, 0.0}), commander}, ""},
+      {{driver, commander}, {moved(driver, {0.0, -2.2}), commander}, "the driver moves 2.200 m"},
+      {{driver, commander}, {moved(driver, {1.2, 0.0}), moved(commander, {0.0, 1.6})},
+       "the driver and the commander move (up to 1.600 m)"},
+      {{driver, commander, turret_loader},
+       {moved(driver, {1.2, 0.0}), moved(commander, {0.0, 1.6}), moved(turret_loader, {0.0, -1.1})},
+       "3 of the crew move (up to 1.600 m)"},
+      // A station the player moved is his own doing.
+      {{placed_gunner}, {moved(placed_gunner, {1.5, 0.0}, Vec2{1.5, 0.0})}, ""},
+      // One the layout moved off its place is the edit's.
+      {{placed_gunner}, {moved(placed_gunner, {1.5, 0.0})}, "the gunner of 'main' moves 1.500 m"},
+      // Another crew: nothing to compare.
+      {{driver, commander}, {commander, moved(driver, {3.0, 0.0})}, ""},
+      {{driver}, {driver, commander}, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(editor::crew_moves(c.before, c.after), c.said);
 }
 
 }  // namespace

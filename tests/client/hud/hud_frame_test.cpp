@@ -387,6 +387,105 @@ TEST(HudFrame, ATankHeldAgainstAWallSaysWhatBlocksIt) {
   }
 }
 
+// The stores plate's fuel line against the same wall: with W held the
+// tracks draw next to nothing and the fuel would last for hours, so it says
+// the tracks are blocked, where it said "engines idle" beside "throttle
+// +100%"; driving free it counts the minutes; let go, the engines idle.
+TEST(HudFrame, TheFuelLineOfATankHeldAgainstAWall) {
+  DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+  drive.quieten();
+  drive.world->obstacles.push_back(sim::Obstacle::block({9, 0}, 1, 12, 0.0, sim::MaterialId{3}));
+  ASSERT_TRUE(drive.shown()->stores.fuel_limited);
+  const auto stores = [&] {
+    RecordingPainter p;
+    for (const Piece& piece : hud_pieces(p, screen, drive, Density::Full)) {
+      if (piece.want.name != "stores") continue;
+      const hud_layout::Size full = *piece.want.option(Form::Full);
+      RecordingPainter q;
+      piece.paint(q, {0, 0, full.w, full.h}, Form::Full);
+      return q.texts();
+    }
+    return std::vector<std::string>{};
+  };
+  const auto says = [](const std::vector<std::string>& texts, std::string_view part) {
+    return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(part) != std::string::npos; });
+  };
+  drive.forward = true;
+  bool counted = false;
+  for (int frame = 0; frame < 8 * 60 && !drive.blocked(); ++frame) {
+    drive.advance(DriveState::tick_s);
+    if (!moving_off::blocked(*drive.world, drive.shown_unit())) counted = counted || says(stores(), " min at this rate");
+  }
+  ASSERT_TRUE(drive.blocked()) << "the tank never stood against the wall";
+  EXPECT_TRUE(counted) << "driving free, the fuel's minutes were never counted";
+  std::vector<std::string> texts = stores();
+  EXPECT_TRUE(says(texts, "blocked: hardly any fuel used")) << fmt::format("{}", fmt::join(texts, " | "));
+  EXPECT_FALSE(says(texts, "engines idle"));
+  drive.forward = false;
+  for (int frame = 0; frame < 60; ++frame) drive.advance(DriveState::tick_s);
+  texts = stores();
+  EXPECT_TRUE(says(texts, "engines idle")) << fmt::format("{}", fmt::join(texts, " | "));
+}
+
+// The lives are the spares: a boss battle's player with none left while
+// his vehicle still fights reads that it is his last, in amber; a wave
+// defence's, that a lost vehicle waits for the wave's end; out of the
+// fight, none left in red. Spares left read as they are.
+TEST(HudFrame, NoLivesLeftWhileTheVehicleFightsIsTheLastVehicle) {
+  struct Case {
+    bool boss;
+    std::uint32_t lives;
+    bool fighting;
+    const char* line;
+    painter::Rgba colour;
+  };
+  using hud_plate::amber, hud_plate::red, hud_plate::light;
+  const Case cases[] = {
+      {true, 0, true, "Last vehicle: no lives after this one", amber},
+      {true, 0, false, "Lives left: 0", red},
+      {true, 2, true, "Lives left: 2", light},
+      {false, 0, true, "No lives left: a lost vehicle waits for the wave's end", amber},
+      {false, 0, false, "Lives left: 0", red},
+  };
+  for (const Case& c : cases) {
+    DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+    sim::Scenario sc;
+    if (c.boss) {
+      sim::BossBattle rules;
+      rules.settings.name = "Behemoth";
+      rules.phase.value = sim::BossPhase::Fight{0.0};
+      rules.lives = c.lives;
+      sc.rules.value = sim::Rules::BossBattle{rules};
+    } else {
+      sim::WaveDefence rules;
+      rules.phase.value = sim::WavePhase::Wave{0.0};
+      rules.lives = c.lives;
+      sc.rules.value = sim::Rules::WaveDefence{rules};
+    }
+    sim::Tracked me;
+    me.team = 0;
+    me.known = true;
+    me.human = true;
+    me.in_fight = c.fighting;
+    sc.units.assign(drive.world->units.size(), sim::Tracked{});
+    sc.units[drive.shown_unit()] = me;
+    drive.world->scenario = sc;
+    drive.world->time = 20.0;
+    RecordingPainter p;
+    const std::vector<Piece> pieces = objective_pieces(p, drive);
+    ASSERT_FALSE(pieces.empty());
+    const hud_layout::Size full = *pieces[0].want.option(Form::Full);
+    pieces[0].paint(p, {0, 0, full.w, full.h}, Form::Full);
+    bool found = false;
+    for (const auto* t : p.of(Shape::Text))
+      if (t->text == c.line) {
+        found = true;
+        EXPECT_EQ(t->colour, c.colour) << c.line;
+      }
+    EXPECT_TRUE(found) << c.line << " not among: " << fmt::format("{}", fmt::join(p.texts(), " | "));
+  }
+}
+
 // Against the same wall with W held, a broken track holds the tank
 // whatever lies ahead: the alarms say so, and the plate no longer sends the
 // player to the keys as if backing off would help.
@@ -1043,6 +1142,42 @@ double ticks_summed(int ticks) {
   double t = 0.0;
   for (int i = 0; i < ticks; ++i) t += 1.0 / 60.0;
   return t;
+}
+
+// The outcome is said in one place: the result plate, its line left out of
+// the battle log beside it; where the view's banner tells it, not the plate
+// either.
+TEST(HudFrame, TheOutcomeIsSaidOnce) {
+  DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+  sim::Scenario sc;
+  sim::AttackDefence rules;
+  sc.rules.value = sim::Rules::AttackDefence{rules};
+  const std::string summary = "The attackers took the zone";
+  sc.outcome = sim::Outcome{1, summary, "zone taken", 0};
+  drive.world->scenario = sc;
+  drive.world->log.push_back({drive.world->time, "Bot 2 is knocked out"});
+  drive.world->log.push_back({drive.world->time, summary});
+  const auto said = [&] {
+    RecordingPainter p;
+    std::vector<std::string> out;
+    for (const Piece& piece : hud_pieces(p, screen, drive, Density::Full)) {
+      if (piece.want.name != "log" && piece.want.name != "result") continue;
+      const hud_layout::Size full = *piece.want.option(Form::Full);
+      RecordingPainter q;
+      piece.paint(q, {0, 0, full.w, full.h}, Form::Full);
+      for (const std::string& t : q.texts()) out.push_back(piece.want.name + ": " + t);
+    }
+    return out;
+  };
+  std::vector<std::string> texts = said();
+  EXPECT_TRUE(has(texts, "result: DEFEAT")) << fmt::format("{}", fmt::join(texts, " | "));
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "result: " + summary), 1);
+  EXPECT_TRUE(has(texts, "log: Bot 2 is knocked out"));
+  EXPECT_FALSE(has(texts, "log: " + summary));
+  drive.outcome_told = true;
+  texts = said();
+  EXPECT_FALSE(has(texts, "result: DEFEAT"));
+  EXPECT_FALSE(has(texts, "log: " + summary));
 }
 
 // The objective's clocks read minutes and seconds under a minute too.

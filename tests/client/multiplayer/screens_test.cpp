@@ -145,6 +145,75 @@ TEST(LobbyLists, AClickThatJumpsFromEntryToEntryPicksTheSecond) {
   EXPECT_EQ(l.mp.draft_settings->mode, other);
 }
 
+// A wave defence without limits (the host had set both to none before
+// picking it), and the host picks Free-for-all in the Mode list: the pick
+// goes to the server at once with the usual limits, and the host's own
+// sides line reads the mode picked, not the lobby's until the answer comes.
+TEST(LobbyLists, AModePickedIsSentWithALimitAndTheHostReadsIt) {
+  Lobby l;
+  net::MatchSettings& lobby_settings = l.lobby().settings;
+  lobby_settings.mode = net::Mode::WaveDefence;
+  lobby_settings.time_limit_s = 0;
+  lobby_settings.score_limit = 0;
+  (void)l.mp.update(0.0);
+  ASSERT_TRUE(l.mp.draft_settings);
+  HeadlessShell shell(1100, 900);
+  double time = 0;
+  const auto pass = [&](std::vector<InputEvent> events) {
+    shell.pass(time, 1.0f / 60.0f, events, [&](Shell&) {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(380, 900));
+      ImGui::Begin("players", nullptr, ImGuiWindowFlags_NoDecoration);
+      mp_ui::players_panel(l.mp, fs::path(), sim::samples::casemate_tank());
+      ImGui::End();
+      ImGui::SetNextWindowPos(ImVec2(390, 0));
+      ImGui::SetNextWindowSize(ImVec2(700, 900));
+      ImGui::Begin("match", nullptr, ImGuiWindowFlags_NoDecoration);
+      mp_ui::match_panel(l.mp, fs::path());
+      ImGui::End();
+    });
+    time += 1.0 / 60.0;
+  };
+  const auto centre = [](const drawn_text::Run& r) { return ImVec2((r.x0 + r.x1) / 2.0f, (r.y0 + r.y1) / 2.0f); };
+  pass({});
+  pass({});
+  EXPECT_TRUE(drawn_text::find("Wave defence: everyone defends the zone together."));
+  // The Mode row's box, in the match panel (the sides line names the mode too).
+  std::optional<drawn_text::Run> shown;
+  for (const drawn_text::Run& r : drawn_text::runs())
+    if (r.x0 >= 390 && r.text.ends_with(objective_settings::mode_name(net::Mode::WaveDefence))) shown = r;
+  ASSERT_TRUE(shown);
+  const ImVec2 box(shown->x1 - 4, (shown->y0 + shown->y1) / 2);
+  pass({PointerMove{box.x, box.y}});
+  pass({ButtonEvent{Button::Primary, true, {}}});
+  pass({ButtonEvent{Button::Primary, false, {}}});
+  pass({});
+  pass({});
+  std::optional<drawn_text::Run> entry;
+  for (const drawn_text::Run& r : drawn_text::runs())
+    if (r.text == objective_settings::mode_name(net::Mode::FreeForAll)) entry = r;
+  ASSERT_TRUE(entry);
+  pass({PointerMove{centre(*entry).x, centre(*entry).y}});
+  pass({ButtonEvent{Button::Primary, true, {}}});
+  pass({ButtonEvent{Button::Primary, false, {}}});
+  pass({});
+  ASSERT_EQ(l.mp.draft_settings->mode, net::Mode::FreeForAll);
+  const auto sent = l.sent_of<net::ClientMsg::SetSettings>();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].settings.mode, net::Mode::FreeForAll);
+  EXPECT_EQ(sent[0].settings.time_limit_s, 600u);
+  EXPECT_EQ(sent[0].settings.score_limit, 20u);
+  EXPECT_FALSE(drawn_text::find("Set a time limit or a score limit"));
+  // The server has not answered: the lobby still says wave defence.
+  ASSERT_EQ(lobby_settings.mode, net::Mode::WaveDefence);
+  EXPECT_TRUE(drawn_text::find("Free-for-all: everyone fights for themselves."));
+  EXPECT_FALSE(drawn_text::find("Wave defence: everyone defends"));
+  // A player who does not host reads the lobby's.
+  l.lobby().host = 2;
+  pass({});
+  EXPECT_TRUE(drawn_text::find("Wave defence: everyone defends the zone together."));
+}
+
 // ---- Connect screen ----
 
 TEST(ConnectScreen, FormSentencesAndTheAttempt) {
@@ -652,6 +721,56 @@ TEST(PlayersPanel, TheHostAwayNoticeMovesNoControl) {
   spots::record(false);
 }
 
+// "I'm ready" stands at the panel's foot: players coming into the grid and
+// the server's verdict on the design, with its notes, move nothing under a
+// pointer on its way to it, and the click lands.
+TEST(PlayersPanel, TheReadyButtonStaysWhereTheGridAndTheVerdictGrow) {
+  HeadlessShell shell(1280, 700);
+  Lobby l;
+  l.lobby().host = 2;
+  l.lobby().players[0].host = false;
+  l.lobby().players[1].host = true;
+  spots::record(true);
+  double clock = 0.0;
+  const auto frame = [&](std::vector<InputEvent> events) {
+    shell.pass(clock, 1.0f / 60.0f, events, [&](Shell&) {
+      ImGui::SetNextWindowPos(ImVec2(0, 40));
+      ImGui::SetNextWindowSize(ImVec2(380, 620));
+      ImGui::Begin("panel", nullptr, ImGuiWindowFlags_NoDecoration);
+      mp_ui::players_panel(l.mp, fs::path(), sim::samples::casemate_tank());
+      ImGui::End();
+    });
+    clock += 1.0 / 60.0;
+  };
+  frame({});
+  frame({});
+  const std::optional<spots::Spot> before = spots::find("ready");
+  ASSERT_TRUE(before);
+  EXPECT_LE(before->max.y, 660.0f);  // on the screen, in the panel
+  frame({PointerMove{before->centre().x, before->centre().y}});
+  // Meanwhile three players come and the design is accepted with notes.
+  for (std::uint32_t id : {4u, 5u, 6u}) {
+    net::LobbyPlayer p;
+    p.id = id;
+    p.name = fmt::format("Newcomer {}", id);
+    l.lobby().players.push_back(p);
+  }
+  l.mp.verdict = ServerVerdict{ServerVerdict::Accepted{"casemate tank"}};
+  l.mp.accepted_notes = {"it carries no smoke rounds", "its rear armour is thin"};
+  frame({});
+  const std::optional<spots::Spot> after = spots::find("ready");
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->min.y, before->min.y);
+  EXPECT_EQ(after->min.x, before->min.x);
+  EXPECT_TRUE(drawn_text::find("Players (6)"));
+  frame({ButtonEvent{Button::Primary, true, {}}});
+  frame({ButtonEvent{Button::Primary, false, {}}});
+  const auto readied = l.sent_of<net::ClientMsg::SetReady>();
+  ASSERT_EQ(readied.size(), 1u);
+  EXPECT_TRUE(readied[0].ready);
+  spots::record(false);
+}
+
 // The designer's pick names and checks the design the designer holds now:
 // another design loaded there after the pick is the one the check line
 // names; a saved design's pick stays its file's.
@@ -735,6 +854,66 @@ TEST(SettingsEditor, MinuteFieldsSendWholeMinutes) {
   (void)guest.mp.update(0.0);
   in_window(shell, [&] { mp_ui::match_panel(guest.mp, fs::path()); });
   EXPECT_TRUE(guest.sent().empty());
+}
+
+// A drag of the time limit changes it frame after frame: the editor sends
+// what the server's allowance takes and holds the rest, an answer to an
+// earlier change does not take the host's later one back, and the last
+// value goes to the server once the allowance is back: the host's editor
+// never shows a limit the lobby has not.
+TEST(SettingsEditor, ADragReachesTheServerWholeWithinItsAllowance) {
+  HeadlessShell shell(800, 1000);
+  Lobby l;
+  (void)l.mp.update(0.0);
+  ASSERT_EQ(l.mp.draft_settings->time_limit_s, 600u);
+  double time = 0;
+  const auto pass = [&](std::vector<InputEvent> events) {
+    shell.pass(time, 1.0f / 60.0f, events, [&](Shell&) {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(700, 900));
+      ImGui::Begin("screens");
+      mp_ui::settings_editor(l.mp, fs::path());
+      ImGui::End();
+    });
+    time += 1.0 / 60.0;
+  };
+  pass({});
+  pass({});
+  const auto field = drawn_text::find("10 min");
+  ASSERT_TRUE(field);
+  // The row's label and the field's text may read as one run: the field ends it.
+  float x = field->x1 - 6, y = (field->y0 + field->y1) / 2;
+  pass({PointerMove{x, y}});
+  pass({ButtonEvent{Button::Primary, true, {}}});
+  for (int i = 0; i < 8; ++i) {
+    x += 10.0f;  // a minute a frame
+    pass({PointerMove{x, y}});
+  }
+  pass({ButtonEvent{Button::Primary, false, {}}});
+  const std::uint32_t dragged = l.mp.draft_settings->time_limit_s;
+  ASSERT_GE(dragged, 600u + 5 * 60u);
+  const auto first = l.sent_of<net::ClientMsg::SetSettings>();
+  ASSERT_EQ(first.size(), 3u);  // what the allowance takes at once
+  EXPECT_LT(first.back().settings.time_limit_s, dragged);
+  // The server's answer to the first change comes: the drag stays.
+  l.lobby().settings = first.front().settings;
+  (void)l.mp.update(0.0);
+  EXPECT_EQ(l.mp.draft_settings->time_limit_s, dragged);
+  pass({});
+  EXPECT_TRUE(l.sent().empty());
+  // A second on, the last value goes, and nothing more after it.
+  (void)l.mp.update(1.0);
+  pass({});
+  const auto last = l.sent_of<net::ClientMsg::SetSettings>();
+  ASSERT_EQ(last.size(), 1u);
+  EXPECT_EQ(last[0].settings.time_limit_s, dragged);
+  (void)l.mp.update(1.0);
+  pass({});
+  EXPECT_TRUE(l.sent().empty());
+  // Its answer is the host's working copy again.
+  l.lobby().settings = last[0].settings;
+  (void)l.mp.update(0.0);
+  EXPECT_EQ(*l.mp.draft_settings, l.lobby().settings);
 }
 
 // A boss design whose name this window does not remember (received with
@@ -891,6 +1070,29 @@ TEST(SettingsEditor, ModeChangesAndTheEndlessWarning) {
   s.time_limit_s = 120;
   screens::mode_chosen(s, net::Mode::BossBattle);  // already a boss battle
   EXPECT_EQ(s.time_limit_s, 120u);
+  // Picked without a limit, a mode a limit ends gets the usual ones; one
+  // limit of its own is kept as it is, and so is the mode kept.
+  for (const net::Mode picked : {net::Mode::Teams, net::Mode::FreeForAll}) {
+    net::MatchSettings none;
+    none.mode = picked;
+    none.time_limit_s = 0;
+    none.score_limit = 0;
+    screens::mode_chosen(none, net::Mode::Sandbox);
+    EXPECT_EQ(none.time_limit_s, 600u);
+    EXPECT_EQ(none.score_limit, 20u);
+    net::MatchSettings score;
+    score.mode = picked;
+    score.time_limit_s = 0;
+    score.score_limit = 5;
+    screens::mode_chosen(score, net::Mode::WaveDefence);
+    EXPECT_EQ(score.time_limit_s, 0u);
+    EXPECT_EQ(score.score_limit, 5u);
+  }
+  net::MatchSettings kept;
+  kept.time_limit_s = 0;
+  kept.score_limit = 0;
+  screens::mode_chosen(kept, kept.mode);  // not a pick: the warning's to say
+  EXPECT_EQ(kept.time_limit_s, 0u);
   s.bots = 2;
   s.bot_split = std::array<std::uint32_t, 2>{1, 1};
   screens::bots_changed(s, 2);

@@ -272,6 +272,64 @@ TEST(HitCaptions, AFittingIsNamedAndAPlateMeasured) {
   }
 }
 
+// A plate a round went through is told as it stands, its own thickness
+// and the angle it was struck at, with why it let the round through: a
+// round more than three times the plate's thickness overmatches it, else
+// what the round could pierce. The depth along the path (426 mm through a
+// 16 mm side at 88°) is no figure to read beside "could pierce 50 mm".
+TEST(HitCaptions, APiercedPlateIsToldAsItStandsWithWhyItGaveWay) {
+  struct Case {
+    double calibre_mm, normal, along, angle;
+    bool jet;
+    const char* whole;
+    const char* brief;
+  };
+  const Case cases[] = {
+      // 75 mm against 16 mm: more than three times, overmatched.
+      {75, 0.016, 0.458, 88.0, false, "went right through 16 mm of steel at 88°, overmatched",
+       "right through 16 mm at 88°, overmatched"},
+      // 75 mm against 25 mm: exactly three times is no overmatch.
+      {75, 0.025, 0.0326, 40.0, false, "went right through 25 mm of steel at 40° (could pierce 50 mm)",
+       "right through 25 mm at 40° (could pierce 50 mm)"},
+      // Struck square on, or so nearly that the path is no thicker than
+      // the plate in whole millimetres: no angle to tell.
+      {75, 0.020, 0.020, 0.4, false, "went right through 20 mm of steel, overmatched", "right through 20 mm, overmatched"},
+      {75, 0.050, 0.05001, 1.2, false, "went right through 50 mm of steel (could pierce 50 mm)",
+       "right through 50 mm (could pierce 50 mm)"},
+      // A jet is no round of that calibre.
+      {75, 0.016, 0.458, 88.0, true, "its jet went right through 16 mm of steel at 88° (could pierce 50 mm)",
+       "its jet right through 16 mm at 88° (could pierce 50 mm)"},
+  };
+  for (const Case& c : cases) {
+    sim::HitReport r = report(0.0);
+    r.caliber_mm = c.calibre_mm;
+    hr::Stage s = stage({hr::StageResult::Pierced{}}, "steel", 0.426, 0.05);
+    s.thickness = c.along;
+    s.normal_thickness = c.normal;
+    s.angle_deg = c.angle;
+    s.jet = c.jet;
+    r.paths = {path(hr::Outcome::Overpenetrated, {s})};
+    EXPECT_EQ(hp::outcome_text(r), fmt::format("75 mm AP: {}", c.whole));
+    EXPECT_EQ(hp::outcome_text(r, hp::Wording::Short), fmt::format("75 mm AP: {}", c.brief));
+  }
+}
+
+// The remark on a target already out follows the effects without a comma.
+TEST(HitCaptions, AlreadyOutFollowsTheEffectsWithoutAComma) {
+  hp::Picture one = picture({{1.0, 1}});
+  sim::HitReport& h = one.hits[0].report;
+  h.outcome = hr::Outcome::Penetrated;
+  h.was_out = true;
+  h.parts = {{sim::Part{sim::Part::Hull{}}, "the hull", 0.1, false, std::nullopt}};
+  std::vector<hp::CaptionLine> lines = hp::caption_lines(one, 4);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].text, "hull damaged (already out of the fight)");
+  h.parts.clear();
+  lines = hp::caption_lines(one, 4);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].text, "(already out of the fight)");
+}
+
 TEST(HitCaptions, HullStagesComeFirstAndTheGravestPathSpeaks) {
   sim::HitReport r = report(0.0);
   r.paths = {path(hr::Outcome::Penetrated,

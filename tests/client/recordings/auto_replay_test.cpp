@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "client/recordings/auto_replay.hpp"
+#include "net/platform/file.hpp"
 
 namespace client {
 namespace auto_replay_test {
@@ -61,6 +62,26 @@ TEST(AutoReplay, PruneKeepsRenamedAndKept) {
   EXPECT_TRUE(fs::exists(dir / "mine.tvr"));
   EXPECT_TRUE(fs::exists(dir / "kept" / "2024-05-01T11-00-00Z-crossroads.tvr"));
   auto_replay::prune(dir / "missing", remembered::Retention::newest(0));
+  fs::remove_all(dir);
+}
+
+// An old automatic recording that another game is still writing (it holds
+// the writer's mark) is unfinished, not old: pruning passes over it, and
+// takes it once the writer has let go.
+TEST(AutoReplay, PrunePassesOverARecordingBeingWritten) {
+  const fs::path dir = fs::temp_directory_path() / fmt::format("tavrosel-prune-live-{}", ::getpid());
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path live = dir / "2024-05-01T12-00-00Z-proving-ground.tvr";
+  auto out = net::FileOutput::create_new(live);
+  ASSERT_TRUE(out.has_value());
+  ASSERT_TRUE(out->hold_writer_mark().has_value());
+  fs::last_write_time(live, fs::file_time_type::clock::now() - std::chrono::hours(48));
+  auto_replay::prune(dir, remembered::Retention::newest(0));
+  EXPECT_TRUE(fs::exists(live));
+  ASSERT_TRUE(out->close().has_value());
+  auto_replay::prune(dir, remembered::Retention::newest(0));
+  EXPECT_FALSE(fs::exists(live));
   fs::remove_all(dir);
 }
 

@@ -5,12 +5,17 @@
 
 #include <fmt/format.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "client/replays/library.hpp"
 #include "net/platform/deflate.hpp"
+#include "net/platform/file.hpp"
+#include "net/replay/recorder.hpp"
 #include "sim/core/json.hpp"
 #include "tests/client/replays/replay_fixtures.hpp"
 
@@ -161,6 +166,50 @@ TEST(Library, EqualKeysAndTheCache) {
   fs::last_write_time(f.dir / "a.tvr", fs::last_write_time(f.dir / "a.tvr") + std::chrono::seconds(5));
   lib.refresh();
   EXPECT_EQ(lib.opened(), 3u);
+}
+
+// A recording a game still writes reads "being recorded now", one whose
+// writer is gone (ended, or crashed without its end) "unfinished": the
+// list asks the file's writer mark at every reading, the file unchanged
+// on the disk or not.
+TEST(Library, ARecordingBeingMadeIsToldFromOneCutShort) {
+  Folder f;
+  using R = net::replay::Record;
+  write_lines(f.dir / "a.tvr", {R{R::Header{header("2024-05-01T10:00:00Z")}}});
+  const int writer = ::open((f.dir / "a.tvr").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0);  // a writer's mark, as another game holds it
+  Library lib(f.dir);
+  lib.refresh();
+  ASSERT_EQ(lib.listings.size(), 1u);
+  EXPECT_EQ(lib.listings[0].readable()->outcome, "being recorded now");
+  ::close(writer);  // the writer gone without a word, the file as it was
+  lib.refresh();
+  EXPECT_EQ(lib.opened(), 1u);
+  EXPECT_EQ(lib.listings[0].readable()->outcome, "unfinished: the recording stops before the end");
+
+  // The recorder of a match or a drive holds the mark from its file's
+  // making to its end.
+  auto rec = net::replay::Recorder::create(f.dir, "live", "Server");
+  ASSERT_TRUE(rec.has_value());
+  rec->header("Crossroads", 1, net::MatchSettings{}, {});
+  rec->flush();
+  lib.refresh();
+  ASSERT_EQ(lib.listings.size(), 2u);
+  const auto live = std::find_if(lib.listings.begin(), lib.listings.end(),
+                                 [&](const replays::Listing& l) { return l.path == rec->path(); });
+  ASSERT_NE(live, lib.listings.end());
+  EXPECT_EQ(live->readable()->outcome, "being recorded now");
+  EXPECT_TRUE(net::being_written(rec->path()));
+  net::replay::Footer end;
+  end.reason = "closed by the host";
+  rec->end(end);
+  EXPECT_FALSE(net::being_written(rec->path()));
+  lib.refresh();
+  for (const replays::Listing& l : lib.listings)
+    if (l.path == rec->path()) {
+      EXPECT_EQ(l.readable()->outcome, "closed by the host");
+    }
 }
 
 TEST(Library, Texts) {

@@ -324,14 +324,22 @@ TEST(ReplayScenes, TheHostIsTheMultiplayerScenesPlayer) {
 
 TEST(ReplaysUi, ListTexts) {
   using P = net::replay::PlayerEntry;
-  EXPECT_EQ(replays::players_text({}), "nobody");
-  EXPECT_EQ(replays::players_text({P{1, "Ann", 0, false}, P{2, "Bot 1", 1, true}}), "Ann + 1 bot");
-  EXPECT_EQ(replays::players_text({P{1, "B1", 0, true}, P{2, "B2", 1, true}}), "2 bots");
+  const net::MatchSettings match;
+  EXPECT_EQ(replays::players_text(match, {}), "nobody");
+  EXPECT_EQ(replays::players_text(match, {P{1, "Ann", 0, false}, P{2, "Bot 1", 1, true}}), "Ann + 1 bot");
+  EXPECT_EQ(replays::players_text(match, {P{1, "B1", 0, true}, P{2, "B2", 1, true}}), "2 bots");
   // A player who left and joined again (a new id, the same name) is named once.
   const std::vector<P> rejoined{P{1, "Player", 0, false}, P{2, "Joiner", 1, false}, P{3, "Joiner", 1, false}};
-  EXPECT_EQ(replays::players_text(rejoined), "Player, Joiner");
-  EXPECT_EQ(replays::players_tip(rejoined), "Player\nJoiner");
-  EXPECT_EQ(replays::players_tip({P{1, "Ann", 0, false}, P{2, "B", 1, true}}), "Ann\nB (bot)");
+  EXPECT_EQ(replays::players_text(match, rejoined), "Player, Joiner");
+  EXPECT_EQ(replays::players_tip(match, rejoined), "Player\nJoiner");
+  EXPECT_EQ(replays::players_tip(match, {P{1, "Ann", 0, false}, P{2, "B", 1, true}}), "Ann\nB (bot)");
+  // A test drive's computer-driven vehicles are its targets, in the list
+  // as in the playback's lines.
+  net::MatchSettings drive;
+  drive.map = "proving ground";
+  const std::vector<P> driven{P{1, "Ann", 0, false}, P{2, "Target 1", 1, true}, P{3, "Target 2", 1, true}};
+  EXPECT_EQ(replays::players_text(drive, driven), "Ann + 2 targets");
+  EXPECT_EQ(replays::players_tip(drive, driven), "Ann\nTarget 1 (target)\nTarget 2 (target)");
   net::MatchSettings s;
   s.map = "proving ground";
   s.fog = true;
@@ -339,6 +347,14 @@ TEST(ReplaysUi, ListTexts) {
   s.map = "Crossroads";
   s.mode = net::Mode::WaveDefence;
   EXPECT_EQ(replays::mode_text(s), "wave defence, fog");
+  // A career mission by its name, whatever mode the server played it in;
+  // one this game does not know by its id alone.
+  s.mode = net::Mode::Teams;
+  s.career = net::CareerMatch{"m01"};
+  EXPECT_EQ(replays::mode_text(s), "career m01: First contact, fog");
+  s.fog = false;
+  s.career = net::CareerMatch{"m99"};
+  EXPECT_EQ(replays::mode_text(s), "career m99");
   using V = replays::Verdict;
   EXPECT_EQ(replays::verdict_short(V{V::Agrees{10, 1, true}}), "OK");
   EXPECT_EQ(replays::verdict_short(V{V::Agrees{10, 1, false}}), "OK so far");
@@ -418,7 +434,9 @@ TEST(ReplaysUi, AtTheSmallestWindowTheButtonsAndTheCheckStayOnTheScreen) {
   ASSERT_TRUE(check);
   EXPECT_LE(check->x1, right);
   for (const ImGuiWindow* w : GImGui->Windows)
-    if (w->ParentWindow == list) EXPECT_EQ(w->ScrollMax.x, 0.0f) << w->Name;
+    if (w->ParentWindow == list) {
+      EXPECT_EQ(w->ScrollMax.x, 0.0f) << w->Name;
+    }
   // Whole words, though wrapped.
   for (const char* word : {"objective", "unfinished:", "recording", "defence,", "version", "(0.0.9)"})
     EXPECT_TRUE(drawn_text::find(word)) << word;

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "client/tutorial/tutorial.hpp"
+#include "client/tutorial/targets.hpp"
 #include "client/tutorial/tutorial_ui.hpp"
 
 using namespace client;
@@ -316,4 +317,14 @@ TEST(TutorialWindow, TheClearSpotKeepsOffTheFirstBoxesBeforeTheOthers) {
     const bool on_under = at.x < under.x1 && under.x0 < at.x + 380 && at.y < under.y1 && under.y0 < at.y + 700;
     EXPECT_EQ(on_under, c.at_own) << c.what;
   }
+}
+
+// The table of what each step names has one row per step, in the steps'
+// order, so a step renamed or added is not left naming nothing.
+TEST(TutorialTargets, EveryStepHasItsRowInOrder) {
+  std::vector<std::string_view> ids;
+  for (const tutorial::Placed& p : tutorial::all_steps()) ids.push_back(p.step->id);
+  EXPECT_EQ(tutorial::listed_steps(), ids);
+  EXPECT_TRUE(tutorial::targets_of("no such step").empty());
+  EXPECT_FALSE(tutorial::targets_of("ammo_editor").empty());
 }

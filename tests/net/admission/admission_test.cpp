@@ -98,6 +98,17 @@ TEST(CheckDesign, ADesignThatCannotMoveOffIsRefused) {
   EXPECT_TRUE(check_design(casemate()).has_value());
 }
 
+// A hull whose drawing closes no armour (every corner put on the axis) is
+// a problem, and a problem is refused: nothing would stop a shot at it.
+TEST(CheckDesign, AHullWithNoArmourIsRefused) {
+  sim::Blueprint flat = sim::samples::casemate_tank();
+  flat.arcs.clear();
+  for (sim::StructLine& l : flat.lines) l.a.y = l.b.y = 0.0;
+  EXPECT_EQ(refusal(flat.to_json()),
+            "the design has 1 problem: the hull has no armour: its lines close no painted region; draw a closed "
+            "outline and paint it");
+}
+
 sim::cost::PriceItem item(std::string name, double price) {
   sim::cost::PriceItem i;
   i.name = std::move(name);

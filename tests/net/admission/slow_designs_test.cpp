@@ -39,15 +39,18 @@ struct Pin {
 // a standstill. Since a design that could not move is refused, the three
 // sweep designs of that weight that were accepted are refused for it: a
 // refusal's outcome holds no price or notes, so two of them, which differ
-// only there, share one.
+// only there, share one. A design whose hull holds no armour has that
+// problem too: the four such here (the crowded barrels and three of the
+// sweeps) have one problem more and nothing else, and two of the sweeps
+// that were refused for not moving are refused for it first.
 constexpr Pin pins[] = {
-    {"barrels_crowded.json", "the design has 43 problems: at its rest angle the mount overlaps hull ", 0x4fe72b736a7927eeULL},
+    {"barrels_crowded.json", "the design has 44 problems: at its rest angle the mount overlaps hull ", 0x9b0a36aa09fb8840ULL},
     {"pedestal_creep.json", "the design has 8 problems: rack 'r0' belongs to turret 'm0' but is not", 0x7d4dd9e88d6001e9ULL},
     {"pedestal_crowd.json", "the design has 10 problems: rack 'r0' belongs to turret 'm0' but is no", 0x4201a025e8381ab6ULL},
-    {"sweep_slow_1.json", "the design has 1 problem: there is no shell called '75 mm ARHE' (neith", 0xbf89b5789a0cdbc8ULL},
+    {"sweep_slow_1.json", "the design has 2 problems: there is no shell called '75 mm ARHE' (neit", 0x84a8b12afdc4babfULL},
     {"sweep_slow_2.json", "the design cannot move: its tracks and driven wheels cannot grip enough", 0xcc536cd8a2477adfULL},
-    {"sweep_slow_3.json", "the design cannot move: its tracks and driven wheels cannot grip enough", 0x43859d77a3067e6bULL},
-    {"sweep_slow_4.json", "the design cannot move: its tracks and driven wheels cannot grip enough", 0x43859d77a3067e6bULL},
+    {"sweep_slow_3.json", "the design has 1 problem: the hull has no armour: its lines close no pa", 0x23d5c2fc8b55f8a3ULL},
+    {"sweep_slow_4.json", "the design has 1 problem: the hull has no armour: its lines close no pa", 0x23d5c2fc8b55f8a3ULL},
     {"sweep_slow_5.json", "the design has 1 problem: there is no shell called '75 ml AP' (neither", 0x97bf8d9a7dc331e4ULL},
 };
 

@@ -576,6 +576,48 @@ TEST(GameJoin, JoiningLaterIsAnnounced) {
   EXPECT_FALSE(g.players.back().unit.has_value());
 }
 
+// A player who left and joined again under a new id is one row of the
+// scores: both stints added up under the id of the one still playing, who
+// wins as that player; a player who left for good keeps a row, and two
+// players who never left are never joined whatever their names.
+TEST(GameResults, APlayerWhoLeftAndCameBackIsOneRow) {
+  MatchSettings s = teams();
+  s.mode = Mode::FreeForAll;
+  Game g = started(s, {human("Ann", 1), human("Bob", 2), human("Cid", 3)});
+  g.players[0].kills = 2;
+  g.players[0].deaths = 1;
+  g.players[1].kills = 3;
+  g.players[2].kills = 1;
+  // Ann and Cid leave; Ann comes back in another letter case, twice.
+  g.players[0].connected = false;
+  g.players[2].connected = false;
+  g.join(human("ann", 4));
+  g.players.back().kills = 1;
+  g.players.back().team_kills = 1;
+  g.players.back().connected = false;
+  g.join(human("Ann", 5));
+  g.players.back().kills = 2;
+  const Results r = g.results_now("x");
+  ASSERT_EQ(r.scoreboard.rows.size(), 3u);
+  const ScoreRow& ann = r.scoreboard.rows[0];
+  EXPECT_EQ(ann.player, 5u);
+  EXPECT_EQ(ann.name, "Ann");
+  EXPECT_EQ(ann.kills, 5u);
+  EXPECT_EQ(ann.deaths, 1u);
+  EXPECT_EQ(ann.team_kills, 1u);
+  EXPECT_EQ(ann.score, 4);
+  EXPECT_TRUE(ann.connected);
+  EXPECT_EQ(r.scoreboard.rows[1].name, "Bob");
+  EXPECT_EQ(r.scoreboard.rows[2].name, "Cid");  // left for good: still listed
+  EXPECT_EQ(r.summary, "Ann wins with 4 kills");
+  EXPECT_EQ(r.winners, (std::vector<std::uint32_t>{5}));
+
+  // Two players of one name both in the match (bots, say) stay two rows.
+  Game b = started(s, {Entrant{light(), "Bot", 7, true, 0}, Entrant{light(), "Bot", 8, true, 0}});
+  b.players[0].connected = false;
+  EXPECT_EQ(b.results_now("x").scoreboard.rows.size(), 2u);
+}
+
 TEST(GameJoin, SetCareerKeepsOneEntry) {
   Game g = started(teams(), {});
   g.set_career(4, std::vector<std::string>{});

@@ -3,11 +3,13 @@
 #include "sim/fittings/loader.hpp"
 #include "sim/fittings/stores.hpp"
 #include "sim/fittings/wheel.hpp"
+#include "sim/vehicle/price.hpp"
 // once, and the vehicle's aggregates.
 
 #include <gtest/gtest.h>
 
 #include "tests/sim/compiler/compiler_fixtures.hpp"
+#include "sim/armour/blueprint.hpp"
 
 namespace sim {
 namespace {
@@ -46,6 +48,28 @@ TEST(CompilerMass, PartMassesFromTheirSizes) {
     const Vehicle v = d.compile_vehicle();
     EXPECT_NEAR(v.empty_mass.mass, c.kg, 1e-9) << c.what;
   }
+}
+
+TEST(CompilerMass, ArmourWeighsItsNetAreaInTheMassThePriceAndTheAccount) {
+  // A 6 x 3 m ring of steel 0.1 m thick: one face, 18 m² within its outer
+  // edge, with the 5.8 x 2.8 m room inside it a hole of 16.24 m². By hand:
+  // 1.76 m², 2 m tall at 7850 kg/m³.
+  Blueprint d = bare_design();
+  d.add_rect(-3.0, -1.5, 3.0, 1.5);
+  d.add_rect(-2.9, -1.4, 2.9, 1.4);
+  d.paints.push_back({{-2.95, 0.0}, test::steel});
+  const double kg = 1.76 * 2.0 * 7850.0;
+  const Vehicle v = d.compile_vehicle();
+  const FaceId ring = v.hull.arrangement.locate({-2.95, 0.0});
+  ASSERT_NE(ring, 0u);
+  EXPECT_NEAR(v.hull.arrangement.faces[ring].area, 18.0, 1e-9) << "the ring's area within its outer edge";
+  EXPECT_NEAR(face_armour_kg(v.hull, ring), kg, 1e-6);
+  EXPECT_NEAR(armour_kg(v.hull), kg, 1e-6);
+  EXPECT_NEAR(v.empty_mass.mass, kg, 1e-6);  // nothing else aboard: no crew, no scrap
+  const cost::PriceBreakdown price = v.price();
+  ASSERT_FALSE(price.items.empty());
+  EXPECT_EQ(price.items[0].name, "hull armour: steel");
+  EXPECT_EQ(price.items[0].detail, "27,632 kg");
 }
 
 TEST(CompilerMass, RailMassIsSharedAlongItsSegments) {

@@ -71,7 +71,8 @@ TEST(CompilerMounts, NothingWithinReachTurnsAllTheWay) {
   d.turrets.push_back(square_turret(1.0));
   d.mounts.push_back(Mount{"A", {0.0, 0.0}, 0.3, 0, false, MountMode::Player});
   const Vehicle v = d.compile_vehicle();
-  EXPECT_TRUE(v.issues.empty());
+  // The mount has no problem of its own: the design's one is the hull it lacks.
+  for (const Issue& i : v.issues) EXPECT_EQ(i.kind, issue::no_armour) << i.text;
   EXPECT_TRUE(v.mounts[0].traverse.full_circle);
   EXPECT_DOUBLE_EQ(v.mounts[0].traverse.room_pos, std::numbers::pi);
   EXPECT_DOUBLE_EQ(v.mounts[0].traverse.centre, 0.3);
@@ -135,7 +136,8 @@ TEST(CompilerGuns, SlotChecks) {
   d.mounts.push_back(Mount{"B", {9.0, 0.0}, 0.0, 1, false, MountMode::Player});
   const Vehicle v = d.compile_vehicle();
   std::vector<std::pair<Subject, std::string>> got;
-  for (const Issue& i : v.issues) got.emplace_back(i.subject, i.text);
+  for (const Issue& i : v.issues)
+    if (i.subject != Subject{}) got.emplace_back(i.subject, i.text);  // the design's own: it has no hull
   const std::vector<std::pair<Subject, std::string>> want = {
       {Subject{Subject::Mount{0}}, "gun: barrel length must be a positive number"},
       {Subject{Subject::Mount{1}}, "gun 2: its position is not a number"},

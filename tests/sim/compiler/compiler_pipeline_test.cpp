@@ -78,8 +78,48 @@ TEST(CompilerPipeline, BothEntriesAgreeWithoutTurretContents) {
   EXPECT_EQ(a.parts, b.parts);
 }
 
+TEST(CompilerPipeline, AHullThatHoldsNoArmourIsAProblem) {
+  struct Case {
+    const char* what;
+    void (*make)(Blueprint&);
+    bool problem;
+  };
+  const Case cases[] = {
+      {"an empty page", [](Blueprint&) {}, false},
+      {"a painted square", [](Blueprint& d) { test::add_steel_square(d.lines, d.paints, {0.0, 0.0}, 2.0); }, false},
+      {"a square not painted yet", [](Blueprint& d) { d.add_rect(-1.0, -1.0, 1.0, 1.0); }, true},
+      // Every corner put on the axis: four lines along y = 0, the paint mark
+      // between them in no face.
+      {"a square collapsed onto the axis",
+       [](Blueprint& d) {
+         d.add_rect(-1.0, 0.0, 1.0, 0.0);
+         d.paints.push_back({{0.0, 0.0}, test::steel});
+         d.tracks.push_back(Track{{-1.0, 1.0}, {1.0, 1.0}, 0.3});
+       },
+       true},
+      {"running gear and an engine, nothing drawn",
+       [](Blueprint& d) {
+         d.tracks.push_back(Track{{-1.0, 1.0}, {1.0, 1.0}, 0.3});
+         d.engines.push_back(Engine{"e", {0.0, 0.0}, 0.0, 100000.0});
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    Blueprint d = bare_design();
+    c.make(d);
+    const Vehicle v = d.compile_vehicle();
+    const Issue* bare = test::find_kind(v.issues, issue::no_armour);
+    EXPECT_EQ(bare != nullptr, c.problem) << c.what;
+    EXPECT_EQ(test::count_kind(v.warnings, issue::no_armour), 0u) << c.what;
+    if (!bare) continue;
+    EXPECT_EQ(bare->text, "the hull has no armour: its lines close no painted region; draw a closed outline and paint it");
+    EXPECT_EQ(bare->subject, Subject{}) << c.what;
+  }
+}
+
 TEST(CompilerPipeline, IssuesEndSortedBySubjectKeepingTheirOrderWithin) {
-  // The stages raise these in the order door, engine, wheel, mount, design.
+  // The stages raise these in the order door, design (it has no armour),
+  // engine, wheel, mount, design (no steered wheels).
   Blueprint d = bare_design();
   d.doors.push_back(Door{"d", {0.0, 0.0}, 0.0, 5.0});
   d.engines.push_back(Engine{"e", {5.0, 5.0}, 0.0, -1.0});
@@ -93,7 +133,7 @@ TEST(CompilerPipeline, IssuesEndSortedBySubjectKeepingTheirOrderWithin) {
   const Vehicle v = d.compile_vehicle();
   std::vector<std::uint8_t> kinds;
   for (const Issue& i : v.issues) kinds.push_back(i.kind);
-  EXPECT_EQ(kinds, (std::vector<std::uint8_t>{3, 8, 36, 45, 39}));
+  EXPECT_EQ(kinds, (std::vector<std::uint8_t>{3, 8, 36, 45, issue::no_armour, 39}));
   EXPECT_EQ(v.issues.back().subject, Subject{});
   EXPECT_EQ(v.issues[2].text, "a wheel must be 0.2 m to 3 m across");
   EXPECT_EQ(v.issues[2].subject, (Subject{Subject::Wheel{0}}));

@@ -132,6 +132,43 @@ TEST(CrewLayout, NoFloorAtAllFallsBack) {
   EXPECT_EQ(l.spare_spots, (std::vector<Vec2>{v.full_mass.centre}));
 }
 
+TEST(CrewLayout, ATrackApartFromTheHullMakesNoDeck) {
+  // A 4 x 2 m steel hull open at its rear, walls 0.1 m thick, drawn as one
+  // U: the room inside is the outside's, so the crew stands on the open
+  // deck. Its tracks run 2.5 cm off its sides (y = ±1); a pair laid 2.2 m
+  // farther out, as the mirrored twin of a track laid off the hull's side
+  // stands, touches no hull.
+  Blueprint near("open deck");
+  near.scrap = 0.0;
+  const Vec2 u[] = {{-2.0, -1.0}, {2.0, -1.0}, {2.0, 1.0},   {-2.0, 1.0},  {-2.0, 0.5},  {-1.9, 0.5},
+                    {-1.9, 0.9},  {1.9, 0.9},  {1.9, -0.9},  {-1.9, -0.9}, {-1.9, -0.5}, {-2.0, -0.5}};
+  for (std::size_t i = 0; i < std::size(u); ++i) near.lines.push_back({u[i], u[(i + 1) % std::size(u)], 0});
+  near.paints.push_back({{1.95, 0.0}, test::steel});
+  near.tracks.push_back(Track{{-1.8, 1.225}, {1.8, 1.225}, 0.4});
+  near.tracks.push_back(Track{{-1.8, -1.225}, {1.8, -1.225}, 0.4});
+  near.engines.push_back(Engine{"engine", {-1.0, 0.0}, 0.0, 60000.0});
+  Blueprint far = near;
+  far.tracks.push_back(Track{{-1.8, 3.425}, {1.8, 3.425}, 0.4});
+  far.tracks.push_back(Track{{-1.8, -3.425}, {1.8, -3.425}, 0.4});
+  const Vehicle with_near = near.compile_vehicle(), with_far = far.compile_vehicle();
+  ASSERT_EQ(test::count_kind(with_far.warnings, issue::apart_from_hull), 2u);
+  const CrewLayout& a = crew::layout(with_near);
+  const CrewLayout& b = crew::layout(with_far);
+  ASSERT_TRUE(a.open);
+  // The deck is the plate's and its own tracks' alone: the outline reaches
+  // the near tracks' inner edges, 1.025 m out, and no farther.
+  EXPECT_EQ(b.outline, a.outline);
+  double widest = 0.0;
+  for (const Vec2 p : b.outline) widest = std::max(widest, std::fabs(p.y));
+  EXPECT_NEAR(widest, 1.025, 1e-9);
+  // And the crew stands where it stood, on the deck.
+  ASSERT_EQ(b.stations.size(), a.stations.size());
+  for (std::size_t i = 0; i < a.stations.size(); ++i) {
+    EXPECT_EQ(b.stations[i].pos, a.stations[i].pos) << i;
+    EXPECT_LE(std::fabs(b.stations[i].pos.y), 1.025) << i;
+  }
+}
+
 TEST(CrewLayout, AutoPlaceTakesOverTheAutomaticStations) {
   Blueprint d = gun_tank(4);
   d.stations.push_back(CrewStation{CrewRole{CrewRole::Gunner{0}}, {0.1, 0.1}, 0u});

@@ -50,11 +50,12 @@ struct Battle {
   // places team 0 at the start (by its own spawn list when no place is free).
   void add_defenders(const Map& map, std::span<const StockDesign> designs, AiSkill skill) {
     const Zone& zone = world.scenario->zone;
+    const std::vector<Vec2> ways_in = scenario::defenders::ways_in(world, map);
     for (std::size_t i = 0; i < designs.size(); ++i) {
       const Vehicle& v = stock_vehicle(designs[i]);
       const maps::Spawn& spawn = map.team_spawns[0][i % map.team_spawns[0].size()];
       const std::optional<Pose> at = scenario::defenders::defender_start(
-          world, zone, i, designs.size(), scenario::defenders::reach_of(v));
+          world, zone, i, designs.size(), scenario::defenders::reach_of(v), ways_in);
       add("Defender " + std::to_string(i + 1), 0, Brain{Brain::Hunter{skill}}, designs[i],
           at.value_or(Pose{spawn.pos, spawn.facing}));
     }
