@@ -313,9 +313,11 @@ void add_target_boxes(const TavroselApp& app, tutorial::Target target, std::vect
     case Target::Stores:
     case Target::Crew:
     case Target::Automation:
-    case Target::Cost: {
-      static constexpr std::array<std::string_view, 10> ids{"inspector", "summary", "problems", "materials", "engines",
-                                                            "mounts",    "stores",  "crew",     "automation", "cost"};
+    case Target::Cost:
+    case Target::Sketch: {
+      static constexpr std::array<std::string_view, 11> ids{"inspector", "summary", "problems",   "materials",
+                                                            "engines",   "mounts",  "stores",     "crew",
+                                                            "automation", "cost",   "sketch"};
       if (designing)
         add(designer_window_box(ids[static_cast<std::size_t>(target) - static_cast<std::size_t>(Target::Inspector)]));
       break;
