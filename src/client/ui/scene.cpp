@@ -4,6 +4,8 @@
 #include <charconv>
 #include <span>
 
+#include "client/tutorial/tutorial.hpp"
+
 namespace client::scenes {
 namespace {
 
@@ -177,6 +179,26 @@ std::optional<DesignScene> parse_design_scene(std::string_view name) {
   return std::nullopt;
 }
 
+namespace {
+
+// The steps of the tour's chapter "Design a tank".
+std::span<const tutorial::Step> design_steps() {
+  for (const tutorial::Chapter& c : tutorial::chapters())
+    if (c.id == "design") return c.steps;
+  return {};
+}
+
+}  // namespace
+
+std::optional<TutorialScene> parse_tutorial_scene(std::string_view name) {
+  constexpr std::string_view prefix = "tutorial-";
+  if (!name.starts_with(prefix)) return std::nullopt;
+  const std::string_view id = name.substr(prefix.size());
+  for (const tutorial::Step& s : design_steps())
+    if (s.id == id) return TutorialScene{std::string(id)};
+  return std::nullopt;
+}
+
 std::optional<HitScene> parse_hit_scene(std::string_view name) {
   const auto at = name.find('@');
   std::optional<std::uint32_t> hold;
@@ -210,6 +232,7 @@ std::vector<std::string> scene_names() {
   add(part_names);
   for (std::string_view w : designer_windows) out.push_back("window-" + std::string(w));
   for (const DesignRow& row : design_rows()) out.emplace_back(row.name);
+  for (const tutorial::Step& s : design_steps()) out.push_back("tutorial-" + std::string(s.id));
   add(cost_names);
   add(bench_names);
   add(hud_names);
@@ -235,6 +258,7 @@ std::optional<Scene> Scene::parse(std::string_view name) {
   if (auto s = wrap(find<AutoScene>(auto_names, name))) return s;
   if (auto s = wrap(find<PartScene>(part_names, name))) return s;
   if (auto s = wrap(parse_design_scene(name))) return s;
+  if (auto s = wrap(parse_tutorial_scene(name))) return s;
   if (auto s = wrap(find<CostScene>(cost_names, name))) return s;
   if (auto s = wrap(find<BenchScene>(bench_names, name))) return s;
   if (auto s = wrap(find<HudScene>(hud_names, name))) return s;
