@@ -15,6 +15,7 @@
 #include "client/rounds/fixes.hpp"
 #include "client/rounds/history.hpp"
 #include "client/shellboard/board.hpp"
+#include "client/ui/scroll_anchor.hpp"
 
 namespace client::ammo {
 
@@ -27,6 +28,7 @@ struct AmmoUi {
   History history;
   std::optional<std::string> rename;  // the name being typed while a design shell is renamed
   std::optional<float> summary_scroll;  // a fixed scroll of the Fields tab's summary, points
+  ui::ScrollAnchor notes_anchor;        // the row the notes under the heading row hold in place
   std::vector<std::vector<std::size_t>> folded;  // carriers whose batches are hidden
   std::optional<std::vector<std::size_t>> tree_shown;  // the selection the tree last scrolled to
   std::optional<std::string> open_research;  // a research node key to open the Career screen at

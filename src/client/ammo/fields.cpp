@@ -268,7 +268,13 @@ void shell_fields(AmmoUi& ui, sim::ShellDesign& s, std::size_t depth, double cal
     }
     ui::widgets::long_tooltip(help_text(4));
     const double longest = s.derive().max_cavity;
+    // Beside the box, or under it where the column (narrowed by its scroll
+    // bar) leaves too little room.
+    // (The box shows its millimetres with one decimal, "%.1f mm".)
+    const std::string shown = s.cavity_length ? sim::fixed(*s.cavity_length * 1000.0, 1) + " mm" : fields_mm(longest);
+    const float beside = ImGui::CalcTextSize(shown.c_str()).x;
     ImGui::SameLine();
+    if (ImGui::GetContentRegionAvail().x < beside) ImGui::NewLine();
     if (s.cavity_length) {
       ImGui::SetNextItemWidth(-1);
       mm_drag("##cavity", *s.cavity_length, 0.5f, 0.0, longest, 3);

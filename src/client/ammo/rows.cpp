@@ -74,8 +74,10 @@ RowResponse shell_row(const sim::ShellDesign& round, std::span<const sim::Gun> g
   const float room = w - (look.problem ? 100.0f : 82.0f);
   const ImVec2 name_at{a.x + 28, mid - 7};
   if (name_w > room) {
-    const ImVec4 clip{a.x, a.y, b.x - 52, b.y};
-    draw->AddText(font, 14, name_at, name_colour, name.c_str(), nullptr, 0, &clip);
+    // Shortened with "…" where the price leaves too little room (a list
+    // narrowed by its scroll bar), rather than cut inside a letter.
+    const std::string fitted = ui::widgets::fitted_text(*font, 14, name, b.x - 52 - name_at.x);
+    draw->AddText(font, 14, name_at, name_colour, fitted.c_str());
   } else {
     draw->AddText(font, 14, name_at, name_colour, name.c_str());
   }

@@ -18,6 +18,7 @@
 #include "client/ammo/section.hpp"
 #include "client/ammo/tree.hpp"
 #include "client/ammo/library.hpp"
+#include "client/ui/scroll_anchor.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/editor/editor_state.hpp"
 #include "client/editor/journal.hpp"
@@ -702,17 +703,9 @@ void career_block(WindowFrame& f, const sim::ShellDesign& round, std::span<const
   }
 }
 
-// The problems list: at most that high, and no higher than its rows were on
-// the last frame, so a single problem leaves the room below it to the tree
-// and the tab.
+// The problems list, the problems first, then the advisories.
 void problems_list(AmmoUi& ui, const sim::ShellDesign& round, std::span<const Issue> problems,
                    std::span<const Issue> advice, std::vector<FixCommand>& commands) {
-  if (problems.empty() && advice.empty()) return;
-  const float most = ui.fields_tab ? 150.0f : std::clamp(ImGui::GetIO().DisplaySize.y / 8.0f, 60.0f, 150.0f);
-  ImGuiStorage& kept = *ImGui::GetStateStorage();
-  const ImGuiID rows_height = ImGui::GetID("ammo_problems_rows");
-  const float tall = std::min(most, kept.GetFloat(rows_height, most));
-  ImGui::BeginChild("ammo_problems", {0, tall});
   bool ways = ui.fix_menu;
   for (std::size_t i = 0; i < problems.size(); ++i) {
     const bool mine = ways && problems[i].problem.fixes.size() > 1;
@@ -720,9 +713,37 @@ void problems_list(AmmoUi& ui, const sim::ShellDesign& round, std::span<const Is
     problem_row(ui, round, problems[i], false, i, mine, commands);
   }
   for (std::size_t i = 0; i < advice.size(); ++i) problem_row(ui, round, advice[i], true, i, false, commands);
-  const float used = ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y;
+}
+
+// What is said of the round under its heading row (the career's word, the
+// racks' lines, the problems and advisories) in one scroll area of one
+// height whatever it holds: 150 points on the Fields tab, an eighth of the
+// display (60 to 150) on the Drawing tab. The tree and the tab under it
+// then stand still while an edit changes what is said (a field's edit
+// that adds or clears a problem moved the Name field under the pointer),
+// and the row under the pointer stays where it is when a line comes or
+// goes above it.
+void notes_band(WindowFrame& f, const sim::ShellDesign& round, std::span<const Issue> problems,
+                std::span<const Issue> advice, const RackLines& racks, std::vector<FixCommand>& commands) {
+  AmmoUi& ui = f.ui;
+  const float tall = ui.fields_tab ? 150.0f : std::clamp(ImGui::GetIO().DisplaySize.y / 8.0f, 60.0f, 150.0f);
+  ImGui::BeginChild("ammo_notes", {0, tall});
+  career_block(f, round, problems, advice);
+  // A valid round's heading is the racks' heading; a round with problems
+  // has its problems under their heading, then the racks under theirs.
+  if (problems.empty()) {
+    rack_block(f, round, racks, false);
+    problems_list(ui, round, problems, advice, commands);
+  } else {
+    problems_list(ui, round, problems, advice, commands);
+    rack_block(f, round, racks, true);
+  }
+  const ImGuiWindow& band = *ImGui::GetCurrentWindow();
+  const bool over = ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows);
+  if (const auto scroll = ui::hold_row(ui.notes_anchor, band, band.DC.CursorMaxPos.y - band.DC.CursorStartPos.y,
+                                       over ? std::optional<float>(ImGui::GetIO().MousePos.y) : std::nullopt))
+    ImGui::SetScrollY(*scroll);
   ImGui::EndChild();
-  kept.SetFloat(rows_height, std::max(used, 20.0f));
 }
 
 // The Fields tab: the field editor beside the summary column.
@@ -821,16 +842,7 @@ void editing_area(WindowFrame& f) {
   const RackLines racks = rack_lines(f, round);
   std::vector<FixCommand> commands;
   heading_row(f, problems.size(), racks, commands);
-  career_block(f, round, problems, advice);
-  // A valid round's heading is the racks' heading; a round with problems
-  // has its problems under their heading, then the racks under theirs.
-  if (problems.empty()) {
-    rack_block(f, round, racks, false);
-    problems_list(ui, round, problems, advice, commands);
-  } else {
-    problems_list(ui, round, problems, advice, commands);
-    rack_block(f, round, racks, true);
-  }
+  notes_band(f, round, problems, advice, racks, commands);
 
   ImGui::Separator();
   std::vector<Action> actions;
@@ -888,17 +900,19 @@ void note_item(AmmoUi& ui, std::string_view label) {
 }
 
 void ammo_window(AmmoUi& ui, range::RangeState& range, EditorState& editor, std::string& status,
-                 const fonts::Faces& faces, float top) {
+                 const fonts::Faces& faces, float top, std::optional<float> foot) {
   if (!ui.open) return;
   ui.follow(range.opened);
   ui.follow_design(editor.lineage);
   ui.buttons.clear();
   ui.drawing = {0, 0, 0, 0};
   const ImVec2 screen = ImGui::GetIO().DisplaySize;
-  // The room below the top bar: a window over the bar's second row hid the
-  // controls there from the pointer.
+  // The room between the top bar and the status bar: a window over the
+  // bar's second row hid the controls there from the pointer, and one over
+  // the status bar the line that says what a button did ("Shell saved with
+  // the design: ...") and the notices that stand there.
   const float below = std::clamp(top, 0.0f, screen.y);
-  const float room = screen.y - below;
+  const float room = std::clamp(foot.value_or(screen.y), below, screen.y) - below;
   // Never larger than the room it is opened in, which may be smaller than
   // the window's least size.
   const ImVec2 size{std::min(std::clamp(screen.x - 320.0f, 1120.0f, 1500.0f), screen.x),
@@ -906,7 +920,7 @@ void ammo_window(AmmoUi& ui, range::RangeState& range, EditorState& editor, std:
   // At (298, 44), or below the top bar where it reaches lower, moved left
   // and up (not over the bar) as far as needed to show it whole.
   ImGui::SetNextWindowPos({std::max(0.0f, std::min(298.0f, screen.x - size.x)),
-                           std::max(below, std::min(std::max(44.0f, below), screen.y - size.y))},
+                           std::max(below, std::min(std::max(44.0f, below), below + room - size.y))},
                           ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSize(size, ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSizeConstraints({std::min(880.0f, screen.x), std::min(760.0f, room)}, {100000, 100000});

@@ -5,6 +5,7 @@
 // Fields or Drawing tab). The application calls it once a frame on the
 // firing range; it draws nothing while the window is closed.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,9 +23,10 @@ namespace client::ammo {
 struct AmmoUi;
 
 // `top`: the foot of the bars above the window (the top bar, whose second
-// row holds controls too): the window first opens below it.
+// row holds controls too): the window first opens below it; `foot`: the
+// top of the status bar (none: the display's foot), which it stops above.
 void ammo_window(AmmoUi& ui, range::RangeState& range, EditorState& editor, std::string& status,
-                 const fonts::Faces& faces, float top = 0.0f);
+                 const fonts::Faces& faces, float top = 0.0f, std::optional<float> foot = std::nullopt);
 // Applies the rack resizes the drawing board or a rack row chose (taking
 // them, leaving none) to the design as one undo step, and names on the
 // status line every rack of the design they resize; nothing when none are

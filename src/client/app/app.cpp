@@ -524,8 +524,8 @@ void TavroselApp::ui(Shell& shell) {
   }
   if (mode == Mode::Range) {
     follow_career_in_ammo();
-    ammo::ammo_window(ammo, range, editor, status, faces, bar_foot);
-    keep_below_bar("Ammunition", ammo.open);
+    ammo::ammo_window(ammo, range, editor, status, faces, bar_foot, status_top);
+    keep_below_bar("Ammunition", ammo.open, true);
     if (ammo.open_research) open_research_page(*std::exchange(ammo.open_research, std::nullopt));
   }
   bench_windows(shell);
@@ -600,7 +600,12 @@ void TavroselApp::handle_shortcuts(Shell& shell) {
     return;
   }
   InputLayer& input = shell.input();
-  if (mode == Mode::Range) range_keys(input);
+  // The keys that act on the range (fire, play, step, fit the view, drop
+  // a pending tool) do nothing while a window in front of it holds the
+  // keyboard, the one clicked last (the ammunition window, Options) or an
+  // open menu: a Space meant for a field there fired a shot.
+  const bool range_keyed = mode == Mode::Range && shortcuts::workplace_has_keyboard(keyboard_window);
+  if (range_keyed) range_keys(input);
   if (mode != Mode::Design) {
     const shortcuts::Keys k = shortcuts::read(input);
     // On the range with the ammunition window open the keys step the round
@@ -614,12 +619,13 @@ void TavroselApp::handle_shortcuts(Shell& shell) {
       if (round_keys && ammo.undo_shell(range.shell)) status = "Undid the last change to the shell";
       else undo();
     }
+    if (!range_keyed) return;
     if (k.fit) fit_view_requested = true;
     if (k.escape && !editor.dragging()) {
       tools.clear_pending();
       pick_tool(tool);
     }
-    if (mode == Mode::Range && shortcuts::counted(input.events(), Key::Space) > 0) fire();
+    if (shortcuts::counted(input.events(), Key::Space) > 0) fire();
     return;
   }
   workplace::DesignKeys keys;

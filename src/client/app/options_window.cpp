@@ -1,14 +1,18 @@
 #include "client/app/options_window.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <span>
 #include <thread>
+#include <vector>
 
 #include <fmt/format.h>
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include "client/platform/text_wrap.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/bugreport/report_send.hpp"
 #include "client/bugreport/reporter.hpp"
@@ -44,6 +48,25 @@ void weak(std::string_view text) {
   ImGui::PopStyleColor();
 }
 
+// A weak text as tall as the tallest of the texts that may stand in its
+// place (itself among them): the controls under it stay where they are
+// whichever it says, and a window scrolled to its end keeps its scroll
+// when the text gets shorter (the Receiver field moved under the pointer
+// while its line changed, and a typed address went nowhere).
+void weak_in_room(std::string_view text, std::span<const std::string> alternatives) {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const float width = ImGui::CalcWrapWidthForPos(at, 0.0f);
+  float tallest = 0.0f;
+  for (const std::string& t : alternatives) {
+    const std::string lines = text_wrap::wrapped(*ImGui::GetFont(), ImGui::GetFontSize(), t, width);
+    tallest = std::max(tallest, ImGui::CalcTextSize(lines.data(), lines.data() + lines.size()).y);
+  }
+  weak(text);
+  if (tallest <= ImGui::GetItemRectSize().y + 0.5f) return;
+  ImGui::SetCursorScreenPos(at);
+  ImGui::Dummy(ImVec2(1.0f, tallest));
+}
+
 void tip(const char* text) {
   if (!ImGui::IsItemHovered()) return;
   ImGui::SetNextWindowBgAlpha(1.0f);
@@ -76,11 +99,11 @@ namespace {
 // Where the reports of the choice being made go, in the words of the one
 // rule that decides it: "never send" keeps them here whatever receiver is
 // named.
-std::string receiver_line(const Options& o) {
+std::string receiver_line(ReportSending sending, std::string_view address) {
   using Kept = bug_report::BugReporter::KeptHere;
-  const std::string receiver = report_receiver(o.report_address);
+  const std::string receiver = report_receiver(address);
   const bool from_environment = environment_receiver().has_value();
-  switch (bug_report::BugReporter::kept_here(o.report_sending, receiver)) {
+  switch (bug_report::BugReporter::kept_here(sending, receiver)) {
     case Kept::Never:
       if (receiver.empty())
         return fmt::format("No receiver is named either. To send reports, choose another way above and type the "
@@ -186,18 +209,15 @@ void window(Options& o, remembered::ReplaySettings& replays, bool& open) {
   heading(sections[4].heading, true);
   ImGui::TextUnformatted("Send them to the receiver");
   choice("##options_report_sending", o.report_sending, {"send automatically", "ask each time", "never send"});
-  switch (o.report_sending) {
-    case ReportSending::Auto:
-      weak("Each report (F8) is sent once saved, its box ticked; a crash report after the notice at the next start. "
-           "You can still untick the box.");
-      break;
-    case ReportSending::Ask:
-      weak("The Report bug dialog asks, its box \"Send the report\" ticked; untick it to keep a report here.");
-      break;
-    case ReportSending::Never:
-      weak("Nothing is sent: reports stay in bug-reports on this computer (zip a folder to send it by hand).");
-      break;
-  }
+  // What each way does, in the room of the longest: the Receiver field
+  // under it stays put when another way is chosen.
+  const std::array<std::string, 3> ways{
+      "Each report (F8) is sent once saved, its box ticked; a crash report after the notice at the next start. "
+      "You can still untick the box.",
+      "The Report bug dialog asks, its box \"Send the report\" ticked; untick it to keep a report here.",
+      "Nothing is sent: reports stay in bug-reports on this computer (zip a folder to send it by hand)."};
+  const auto way = static_cast<std::size_t>(o.report_sending);
+  weak_in_room(ways[way < ways.size() ? way : 0], ways);
   weak(bug_report::contents_line(nullptr));
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted("Receiver");
@@ -209,7 +229,13 @@ void window(Options& o, remembered::ReplaySettings& replays, bool& open) {
     if (ImGui::SmallButton("Clear")) o.report_address.clear();
     tip("No receiver: reports stay on this computer");
   }
-  weak(receiver_line(o));
+  // Where the reports go, in the room of the longest of the lines it may
+  // say with this address or none, whichever way is chosen.
+  std::vector<std::string> lines;
+  for (const ReportSending sending : {ReportSending::Auto, ReportSending::Ask, ReportSending::Never})
+    for (const std::string_view address : {std::string_view(o.report_address), std::string_view()})
+      lines.push_back(receiver_line(sending, address));
+  weak_in_room(receiver_line(o.report_sending, o.report_address), lines);
 
   // A prepared scene shows the end of the window, where the bug reports are.
   if (SHOW_END.load()) ImGui::SetScrollHereY(1.0f);

@@ -21,7 +21,9 @@ unsigned pressed_window(unsigned before) {
   const ImGuiIO& io = g->IO;
   if (!io.MouseClicked[0] && !io.MouseClicked[1] && !io.MouseClicked[2]) return before;
   const ImGuiWindow* under = g->HoveredWindow ? g->HoveredWindow->RootWindow : nullptr;
-  return in_front(under) ? under->ID : 0;
+  // A window that takes no keys (the tutorial's Help, whose steps ask for
+  // the workplace's keys) leaves the keyboard to the workplace.
+  return in_front(under) && !(under->Flags & ImGuiWindowFlags_NoNavInputs) ? under->ID : 0;
 }
 
 bool workplace_has_keyboard(unsigned pressed) {

@@ -20,9 +20,10 @@ using client::counted;
 using client::no_modifiers;
 
 // The window the player last pressed a button in, when it stands in front
-// of the workplace (its root window's id; 0: the canvas, a fixed panel
-// around it, or no window), from the one noted before and this frame's
-// presses. A window that takes the toolkit's focus by appearing (the
+// of the workplace and takes keys (its root window's id; 0: the canvas, a
+// fixed panel around it, a window that takes no keys such as the
+// tutorial's Help, or no window), from the one noted before and this
+// frame's presses. A window that takes the toolkit's focus by appearing (the
 // Inspector when Ctrl+A selects) is not one the player chose.
 unsigned pressed_window(unsigned before);
 // The keyboard is the workplace's: the window last clicked in is none in

@@ -609,7 +609,10 @@ void TavroselApp::tutorial_frame() {
     // through its own.
     ImGui::SetNextWindowBgAlpha(1.0f);
     place_help();
-    if (ImGui::Begin("Help", &shown, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse))
+    // It takes no keys (`NoNavInputs`): a click on Next leaves the keyboard
+    // to the workplace, where the step asks for Space or Delete.
+    if (ImGui::Begin("Help", &shown,
+                     ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoNavInputs))
       tutorial_ui::show(tutorial, faces);
     help_in_front(*ImGui::GetCurrentWindow());
     ImGui::End();

@@ -76,6 +76,9 @@ bool TavroselApp::windows_pass(bool button_held) {
         windows.auto_opened.emplace_back(*context);
       }
       windows.raise.emplace_back(*context);
+      // The tool or the placement wants it read: it opens with its body, as
+      // the window used last.
+      windows.opened_for(*context);
     }
     windows.context = context ? std::optional<std::string>(*context) : std::nullopt;
   }
@@ -91,6 +94,7 @@ bool TavroselApp::windows_pass(bool button_held) {
                            ImGui::GetFrameHeight() + 2.0f * ImGui::GetStyle().WindowPadding.y};
   const float frame = bars.frame;
   std::erase_if(windows.standing, [&](const auto& s) { return !windows.is_open(s.first); });
+  std::erase_if(windows.anchors, [&](const auto& a) { return !windows.is_open(a.first); });
   std::vector<std::string> given;  // placed anew this frame: the toolkit is told outright
   if (windows.canvas.proper() && windows.canvas != windows.laid && !ui::pressing(ImGui::GetIO()))
     given = windows.lay_out_again(bars);
@@ -201,21 +205,44 @@ bool TavroselApp::windows_pass(bool button_held) {
     const bool shown = ImGui::Begin(ident.c_str(), &open, ImGuiWindowFlags_NoSavedSettings);
     ImGui::PopStyleVar();
     ImGui::PopStyleColor();
+    // Folded, it holds no row: unfolded, it starts afresh.
+    if (!shown || ImGui::IsWindowCollapsed()) windows.anchors.erase(std::string(row.id));
     if (shown) {
       ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(padding.x / 2.0f, 0.0f));
       ImGui::BeginChild("##body", ImVec2(0.0f, area), false,
                         ImGuiWindowFlags_AlwaysUseWindowPadding | (had_room ? ImGuiWindowFlags_NoScrollbar : 0));
       ImGui::PopStyleVar();
-      if (windows.scroll && windows.scroll->id == row.id) {
+      const bool scroll_asked = windows.scroll && windows.scroll->id == row.id;
+      if (scroll_asked) {
         ImGui::SetScrollY(windows.scroll->y);
         if (--windows.scroll->frames <= 0) windows.scroll.reset();
       }
       row.body(handed);
       carry_out(handed);
-      const ImGuiWindow* inner = ImGui::GetCurrentWindow();
+      ImGuiWindow* inner = ImGui::GetCurrentWindow();
       const float held = inner->DC.CursorMaxPos.y - inner->DC.CursorStartPos.y;
       windows.body_content[std::string(row.id)] = held;
       if (area_for(held) != area) settling = true;
+      // The row under the pointer (or at the top of a scrolled body) stays
+      // where it stood when what the body holds changes above it: a
+      // section opening or closing elsewhere in the window, a line added.
+      ui::ScrollAnchor& anchor = windows.anchors[std::string(row.id)];
+      const bool over = ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows);
+      const std::optional<float> rescroll =
+          ui::hold_row(anchor, *inner, held, over ? std::optional<float>(ImGui::GetIO().MousePos.y) : std::nullopt);
+      if (scroll_asked) anchor.held = false;
+      else if (rescroll) {
+        ImGui::SetScrollY(*rescroll);
+        settling = true;
+      }
+      // A scrolled body keeps its scroll when what it holds shrinks under
+      // the view (the toolkit would take the scroll back, and every row
+      // would move down): the room left at its foot stays until the player
+      // scrolls back up.
+      const float kept_scroll = rescroll.value_or(inner->Scroll.y);
+      if (kept_scroll > 0.5f)
+        inner->DC.CursorMaxPos.y = std::max(inner->DC.CursorMaxPos.y,
+                                            inner->DC.CursorStartPos.y + kept_scroll + inner->InnerRect.GetHeight());
       ImGui::EndChild();
     }
     const ImGuiIO& io = ImGui::GetIO();

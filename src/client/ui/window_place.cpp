@@ -38,7 +38,7 @@ std::vector<Stacked> stack_column(const std::vector<Stacking>& column, float tit
     }
     first = false;
   }
-  for (const std::size_t i : by_use) {
+  for (std::size_t i = 0; i < column.size(); ++i) {
     if (out[i].folded) continue;
     const float more = std::clamp(column[i].want - out[i].height, 0.0f, std::max(0.0f, left));
     out[i].height += more;

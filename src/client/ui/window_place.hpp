@@ -51,6 +51,7 @@ struct Stacking {
   float readable = 0;  // as tall as it shows a readable body
   std::uint64_t used = 0;  // when the player last asked for or used it (0: never)
   bool kept_folded = false;  // folded by the player: it stays a title bar
+  bool operator==(const Stacking&) const = default;
 };
 struct Stacked {
   float top = 0, height = 0;
@@ -62,7 +63,11 @@ struct Stacked {
 // finds room for a readable body opens, and folds where it does not, so
 // the windows used longest ago fold first; the latest used always opens,
 // shorter where even it does not fit. The room left over lets the open
-// ones grow towards all they hold, the latest used first.
+// ones grow towards all they hold, the highest first: as at the first
+// placement, where none was used yet, so that a column laid out again
+// after a window opened, or on another display, or on a display grown
+// back, shares its room as it did then (the summary at the top shows all
+// it holds before a long Problems list under it grows).
 std::vector<Stacked> stack_column(const std::vector<Stacking>& column, float title, float top, float foot);
 
 // The area the rectangles cover of a window of that size at `at` (square

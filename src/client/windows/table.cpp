@@ -370,13 +370,24 @@ void DesignerWindows::use(std::string_view id) {
   std::erase(auto_opened, id);
 }
 
+void DesignerWindows::opened_for(std::string_view id) {
+  used[std::string(id)] = ++use_clock;
+  asked = std::string(id);
+  asked_now = true;
+}
+
 DesignerWindows::Room DesignerWindows::make_room(const Bars& bars) {
   Room out;
-  // Asked for while folded: it opens (and, used last, keeps its body).
-  if (asked && std::exchange(asked_now, false) && is_open(*asked) && layout.collapsed(*asked)) {
-    layout.windows.find(*asked)->second.collapsed = false;
-    out.unfold.push_back(*asked);
-    std::erase(folded_for_room, *asked);
+  // Asked for: it opens if folded (and, used last, keeps its body), and
+  // its column is laid out again.
+  std::optional<std::string> asked_for;
+  if (asked && std::exchange(asked_now, false) && is_open(*asked)) {
+    asked_for = *asked;
+    if (layout.collapsed(*asked)) {
+      layout.windows.find(*asked)->second.collapsed = false;
+      out.unfold.push_back(*asked);
+      std::erase(folded_for_room, *asked);
+    }
   }
   asked.reset();
   if (!canvas.proper()) return out;
@@ -387,19 +398,43 @@ DesignerWindows::Room DesignerWindows::make_room(const Bars& bars) {
   const float middle = (canvas.x0 + canvas.x1) / 2.0f;
   for (const auto& [id, s] : standing)
     if (s.slot && is_open(id)) columns[s.place[0] + s.place[2] / 2.0f >= middle ? 1 : 0].emplace_back(s.place[1], id);
-  for (auto& column : columns) {
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    auto& column = columns[c];
     std::ranges::sort(column);
     std::vector<ui::Stacking> stacking;
+    std::vector<std::string> ids;
+    std::vector<bool> folds;
     for (const auto& [top, id] : column) {
       const float area = unstopped_area(id, bars);
       const bool game_folded = std::ranges::find(folded_for_room, id) != folded_for_room.end();
-      // Opened by the game and not used since: used longest ago.
-      const bool game_opened = std::ranges::find(auto_opened, id) != auto_opened.end();
       const auto u = used.find(id);
-      stacking.push_back({bars.frame + area, bars.frame + std::min(area, 160.0f),
-                          game_opened || u == used.end() ? 0 : u->second,
+      stacking.push_back({bars.frame + area, bars.frame + std::min(area, 160.0f), u == used.end() ? 0 : u->second,
                           // After a display change every window is laid out afresh.
                           !refit && layout.collapsed(id) && !game_folded});
+      ids.push_back(id);
+      folds.push_back(layout.collapsed(id));
+    }
+    // The column is laid out again only when what stands in it changed: a
+    // window opened, closed, was moved out of it, folded or unfolded, or was
+    // asked for, or the display changed; and then for the few frames its
+    // windows take to show what they hold. What a window holds, and which
+    // window was used last, move nothing by themselves: a window that holds
+    // more scrolls inside, and no window moves under the pointer.
+    LaidColumn& was = laid_columns[c];
+    const bool event = refit || ids != was.ids || folds != was.folds ||
+                       (asked_for && std::ranges::find(ids, *asked_for) != ids.end());
+    bool lay = event;
+    if (event) {
+      was.settling = settle_frames;
+    } else if (was.settling > 0) {
+      lay = stacking != was.inputs;
+      --was.settling;
+    }
+    was.ids = ids;
+    was.inputs = stacking;
+    if (!lay) {
+      was.folds = folds;
+      continue;
     }
     const std::vector<ui::Stacked> laid_out =
         ui::stack_column(stacking, bars.title, canvas.y0 + 6.0f, canvas.y1 - 6.0f);
@@ -414,15 +449,17 @@ DesignerWindows::Room DesignerWindows::make_room(const Bars& bars) {
         layout.windows.find(id)->second.collapsed = false;
         out.unfold.push_back(id);
       }
+      folds[i] = laid_out[i].folded;
       std::erase(folded_for_room, id);
       if (laid_out[i].folded && !stacking[i].kept_folded) folded_for_room.push_back(id);
       if (std::abs(s.place[1] - laid_out[i].top) > 0.5f) {
         s.place[1] = laid_out[i].top;
         // Where it was laid out (`seen`, a layout's memory) stays as it
-        // was: this rule lays the column out again from there each frame.
+        // was: a display grown back lays the column out again from there.
         out.moved.push_back(id);
       }
     }
+    was.folds = folds;
   }
   refit = false;
   return out;

@@ -16,6 +16,8 @@
 
 #include "client/settings/window_layout.hpp"
 #include "client/ui/rect.hpp"
+#include "client/ui/scroll_anchor.hpp"
+#include "client/ui/window_place.hpp"
 
 namespace client::windows {
 
@@ -139,6 +141,8 @@ struct DesignerWindows {
   std::optional<Scroll> scroll;
   // How tall each window's body was last frame, in points (not saved).
   std::map<std::string, float, std::less<>> body_content;
+  // The row each open window's body holds in place (not saved).
+  std::map<std::string, ui::ScrollAnchor, std::less<>> anchors;
   // Each window drawn at the last pass (not saved): where it stands, and,
   // while the game placed it, the slot it opened for (none once it stands
   // where the player put it: moved, or opened at the place remembered).
@@ -163,7 +167,8 @@ struct DesignerWindows {
   // bar's counts, a window's own request), which opens if folded; when the
   // player last asked for or used each window (clicked, typed or scrolled
   // in it, unfolded it), by `use_clock`; the windows the game folded to make
-  // room, which open again once there is room for them; and whether the
+  // room, which open again when their column is next laid out with room
+  // for them; and whether the
   // next `make_room` lays every window out afresh (after a display change,
   // at the start), folds the player made included.
   std::optional<std::string> asked;
@@ -210,17 +215,34 @@ struct DesignerWindows {
   // The player asked for or used the window now: of the windows, it is the
   // last the game folds, and no longer one the game opened.
   void use(std::string_view id);
-  // Each frame, once the windows stand, the one rule of the room: in each
-  // column the windows the game placed stand one under another
-  // (`ui::stack_column`), each with a readable body where the room allows;
-  // where it does not, the windows the game opened and the player has not
-  // used since fold first, then the one used longest ago; the window the
-  // player asked for or used last never folds. A window the player folded
-  // stays folded, but for a display change, after which every window is
-  // laid out afresh. Gives the ids to fold, to open and moved.
+  // The game opened the window for the edit (a tool, a pending placement):
+  // it counts as the one used last and as asked for (it opens with its
+  // body), yet stays one the game opened, closed when the edit moves on.
+  void opened_for(std::string_view id);
+  // Once the windows stand, the one rule of the room: in each column the
+  // windows the game placed stand one under another (`ui::stack_column`),
+  // each with a readable body where the room allows; where it does not,
+  // the one used longest ago folds first; the window the player asked for
+  // or used last never folds. A window the player folded stays folded, but
+  // for a display change, after which every window is laid out afresh. A
+  // column is laid out only when what stands in it changes (a window opens,
+  // closes, leaves it, folds or unfolds, or is asked for; the display
+  // changes), then for the few frames its windows take to show what they
+  // hold (`settle_frames`); between those, a window's top never moves, and
+  // one that holds more than its room scrolls. Gives the ids to fold, to
+  // open and moved.
   struct Room {
     std::vector<std::string> fold, unfold, moved;
   };
+  // What each column (left, right) was last laid out from.
+  struct LaidColumn {
+    std::vector<std::string> ids;  // by their tops
+    std::vector<bool> folds;       // each folded or not, after the lay
+    std::vector<ui::Stacking> inputs;
+    int settling = 0;  // frames left in which a change of what they hold lays it out again
+  };
+  static constexpr int settle_frames = 4;
+  std::array<LaidColumn, 2> laid_columns;
   Room make_room(const Bars& bars);
   // Takes the game's windows along to `canvas` (`followed`), each in its
   // column and order, for `make_room` to share the columns out afresh; a

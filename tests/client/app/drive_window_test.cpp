@@ -105,7 +105,13 @@ TEST(DriveWindow, AShotInFlightOverTheProvingGround) {
   ASSERT_NE(best, nullptr);
   const auto& steel = v.hull.table.materials.at(best->material.value).color;
   const Rgb hull = colour_at(p, screen(you.pose.to_world(best_centre)).x, screen(you.pose.to_world(best_centre)).y);
-  EXPECT_TRUE(hull == (Rgb{steel[0], steel[1], steel[2]}) || hull == (Rgb{150, 205, 235}))
+  // The frames' times come from the clock, so the vehicle stands a
+  // fraction of a pixel apart from run to run, and a thin wall's edge line
+  // is smoothed over a pixel's width: a few levels off either colour.
+  const auto near = [](const Rgb& a, const Rgb& b) {
+    return std::abs(a[0] - b[0]) <= 8 && std::abs(a[1] - b[1]) <= 8 && std::abs(a[2] - b[2]) <= 8;
+  };
+  EXPECT_TRUE(near(hull, Rgb{steel[0], steel[1], steel[2]}) || near(hull, Rgb{150, 205, 235}))
       << hull[0] << " " << hull[1] << " " << hull[2];
   const Vec2 before = screen(start.to_world(best_centre));
   EXPECT_NE(colour_at(p, before.x, before.y), hull);

@@ -102,7 +102,9 @@ TEST(OwnRoundApp, AnEditedStockRoundStaysOpenUnderANameOfItsOwn) {
   EXPECT_FALSE(drawn("would overfill"));
   EXPECT_FALSE(drawn("Blue: change since")) << "the note was of the design before";
 
-  f.run("0 move 700 500\n1 key Space\n");
+  // The ammunition window, clicked last, holds the keyboard: a click on
+  // the top bar's "Firing range" gives the range its keys, and Space fires.
+  f.run("0 move 110 18\n1 press\n2 release\n3 key Space\n");
   f.frame();
   ASSERT_FALSE(f.app->range.shots.empty()) << f.app->status;
   EXPECT_EQ(f.app->range.shots.back().name, "75 mm AP (edited)");

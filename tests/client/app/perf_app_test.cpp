@@ -57,9 +57,10 @@ TEST(PerfMeter, TheWaitForInputOnAStillScreenIsNoSlowFrame) {
   }
 }
 
-// At 1024 x 640 the ammunition window reaches over the corner where the
-// read-out stands: the read-out gives way and covers none of its lines; on
-// the designer, with the corner clear, it shows.
+// A window that reaches over the corner where the read-out stands (the
+// Options moved there at 1024 x 640): the read-out gives way and covers none
+// of its lines; on the designer, with the corner clear, it shows, and on
+// the range beside the ammunition window, which stops above the status bar.
 TEST(PerfMeter, TheReadOutCoversNoWindow) {
   app_test::AppFrames f;
   TavroselApp& a = *f.app;
@@ -72,6 +73,16 @@ TEST(PerfMeter, TheReadOutCoversNoWindow) {
   };
   for (int i = 0; i < 4; ++i) f.frame();
   ASSERT_TRUE(read_out()) << "the designer's corner is clear";
+  a.mp.options_open = true;
+  for (int i = 0; i < 2; ++i) f.frame();
+  ImGui::SetWindowPos("Options", ImVec2(1024.0f - 420.0f, 640.0f - 300.0f));
+  for (int i = 0; i < 4; ++i) f.frame();
+  const ImGuiWindow* options = ImGui::FindWindowByName("Options");
+  ASSERT_NE(options, nullptr);
+  ASSERT_GE(options->Pos.y + options->Size.y, 640.0f - 30.0f) << "the window reaches the corner";
+  ASSERT_GE(options->Pos.x + options->Size.x, 1024.0f - 30.0f);
+  EXPECT_FALSE(read_out());
+  a.mp.options_open = false;
   a.mode = Mode::Range;
   a.ammo.open = true;
   for (int i = 0; i < 6; ++i) f.frame();
@@ -79,9 +90,9 @@ TEST(PerfMeter, TheReadOutCoversNoWindow) {
   for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
     if (w->Active && std::string_view(w->Name).starts_with("Ammunition")) ammo = w;
   ASSERT_NE(ammo, nullptr);
-  ASSERT_GE(ammo->Pos.y + ammo->Size.y, 640.0f - 30.0f) << "the window reaches the corner";
-  ASSERT_GE(ammo->Pos.x + ammo->Size.x, 1024.0f - 30.0f);
-  EXPECT_FALSE(read_out());
+  const auto shown = read_out();
+  ASSERT_TRUE(shown) << "the ammunition window leaves the corner clear";
+  EXPECT_GE(shown->y0, ammo->Pos.y + ammo->Size.y);
 }
 
 }  // namespace perf_app_test

@@ -82,6 +82,10 @@ TEST(WardenApp, EveryWindowTellsTheAutoloadersTimeForTheGunItLoads) {
   EXPECT_FALSE(drawn_text::find("Loading by hand"));
   ImGui::GetIO().DisplaySize = ImVec2(1024, 640);
   for (int i = 0; i < 6; ++i) f.frame();
+  // The summary column scrolled to its end, as the player scrolls it there.
+  for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+    if (w->Active && std::string_view(w->Name).find("/shell_draw_view") != std::string_view::npos) ImGui::SetScrollY(w, w->ScrollMax.y);
+  for (int i = 0; i < 3; ++i) f.frame();
   EXPECT_TRUE(drawn_text::find(row)) << row << " at 1024 x 640";
 }
 

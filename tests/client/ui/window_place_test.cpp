@@ -10,7 +10,7 @@ using ui::Rect;
 // A column from 0 to 500 with a 24-point title bar: every window keeps at
 // least its title; the latest used open first with a readable body, the
 // ones used longest ago fold where no room is left, and the room left over
-// grows the open ones towards all they hold, the latest used first.
+// grows the open ones towards all they hold, the highest first.
 TEST(StackColumn, TheWindowsUsedLongestAgoFoldFirst) {
   struct Case {
     const char* what;
@@ -27,7 +27,7 @@ TEST(StackColumn, TheWindowsUsedLongestAgoFoldFirst) {
        {{0, 24, true}, {30, 264, false}, {300, 200, false}}},
       {"never used: folds before any used one",
        {w(300, 200, 0), w(300, 200, 1), w(300, 200, 2)},
-       {{0, 24, true}, {30, 200, false}, {236, 264, false}}},
+       {{0, 24, true}, {30, 264, false}, {300, 200, false}}},
       {"the latest used opens even where it cannot fit, shorter",
        {w(900, 700, 5), w(300, 200, 1)},
        {{0, 470, false}, {476, 24, true}}},
@@ -37,6 +37,11 @@ TEST(StackColumn, TheWindowsUsedLongestAgoFoldFirst) {
       {"a smaller one used earlier still opens in the room left",
        {w(400, 300, 3), w(300, 250, 2), w(60, 60, 1)},
        {{0, 400, false}, {406, 24, true}, {436, 60, false}}},
+      // The readable bodies go by use, the room left to the highest first,
+      // as at the first placement.
+      {"the room left grows the highest first",
+       {w(260, 160, 1), w(400, 160, 3)},
+       {{0, 260, false}, {266, 234, false}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
