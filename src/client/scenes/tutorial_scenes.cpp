@@ -30,8 +30,14 @@ void stage_tutorial_scene(TavroselApp& app, TutorialScene scene) {
   };
   EditorState& e = app.editor;
   auto& shown = app.designer.windows;
-  // "Back to Design, empty page" asks for New; before it the range's sample stands.
-  if (followed("to_design")) app.new_design();
+  // "Back to Design, empty page" asks for Design and New: before it the
+  // player stands on the Firing range, where chapter 2 ended, over the sample.
+  if (followed("to_design")) {
+    app.new_design();
+  } else {
+    app.mode = Mode::Range;
+    app.range.replay = false;
+  }
   if (followed("draw")) {
     // "click at (-3 m, 1.5 m) ... type 6 x 3 and press Enter", then Ctrl+A
     // and an Offset of 0.1 in the Sketch window.

@@ -4,8 +4,6 @@
 #include <charconv>
 #include <span>
 
-#include "client/tutorial/tutorial.hpp"
-
 namespace client::scenes {
 namespace {
 
@@ -62,6 +60,12 @@ constexpr std::array<std::string_view, 13> designer_windows{"inspector", "summar
                                                             "sketch",    "mounts",  "engines",  "doors",
                                                             "stores",    "crew",    "automation", "view",
                                                             "cost"};
+// The ids of the tour's "Design a tank" steps, in their order: the tour's
+// table (tutorial/tutorial.cpp) lies in a layer above this one, so its ids
+// are written here again, and a test holds the two to each other.
+constexpr std::array<std::string_view, 16> tour_design_steps{
+    "to_design", "draw", "paint", "move_undo", "engine", "tracks", "gun", "traverse",
+    "problems", "stores", "cost", "crew", "automation", "doors", "wheels", "medbay"};
 constexpr std::array<std::string_view, 5> cost_names{"cost-window", "cost-over", "cost-hover", "cost-ammo",
                                                      "cost-rack"};
 constexpr std::array<std::string_view, 21> bench_names{
@@ -179,23 +183,12 @@ std::optional<DesignScene> parse_design_scene(std::string_view name) {
   return std::nullopt;
 }
 
-namespace {
-
-// The steps of the tour's chapter "Design a tank".
-std::span<const tutorial::Step> design_steps() {
-  for (const tutorial::Chapter& c : tutorial::chapters())
-    if (c.id == "design") return c.steps;
-  return {};
-}
-
-}  // namespace
-
 std::optional<TutorialScene> parse_tutorial_scene(std::string_view name) {
   constexpr std::string_view prefix = "tutorial-";
   if (!name.starts_with(prefix)) return std::nullopt;
   const std::string_view id = name.substr(prefix.size());
-  for (const tutorial::Step& s : design_steps())
-    if (s.id == id) return TutorialScene{std::string(id)};
+  for (std::string_view step : tour_design_steps)
+    if (step == id) return TutorialScene{std::string(id)};
   return std::nullopt;
 }
 
@@ -232,7 +225,7 @@ std::vector<std::string> scene_names() {
   add(part_names);
   for (std::string_view w : designer_windows) out.push_back("window-" + std::string(w));
   for (const DesignRow& row : design_rows()) out.emplace_back(row.name);
-  for (const tutorial::Step& s : design_steps()) out.push_back("tutorial-" + std::string(s.id));
+  for (std::string_view step : tour_design_steps) out.push_back("tutorial-" + std::string(step));
   add(cost_names);
   add(bench_names);
   add(hud_names);

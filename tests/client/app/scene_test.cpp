@@ -2,6 +2,8 @@
 // equality tells the scenes apart.
 #include "client/ui/scene.hpp"
 
+#include "client/tutorial/tutorial.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -126,6 +128,22 @@ TEST(Scene, FamiliesTakeTheirNames) {
   const auto window = std::get<DesignScene>(Scene::parse("window-crew")->value);
   EXPECT_EQ(window.window, "crew");
   EXPECT_EQ(std::get<client::scenes::TutorialScene>(Scene::parse("tutorial-doors")->value).step, "doors");
+}
+
+// The tour's scenes name every step of "Design a tank", in the chapter's
+// order, and no other: the ids are written twice, here in the names and in
+// the tour's table.
+TEST(Scene, TheTourScenesAreTheStepsOfDesignATank) {
+  std::vector<std::string> staged;
+  for (const std::string& name : client::scenes::scene_names())
+    if (const auto scene = Scene::parse(name))
+      if (const auto* t = std::get_if<client::scenes::TutorialScene>(&scene->value)) staged.push_back(t->step);
+  std::vector<std::string> steps;
+  for (const client::tutorial::Chapter& c : client::tutorial::chapters())
+    if (c.id == "design")
+      for (const client::tutorial::Step& s : c.steps) steps.emplace_back(s.id);
+  ASSERT_FALSE(steps.empty());
+  EXPECT_EQ(staged, steps);
 }
 
 // Only the hit scenes take a hold: "range" with one is no scene.
