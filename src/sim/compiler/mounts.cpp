@@ -11,6 +11,7 @@
 #include "sim/core/maths.hpp"
 #include "sim/core/angles.hpp"
 #include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/issue.hpp"
 #include "sim/fittings/loader.hpp"
 #include "sim/fittings/medbay.hpp"
 #include "sim/fittings/rack.hpp"
@@ -205,7 +206,7 @@ void mounts(Work& w) {
                       " degrees in all): a turret turns only where the hull is cut away round it, and here the hull's "
                       "armour or a part holds its turret or guns, so they fire only where the hull points them. Clear "
                       "the path for this range… in Mounts and guns cuts the armour away; or move the mount",
-                  subject, mount.pivot, 65);
+                  subject, mount.pivot, sim::issue::hardly_turns);
     }
 
     shared -= std::min(shared, sweep.tests - started);

@@ -11,6 +11,7 @@
 #include "sim/crew/turret_seats.hpp"
 #include "sim/design/clear_path.hpp"
 #include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/issue.hpp"
 #include "sim/fittings/loader.hpp"
 #include "sim/fittings/rack.hpp"
 #include "sim/fittings/station.hpp"
@@ -215,7 +216,7 @@ bool blueprint::fix(Blueprint& d, const Issue& issue) {
     case 61:
       return contents::fix_content(d, issue, contents::ContentFix::RackBesideBreech) ||
              contents::fix_content(d, issue, contents::ContentFix::LoadByHand);
-    case 65: {
+    case sim::issue::hardly_turns: {
       // Nothing cut: the mount goes forward along its gun, as far as it
       // takes to turn a quarter turn either way over open ground.
       auto i = subject_index<Subject::Mount>(issue);
@@ -234,7 +235,7 @@ bool blueprint::fix(Blueprint& d, const Issue& issue) {
 bool blueprint::can_fix(const Blueprint& d, const Issue& issue) {
   switch (issue.kind) {
     case 0: case 1: case 7: case 9: case 11: case 13: case 25: case 27: case 33: case 34: case 58: case 59: case 60:
-    case 65: {
+    case sim::issue::hardly_turns: {
       Blueprint copy = d;
       return fix(copy, issue);
     }

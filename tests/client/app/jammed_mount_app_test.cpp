@@ -61,9 +61,9 @@ TEST(JammedMount, AGunCutFreeOnlyAtRestIsAProblemWhoseFixMovesItClear) {
   f.frame();
   const sim::Vehicle& v = a.editor.compiled.vehicle;
   ASSERT_EQ(v.issues.size(), 1u);
-  EXPECT_EQ(std::ranges::count_if(v.warnings, [](const sim::Issue& i) { return i.kind == 65; }), 0);
+  EXPECT_EQ(std::ranges::count_if(v.warnings, [](const sim::Issue& i) { return i.kind == sim::issue::hardly_turns; }), 0);
   const sim::Issue held = v.issues.front();
-  EXPECT_EQ(held.kind, 65);
+  EXPECT_EQ(held.kind, sim::issue::hardly_turns);
   EXPECT_EQ(held.text.rfind(fmt::format("'{}' can hardly turn", a.editor.design.mounts[0].name), 0), 0u) << held.text;
   // The Mounts and guns window's traverse and the problem give one total:
   // the true sum rounded once, not the two rounded sides added.

@@ -109,12 +109,12 @@ TEST(DesignFixes, HullGunnerIsSeatedInTheTurret) {
 }
 
 // Every offered fix applied until nothing is left, but the held mount's
-// move (kind 65) unless asked for.
+// move (kind 68) unless asked for.
 void fix_all(Blueprint& d, bool move_held) {
   for (int round = 0; round < 64; ++round) {
     const Vehicle v = d.compile_vehicle();
     const auto fixable = std::find_if(v.issues.begin(), v.issues.end(), [&](const Issue& i) {
-      return (move_held || i.kind != 65) && blueprint::can_fix(d, i);
+      return (move_held || i.kind != sim::issue::hardly_turns) && blueprint::can_fix(d, i);
     });
     if (fixable == v.issues.end() || !blueprint::fix(d, *fixable)) break;
   }
@@ -143,8 +143,8 @@ TEST(DesignFixes, AMountCutFreeOnlyAtRestIsAProblemAndItsFixMovesItClear) {
   const Traverse& t = v.mounts[0].traverse;
   EXPECT_FALSE(t.blocked);
   EXPECT_LT(t.room_neg + t.room_pos, 0.001);
-  EXPECT_EQ(test::find_kind(v.warnings, 65), nullptr);
-  const Issue* held = test::find_kind(v.issues, 65);
+  EXPECT_EQ(test::find_kind(v.warnings, sim::issue::hardly_turns), nullptr);
+  const Issue* held = test::find_kind(v.issues, sim::issue::hardly_turns);
   ASSERT_NE(held, nullptr);
   EXPECT_EQ(held->text,
             "'mount 1' can hardly turn (0.02 degrees in all): a turret turns only where the hull is cut away round "
@@ -185,8 +185,8 @@ TEST(DesignFixes, AMountCutFreeOnlyAtRestIsAProblemAndItsFixMovesItClear) {
   for (const Vec2 pivot : {Vec2{3.9, 0.0}, Vec2{7.0, 0.0}}) {
     const Vehicle clear = fixed_up(pivot).compile_vehicle();
     EXPECT_GT(clear.mounts[0].traverse.room_neg + clear.mounts[0].traverse.room_pos, 1.0) << pivot.x;
-    EXPECT_EQ(test::find_kind(clear.warnings, 65), nullptr) << pivot.x;
-    EXPECT_EQ(test::find_kind(clear.issues, 65), nullptr) << pivot.x;
+    EXPECT_EQ(test::find_kind(clear.warnings, sim::issue::hardly_turns), nullptr) << pivot.x;
+    EXPECT_EQ(test::find_kind(clear.issues, sim::issue::hardly_turns), nullptr) << pivot.x;
   }
 }
 
@@ -213,7 +213,7 @@ TEST(DesignFixes, TheRestFixOfARingOnASolidHullLeavesOneClearOpening) {
   const Vehicle v = d.compile_vehicle();
   EXPECT_EQ(v.issues.size(), 1u);
   EXPECT_FALSE(v.mounts[0].traverse.blocked);
-  EXPECT_NE(test::find_kind(v.issues, 65), nullptr);
+  EXPECT_NE(test::find_kind(v.issues, sim::issue::hardly_turns), nullptr);
   const Hull hull = blueprint::compile_shape(d.lines, d.arcs, d.paints, d.materials.materials);
   ASSERT_GT(d.lines.size(), drawn);
   for (std::size_t k = drawn; k < d.lines.size(); ++k) {
