@@ -76,6 +76,7 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
   bug->first_frame_work = !screenshot.has_value();
   // The empty design stays behind as the one undo step.
   editor.load_sample(Sample::CasemateTank);
+  editor.name_steps(0, status, true);
   filed_design = editor.design;
   seen_revision = editor.revision;
   seen_lineage = editor.lineage;
@@ -371,7 +372,8 @@ void TavroselApp::ui(Shell& shell) {
   // (a list, a menu), wherever it is, and does nothing else.
   close_menu_on_escape(shell.input());
   keyboard_window = shortcuts::pressed_window(keyboard_window);
-  status_at_start = status;
+  // What the frame before did on a screen that ends early is named now.
+  name_frame_steps();
   // Before any window is drawn: a display that shrank or grew since the
   // frame before moves the windows in, or back to their own places.
   on_display.keep();
@@ -485,6 +487,10 @@ void TavroselApp::ui(Shell& shell) {
     range.fit_guns(editor.design.shells, ammo::guns_of(editor.compiled.vehicle));
     fit_view_requested = true;
   }
+  // A line another workplace said is not this one's: a workplace entered
+  // with the line the one left showed last, nothing said since (here or on
+  // a screen between them), starts with an empty status line.
+  if (shown_mode != mode && status == workplace_line) status.clear();
   shown_mode = mode;
   status_top = panels.status.pos.y;
   // After whatever showed the other design said so.
@@ -537,7 +543,15 @@ void TavroselApp::ui(Shell& shell) {
   if ((editor.drag_start || editor.dragging()) && !ImGui::GetIO().WantTextInput && !button_held && !scene_holds_drag)
     editor.end_move();
   take_turn_note();
+  name_frame_steps();
+  workplace_line = status;
   run_screenshot(shell);
+}
+
+void TavroselApp::name_frame_steps() {
+  editor.name_steps(steps_at_start, status, status != status_at_start);
+  steps_at_start = editor.steps_made;
+  status_at_start = status;
 }
 
 void TavroselApp::take_turn_note() {

@@ -192,6 +192,11 @@ class TavroselApp {
   EditorState editor;
   std::string status = "Loaded sample: casemate tank";
   std::string status_at_start;  // the status line as the frame began
+  std::uint64_t steps_at_start = 0;  // the editor's undo steps made as the frame began
+  std::string workplace_line;  // the status line as the last workplace frame ended
+  // Names the undo steps the frame made with what the status line said of
+  // them (`EditorState::name_steps`), and starts the count anew.
+  void name_frame_steps();
   // A shorter form of a status line that may not fit its bar: the bar shows
   // it in the line's place, and the whole line on hover, while `status`
   // still reads `of`; where that does not fit either, `last` when there is one.

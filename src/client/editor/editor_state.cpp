@@ -10,6 +10,7 @@
 #include "client/editor/services.hpp"
 #include "sim/core/json_scan.hpp"
 #include "sim/core/maths.hpp"
+#include "sim/core/utf8.hpp"
 
 namespace client {
 
@@ -108,14 +109,33 @@ void EditorState::end_interaction() {
 
 void EditorState::push_undo(sim::Blueprint old, bool replaces) {
   journal::note_change("", old, design);
+  // The words keep in step with the list, whatever set the list before.
+  undo_words.resize(undo_stack.size());
   undo_stack.push_back(std::move(old));
   undo_replaces.push_back(replaces);
+  undo_words.emplace_back();
   if (undo_stack.size() > max_undo) {
     undo_stack.pop_front();
     undo_replaces.pop_front();
+    undo_words.pop_front();
   }
   redo_stack.clear();
   redo_replaces.clear();
+  redo_words.clear();
+  ++steps_made;
+}
+
+void EditorState::name_steps(std::uint64_t since, std::string_view status, bool said) {
+  if (steps_made == since || !said || undo_stack.empty()) return;
+  // The edit's own sentence, without what was said after it (the turn it
+  // narrowed, the armour it lost, the way back to a replaced design).
+  std::string_view words = status;
+  for (const std::string_view end : {std::string_view("; "), std::string_view(". ")})
+    if (const std::size_t at = words.find(end); at != std::string_view::npos) words = words.substr(0, at);
+  words = sim::utf8::trim(words);
+  if (words.empty()) return;
+  undo_words.resize(undo_stack.size());
+  undo_words.back() = std::string(words);
 }
 
 void EditorState::invalidate() {
@@ -125,9 +145,9 @@ void EditorState::invalidate() {
   if (mount_states.size() != compiled.vehicle.rest_angles().size()) reset_mount_states();
 }
 
-template <class From, class To, class FromFlags, class ToFlags>
+template <class From, class To, class FromFlags, class ToFlags, class FromWords, class ToWords>
 bool EditorState::step_history(From& from, To& to, FromFlags& from_replaces, ToFlags& to_replaces,
-                               std::string_view label) {
+                               FromWords& from_words, ToWords& to_words, std::string_view label) {
   end_interaction();
   resize_drag.reset();  // their start designs are no longer the one being edited
   sel_drag.reset();
@@ -140,19 +160,28 @@ bool EditorState::step_history(From& from, To& to, FromFlags& from_replaces, ToF
   // The name is outside undo, but a replaced design is another design: a
   // save after its undo must not file it under the name of what replaced it.
   if (!replaces) back.name = design.name;
+  from_words.resize(from.size() + 1);
+  std::string words = std::move(from_words.back());
+  from_words.pop_back();
+  to_words.resize(to.size());
   to.push_back(std::move(design));
   to_replaces.push_back(replaces);
   design = std::move(back);
   journal::note_change(label, to.back(), design);
-  stepped = journal::change_head(to.back(), design, "no change to the design");
+  stepped = words.empty() ? journal::change_head(to.back(), design, "no change to the design") : words;
+  to_words.push_back(std::move(words));
   if (replaces) ++lineage;
   rebuild();
   return true;
 }
 
-bool EditorState::undo() { return step_history(undo_stack, redo_stack, undo_replaces, redo_replaces, "undo"); }
+bool EditorState::undo() {
+  return step_history(undo_stack, redo_stack, undo_replaces, redo_replaces, undo_words, redo_words, "undo");
+}
 
-bool EditorState::redo() { return step_history(redo_stack, undo_stack, redo_replaces, undo_replaces, "redo"); }
+bool EditorState::redo() {
+  return step_history(redo_stack, undo_stack, redo_replaces, undo_replaces, redo_words, undo_words, "redo");
+}
 
 void EditorState::new_design() {
   motion_drag.reset();

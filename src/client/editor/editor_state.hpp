@@ -169,9 +169,18 @@ class EditorState {
     std::string record;  // design-file form
   };
   std::optional<SaidPart> said_part;
-  // What the last undo or redo changed, in the change journal's words
-  // ("rack 1 / length 0.6 → 0.5"), for the status line.
+  // What the last undo or redo changed, for the status line: the words the
+  // step was made with ("Circle added"), else the change journal's
+  // ("rack 1 / length 0.6 → 0.5").
   std::string stepped;
+  // The words of each step of the two lists, in step with them: what the
+  // status line said of the edit when it was made (its first sentence);
+  // empty for a step that nothing named.
+  std::deque<std::string> undo_words;
+  std::vector<std::string> redo_words;
+  // Raised by every new undo step, so that what a frame did can be named
+  // once the frame has said it (`name_steps`).
+  std::uint64_t steps_made = 0;
   // The compiled mounts as the open interaction began: present from its first step.
   std::optional<std::vector<sim::CompiledMount>> drag_mounts;
   // The compiled design as the open interaction began (its crew layout
@@ -232,6 +241,11 @@ class EditorState {
   // Closes the open interaction: one undo step when it changed more than the name.
   void end_interaction();
   void push_undo(sim::Blueprint old, bool replaces = false);
+  // Names the newest undo step with the status line's words when steps were
+  // made since `since` (a count of `steps_made`) and the line said
+  // something new meanwhile (`said`): what every shell calls at the end of
+  // its frame. The words are the line's first sentence, before "; " or ". ".
+  void name_steps(std::uint64_t since, std::string_view status, bool said);
   // Adds to edit_note what the edit from `before` (compiled to `was`) did to the turn of the mounts.
   void note_turns(const sim::Blueprint& before, std::span<const sim::CompiledMount> was);
   // Adds to edit_note what the design compiled now lost against `was`
@@ -528,6 +542,9 @@ class EditorState {
   sim::Result<std::string> set_dimension_value(std::size_t index, std::string_view text);
   // "fx: R 1.25 m", "Ø 300 mm", "45°"; "?" without a value; "" for no such dimension.
   std::string dimension_label(std::size_t index) const;
+  // The label without its formula mark, as a sentence gives the value:
+  // "R 1.25 m" where the canvas reads "fx: R 1.25 m".
+  std::string dimension_value_label(std::size_t index) const;
   // A parameter "p{}" of value 1 as one undo step: its index.
   std::size_t add_parameter();
   // Renames (in every formula too) and sets a parameter, re-solving every
@@ -678,8 +695,9 @@ class EditorState {
   // Derived data, revision, mount states, scope, selection and armour selection.
   void rebuild();
   // Undo (from the undo list to the redo list) or Redo (the other way).
-  template <class From, class To, class FromFlags, class ToFlags>
-  bool step_history(From& from, To& to, FromFlags& from_replaces, ToFlags& to_replaces, std::string_view label);
+  template <class From, class To, class FromFlags, class ToFlags, class FromWords, class ToWords>
+  bool step_history(From& from, To& to, FromFlags& from_replaces, ToFlags& to_replaces, FromWords& from_words,
+                    ToWords& to_words, std::string_view label);
   bool commit_step(sim::Blueprint next, bool replaces);
   // Replaces the design by `back` (with the current name) when it differs,
   // with the full rebuild; what cancelling and refused moves do.

@@ -157,6 +157,18 @@ sim::Result<std::string> EditorState::set_dimension_value(std::size_t index, std
 std::string EditorState::dimension_label(std::size_t index) const {
   const sim::Sketch& now = scope_sketch();
   if (index >= now.dimensions.size()) return "";
+  std::string_view formula;
+  if (const auto e = expr::parse(now.dimensions[index].value)) {
+    std::vector<std::string> names;
+    e->collect_names(names);
+    if (!names.empty()) formula = "fx: ";
+  }
+  return fmt::format("{}{}", formula, dimension_value_label(index));
+}
+
+std::string EditorState::dimension_value_label(std::size_t index) const {
+  const sim::Sketch& now = scope_sketch();
+  if (index >= now.dimensions.size()) return "";
   const sim::Dimension& d = now.dimensions[index];
   const auto info = sketch_info();
   std::optional<double> v;
@@ -170,13 +182,7 @@ std::string EditorState::dimension_label(std::size_t index) const {
   std::string_view prefix;
   if (std::holds_alternative<Measure::Radius>(d.measure.value)) prefix = "R ";
   if (std::holds_alternative<Measure::Diameter>(d.measure.value)) prefix = "\u00D8 ";
-  std::string_view formula;
-  if (const auto e = expr::parse(d.value)) {
-    std::vector<std::string> names;
-    e->collect_names(names);
-    if (!names.empty()) formula = "fx: ";
-  }
-  return fmt::format("{}{}{}", formula, prefix, number);
+  return fmt::format("{}{}", prefix, number);
 }
 
 std::size_t EditorState::add_parameter() {
