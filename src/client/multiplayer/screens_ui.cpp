@@ -784,7 +784,9 @@ void settings_editor(Multiplayer& mp, const std::filesystem::path& designs) {
     using objective_settings::row;
     row("Map");
     ImGui::SetNextItemWidth(170.0f);
-    if (ImGui::BeginCombo("##mp_map", s.map.c_str())) {
+    const bool map_open = ImGui::BeginCombo("##mp_map", s.map.c_str());
+    spots::note("Map list");
+    if (map_open) {
       std::string place;
       for (std::size_t i = 0; i < lobby.maps.size(); ++i) {
         const net::MapInfo& m = lobby.maps[i];
@@ -799,7 +801,9 @@ void settings_editor(Multiplayer& mp, const std::filesystem::path& designs) {
     row("Mode");
     ImGui::SetNextItemWidth(170.0f);
     const std::string mode_shown(objective_settings::mode_name(s.mode));
-    if (ImGui::BeginCombo("##mp_mode", mode_shown.c_str())) {
+    const bool mode_open = ImGui::BeginCombo("##mp_mode", mode_shown.c_str());
+    spots::note("Mode list");
+    if (mode_open) {
       for (net::Mode m : objective_settings::lobby_modes) {
         const std::string name(objective_settings::mode_name(m));
         if (ImGui::Selectable(name.c_str(), m == s.mode)) s.mode = m;
