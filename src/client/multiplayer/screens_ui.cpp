@@ -192,25 +192,21 @@ std::optional<std::string> su_read_design(const std::filesystem::path& file) {
 void top_bar(Multiplayer& mp) {
   ImGui::AlignTextToFramePadding();
   const std::optional<std::string> solo = menu::solo_game(mp);
-  if (solo) {
-    const std::string leave = menu::leave_label(mp);
-    // A mission played alone asks first: left early, it pays nothing.
-    if (ImGui::Button(leave.c_str()) && screens::leaves_now(mp)) mp.leave();
-    spots::note(leave);
-    // The career pays the results of a finished mission only.
-    ui::widgets::tooltip(*solo == "mission" ? "Ends the mission early: it pays nothing"
-                                            : "Ends the battle and goes back to Drive");
-  } else {
+  // A game played alone is left at the bar's right end, where a game with
+  // others is disconnected: at its left end "Leave" stood where the
+  // Replays screen's "Back to Multiplayer" stands, and a click meant for
+  // one, a moment late, left the mission.
+  if (!solo) {
     if (ImGui::Button("Back to the designer")) {
       (void)mp.drive(MatchInput{});
       mp.showing = false;
     }
     spots::note("Back to the designer");
     ui::widgets::tooltip("Design while staying connected; come back with Multiplayer");
+    ImGui::SameLine();
+    ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
+    ImGui::SameLine();
   }
-  ImGui::SameLine();
-  ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
-  ImGui::SameLine();
   su_bold(!solo ? "Multiplayer" : *solo == "mission" ? "Career mission" : "Skirmish");
   spots::note("window title");
   ImGui::SameLine();
@@ -233,6 +229,18 @@ void top_bar(Multiplayer& mp) {
   spots::note("Report bug");
   ui::widgets::tooltip(
       options_ui::report_hover("F8: save the replay, a screenshot and your description", mp.remembered.options.report_sending));
+  if (solo) {
+    const std::string leave = menu::leave_label(mp);
+    const float leave_width = ImGui::CalcTextSize(leave.c_str()).x + 2 * ImGui::GetStyle().FramePadding.x;
+    ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - leave_width));
+    // A mission played alone asks first: left early, it pays nothing.
+    if (ImGui::Button(leave.c_str()) && screens::leaves_now(mp)) mp.leave();
+    spots::note(leave);
+    // The career pays the results of a finished mission only.
+    ui::widgets::tooltip(*solo == "mission" ? "Ends the mission early: it pays nothing"
+                                            : "Ends the battle and goes back to Drive");
+    return;
+  }
   if (!mp.client) return;
   ImGui::SameLine();
   ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
@@ -961,6 +969,8 @@ void settings_editor(Multiplayer& mp, const std::filesystem::path& designs) {
 
 // ---- Results ----
 
+// A player who left before the end is named so ("Cy (left)"); one who
+// left and came back is one row, as the one still playing.
 void results_table(const net::Results& results, std::uint32_t me, const char* salt, float room) {
   const std::vector<BoardRow> rows = mp::board_rows(results.scoreboard.rows, results.mode, me, std::nullopt);
   // The place column only where the places are the outcome: a side wins
@@ -977,7 +987,8 @@ void results_table(const net::Results& results, std::uint32_t me, const char* sa
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const BoardRow& r = rows[i];
     cells.push_back({places ? screens::ordinal(screens::shared_place(rows, i)) : std::string(),
-                     r.bot ? fmt::format("{} (bot)", r.name) : r.name, fmt::format("{}", r.kills),
+                     r.bot ? fmt::format("{} (bot)", r.name) : r.status == "left" ? fmt::format("{} (left)", r.name) : r.name,
+                     fmt::format("{}", r.kills),
                      fmt::format("{}", r.deaths), fmt::format("{}", r.team_kills), fmt::format("{}", r.score)});
   }
   const ImVec2 padding(7.0f, 2.0f);
