@@ -1257,6 +1257,11 @@ TEST(ResultsWindow, ThePlaceColumnOnlyInAFreeForAll) {
     EXPECT_TRUE(drawn_text::find("Player 4"));
     EXPECT_TRUE(drawn_text::find("Team kills"));
   }
+  // A player who left before the end is named so, the others as they are.
+  r.scoreboard.rows[1].connected = false;
+  in_panel(shell, 600, [&] { mp_ui::results_table(r, 3, "results_window_table", FLT_MAX); });
+  EXPECT_TRUE(drawn_text::find("Player 2 (left)"));
+  EXPECT_FALSE(drawn_text::find("Player 4 (left)"));
 }
 
 // A match without a recording says why on the results, and is not said to
