@@ -10,6 +10,7 @@
 // and Replays screens; the bug reports and the tutorial each keep a field
 // here and a step late in the frame.
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -39,6 +40,7 @@
 #include "client/tutorial/tutorial_ui.hpp"
 #include "client/ui/on_display.hpp"
 #include "client/ui/rect.hpp"
+#include "client/windows/compile_worker.hpp"
 #include "client/windows/context.hpp"
 #include "client/windows/sketch_draw.hpp"
 #include "client/windows/staging.hpp"
@@ -189,9 +191,17 @@ class TavroselApp {
   // Why the prepared scene could not be staged: the entry point says so and
   // ends the run with a refusal.
   std::optional<std::string> scene_failure;
+  // The editor's compile away from the frame (declared first: it outlives
+  // the editor that asks it).
+  windows::CompileWorker compiles;
   EditorState editor;
   std::string status = "Loaded sample: casemate tank";
   std::string status_at_start;  // the status line as the frame began
+  std::uint64_t steps_at_start = 0;  // the editor's undo steps made as the frame began
+  std::string workplace_line;  // the status line as the last workplace frame ended
+  // Names the undo steps the frame made with what the status line said of
+  // them (`EditorState::name_steps`), and starts the count anew.
+  void name_frame_steps();
   // A shorter form of a status line that may not fit its bar: the bar shows
   // it in the line's place, and the whole line on hover, while `status`
   // still reads `of`; where that does not fit either, `last` when there is one.
@@ -236,6 +246,16 @@ class TavroselApp {
   void keep_below_bar(const char* window, bool shown, bool between_bars = false);
   // Puts the editor's turn note on the status line (after the edit's own words).
   void take_turn_note();
+  // The frame's first step in every screen: the editor's compile adopted
+  // once it has come, and waited for when the frame's input acts.
+  void take_compile(Shell& shell);
+  // The samples of the menu, built on a thread of their own as the game's
+  // window opens (a picture run, and a test, builds the one it loads when
+  // it loads it); stopped after the sample it is building and joined as
+  // the game ends.
+  void build_samples_ahead();
+  std::shared_ptr<std::atomic<bool>> samples_stop = std::make_shared<std::atomic<bool>>(false);
+  net::NamedThread samples_builder;
   std::optional<sim::Vec2> pointer;      // the world point under the pointer, while over the canvas
   // Set by prepared scenes: a world point standing in for the real pointer,
   // and a drag held open as if the button were down.

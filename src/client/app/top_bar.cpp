@@ -124,7 +124,7 @@ top_bar::Facts TavroselApp::top_bar_facts() const {
 summaries::Text TavroselApp::problems_summary() {
   windows::Asked asked;
   const windows::Tally t = windows::tally(designer_context(asked));
-  return summaries::problems(t.problems, t.notes);
+  return summaries::problems(t.problems, t.notes, t.updating);
 }
 
 Target TavroselApp::cost_target() {

@@ -1,6 +1,7 @@
 #include "client/bugreport/reporter.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include <imgui.h>
@@ -171,11 +172,15 @@ void path_line(std::string_view path) {
 
 std::string report_header(const net::ReportFacts& facts) {
   if (facts.map.empty()) return facts.mode;
-  const double t = facts.match_time_s;
-  const long minutes = t > 0 ? static_cast<long>(t / 60.0) : 0;
-  const double seconds = t > 0 ? std::fmod(t, 60.0) : 0.0;
-  std::string rest = sim::fixed(seconds, 2);
-  while (rest.size() < 5) rest.insert(rest.begin(), '0');
+  // Rounded to the hundredth first, then split: 239.996 s is 4:00.00, where
+  // the seconds rounded after taking the minutes read "3:60.00".
+  const double t = facts.match_time_s > 0 && std::isfinite(facts.match_time_s) ? std::min(facts.match_time_s, 1e15) : 0.0;
+  std::string digits = sim::fixed(t, 2);
+  std::erase(digits, '.');
+  std::int64_t whole = 0;
+  std::from_chars(digits.data(), digits.data() + digits.size(), whole);
+  const std::int64_t minutes = whole / 6000, rest_hundredths = whole % 6000;
+  const std::string rest = fmt::format("{:02}.{:02}", rest_hundredths / 100, rest_hundredths % 100);
   return fmt::format("{}, {} at {}:{} (tick {})", facts.mode, facts.map, minutes, rest, facts.tick);
 }
 

@@ -14,6 +14,7 @@
 #include "sim/core/minmax.hpp"
 #include "sim/fittings/rack.hpp"
 #include "sim/unit/unit.hpp"
+#include "sim/vehicle/vehicle.hpp"
 #include "sim/world/unit_status.hpp"
 
 namespace client::stores_ui {
@@ -65,6 +66,14 @@ std::optional<FireReport> fire_report(const sim::Unit& unit) {
   r.approached = status ? status->approached : 0;
   r.burn = sim::geom::clamp_unit(unit.stores.fire_seconds / 60.0);
   return r;
+}
+
+std::uint32_t rounds_stowed(const sim::Vehicle& vehicle) {
+  std::uint32_t n = 0;
+  for (const sim::CompiledRack& r : vehicle.racks)
+    for (const auto& load : r.rounds)
+      n = load.second > std::numeric_limits<std::uint32_t>::max() - n ? std::numeric_limits<std::uint32_t>::max() : n + load.second;
+  return n;
 }
 
 std::optional<GunRounds> gun_rounds(const sim::Unit& unit, std::size_t gun) {

@@ -17,6 +17,7 @@
 
 namespace sim {
 struct Unit;
+struct Vehicle;
 }  // namespace sim
 
 namespace client::stores_ui {
@@ -81,6 +82,11 @@ std::optional<FireReport> fire_report(const sim::Unit& unit);
 
 // None for a gun the vehicle has not, or when the unit's rounds are not counted.
 std::optional<GunRounds> gun_rounds(const sim::Unit& unit, std::size_t gun);
+
+// The rounds the vehicle's racks were loaded with as designed; none stowed
+// reads "none stowed" on the Rounds meter and "no rounds were stowed in the
+// racks" under OUT OF AMMUNITION, never as rounds fired.
+std::uint32_t rounds_stowed(const sim::Vehicle& vehicle);
 
 // A leak's rate for the display: "{:.1f} L/s", or "under 0.1 L/s" for a
 // leak too slow to show at one decimal (never "0.0 L/s").

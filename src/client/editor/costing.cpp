@@ -123,6 +123,43 @@ std::vector<Part> compiled_parts(const EditorState& e, const Picked& p) {
 
 }  // namespace
 
+std::int64_t ShownCredits::of(sim::cost::Group group) const {
+  for (const auto& [g, credits] : groups)
+    if (g == group) return credits;
+  return 0;
+}
+
+ShownCredits shown_credits(std::span<const sim::cost::PriceItem> items) {
+  sim::cost::PriceBreakdown breakdown;
+  breakdown.items.assign(items.begin(), items.end());
+  ShownCredits out;
+  const auto whole = [](double x) {
+    const double r = std::round(x);
+    return std::isfinite(r) && std::fabs(r) < 9e15 ? static_cast<std::int64_t>(r) : std::int64_t{0};
+  };
+  out.total = whole(breakdown.total());
+  const std::vector<std::pair<sim::cost::Group, double>> groups = breakdown.by_group();
+  std::vector<double> sums;
+  for (const auto& [g, sum] : groups) sums.push_back(sum);
+  const auto group_parts = sim::parts_of_total(sums, static_cast<double>(out.total), 0);
+  for (std::size_t k = 0; k < groups.size(); ++k)
+    out.groups.emplace_back(groups[k].first, group_parts ? group_parts->parts[k] : whole(groups[k].second));
+  out.items.assign(items.size(), 0);
+  for (std::size_t i = 0; i < items.size(); ++i) out.items[i] = whole(items[i].price);
+  for (const auto& [group, credits] : out.groups) {
+    std::vector<std::size_t> in;
+    std::vector<double> prices;
+    for (std::size_t i = 0; i < items.size(); ++i)
+      if (items[i].group == group) {
+        in.push_back(i);
+        prices.push_back(items[i].price);
+      }
+    if (const auto shown = sim::parts_of_total(prices, static_cast<double>(credits), 0))
+      for (std::size_t k = 0; k < in.size(); ++k) out.items[in[k]] = shown->parts[k];
+  }
+  return out;
+}
+
 std::optional<std::pair<std::string, double>> part_price(const EditorState& e,
                                                          std::span<const sim::cost::PriceItem> items,
                                                          const Picked& p) {
@@ -134,12 +171,14 @@ std::optional<std::pair<std::string, double>> part_price(const EditorState& e,
     return std::pair{fmt::format("{}: one of the crew", role), 400.0};
   }
   const std::vector<Part> parts = compiled_parts(e, p);
+  const ShownCredits shown = shown_credits(items);
   const sim::cost::PriceItem* first = nullptr;
   double price = 0.0;
-  for (const sim::cost::PriceItem& item : items) {
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const sim::cost::PriceItem& item = items[i];
     if (!item.part || std::ranges::find(parts, *item.part) == parts.end()) continue;
     if (!first) first = &item;
-    price += item.price;
+    price += static_cast<double>(shown.items[i]);
   }
   if (!first) return std::nullopt;
   if (p.kind == Picked::Kind::Rack) {

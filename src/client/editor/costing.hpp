@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "client/selection/picked.hpp"
 #include "sim/geom/geom.hpp"
@@ -18,6 +19,7 @@
 namespace sim::cost {
 struct PriceBreakdown;
 struct PriceItem;
+enum class Group : std::uint8_t;
 }  // namespace sim::cost
 
 namespace client {
@@ -62,9 +64,25 @@ struct Target {
 
 namespace costing {
 
+// Whole credits as the designer shows the breakdown's prices: the total
+// rounded once (half away from zero, as `thousands` writes it), each kind of
+// part's credits adding up to it and each item's to its kind's
+// (sim::parts_of_total), so that every list of prices adds up to the figure
+// beside it and an item reads the same in every list.
+struct ShownCredits {
+  std::int64_t total = 0;
+  std::vector<std::pair<sim::cost::Group, std::int64_t>> groups;  // as PriceBreakdown::by_group lists them
+  std::vector<std::int64_t> items;                                // per item, in item order
+
+  // The credits shown for that kind of part; 0 for one not listed.
+  std::int64_t of(sim::cost::Group group) const;
+};
+ShownCredits shown_credits(std::span<const sim::cost::PriceItem> items);
+
 // The price of a part with what it carries (a rack with its rounds, a mount
 // with its armour, drive and guns), from the cached items: its label and
-// credits; none when no item prices it. A crew station costs 400 credits.
+// credits (the sum of its items' shown credits); none when no item prices
+// it. A crew station costs 400 credits.
 std::optional<std::pair<std::string, double>> part_price(const EditorState& editor,
                                                          std::span<const sim::cost::PriceItem> items,
                                                          const Picked& part);

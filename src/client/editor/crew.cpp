@@ -66,6 +66,17 @@ std::vector<RoleChoice> role_choices(const sim::Vehicle& v) {
   return out;
 }
 
+std::string station_removal_note(const sim::Blueprint& design, std::size_t index) {
+  if (index >= design.stations.size() || !std::holds_alternative<sim::CrewRole::Driver>(design.stations[index].role.value))
+    return {};
+  const std::size_t left = design.stations.size() - 1;
+  if (left == 0 || design.crew == 0 || (design.tracks.empty() && design.wheels.empty())) return {};
+  // Those beyond the stations left are spares, and a spare is the first
+  // the empty driver's seat calls.
+  if (design.crew > left) return "a spare drives from the front of the hull";
+  return "with no spare aboard, one of the crew leaves his post to drive from the front";
+}
+
 }  // namespace crew
 
 // ---- Stations of the design ---------------------------------------------------------------
@@ -133,7 +144,7 @@ std::vector<StationRow> EditorState::station_rows(const sim::CrewLayout* layout)
     for (std::size_t i = 0; i < design.stations.size(); ++i) {
       const sim::CrewStation& st = design.stations[i];
       StationRow row{st.role, sim::crew::describe(st.role, v),
-                     carried::station_placed(design, i).value_or(st.pos), false, false, true};
+                     carried::station_placed(design, i).value_or(st.pos), false, false, true, std::nullopt};
       if (layout)
         for (std::size_t s = 0; s < layout->stations.size(); ++s)
           if (layout->stations[s].design == i) {

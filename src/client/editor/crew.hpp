@@ -58,6 +58,12 @@ std::optional<sim::CrewRole> mirror_role(const sim::CrewRole& role, std::span<co
 // Driver; the gunner of each mount with guns; the loader of each gun that
 // needs one (sim::crew::needs_loader); commander; spare.
 std::vector<RoleChoice> role_choices(const sim::Vehicle& vehicle);
+// What deleting station `index` of `design` changes beyond the station: with
+// the driver's station gone from a vehicle on tracks or wheels, whoever is
+// free drives from the front of the hull (the frontmost free floor), a spare
+// first: "a spare drives from the front of the hull". Empty for any other
+// station, and where automatic stations take the place of the last one.
+std::string station_removal_note(const sim::Blueprint& design, std::size_t index);
 
 }  // namespace crew
 

@@ -18,6 +18,7 @@
 // selection_scale.cpp, selection_offset.cpp, copying.cpp, pasting.cpp and
 // paste_parts.cpp (their records are src/client/selection's).
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -32,6 +33,7 @@
 #include <vector>
 
 #include "client/editor/carried.hpp"
+#include "client/editor/compile_link.hpp"
 #include "client/editor/compiled.hpp"
 #include "client/editor/editor_id.hpp"
 #include "client/editor/gizmo.hpp"
@@ -169,9 +171,18 @@ class EditorState {
     std::string record;  // design-file form
   };
   std::optional<SaidPart> said_part;
-  // What the last undo or redo changed, in the change journal's words
-  // ("rack 1 / length 0.6 → 0.5"), for the status line.
+  // What the last undo or redo changed, for the status line: the words the
+  // step was made with ("Circle added"), else the change journal's
+  // ("rack 1 / length 0.6 → 0.5").
   std::string stepped;
+  // The words of each step of the two lists, in step with them: what the
+  // status line said of the edit when it was made (its first sentence);
+  // empty for a step that nothing named.
+  std::deque<std::string> undo_words;
+  std::vector<std::string> redo_words;
+  // Raised by every new undo step, so that what a frame did can be named
+  // once the frame has said it (`name_steps`).
+  std::uint64_t steps_made = 0;
   // The compiled mounts as the open interaction began: present from its first step.
   std::optional<std::vector<sim::CompiledMount>> drag_mounts;
   // The compiled design as the open interaction began (its crew layout
@@ -205,8 +216,42 @@ class EditorState {
   };
   mutable SketchCache sketch_cache;
   EditorId id;  // ties the rack fixes it offers to this editor
+  // Where the rebuild's compile is done (compile_link.hpp); none: on the spot.
+  CompileLink compiles;
+  // The compile of the design being done away from the frame: `compiled`
+  // is still the last one adopted, and the windows say they are updating.
+  // Present from the rebuild that asked for it until it is adopted.
+  struct PendingCompile {
+    std::uint64_t revision = 0;  // asked at
+    bool invalidate_only = false;  // every change since was an `invalidate`
+  };
+  std::optional<PendingCompile> compiling;
 
   explicit EditorState(sim::Blueprint start);
+
+  // ---- The compile (editor_state.cpp) ----
+  // One rule for every change of the design (commit, a drag's step, undo,
+  // redo, New, Load, a sample, invalidate): the rebuild raises `revision`
+  // and puts the design's own indices right at once, and asks for the
+  // compile; done away from the frame, it is adopted when it comes (the
+  // frame's first step takes it, or a path that must read it waits for
+  // it): `compiled` replaced, `revision` raised again, the mount states
+  // and the scope and selection put right as the rebuild on the spot does.
+  // Whether the compile of the design is still to come.
+  bool compile_pending() const { return compiling.has_value(); }
+  // Adopts the compile being done if it has come; whether it did.
+  bool take_compile();
+  // The compile of the design as it stands now: the one being done waited
+  // for (or done on the spot when nothing will come of it). Every path that
+  // reads the compile against the design at once calls it first: a commit
+  // (its turn note), the end of a drag and the edits that account for what
+  // they lost (editor::losses), a save, a drive, a benchmark, a test.
+  const Compiled& settled();
+  // The match server's check of the design, worked out with its compile
+  // away from the frame; none when it was compiled on the spot (the
+  // Problems window then works it out itself). Whether it is still to come.
+  std::optional<DesignCheck> design_check() const;
+  bool checking_server() const;
 
   // ---- Changing the design (editor_state.cpp) ----
   // The way every finished edit enters: one undo step; false (and no step)
@@ -225,6 +270,11 @@ class EditorState {
   // Closes the open interaction: one undo step when it changed more than the name.
   void end_interaction();
   void push_undo(sim::Blueprint old, bool replaces = false);
+  // Names the newest undo step with the status line's words when steps were
+  // made since `since` (a count of `steps_made`) and the line said
+  // something new meanwhile (`said`): what every shell calls at the end of
+  // its frame. The words are the line's first sentence, before "; " or ". ".
+  void name_steps(std::uint64_t since, std::string_view status, bool said);
   // Adds to edit_note what the edit from `before` (compiled to `was`) did to the turn of the mounts.
   void note_turns(const sim::Blueprint& before, std::span<const sim::CompiledMount> was);
   // Adds to edit_note what the design compiled now lost against `was`
@@ -517,6 +567,9 @@ class EditorState {
   sim::Result<std::string> set_dimension_value(std::size_t index, std::string_view text);
   // "fx: R 1.25 m", "Ø 300 mm", "45°"; "?" without a value; "" for no such dimension.
   std::string dimension_label(std::size_t index) const;
+  // The label without its formula mark, as a sentence gives the value:
+  // "R 1.25 m" where the canvas reads "fx: R 1.25 m".
+  std::string dimension_value_label(std::size_t index) const;
   // A parameter "p{}" of value 1 as one undo step: its index.
   std::size_t add_parameter();
   // Renames (in every formula too) and sets a parameter, re-solving every
@@ -666,9 +719,21 @@ class EditorState {
                    PasteReport& report);
   // Derived data, revision, mount states, scope, selection and armour selection.
   void rebuild();
+  // The rebuild's steps (`invalidate_only`: as invalidate, which keeps the
+  // mounts' angles and leaves scope and selection): asking for the compile,
+  // and adopting it.
+  void compile_design(bool invalidate_only);
+  void adopt(Compiled next, bool invalidate_only);
+  // Adopts the compile being done once it comes, waiting until the
+  // deadline (or as long as it takes); done here when nothing will come of it.
+  bool take_compile(std::optional<std::chrono::steady_clock::time_point> deadline, bool forever);
+  // The compile adopted last came from the service as this: its server check.
+  std::optional<CompileAsked> checked_as_;
+  std::uint64_t checked_at_ = 0;  // the revision it was adopted at
   // Undo (from the undo list to the redo list) or Redo (the other way).
-  template <class From, class To, class FromFlags, class ToFlags>
-  bool step_history(From& from, To& to, FromFlags& from_replaces, ToFlags& to_replaces, std::string_view label);
+  template <class From, class To, class FromFlags, class ToFlags, class FromWords, class ToWords>
+  bool step_history(From& from, To& to, FromFlags& from_replaces, ToFlags& to_replaces, FromWords& from_words,
+                    ToWords& to_words, std::string_view label);
   bool commit_step(sim::Blueprint next, bool replaces);
   // Replaces the design by `back` (with the current name) when it differs,
   // with the full rebuild; what cancelling and refused moves do.

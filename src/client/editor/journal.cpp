@@ -92,6 +92,14 @@ std::string singular(std::string word) {
   return word;
 }
 
+// A list's key said of more than one: "load" -> "loads"; a key already
+// plural ("racks", "items") as it stands.
+std::string plural(std::string word) {
+  if (word.empty() || word.ends_with('s')) return word;
+  if (word.ends_with("ch") || word.ends_with("sh") || word.ends_with('x')) return word + "es";
+  return word + "s";
+}
+
 std::string spaced(std::string_view segment) {
   std::string s(segment);
   for (char& c : s)
@@ -288,10 +296,13 @@ void diff(const Value& old_value, const Value& new_value, Path& path, Diff& out)
         path.pop_back();
       }
     } else {
-      const std::size_t a = old_list->size(), b = new_list->size();
+      // "1 engine added", "rack 'belt' / 2 rounds removed": the count that
+      // came or went, its noun agreeing with it.
+      const std::size_t a = old_list->size(), b = new_list->size(), n = a < b ? b - a : a - b;
       const std::string name = path.empty() ? "items" : spaced(path.back());
-      out.push(fmt::format("{}: {} → {} {} ({} {})", path_words(path), a, b, name, a < b ? b - a : a - b,
-                           a < b ? "added" : "removed"));
+      const Path parent(path.begin(), path.empty() ? path.end() : path.end() - 1);
+      out.push(fmt::format("{}{} {} {}", parent.empty() ? "" : path_words(parent) + " / ", n,
+                           n == 1 ? singular(name) : plural(name), a < b ? "added" : "removed"));
     }
     return;
   }

@@ -63,15 +63,7 @@ std::string settle_refusal(const sim::Blueprint& d, Scope scope, const std::vect
   const sim::Sketch* sketch = scope.is_hull() ? &d.sketch
                               : *scope.turret < d.turrets.size() ? &d.turrets[*scope.turret].sketch
                                                                  : nullptr;
-  std::vector<std::string> names;
-  for (const sketch::Source& s : items) {
-    std::string name;
-    if (s.kind == sketch::Source::Kind::Dimension) name = fmt::format("dimension {}", s.index + 1);
-    else if (s.kind == sketch::Source::Kind::Constraint && sketch && s.index < sketch->constraints.size())
-      for (const char c : sketching::constraint_label(sketch->constraints[s.index]))
-        name += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
-  }
+  const std::vector<std::string> names = sketch ? sketching::item_names(*sketch, items) : std::vector<std::string>{};
   if (names.empty()) return "the sketch's constraints and dimensions do not allow it";
   return fmt::format("the sketch's {} would no longer hold", fmt::join(names, ", "));
 }
@@ -99,7 +91,7 @@ bool EditorState::move_selection_once(const Affine& map) {
   }
   Selection sel = followed_selection(selection, before, next);
   select::clean(next, scope, sel);
-  const editor::EditFacts was = editor::facts_of(compiled.vehicle);
+  const editor::EditFacts was = editor::facts_of(this->settled().vehicle);
   const bool ok = commit(std::move(next));
   note_losses(was);
   selection = std::move(sel);

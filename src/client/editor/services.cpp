@@ -127,9 +127,11 @@ std::string describe_traverse(const sim::Traverse& t) {
   // A mount held within a degree reads in hundredths, not as "0° total".
   const int decimals = total < 1.0 ? 2 : 0;
   // The total is the true sum rounded once, as the compiler's "degrees in
-  // all" writes it: 0.0174° either way reads 0.02° twice and 0.03° in all.
-  return fmt::format("{}° left / {}° right ({}° total)", sim::fixed(left, decimals), sim::fixed(right, decimals),
-                     sim::fixed(total, decimals));
+  // all" writes it, and the two sides shown add up to it: 169.6° either way
+  // reads 170° and 169° of 339°, not 170° twice.
+  const double sides[] = {left, right};
+  const sim::PartsOfTotalText shown = sim::parts_of_total_text(sides, total, decimals);
+  return fmt::format("{}° left / {}° right ({}° total)", shown.parts[0], shown.parts[1], shown.total);
 }
 
 bool turns_less(const sim::Traverse& before, const sim::Traverse& after) {

@@ -148,13 +148,25 @@ sim::Result<std::string> EditorState::set_dimension_value(std::size_t index, std
     return refusal<std::string>(
         fmt::format("Cannot make it {}: the other constraints and dimensions do not allow it", stored));
   const follow::Followed followed = follow::walls(next, design, scope);
-  const editor::EditFacts was = editor::facts_of(compiled.vehicle);
+  const editor::EditFacts was = editor::facts_of(this->settled().vehicle);
   commit(std::move(next));
   note_losses(was);
   return follow::words(followed);
 }
 
 std::string EditorState::dimension_label(std::size_t index) const {
+  const sim::Sketch& now = scope_sketch();
+  if (index >= now.dimensions.size()) return "";
+  std::string_view formula;
+  if (const auto e = expr::parse(now.dimensions[index].value)) {
+    std::vector<std::string> names;
+    e->collect_names(names);
+    if (!names.empty()) formula = "fx: ";
+  }
+  return fmt::format("{}{}", formula, dimension_value_label(index));
+}
+
+std::string EditorState::dimension_value_label(std::size_t index) const {
   const sim::Sketch& now = scope_sketch();
   if (index >= now.dimensions.size()) return "";
   const sim::Dimension& d = now.dimensions[index];
@@ -170,13 +182,7 @@ std::string EditorState::dimension_label(std::size_t index) const {
   std::string_view prefix;
   if (std::holds_alternative<Measure::Radius>(d.measure.value)) prefix = "R ";
   if (std::holds_alternative<Measure::Diameter>(d.measure.value)) prefix = "\u00D8 ";
-  std::string_view formula;
-  if (const auto e = expr::parse(d.value)) {
-    std::vector<std::string> names;
-    e->collect_names(names);
-    if (!names.empty()) formula = "fx: ";
-  }
-  return fmt::format("{}{}{}", formula, prefix, number);
+  return fmt::format("{}{}", prefix, number);
 }
 
 std::size_t EditorState::add_parameter() {
@@ -246,7 +252,7 @@ sim::Result<std::string> EditorState::set_parameter(std::size_t index, std::stri
     followed.marks_dropped += f.marks_dropped;
     followed.cuts += f.cuts;
   }
-  const editor::EditFacts was = editor::facts_of(compiled.vehicle);
+  const editor::EditFacts was = editor::facts_of(this->settled().vehicle);
   commit(std::move(next));
   note_losses(was);
   return follow::words(followed);

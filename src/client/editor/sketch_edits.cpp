@@ -1,6 +1,7 @@
 // The editor's sketch operations: re-solving an edited design's sketch,
 // keeping the selected corners on their pieces while the drawing moves,
 // and the one way new constraints and dimensions enter a sketch.
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -68,18 +69,48 @@ sim::Result<std::size_t> EditorState::install_items(sim::Blueprint next, std::ve
   }
   const sim::Blueprint before = next;
   if (const auto settled = sketching::settle_in(next, scope, before); !settled) {
+    // The items already there that the new ones cannot stand with: each
+    // left out in turn, and kept out while the rest still refuses them, so
+    // that what is named is the set in conflict, not every item the failed
+    // solve left off (a rectangle's whole sketch, cut off the status line).
     const sim::Sketch& sk = sketch_of(next);
-    std::vector<std::string> names;
-    for (const sketch::Source& s : settled.error()) {
-      if (s.kind == sketch::Source::Kind::Constraint && s.index < c0 && s.index < sk.constraints.size()) {
-        std::string name = sketching::constraint_label(sk.constraints[s.index]);
-        for (char& ch : name)
-          if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-        names.push_back(std::move(name));
-      } else if (s.kind == sketch::Source::Kind::Dimension && s.index < d0) {
-        names.push_back(fmt::format("dimension {}", s.index + 1));
-      }
+    const std::size_t c1 = std::min(c0, sk.constraints.size()), d1 = std::min(d0, sk.dimensions.size());
+    const auto refuses = [&](const std::vector<sketch::Source>& kept) {
+      sim::Blueprint trial = next;
+      sim::Sketch& t = sketch_of(trial);
+      const auto held = [&](sketch::Source::Kind kind, std::size_t i, std::size_t old) {
+        return i >= old || std::ranges::find(kept, sketch::Source{kind, static_cast<std::uint32_t>(i)}) != kept.end();
+      };
+      std::vector<sim::Constraint> constraints;
+      for (std::size_t i = 0; i < t.constraints.size(); ++i)
+        if (held(sketch::Source::Kind::Constraint, i, c1)) constraints.push_back(t.constraints[i]);
+      std::vector<sim::Dimension> dimensions;
+      for (std::size_t j = 0; j < t.dimensions.size(); ++j)
+        if (held(sketch::Source::Kind::Dimension, j, d1)) dimensions.push_back(t.dimensions[j]);
+      t.constraints = std::move(constraints);
+      t.dimensions = std::move(dimensions);
+      const sim::Blueprint start = trial;
+      return !sketching::settle_in(trial, scope, start);
+    };
+    // The items the failed solve left off first (most of a sketch stands
+    // apart from the edit), else every item already there.
+    std::vector<sketch::Source> conflict;
+    for (const sketch::Source& item : settled.error())
+      if ((item.kind == sketch::Source::Kind::Constraint && item.index < c1) ||
+          (item.kind == sketch::Source::Kind::Dimension && item.index < d1))
+        conflict.push_back(item);
+    if (!refuses(conflict)) {
+      conflict.clear();
+      for (std::uint32_t i = 0; i < c1; ++i) conflict.push_back(sketch::Source::constraint(i));
+      for (std::uint32_t j = 0; j < d1; ++j) conflict.push_back(sketch::Source::dimension(j));
     }
+    for (std::size_t k = conflict.size(); k-- > 0;) {
+      std::vector<sketch::Source> without = conflict;
+      without.erase(without.begin() + static_cast<std::ptrdiff_t>(k));
+      if (refuses(without)) conflict = std::move(without);
+    }
+    if (!refuses(conflict)) conflict.clear();
+    const std::vector<std::string> names = sketching::item_names(sk, conflict);
     if (names.empty()) return fail("Cannot add: it contradicts the constraints and dimensions already there");
     return fail(fmt::format("Cannot add: it contradicts {}", fmt::join(names, ", ")));
   }
@@ -112,7 +143,7 @@ sim::Result<std::size_t> EditorState::install_items(sim::Blueprint next, std::ve
   if (count == 0)
     return fail(any_constraint ? "That already holds: the other constraints say so"
                                : "That is already set by the other constraints and dimensions");
-  const editor::EditFacts was = editor::facts_of(compiled.vehicle);
+  const editor::EditFacts was = editor::facts_of(this->settled().vehicle);
   commit(std::move(next));
   note_losses(was);
   return count;

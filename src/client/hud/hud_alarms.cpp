@@ -89,10 +89,13 @@ void store_alarms(const sim::Unit& u, bool resupplying, std::vector<Alarm>& out)
       // calibre) have not been fired.
       const bool misfit = std::any_of(s.rounds.begin(), s.rounds.end(),
                                       [](const sim::RoundCount& c) { return c.usable > 0; });
+      // Racks the design left empty were never loaded: nothing was fired.
+      const bool never_stowed = stores_ui::rounds_stowed(u.vehicle) == 0;
       out.push_back({"OUT OF AMMUNITION",
-                     wrecked  ? "the rounds left are in wrecked racks"
-                     : misfit ? "the rounds aboard fit none of the guns"
-                              : "every round has been fired",
+                     wrecked        ? "the rounds left are in wrecked racks"
+                     : misfit       ? "the rounds aboard fit none of the guns"
+                     : never_stowed ? "no rounds were stowed in the racks"
+                                    : "every round has been fired",
                      AlarmLevel::Critical});
     } else {
       for (std::size_t g : empty)

@@ -625,11 +625,9 @@ std::optional<Piece> stores_plate(Painter& painter, const Rect& screen, const Dr
   std::uint32_t usable = 0, wrecked = 0;
   for (const sim::RoundCount& c : s.rounds) usable += c.usable, wrecked += c.total - std::min(c.total, c.usable);
   if (u.stores.ammo_limited) {
-    std::uint32_t T = 0;
-    for (const sim::CompiledRack& r : v.racks)
-      for (const auto& load : r.rounds) T += load.second;
+    const std::uint32_t T = stores_ui::rounds_stowed(v);
     const double fr = T > 0 ? static_cast<double>(usable) / T : 0.0;
-    medium.push_back({Row::Meter{"Rounds", usable > 0 ? fmt::format("{} left", usable) : "none left", fr, 52,
+    medium.push_back({Row::Meter{"Rounds", usable > 0 ? fmt::format("{} left", usable) : T == 0 ? "none stowed" : "none left", fr, 52,
                                  usable == 0 ? red : fr < 0.2 ? amber : Rgba{200, 200, 150, 255}}});
   }
   if (u.crew > 0 && (v.scrap > 0 || u.available_scrap() > 0)) {

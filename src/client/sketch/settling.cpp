@@ -395,6 +395,23 @@ std::string constraint_label(const sim::Constraint& constraint) {
 }
 
 
+std::vector<std::string> item_names(const sim::Sketch& sketch, std::span<const sketch::Source> items) {
+  std::vector<std::string> names;
+  for (const sketch::Source& s : items) {
+    std::string name;
+    if (s.kind == sketch::Source::Kind::Dimension && s.index < sketch.dimensions.size()) {
+      name = fmt::format("dimension {}", s.index + 1);
+    } else if (s.kind == sketch::Source::Kind::Constraint && s.index < sketch.constraints.size()) {
+      std::string label = constraint_label(sketch.constraints[s.index]);
+      for (char& c : label)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      name = fmt::format("constraint {} ({})", s.index + 1, label);
+    }
+    if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+  }
+  return names;
+}
+
 std::vector<sim::PointRef> constraint_points(const sim::Constraint& constraint) {
   return std::visit(
       [](const auto& c) -> std::vector<sim::PointRef> {

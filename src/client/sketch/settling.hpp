@@ -86,6 +86,11 @@ Settle settle_gradually(sim::Blueprint& blueprint, Scope scope, std::size_t inde
 // line" and so on.
 std::string constraint_label(const sim::Constraint& constraint);
 
+// The sketch's constraints and dimensions a list of sources names, as a
+// sentence names them: "constraint 3 (horizontal)", "dimension 2", in the
+// list's order, each once.
+std::vector<std::string> item_names(const sim::Sketch& sketch, std::span<const sketch::Source> items);
+
 // The points a constraint names, in its field order (not a symmetry's axis).
 std::vector<sim::PointRef> constraint_points(const sim::Constraint& constraint);
 

@@ -105,12 +105,12 @@ struct DesignRow {
   std::variant<std::monostate, DesignScene::Preset, DesignScene::Motion, DesignScene::Resize> choice;
 };
 
-const std::array<DesignRow, 26>& design_rows() {
+const std::array<DesignRow, 27>& design_rows() {
   using K = DesignScene::Kind;
   using P = DesignScene::Preset;
   using M = DesignScene::Motion;
   using R = DesignScene::Resize;
-  static const std::array<DesignRow, 26> rows{{
+  static const std::array<DesignRow, 27> rows{{
       {"windows-menu", K::WindowsMenu, {}},
       {"layout-drawing", K::Layout, P::Drawing},
       {"layout-fitting", K::Layout, P::FittingOut},
@@ -124,6 +124,7 @@ const std::array<DesignRow, 26>& design_rows() {
       {"sketch-follow", K::SketchFollow, {}},
       {"crew-doubles", K::CrewDoubles, {}},
       {"boss-designer", K::BossDesigner, {}},
+      {"boss-updating", K::BossUpdating, {}},
       {"motion-arc", K::Motion, M::Arc},
       {"motion-preview", K::Motion, M::Preview},
       {"motion-cleared", K::Motion, M::Cleared},

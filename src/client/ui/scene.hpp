@@ -62,7 +62,7 @@ enum class PartScene : std::uint8_t {
 struct DesignScene {
   enum class Kind : std::uint8_t {
     Window, WindowsMenu, Layout, RectDrag, RectTyped, ScaleAids, TooBig, ScaleDrag, CrewDoubles,
-    BossDesigner, Motion, Resize, ScaleCircle, SketchFollow, BigFile,
+    BossDesigner, Motion, Resize, ScaleCircle, SketchFollow, BigFile, BossUpdating,
   };
   enum class Preset : std::uint8_t { Drawing, FittingOut };
   enum class Motion : std::uint8_t { Arc, Preview, Cleared };

@@ -22,7 +22,7 @@ std::vector<Stacked> stack_column(const std::vector<Stacking>& column, float tit
   constexpr float gap = 6.0f;
   std::vector<Stacked> out(column.size(), Stacked{0, title, true});
   float left = foot - top + gap;
-  for (const Stacking& w : column) left -= title + gap;
+  for (std::size_t i = 0; i < column.size(); ++i) left -= title + gap;
   std::vector<std::size_t> by_use;
   for (std::size_t i = 0; i < column.size(); ++i)
     if (!column[i].kept_folded) by_use.push_back(i);

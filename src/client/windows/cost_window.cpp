@@ -83,7 +83,8 @@ bool cost_item_name(std::string_view name, ImU32 colour, int id) {
   return clicked;
 }
 
-void cost_kind_bar(const std::vector<std::pair<sim::cost::Group, double>>& groups, double total) {
+void cost_kind_bar(const std::vector<std::pair<sim::cost::Group, double>>& groups, double total,
+                   const costing::ShownCredits& shown) {
   const float width = std::min(ImGui::GetContentRegionAvail().x, 320.0f);
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::Dummy(ImVec2(width, 18.0f));
@@ -97,7 +98,7 @@ void cost_kind_bar(const std::vector<std::pair<sim::cost::Group, double>>& group
     const float right = std::min(x + static_cast<float>(share) * width, at.x + width);
     draw.AddRectFilled(ImVec2(x, at.y), ImVec2(right, at.y + 18.0f), group_colour(group));
     if (hovered && pointer.x >= x && pointer.x <= right && pointer.y >= at.y && pointer.y <= at.y + 18.0f)
-      hover = fmt::format("{}: {} cr ({} %)", sim::cost::label(group), sim::cost::thousands(sum),
+      hover = fmt::format("{}: {} cr ({} %)", sim::cost::label(group), sim::grouped(shown.of(group)),
                           sim::fixed(share * 100.0, 0));
     x = right;
   }
@@ -153,7 +154,13 @@ void cost_body(Context& c) {
   ImGui::Dummy(ImVec2(0.0f, 6.0f));
 
   const std::vector<std::pair<sim::cost::Group, double>> groups = breakdown.by_group();
-  cost_kind_bar(groups, total);
+  // Every figure below adds up to the one above it: the kinds to the
+  // total, each kind's items to the kind, their shares to 100 %.
+  const costing::ShownCredits shown = costing::shown_credits(breakdown.items);
+  std::vector<double> shares;
+  for (const auto& [group, sum] : groups) shares.push_back(sum / std::max(total, 1e-9) * 100.0);
+  const auto percents = sim::parts_of_total(shares, groups.empty() || !(total > 0.0) ? 0.0 : 100.0, 0);
+  cost_kind_bar(groups, total, shown);
   ImGui::Dummy(ImVec2(0.0f, 4.0f));
 
   // The dearest items.
@@ -171,7 +178,8 @@ void cost_body(Context& c) {
       if (cost_item_name(item.name, group_colour(item.group), static_cast<int>(i))) clicked = &item;
       w::tooltip(item_part(c.editor, item) ? fmt::format("{}: click to select it", item.detail) : item.detail);
       ImGui::TableNextColumn();
-      ImGui::Text("%s cr", sim::cost::thousands(item.price).c_str());
+      const std::size_t at = static_cast<std::size_t>(&item - breakdown.items.data());
+      ImGui::Text("%s cr", sim::grouped(shown.items[at]).c_str());
     }
     ImGui::EndTable();
   }
@@ -181,10 +189,11 @@ void cost_body(Context& c) {
 
   // Every kind's lines.
   w::strong_text("By kind of part", c.faces.strong);
-  for (const auto& [group, sum] : groups) {
+  for (std::size_t k = 0; k < groups.size(); ++k) {
+    const auto& [group, sum] = groups[k];
     const std::string_view name = sim::cost::label(group);
-    const double share = sum / std::max(total, 1e-9);
-    const std::string title = group_title(name, sum, share);
+    const double share = percents ? static_cast<double>(percents->parts[k]) / 100.0 : sum / std::max(total, 1e-9);
+    const std::string title = group_title(name, static_cast<double>(shown.of(group)), share);
     if (c.faces.monospace) ImGui::PushFont(c.faces.monospace);
     // The columns stay columns: the title's letters shrink until the line
     // fits beside the swatch and the arrow (the arrow shrinks with them).
@@ -210,6 +219,9 @@ void cost_body(Context& c) {
     std::vector<const sim::cost::PriceItem*> lines;
     for (const sim::cost::PriceItem& item : breakdown.items)
       if (item.group == group) lines.push_back(&item);
+    const auto shown_of = [&](const sim::cost::PriceItem* item) {
+      return shown.items[static_cast<std::size_t>(item - breakdown.items.data())];
+    };
     std::ranges::stable_sort(lines, [](const auto* a, const auto* b) {
       return std::strong_order(a->price, b->price) > 0;
     });
@@ -223,7 +235,7 @@ void cost_body(Context& c) {
         ImGui::TableNextColumn();
         w::weak_text(item->detail);
         ImGui::TableNextColumn();
-        ImGui::Text("%s cr", sim::cost::thousands(item->price).c_str());
+        ImGui::Text("%s cr", sim::grouped(shown_of(item)).c_str());
       }
       ImGui::EndTable();
     }

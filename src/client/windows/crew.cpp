@@ -232,8 +232,10 @@ bool erase_station_at(EditorState& e, std::string& status, Vec2 at, double radiu
       nearest = d;
     }
   }
-  if (!best || !e.remove_station(*best)) return false;
-  status = "Crew station erased";
+  if (!best) return false;
+  const std::string words = workplace::removed_status(e, Picked::of(Picked::Kind::Station, *best), "erased");
+  if (!e.remove_station(*best)) return false;
+  status = words;
   return true;
 }
 

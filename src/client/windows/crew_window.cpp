@@ -134,8 +134,8 @@ void add_station_row(Context& c) {
   const auto selected = e.selected_station();
   ImGui::BeginDisabled(!selected);
   if (ImGui::Button("Delete##station") && selected) {
-    e.remove_station(*selected);
-    c.status = "Crew station deleted";
+    const std::string words = workplace::removed_status(e, Picked::of(Picked::Kind::Station, *selected));
+    if (e.remove_station(*selected)) c.status = words;
   }
   ImGui::EndDisabled();
   if (c.tools.placing_station)

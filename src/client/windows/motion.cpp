@@ -29,6 +29,9 @@ using std::numbers::pi;
 constexpr double motion_two_pi = 2.0 * pi;
 constexpr double motion_whole_turn = sim::whole_circle_from;  // 2π less 1e-9
 constexpr double motion_deg = sim::degrees_per_radian;
+// Degrees each way once "full circle" is unticked: the most whole degrees
+// short of a full turn that both sides can hold alike.
+constexpr double unticked_side = 179.0;
 
 MotionRange range_of_traverse(const sim::Traverse& t) {
   if (t.full_circle) return {pi, pi};
@@ -43,7 +46,8 @@ std::optional<MotionRange> shown_range(const EditorState& e, std::size_t k) {
   return std::nullopt;
 }
 
-MotionRange range_of(double left_degrees, double right_degrees, bool full) {
+MotionRange range_of(double left_degrees, double right_degrees, bool full, bool was_full) {
+  if (was_full && !full) left_degrees = right_degrees = unticked_side;
   if (full || left_degrees + right_degrees >= 360.0) return {pi, pi};
   const double r = sim::degree;
   return {std::clamp(right_degrees * r, 0.0, motion_two_pi), std::clamp(left_degrees * r, 0.0, motion_two_pi)};
@@ -106,7 +110,8 @@ void motion_fields(Context& c, std::size_t k) {
       "How far you want the turret to turn either way from its rest angle. With the Test traverse tool, drag the "
       "ends of the blue arc on the canvas. Not saved with the design: in battle the turret turns as far as nothing "
       "stops it");
-  bool full = range->cw + range->ccw >= motion_whole_turn;
+  const bool was_full = range->cw + range->ccw >= motion_whole_turn;
+  bool full = was_full;
   double left = range->ccw * motion_deg, right = range->cw * motion_deg;
   bool changed = false;
   ImGui::AlignTextToFramePadding();
@@ -125,7 +130,7 @@ void motion_fields(Context& c, std::size_t k) {
   row.place(0.0f);
   row.place(ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x + ImGui::CalcTextSize("full circle").x);
   changed |= ImGui::Checkbox("full circle", &full);
-  if (changed) set_range(e, k, range_of(left, right, full));
+  if (changed) set_range(e, k, range_of(left, right, full, was_full));
 
   const bool previewing = c.tools.clearing_path == k;
   if (ImGui::Button("Limit the traverse to what is free"))

@@ -35,8 +35,10 @@ namespace client::windows::motion {
 // else the compiled arc's; none without either.
 std::optional<MotionRange> shown_range(const EditorState& editor, std::size_t mount);
 // The fields' range: the full circle from a total of 360° or the flag,
-// else each side in 0..2π.
-MotionRange range_of(double left_degrees, double right_degrees, bool full);
+// else each side in 0..2π. The flag just cleared (`was_full`) leaves 179°
+// each way: the 180° the fields show beside a full circle add up to one
+// again, and the box could not be unticked.
+MotionRange range_of(double left_degrees, double right_degrees, bool full, bool was_full = false);
 // Sets the wanted range of an existing mount.
 void set_range(EditorState& editor, std::size_t mount, MotionRange range);
 // "Limit the traverse to what is free": the status line, none without a compiled mount.

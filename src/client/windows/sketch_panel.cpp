@@ -15,6 +15,7 @@
 #include "client/sketch/sketch_info.hpp"
 #include "client/sketch/expr.hpp"
 #include "client/sketch/settling.hpp"
+#include "client/workplace/overlays.hpp"
 #include "sim/core/utf8.hpp"
 
 namespace client::windows {
@@ -150,9 +151,7 @@ void dimension_rows(Context& c, const sim::Sketch& s, const SketchInfo& info) {
   }
   if (typed && std::string_view(sim::utf8::trim(typed->second)) != s.dimensions[typed->first].value) {
     const auto set = c.editor.set_dimension_value(typed->first, typed->second);
-    c.status =
-        set ? follow::status(fmt::format("Dimension set to {}", c.editor.dimension_label(typed->first)), *set)
-            : set.error();
+    c.status = set ? workplace::set_status(c.editor, typed->first, *set) : set.error();
   } else if (remove &&
              sketch_removing(c, [&](sim::Sketch& k) { k.dimensions.erase(k.dimensions.begin() + *remove); })) {
     c.status = "Dimension removed";

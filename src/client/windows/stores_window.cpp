@@ -2,6 +2,7 @@
 // sections, the rack list with the selected rack's loadout, and the
 // after-hit row of the firing range's side panel.
 #include <algorithm>
+#include <numeric>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -319,8 +320,30 @@ void loadout_editor(Context& c, std::size_t i) {
     count_width = std::max(count_width, ImGui::CalcTextSize(std::to_string(count_top(r)).c_str()).x);
   }
   count_width = std::clamp(std::ceil(count_width) + 2.0f * style.FramePadding.x + 12.0f, 36.0f, 60.0f);
-  // The rounds' true credits, added up below and rounded once there.
-  double rounds_total = 0.0;
+  // The rounds' true credits, row by row and in all, shown so that the rows
+  // add up to the rack's rounds, and those and the shelving to the rack.
+  std::vector<double> row_prices;
+  for (const RackRow& r : figures->rows) {
+    const auto design = e.design.resolve_design(r.shell);
+    row_prices.push_back(design ? ammo::round_price_of(*design, true).total * r.count : 0.0);
+  }
+  const double rounds_total = std::accumulate(row_prices.begin(), row_prices.end(), 0.0);
+  const double shelving = figures->shelving_price;
+  // The rack's credits as the Cost window shows its items and the canvas
+  // its price; the shelving and the rounds shown add up to them.
+  const auto rack_price = c.price.breakdown
+                              ? costing::part_price(e, c.price.breakdown->items, Picked::of(Picked::Kind::Rack, i))
+                              : std::nullopt;
+  const bool rack_line = rack_price.has_value();
+  const double rack_parts[] = {shelving, rounds_total};
+  // Credits round half away from zero (`thousands`): the totals are given
+  // rounded so, and the parts follow them.
+  const auto rack_shown = rack_line ? sim::parts_of_total(rack_parts, rack_price->second, 0) : std::nullopt;
+  const auto rows_shown = sim::parts_of_total(
+      row_prices, rack_shown ? static_cast<double>(rack_shown->parts[1]) : std::round(rounds_total), 0);
+  const auto credits = [](const std::optional<sim::PartsOfTotal>& shown, std::size_t k, double price) {
+    return shown ? sim::grouped(shown->parts[k]) : sim::cost::thousands(price);
+  };
   for (std::size_t j = 0; j < figures->rows.size(); ++j) {
     const RackRow& r = figures->rows[j];
     ImGui::PushID(static_cast<int>(i * 1000 + j));
@@ -369,12 +392,10 @@ void loadout_editor(Context& c, std::size_t i) {
     widgets::tooltip("Take this row out");
     if (design) {
       const double each = ammo::round_price_of(*design, true).total;
-      const double row_total = each * r.count;
-      rounds_total += row_total;
       ImGui::PushStyleColor(ImGuiCol_Text, stores_colour(stores_grey));
       ImGui::SetWindowFontScale(12.0f / ImGui::GetFontSize());
       ImGui::TextUnformatted(fmt::format("      {} a round, {} cr for {}", ammo::cr_text(each),
-                                         sim::cost::thousands(row_total), r.count)
+                                         credits(rows_shown, j, row_prices[j]), r.count)
                                  .c_str());
       ImGui::SetWindowFontScale(1.0f);
       ImGui::PopStyleColor();
@@ -399,21 +420,15 @@ void loadout_editor(Context& c, std::size_t i) {
     ImGui::PopID();
   }
   if (figures->rows.empty()) widgets::coloured_text("Empty: add rounds, or fill it with one kind.", widgets::amber);
-  if (c.price.breakdown) {
-    if (const auto priced = costing::part_price(e, c.price.breakdown->items, Picked::of(Picked::Kind::Rack, i))) {
-      // Whole credits, as the Cost window writes a part's price; each
-      // figure the true sum rounded once, as the Cost window rounds it.
-      const double shelving = figures->shelving_price;
-      widgets::wrapped_text(fmt::format("This rack: {} cr (shelving {} cr, rounds {} cr)",
-                                        sim::cost::thousands(shelving + rounds_total), sim::cost::thousands(shelving),
-                                        sim::cost::thousands(rounds_total)));
-      double ammo_total = 0.0;
-      for (const sim::cost::PriceItem& item : c.price.breakdown->items)
-        if (item.group == sim::cost::Group::Ammunition) ammo_total += item.price;
-      widgets::weak_text(fmt::format("Every round of the design: {} cr of its {} cr.", sim::cost::thousands(ammo_total),
-                                     sim::cost::thousands(c.price.total)));
-      budget_line(c, rack);
-    }
+  if (rack_line) {
+    // Whole credits, as the Cost window writes a part's price.
+    widgets::wrapped_text(fmt::format("This rack: {} cr (shelving {} cr, rounds {} cr)",
+                                      sim::cost::thousands(rack_price->second), credits(rack_shown, 0, shelving),
+                                      credits(rack_shown, 1, rounds_total)));
+    const costing::ShownCredits shown = costing::shown_credits(c.price.breakdown->items);
+    widgets::weak_text(fmt::format("Every round of the design: {} cr of its {} cr.",
+                                   sim::grouped(shown.of(sim::cost::Group::Ammunition)), sim::grouped(shown.total)));
+    budget_line(c, rack);
   }
   if (figures->note) widgets::coloured_text(*figures->note, widgets::red);
   constexpr ImGuiWindowFlags list_flags =

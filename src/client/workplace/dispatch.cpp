@@ -638,14 +638,15 @@ KeysDone design_keys(Desk d, const DesignKeys& k, sim::FunctionRef<void(bool red
   }
   if (k.select_tool) tool = Tool::Select;
   if (tool == Tool::Select && !t.placing() && !k.automation_pending) {
-    if (k.escape && !escape_used && !e.dragging() && (e.selection_live() || e.picked())) {
-      e.select_picked(std::nullopt);
-      d.status = "Nothing selected";
-    }
+    if (k.escape && !escape_used && !e.dragging() && (e.selection_live() || e.picked())) d.status = select_nothing(e);
     // A cut deletes what it copies: a Delete in its frame asks nothing more.
     if (k.del && !k.cut) {
       const auto summary = e.selection_summary();
-      if (e.delete_picked()) d.status = summary ? fmt::format("Deleted: {}", *summary) : "Part deleted";
+      const auto picked = e.picked();
+      const std::string words = summary ? fmt::format("Deleted: {}", *summary)
+                                : picked  ? removed_status(e, *picked)
+                                          : std::string("Deleted");
+      if (e.delete_picked()) d.status = words;
     }
     const int dx = int(k.right) - int(k.left), dy = int(k.up) - int(k.down);
     if ((dx != 0 || dy != 0) && e.nudge(dx, dy))

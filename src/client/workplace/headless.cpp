@@ -61,6 +61,13 @@ void HeadlessDesign::run(const Script& script) {
 }
 
 void HeadlessDesign::pass(std::span<const ScriptEvent> script_events) {
+  const std::string said = status;
+  const std::uint64_t steps = editor.steps_made;
+  pass_events(script_events);
+  editor.name_steps(steps, status, status != said);
+}
+
+void HeadlessDesign::pass_events(std::span<const ScriptEvent> script_events) {
   Frame frame;
   bool pressed = false, released = false, secondary = false;
   double wheel = 0.0;

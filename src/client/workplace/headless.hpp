@@ -29,7 +29,9 @@ class HeadlessDesign {
   std::string status;
   View view;
 
-  // One pass (frame) with these events in order.
+  // One pass (frame) with these events in order; the undo steps it made
+  // take its status line's words (EditorState::name_steps), as the
+  // application's frame gives them.
   void pass(std::span<const ScriptEvent> events);
   // Every pass of a script.
   void run(const Script& script);
@@ -39,6 +41,8 @@ class HeadlessDesign {
   static constexpr double label_char_width = 7.0;
 
  private:
+  void pass_events(std::span<const ScriptEvent> events);
+
   double width_, height_;
   sim::Vec2 mouse_;
   bool mouse_known_ = false;

@@ -189,7 +189,11 @@ void size_box_outcome(EditorState& e, std::string& status, SizeUi& ui, BoxOutcom
 }
 
 std::string kept_status(const EditorState& e, std::size_t index) {
-  return fmt::format("Dimension kept at {}", e.dimension_label(index));
+  return fmt::format("Dimension kept at {}", e.dimension_value_label(index));
+}
+
+std::string set_status(const EditorState& e, std::size_t index, std::string_view follows) {
+  return follow::status(fmt::format("Dimension set to {}", e.dimension_value_label(index)), follows);
 }
 
 void dimension_box_outcome(EditorState& e, std::string& status, SketchUi& ui, BoxOutcome outcome) {
@@ -211,7 +215,7 @@ void dimension_box_outcome(EditorState& e, std::string& status, SketchUi& ui, Bo
     status = set.error();
     return;
   }
-  status = follow::status(fmt::format("Dimension set to {}", e.dimension_label(index)), *set);
+  status = set_status(e, index, *set);
   ui.editing.reset();
   const std::size_t count = e.scope_sketch().dimensions.size();
   if (outcome == BoxOutcome::Next && count > 0) ui.edit(e, (index + 1) % count);

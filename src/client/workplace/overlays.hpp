@@ -83,9 +83,13 @@ inline constexpr sim::Vec2 dimension_box_fallback{400.0, 300.0};
 // status line), Next then opens the dimension after it (the first after the
 // last), Cancel closes the box ("Dimension kept at {}").
 void dimension_box_outcome(EditorState& editor, std::string& status, SketchUi& ui, BoxOutcome outcome);
-// "Dimension kept at {}" with the label of dimension `index`: its typing
+// "Dimension kept at {}" with the value of dimension `index`: its typing
 // left, the dimension stays as it was.
 std::string kept_status(const EditorState& editor, std::size_t index);
+// "Dimension set to {}" with the value dimension `index` now has (never the
+// canvas label's "fx: " mark), then what followed the edit (`follows`, the
+// editor's words on the parts and armour that moved with it).
+std::string set_status(const EditorState& editor, std::size_t index, std::string_view follows);
 
 // Where the reference figures hang: where the player placed them, else at
 // the design's left edge 1 m below its lowest point and below the lowest

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "client/editor/crew.hpp"
 #include "client/editor/units.hpp"
 #include "client/workplace/tools.hpp"
 #include "sim/fittings/wheel.hpp"
@@ -26,43 +27,59 @@ std::string role_word(const sim::CrewRole& role) {
 
 std::string station_text(const EditorState& e, std::size_t i) {
   if (i >= e.design.stations.size()) return {};
-  return fmt::format("Crew station {} ({}) selected: drag it, or change its role in the Crew window", i + 1,
-                     role_word(e.design.stations[i].role));
+  return fmt::format("{} selected: drag it, or change its role in the Crew window",
+                     picked_name(e, Picked::of(Picked::Kind::Station, i)));
 }
 
 std::string fitting_text(const EditorState& e, FittingKind kind, std::size_t i) {
-  const sim::Blueprint& d = e.design;
+  if (i >= fitting_count(e.design, kind)) return "";
+  const std::string name = picked_name(e, picked_of(kind, i));
   switch (kind) {
-    case FittingKind::Engine: return fmt::format("Engine {} selected", i + 1);
-    case FittingKind::Track: return fmt::format("Track {} selected", i + 1);
-    case FittingKind::Tank: return i < d.tanks.size() ? fmt::format("Fuel tank '{}' selected", d.tanks[i].name) : "";
-    case FittingKind::Rack: return i < d.racks.size() ? fmt::format("Rack '{}' selected", d.racks[i].name) : "";
-    case FittingKind::MedBay:
-      return i < d.medbays.size() ? fmt::format("Med bay '{}' selected", d.medbays[i].name) : "";
-    case FittingKind::ScrapBin:
-      return i < d.scrap_bins.size() ? fmt::format("Scrap bin '{}' selected", d.scrap_bins[i].name) : "";
     case FittingKind::Arm:
-      if (i >= d.arms.size()) return "";
-      return fmt::format(
-          "Loader arm '{}' selected: drag it, drag the blue knob for its reach, the amber one for its arc", d.arms[i].name);
-    case FittingKind::Rail:
-      if (i >= d.rails.size()) return "";
-      return fmt::format("Rail '{}' selected: drag its points, double-click on it to add one", d.rails[i].name);
-    case FittingKind::Door:
-      if (i >= d.doors.size()) return "";
-      return fmt::format("{} '{}' selected: drag it along its wall, drag its ends for its width",
-                         d.doors[i].width >= sim::Door::crew_width ? "Door" : "Hatch", d.doors[i].name);
-    case FittingKind::Wheel: {
-      if (i >= d.wheels.size()) return "";
-      const auto labels = sim::wheels::wheel_labels(d.wheels);
-      return fmt::format("The {} selected: drag it, turn it with R, drag its handles for its size",
-                         i < labels.size() ? labels[i] : std::string("wheel"));
-    }
+      return fmt::format("{} selected: drag it, drag the blue knob for its reach, the amber one for its arc", name);
+    case FittingKind::Rail: return fmt::format("{} selected: drag its points, double-click on it to add one", name);
+    case FittingKind::Door: return fmt::format("{} selected: drag it along its wall, drag its ends for its width", name);
+    case FittingKind::Wheel:
+      return fmt::format("{} selected: drag it, turn it with R, drag its handles for its size", name);
+    default: return fmt::format("{} selected", name);
   }
-  return "";
 }
 
 }  // namespace
+
+std::string picked_name(const EditorState& e, const Picked& p) {
+  const sim::Blueprint& d = e.design;
+  const std::size_t i = p.index;
+  switch (p.kind) {
+    case Picked::Kind::Gun: return fmt::format("Gun {}", p.slot + 1);
+    case Picked::Kind::Mount: return e.mount_label(i);
+    case Picked::Kind::Station:
+      return fmt::format("Crew station {} ({})", i + 1, i < d.stations.size() ? role_word(d.stations[i].role) : "?");
+    case Picked::Kind::Engine: return fmt::format("Engine {}", i + 1);
+    case Picked::Kind::Track: return fmt::format("Track {}", i + 1);
+    case Picked::Kind::Tank: return fmt::format("Fuel tank '{}'", name_in(d.tanks, i));
+    case Picked::Kind::Rack: return fmt::format("Rack '{}'", name_in(d.racks, i));
+    case Picked::Kind::MedBay: return fmt::format("Med bay '{}'", name_in(d.medbays, i));
+    case Picked::Kind::ScrapBin: return fmt::format("Scrap bin '{}'", name_in(d.scrap_bins, i));
+    case Picked::Kind::Arm: return fmt::format("Loader arm '{}'", name_in(d.arms, i));
+    case Picked::Kind::Rail: return fmt::format("Rail '{}'", name_in(d.rails, i));
+    case Picked::Kind::Door:
+      return fmt::format("{} '{}'", i < d.doors.size() && d.doors[i].width < sim::Door::crew_width ? "Hatch" : "Door",
+                         name_in(d.doors, i));
+    case Picked::Kind::Wheel: {
+      const auto labels = sim::wheels::wheel_labels(d.wheels);
+      return fmt::format("The {}", i < labels.size() ? labels[i] : std::string("wheel"));
+    }
+  }
+  return "?";
+}
+
+std::string removed_status(const EditorState& e, const Picked& p, std::string_view verb) {
+  const std::string head = fmt::format("{} {}", picked_name(e, p), verb);
+  if (p.kind != Picked::Kind::Station) return head;
+  const std::string note = crew::station_removal_note(e.design, p.index);
+  return note.empty() ? head : fmt::format("{}: {}", head, note);
+}
 
 std::string picked_status(const EditorState& e, const Picked& p) {
   switch (p.kind) {
@@ -84,6 +101,12 @@ std::string selection_status(const EditorState& e) {
   if (!e.mount) return "Nothing selected";
   if (e.scope.turret && e.gun) return fmt::format("Gun {} selected", *e.gun + 1);
   return fmt::format("{} selected", e.mount_label(*e.mount));
+}
+
+std::string select_nothing(EditorState& e) {
+  const bool turret = !e.scope.is_hull();
+  e.select_picked(std::nullopt);
+  return turret && e.scope.is_hull() ? "Nothing selected: editing the hull again" : "Nothing selected";
 }
 
 std::string handle_tip(Picked::Kind kind, const SizeHandle& h) {
@@ -166,8 +189,7 @@ void select_tool(Desk d, const Pointer& p, WindowInput& windows) {
         e.select_in_rect(first, far, additive);
         d.status = selection_status(e);
       } else if (!additive) {
-        e.select_picked(std::nullopt);
-        d.status = "Nothing selected";
+        d.status = select_nothing(e);
       }
     }
     return;

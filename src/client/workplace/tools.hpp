@@ -244,7 +244,18 @@ inline constexpr std::string_view wheels_on_the_hull =
 
 // The Select tool's status texts.
 std::string selection_status(const EditorState& editor);
+// Selects nothing and says so; when a turret was being edited, that the
+// hull is edited again: "Nothing selected: editing the hull again" (the
+// next drawing, paint or part goes into the hull).
+std::string select_nothing(EditorState& editor);
 std::string picked_status(const EditorState& editor, const Picked& picked);
+// A picked part as the status line names it: "Engine 1", "Rack 'ready'",
+// "Crew station 2 (driver)", "The left front wheel", a mount's label.
+std::string picked_name(const EditorState& editor, const Picked& picked);
+// "{} deleted" (or the verb given) with the picked part's name, said
+// before it goes; the driver's station adds who drives instead
+// (crew::station_removal_note). Every way of taking a part out says it so.
+std::string removed_status(const EditorState& editor, const Picked& picked, std::string_view verb = "deleted");
 
 // The tool tip of a size handle of a part of that kind.
 std::string handle_tip(Picked::Kind kind, const SizeHandle& handle);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <numeric>
 #include <string_view>
 
 namespace sim {
@@ -138,6 +139,58 @@ std::string up_to(double v, int most_decimals) {
     if (s.back() == '.') s.pop_back();
   }
   return s;
+}
+
+std::optional<PartsOfTotal> parts_of_total(std::span<const double> parts, double total, int decimals) {
+  if (decimals < 0 || decimals > 9) return std::nullopt;
+  double scale = 1.0;
+  for (int i = 0; i < decimals; ++i) scale *= 10.0;
+  // Whole units of the last decimal are exact below 2^53.
+  constexpr double most = 9007199254740992.0;
+  const auto countable = [&](double v) { return std::isfinite(v) && std::fabs(v * scale) < most / 4.0; };
+  if (!countable(total) || !std::all_of(parts.begin(), parts.end(), countable)) return std::nullopt;
+  PartsOfTotal out;
+  // The total's units as `fixed` writes them (half to even from the exact
+  // value): its own digits, read back.
+  std::string digits = fixed(total, decimals);
+  std::erase(digits, '.');
+  std::from_chars(digits.data(), digits.data() + digits.size(), out.total);
+  // The remainders to a billionth of a unit: equal decimals are equal,
+  // whatever their binary forms leave over (5.34 and 0.54 both leave .4).
+  std::vector<std::int64_t> rest;
+  for (const double p : parts) {
+    const double units = std::floor(p * scale);
+    out.parts.push_back(static_cast<std::int64_t>(units));
+    rest.push_back(std::llround((p * scale - units) * 1e9));
+  }
+  std::int64_t missing = out.total - std::accumulate(out.parts.begin(), out.parts.end(), std::int64_t{0});
+  if (out.parts.empty()) return out;
+  std::vector<std::size_t> order(out.parts.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  // Largest remainder first, the first of equal ones first.
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return rest[a] > rest[b]; });
+  // A total far from its parts' sum (a caller's own total) spreads evenly
+  // first; what is left goes by the remainders.
+  const auto n = static_cast<std::int64_t>(order.size());
+  for (std::int64_t& u : out.parts) u += missing / n;
+  missing %= n;
+  for (std::size_t k = 0; missing > 0; ++k, --missing) ++out.parts[order[k]];
+  for (std::size_t k = order.size(); missing < 0; ++missing) --out.parts[order[--k]];
+  return out;
+}
+
+PartsOfTotalText parts_of_total_text(std::span<const double> parts, double total, int decimals) {
+  PartsOfTotalText out;
+  out.total = fixed(total, decimals);
+  const auto counted = parts_of_total(parts, total, decimals);
+  if (!counted) {
+    for (const double p : parts) out.parts.push_back(fixed(p, decimals));
+    return out;
+  }
+  double scale = 1.0;
+  for (int i = 0; i < decimals; ++i) scale *= 10.0;
+  for (const std::int64_t u : counted->parts) out.parts.push_back(fixed(static_cast<double>(u) / scale, decimals));
+  return out;
 }
 
 std::string shortest(double v) {

@@ -15,8 +15,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sim {
 
@@ -47,6 +50,29 @@ std::string signed_reading(double v, int decimals);
 std::string grouped(double v, int decimals);
 // The same for a whole number: "-9,223,372,036,854,775,808".
 std::string grouped(std::int64_t n);
+
+// Parts shown beside their total, each at `decimals` decimals, that add up
+// to the total as shown: the total is `total` rounded once, as `fixed`
+// writes it, and every part is rounded down to the decimals shown, the units
+// still missing going one each to the parts with the largest remainders (of
+// equal ones the first; units too many are taken from the smallest
+// remainders, of equal ones the last). Each figure is then at most one unit
+// of its last decimal from its own rounding, and 169.6° + 169.6° in whole
+// degrees reads "170 + 169 = 339", never "170 + 170 = 339". The counts are
+// in units of the last decimal (10^-decimals); none for a figure that is not
+// finite or too large to count exactly, where each is best rounded alone.
+struct PartsOfTotal {
+  std::vector<std::int64_t> parts;
+  std::int64_t total = 0;
+};
+std::optional<PartsOfTotal> parts_of_total(std::span<const double> parts, double total, int decimals);
+// The same as texts: `fixed` of each part and of the total at `decimals`,
+// the parts moved as above so that they add up.
+struct PartsOfTotalText {
+  std::vector<std::string> parts;
+  std::string total;
+};
+PartsOfTotalText parts_of_total_text(std::span<const double> parts, double total, int decimals);
 
 // At most N decimals, the trailing zeros (and a bare point) cut: "1.5", "2",
 // "0.125"; a value that rounds to zero is "0".

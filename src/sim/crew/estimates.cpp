@@ -26,14 +26,19 @@ double polyline_length(std::span<const Vec2> pts) {
 }  // namespace
 
 std::string LoadingEstimate::describe() const {
-  const std::string hand = fixed(handling, 1);
-  if (!(fetching > 0.05)) return "about " + fixed(total, 1) + " s: " + hand + " s handling, rounds at hand";
+  // Rounds at hand: the handling alone is shown, as all of the time.
+  if (!(fetching > 0.05)) {
+    const double alone[] = {handling};
+    const PartsOfTotalText shown = parts_of_total_text(alone, total, 1);
+    return "about " + shown.total + " s: " + shown.parts[0] + " s handling, rounds at hand";
+  }
   // The total is the true time rounded once, the figure every window gives
-  // for this gun's loading by hand: 5.34 + 0.54 reads "about 5.9 s: 5.3 s
-  // handling + 0.5 s fetching", as the Automation window's "by hand 5.9 s".
-  const std::string fetch = fixed(fetching, 1);
-  const std::string sum = fixed(total, 1);
-  return "about " + sum + " s: " + hand + " s handling + " + fetch + " s fetching" +
+  // for this gun's loading by hand (the Automation window's "by hand 5.9
+  // s"), and the two parts shown add up to it: 5.34 + 0.54 reads "about 5.9
+  // s: 5.4 s handling + 0.5 s fetching".
+  const double parts[] = {handling, fetching};
+  const PartsOfTotalText shown = parts_of_total_text(parts, total, 1);
+  return "about " + shown.total + " s: " + shown.parts[0] + " s handling + " + shown.parts[1] + " s fetching" +
          (squeeze > 0.05 ? " through a tight gap" : "");
 }
 

@@ -147,6 +147,48 @@ int cut_at(const NavGrid& hull, const AtRest& r, std::size_t c) {
   return 0;
 }
 
+// What the crew walks to from their seats on the hull's floor: the parts
+// they repair and fight fires at, the racks a loader fetches from and the
+// breeches he loads, where these do not ride a crewed turret.
+std::vector<Thing> tended(const CrewLayout& l, const Vehicle& v) {
+  std::vector<Thing> out;
+  for (std::size_t i = 0; i < v.engines.size(); ++i) out.push_back(Thing{Thing::Engine{i}});
+  for (std::size_t i = 0; i < v.tracks.size(); ++i) out.push_back(Thing{Thing::Track{i}});
+  for (std::size_t i = 0; i < v.tanks.size(); ++i) out.push_back(Thing{Thing::Tank{i}});
+  for (std::size_t i = 0; i < v.racks.size(); ++i)
+    if (!(v.racks[i].mount_pose && l.crewed_floor(v.racks[i].mount_pose->first))) out.push_back(Thing{Thing::Rack{i}});
+  for (std::size_t i = 0; i < v.guns.size(); ++i)
+    if (!l.crewed_floor(v.guns[i].mount)) out.push_back(Thing{Thing::Breech{i}});
+  for (std::size_t i = 0; i < v.arms.size(); ++i) out.push_back(Thing{Thing::Arm{i}});
+  for (std::size_t i = 0; i < v.rails.size(); ++i) out.push_back(Thing{Thing::Rail{i}});
+  for (std::size_t i = 0; i < v.wheels.size(); ++i) out.push_back(Thing{Thing::Wheel{i}});
+  for (std::size_t i = 0; i < v.doors.size(); ++i) out.push_back(Thing{Thing::Door{i}});
+  for (std::size_t i = 0; i < v.medbays.size(); ++i) out.push_back(Thing{Thing::MedBay{i}});
+  return out;
+}
+
+// Whether the turret at rest, cutting the floor piece round station i's
+// cell c in two, cuts him off from what he needs: another hull station of
+// that piece, or a thing the crew tends that his piece reached, on the far
+// side. A sliver the barrel leaves on its own cuts nobody off.
+bool cuts_off(const CrewLayout& l, const Vehicle& v, const AtRest& r, std::uint32_t i, std::size_t c) {
+  const NavGrid& hull = l.hull;
+  const std::uint32_t piece = hull.piece[c], side = r.grid.piece[c];
+  for (std::uint32_t j = 0; j < l.stations.size(); ++j) {
+    if (j == i || l.stations[j].turret) continue;
+    const std::size_t o = hull.nearest_floor(l.stations[j].pos, 0.15);
+    if (o == nav::NO_CELL || !hull.is_floor(o) || hull.piece[o] != piece || !r.grid.is_floor(o)) continue;
+    if (r.grid.piece[o] != side) return true;
+  }
+  for (const Thing& t : tended(l, v)) {
+    const auto shape = crew::shape(v, t);
+    if (!shape || !l.reaches(v, piece, t)) continue;
+    const std::vector<std::uint32_t> sides = crew::components_reaching(r.grid, *shape);
+    if (std::find(sides.begin(), sides.end(), side) == sides.end()) return true;
+  }
+  return false;
+}
+
 // Where a rail's middle lies along it: its one point, or half its length
 // from its first point.
 Vec2 rail_middle(const CompiledRail& rail) {
@@ -193,11 +235,14 @@ void CrewLayout::check(const Vehicle& v) {
     std::optional<std::size_t> barrel;
     int cut = 0;
     if (const std::size_t c = hull.nearest_floor(stations[i].pos, 0.15); c != nav::NO_CELL && hull.is_floor(c))
-      for (const AtRest& r : at_rest)
-        if ((cut = cut_at(hull, r, c)) != 0) {
+      for (const AtRest& r : at_rest) {
+        cut = cut_at(hull, r, c);
+        if (cut == 2 && !cuts_off(*this, v, r, i, c)) cut = 0;
+        if (cut != 0) {
           barrel = r.mount;
           break;
         }
+      }
     if (check_hull_station(v, i, barrel, cut, floorless)) unfloored_station = true;
   }
 

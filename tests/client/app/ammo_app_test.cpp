@@ -817,7 +817,7 @@ TEST(AmmoApp, TheWindowOpensBelowTheTopBarAndLeavesItsControlsToThePointer) {
     ASSERT_TRUE(f.app->editor.commit(bare));
     // Low on the button, where the window stood over it.
     f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", undo->centre().x, undo->max.y - 2));
-    EXPECT_EQ(f.app->status, "Undo: engines: 0 \u2192 1 engines (1 added)");
+    EXPECT_EQ(f.app->status, "Undo: 1 engine added");
     EXPECT_EQ(f.app->editor.design.engines.size(), engines);
   }
   client::spots::record(false);

@@ -27,7 +27,8 @@ TEST(App, StartsOnTheCasemateWithTheEmptyDesignBehindIt) {
   f.frame();
   EXPECT_FALSE(a.fit_view_requested);  // the first frame fitted the sample
   a.undo();
-  EXPECT_EQ(a.status, "Undo: arcs: 2 \u2192 0 arcs (2 removed) and 11 more changes");
+  // In the words the step was made with.
+  EXPECT_EQ(a.status, "Undo: Loaded sample: casemate tank");
   // The empty design, with its own name: the sample took its place.
   EXPECT_TRUE(a.editor.design.lines.empty());
   EXPECT_TRUE(a.editor.design.mounts.empty());
@@ -46,7 +47,7 @@ TEST(App, UndoAndRedoLeaveTwoJournalLines) {
   ASSERT_NE(undo_at, std::string::npos);
   ASSERT_NE(redo_at, std::string::npos);
   EXPECT_LT(undo_at, redo_at);
-  EXPECT_EQ(a.status, "Redo: arcs: 0 \u2192 2 arcs (2 added) and 11 more changes");
+  EXPECT_EQ(a.status, "Redo: Loaded sample: casemate tank");
   EXPECT_FALSE(a.editor.design.mounts.empty());
 }
 

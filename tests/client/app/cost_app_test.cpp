@@ -10,6 +10,7 @@
 #include <imgui_internal.h>
 
 #include "client/app/app.hpp"
+#include "client/editor/costing.hpp"
 #include "client/windows/cost.hpp"
 #include "sim/vehicle/price.hpp"
 #include "tests/client/app/app_fixtures.hpp"
@@ -53,21 +54,38 @@ TEST(CostApp, TheKindTitlesStandInTheirColumnsAtTheFirstWidth) {
   const auto groups = breakdown.by_group();
   ASSERT_GE(groups.size(), 3u);
   const std::vector<drawn_text::Glyph> glyphs = drawn_text::glyphs(*body->DrawList);
+  // The kinds' credits and shares as shown add up to the total and to
+  // 100 %, each within a credit and a per cent of its own.
+  const client::costing::ShownCredits shown = client::costing::shown_credits(breakdown.items);
+  EXPECT_EQ(shown.total, std::llround(a.price.total));
+  std::int64_t credits = 0, percent = 0;
   std::optional<float> credits_at, share_at;
   for (const auto& [group, sum] : groups) {
-    const std::string title =
-        client::windows::group_title(sim::cost::label(group), sum, sum / std::max(a.price.total, 1e-9));
-    const auto drawn = drawn_text::find_glyphs(glyphs, title);
+    const std::int64_t kind = shown.of(group);
+    credits += kind;
+    EXPECT_LT(std::fabs(static_cast<double>(kind) - sum), 1.0) << sim::cost::label(group);
+    // The share as drawn, read back from the title.
+    std::optional<std::vector<drawn_text::Glyph>> drawn;
+    std::string title;
+    for (int share = 0; share <= 100 && !drawn; ++share) {
+      title = client::windows::group_title(sim::cost::label(group), static_cast<double>(kind), share / 100.0);
+      if ((drawn = drawn_text::find_glyphs(glyphs, title))) {
+        percent += share;
+        EXPECT_LT(std::fabs(share - sum / a.price.total * 100.0), 1.0) << title;
+      }
+    }
     ASSERT_TRUE(drawn) << "not drawn whole: " << title;
     // Within what the window shows.
     EXPECT_LE(drawn->back().x1, body->InnerClipRect.Max.x) << title;
     // The unit of the credits and the per cent sign line up down the list.
     const std::u32string letters = drawn_text::letters(title);
-    const float cr = (*drawn)[letters.rfind(U"cr")].x0, percent = drawn->back().x0;
-    if (!credits_at) credits_at = cr, share_at = percent;
+    const float cr = (*drawn)[letters.rfind(U"cr")].x0, percent_x = drawn->back().x0;
+    if (!credits_at) credits_at = cr, share_at = percent_x;
     EXPECT_NEAR(cr, *credits_at, 0.5) << title;
-    EXPECT_NEAR(percent, *share_at, 0.5) << title;
+    EXPECT_NEAR(percent_x, *share_at, 0.5) << title;
   }
+  EXPECT_EQ(credits, shown.total);
+  EXPECT_EQ(percent, 100);
 }
 
 // The colours of the draw list's vertices.

@@ -264,4 +264,52 @@ TEST(DesignerCanvas, ThePartOrArmourUnderThePointerShowsItsPrice) {
   EXPECT_TRUE(a.pointer);
 }
 
+// "full circle" in Mounts and guns unticks: the range becomes 179° each
+// way, which the fields then show and the box no longer holds, where the
+// 180° each way beside a full circle added up to one again.
+TEST(DesignerCanvas, TheFullCircleBoxUnticks) {
+  app_test::AppFrames f;
+  TavroselApp& a = *f.app;
+  EditorState& e = a.editor;
+  ASSERT_TRUE(e.select_picked(Picked::of(Picked::Kind::Mount, 0)));
+  a.designer.windows.layout.windows["mounts"].rect = {{1000, 40, 360, 770}};
+  a.designer.windows.show("mounts");
+  for (int i = 0; i < 3; ++i) f.frame();
+  ASSERT_TRUE(e.mount) << a.status;
+  client::windows::motion::set_range(e, 0, client::MotionRange{std::numbers::pi, std::numbers::pi});
+  f.frame();
+  ASSERT_TRUE(e.mount) << a.status;
+  // A click on the box, left of its label (the last "full circle" drawn,
+  // after the traverse line's), with the range's section in sight.
+  const auto click_box = [&] {
+    std::optional<drawn_text::Glyph> first;
+    for (float scroll = 0.0f; scroll <= 1200.0f && !first; scroll += 150.0f) {
+      a.designer.windows.scroll = client::windows::DesignerWindows::Scroll{"mounts", scroll, 8};
+      for (int i = 0; i < 10; ++i) f.frame();
+      ImGuiWindow* body = app_test::designer_body("mounts");
+      if (!body) continue;
+      std::vector<drawn_text::Glyph> rest = drawn_text::glyphs(*body->DrawList);
+      while (const auto found = drawn_text::find_glyphs(rest, "full circle")) {
+        first = found->front();
+        const auto after = std::ranges::find_if(rest, [&](const drawn_text::Glyph& g) {
+          return g.x0 == found->back().x0 && g.y0 == found->back().y0 && g.c == found->back().c;
+        });
+        rest.erase(rest.begin(), after + 1);
+      }
+    }
+    ASSERT_TRUE(first) << "no full circle box";
+    f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", first->x0 - 10.0f, (first->y0 + first->y1) / 2));
+    f.frame();
+  };
+  click_box();
+  const auto range = client::windows::motion::shown_range(e, 0);
+  ASSERT_TRUE(range);
+  EXPECT_NEAR(range->ccw * 180.0 / std::numbers::pi, 179.0, 1e-9);
+  EXPECT_NEAR(range->cw * 180.0 / std::numbers::pi, 179.0, 1e-9);
+  // Ticked again, it is a full circle once more.
+  click_box();
+  EXPECT_EQ(*client::windows::motion::shown_range(e, 0), (client::MotionRange{std::numbers::pi, std::numbers::pi}));
+}
+
+
 }  // namespace designer_canvas_test

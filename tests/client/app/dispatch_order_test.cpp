@@ -241,7 +241,7 @@ TEST(DispatchOrder, EraseTakesAStationBeforeAPartAndALineBeforeAnArm) {
     d.app->pick_tool(Tool::Erase);
     d.frame();
     d.run(Desk::click({0.5, 0.5}));
-    EXPECT_EQ(d.app->status, "Crew station erased");
+    EXPECT_EQ(d.app->status, "Crew station 1 (driver) erased");  // the last: automatic stations drive
     EXPECT_TRUE(d.editor().design.stations.empty());
     EXPECT_EQ(d.editor().design.tanks.size(), 1u);
   }

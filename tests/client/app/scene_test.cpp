@@ -37,7 +37,7 @@ const std::vector<std::string> all_names = {
     "window-mounts", "window-engines", "window-doors", "window-stores", "window-crew", "window-automation",
     "window-view", "window-cost", "windows-menu", "layout-drawing", "layout-fitting", "rect-drag", "rect-typed",
     "scale-aids", "too-big", "scale-drag", "scale-circle", "sketch-follow", "big-file", "crew-doubles", "boss-designer",
-    "motion-arc", "motion-preview",
+    "boss-updating", "motion-arc", "motion-preview",
     "motion-cleared", "resize-rack", "resize-drag", "resize-stop", "resize-turret", "resize-wheel",
     "resize-engine", "resize-gun", "resize-track", "resize-multi", "resize-bin",
     // cost, benchmark, heads-up display
@@ -144,7 +144,7 @@ TEST(Scene, TheListOfNamesHoldsEveryNameOnce) {
   for (const auto& name : all_names)
     if (name.find('@') == std::string::npos) fixed.push_back(name);
   std::vector<std::string> listed = client::scenes::scene_names();
-  EXPECT_EQ(listed.size(), 324u);
+  EXPECT_EQ(listed.size(), 325u);
   std::ranges::sort(fixed);
   std::ranges::sort(listed);
   EXPECT_EQ(listed, fixed);

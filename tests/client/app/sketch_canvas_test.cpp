@@ -53,6 +53,34 @@ TEST(SketchCanvas, TheDimensionToolPicksPlacesAndTypes) {
   EXPECT_NEAR(sim::geom::length(a.editor.design.lines[0].b - a.editor.design.lines[0].a), 2.0, 1e-9);
 }
 
+// A formula typed into the box sets the dimension to its value, and the
+// status line says the value as a sentence gives it: the canvas label's
+// "fx: " marks the formula, the line says "Dimension set to 3 m".
+TEST(SketchCanvas, AFormulasValueIsSaidWithoutTheFormulaMark) {
+  app_test::AppFrames f;
+  app::TavroselApp& a = *f.app;
+  a.new_design();
+  a.editor.add_line({-1, 0}, {1, 0});
+  sim::Blueprint d = a.editor.design;
+  d.parameters.push_back(sim::Parameter{"p1", "1.5"});
+  ASSERT_TRUE(a.editor.commit(d));
+  f.frame();
+  f.run("0 tool Dimension\n");
+  f.run(click({0.3, 0.0}));
+  f.run(click({0.0, 0.6}));
+  ASSERT_TRUE(a.tools.sketch.editing);
+  f.frame();  // the box takes the keyboard
+  f.run("0 key Backspace\n1 text p1*2\n2 key Enter\n3 mods\n");
+  EXPECT_EQ(a.status, "Dimension set to 3 m");
+  EXPECT_EQ(a.editor.dimension_label(0), "fx: 3 m");
+  EXPECT_NEAR(sim::geom::length(a.editor.design.lines[0].b - a.editor.design.lines[0].a), 3.0, 1e-9);
+  // Left with Escape, it is kept at the value, in the same words.
+  a.tools.sketch.edit(a.editor, 0);
+  f.frame();
+  f.run("0 down Escape\n1 up Escape\n2 mods\n");
+  EXPECT_EQ(a.status, "Dimension kept at 3 m");
+}
+
 // Escape leaves a dimension being typed as it was, and drops the picks of
 // one not placed yet: neither reads as a dimension taken away.
 TEST(SketchCanvas, EscapeSaysWhatItLeft) {

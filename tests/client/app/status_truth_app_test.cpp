@@ -130,10 +130,47 @@ TEST(StatusTruthApp, UndoSaysAnAngleInDegrees) {
   f.tap(Key::Z, ctrl);
   const std::string engine = "engine '" + a.editor.design.engines[0].name + "'";
   EXPECT_NEAR(a.editor.design.engines[0].angle, 0.0, 1e-12);
-  EXPECT_EQ(a.status, "Undo: " + engine + " / angle 90° \u2192 0°");
+  // The status line says the step in the words the turn was said with; the
+  // journal keeps the change in its own.
+  EXPECT_EQ(a.status, "Undo: Turned 90°");
   EXPECT_TRUE(journal::text().ends_with("undo: " + engine + " / angle 90° \u2192 0°\n")) << journal::text();
   f.tap(Key::Z, Modifiers{true, true, false, false});
-  EXPECT_EQ(a.status, "Redo: " + engine + " / angle 0° \u2192 90°");
+  EXPECT_EQ(a.status, "Redo: Turned 90°");
+  // A step nothing named says its change in the journal's words.
+  sim::Blueprint moved = a.editor.design;
+  moved.engines[0].angle = 0.0;
+  ASSERT_TRUE(a.editor.commit(std::move(moved)));
+  f.tap(Key::Z, ctrl);
+  EXPECT_EQ(a.status, "Undo: " + engine + " / angle 0° \u2192 90°");
+}
+
+// A line one workplace said is not shown on another: a shot's line on the
+// range goes when the player walks back to the designer without a word of
+// its own, and the designer's own line goes on the range; what the move
+// itself says (a drive that cannot move) stays.
+TEST(StatusTruthApp, AWorkplaceShowsNoLineAnotherSaid) {
+  app_test::AppFrames f;
+  TavroselApp& a = *f.app;
+  client::spots::record(true);
+  f.frame();
+  f.click("Firing range");
+  ASSERT_EQ(a.mode, Mode::Range);
+  EXPECT_EQ(a.status, "") << "the designer's line stayed on the range";
+  f.run("0 move 700 500\n1 key Space\n");
+  f.frame();
+  ASSERT_FALSE(a.range.shots.empty());
+  ASSERT_FALSE(a.status.empty());
+  f.click("Design");
+  ASSERT_EQ(a.mode, Mode::Design);
+  EXPECT_EQ(a.status, "") << "the range's line stayed on the designer";
+  // The move's own words stay: a drive without an engine says so.
+  sim::Blueprint bare = a.editor.design;
+  bare.engines.clear();
+  ASSERT_TRUE(a.editor.commit(std::move(bare)));
+  f.click("Drive");
+  EXPECT_EQ(a.mode, Mode::Drive);
+  EXPECT_EQ(a.status, "Driving, but cannot move: no engine");
+  client::spots::record(false);
 }
 
 }  // namespace status_truth_app_test

@@ -101,4 +101,31 @@ TEST(TurretWayBack, EscapeLeavesATurretOnlyWithNothingLeftToDrop) {
   }
 }
 
+// Escape over a turret's picked mount drops the pick and the turret's
+// design with it, and says so: the next circle goes into the hull, as the
+// status line said it would.
+TEST(TurretWayBack, EscapeOffATurretsPickSaysTheHullIsEditedAgain) {
+  {
+    Desk d;
+    d.frame();
+    d.edit_the_turret();
+    const std::size_t turret_circles = d.editor().design.turrets[0].arcs.size();
+    const std::size_t hull_circles = d.editor().design.arcs.size();
+    d.tap(Key::Escape);
+    EXPECT_TRUE(d.editor().scope.is_hull());
+    EXPECT_EQ(d.app->status, "Nothing selected: editing the hull again");
+    d.run("0 tool Circle\n0 at -2 0\n1 press\n2 at -1.8 0\n3 release\n4 mods\n");
+    EXPECT_EQ(d.editor().design.arcs.size(), hull_circles + 1) << d.app->status;
+    EXPECT_EQ(d.editor().design.turrets[0].arcs.size(), turret_circles);
+  }
+  // Over the hull, Escape says only that nothing is selected.
+  Desk d;
+  d.frame();
+  d.run("0 tool Select\n");
+  d.click_at(d.editor().design.engines.at(0).pos);
+  ASSERT_TRUE(d.editor().picked());
+  d.tap(Key::Escape);
+  EXPECT_EQ(d.app->status, "Nothing selected");
+}
+
 }  // namespace turret_way_back_app_test

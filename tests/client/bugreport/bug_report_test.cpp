@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "client/bugreport/bug_report.hpp"
+#include "client/bugreport/reporter.hpp"
 #include "tests/net/report/report_fixtures.hpp"
 
 namespace client::bug_report_test {
@@ -176,6 +177,31 @@ TEST(GameLog, KeepsTheLast400AndIsNeverWaitedFor) {
   }
   ASSERT_TRUE(folder.has_value());
   EXPECT_NE(read_text(*folder / "log.txt").find("(the log was busy)"), std::string::npos);
+}
+
+// The report window's header gives the match time as minutes, a colon and
+// seconds to the hundredth, rounded before the minutes are taken: 239.996 s
+// is 4:00.00, never 3:60.00.
+TEST(ReportHeader, TheMatchTimeRoundsBeforeItIsSplit) {
+  struct Case {
+    double seconds;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {192.5, "3:12.50"},  {239.996, "4:00.00"}, {239.994, "3:59.99"}, {59.996, "1:00.00"},
+      {0.004, "0:00.00"},  {0.0, "0:00.00"},     {-3.0, "0:00.00"},    {3600.0, "60:00.00"},
+  };
+  for (const Case& c : cases) {
+    net::ReportFacts facts;
+    facts.mode = "skirmish";
+    facts.map = "Ridge";
+    facts.match_time_s = c.seconds;
+    facts.tick = 7;
+    EXPECT_EQ(report_header(facts), fmt::format("skirmish, Ridge at {} (tick 7)", c.shown)) << c.seconds;
+  }
+  net::ReportFacts designer;
+  designer.mode = "designer";
+  EXPECT_EQ(report_header(designer), "designer");
 }
 
 }  // namespace

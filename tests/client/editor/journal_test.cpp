@@ -68,9 +68,13 @@ TEST(Journal, DescribesListsPointsMountsAndKeys) {
     const char* text;
   };
   const Case cases[] = {
-      {R"({"racks":[1,2,3]})", R"({"racks":[1,2,3,4,5]})", "racks: 3 → 5 racks (2 added)"},
-      {R"({"racks":[1,2,3]})", R"({"racks":[1]})", "racks: 3 → 1 racks (2 removed)"},
-      {R"([1,2])", R"([1])", "the design: 2 → 1 items (1 removed)"},
+      {R"({"racks":[1,2,3]})", R"({"racks":[1,2,3,4,5]})", "2 racks added"},
+      {R"({"racks":[1,2,3]})", R"({"racks":[1]})", "2 racks removed"},
+      {R"({"engines":[]})", R"({"engines":[{}]})", "1 engine added"},
+      {R"({"patches":[{},{}]})", R"({"patches":[{}]})", "1 patch removed"},
+      {R"({"racks":[{"load":[1]}]})", R"({"racks":[{"load":[1,2,3]}]})", "rack 1 / 2 loads added"},
+      {R"({"racks":[{"load":[1,2]}]})", R"({"racks":[{"load":[1]}]})", "rack 1 / 1 load removed"},
+      {R"([1,2])", R"([1])", "1 item removed"},
       {R"({"racks":[{"mount":0},{"mount":1}]})", R"({"racks":[{"mount":0},{"mount":null}]})",
        "rack 2 / no longer carried by mount 2, now in the hull"},
       {R"({"racks":[{"mount":null}]})", R"({"racks":[{"mount":3}]})", "rack 1 / now carried by mount 4"},

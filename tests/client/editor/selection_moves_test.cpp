@@ -81,7 +81,7 @@ TEST(SelectionDrag, CancelPutsTheStartBack) {
 TEST(SelectionMove, ARefusedSettleSaysWhatWouldNoLongerHold) {
   // A square whose sketch cannot hold (its corner fixed in two places): a
   // settled drawing snaps back, so only a sketch that fails refuses, and
-  // the note names what fails.
+  // the note names what fails: the two fixes, after the rectangle's four.
   Blueprint d("fixed");
   sketch::test::rectangle(d.lines, d.sketch, -1, -1, 1, 1, 1);
   d.sketch.constraints.push_back({Constraint::Fix{PointRef::start(1), {-1, -1}}});
@@ -91,7 +91,7 @@ TEST(SelectionMove, ARefusedSettleSaysWhatWouldNoLongerHold) {
   ASSERT_EQ(e.selection.lines.size(), 4u);
   EXPECT_FALSE(e.nudge_selection(1, 0));
   ASSERT_TRUE(e.pending_note);
-  EXPECT_EQ(*e.pending_note, "Not moved: the sketch's fixed would no longer hold");
+  EXPECT_EQ(*e.pending_note, "Not moved: the sketch's constraint 5 (fixed), constraint 6 (fixed) would no longer hold");
   EXPECT_EQ(e.design.lines[0].a, (Vec2{-1, -1}));
   e.pending_note.reset();
   // A flip is refused for the same reason, and says so.

@@ -98,12 +98,18 @@ TEST(Mounts, AnglesWithinTheTraverse) {
   held.room_neg = 0.0;
   EXPECT_EQ(editor::describe_traverse(held), "0.01° left / 0.00° right (0.01° total)");
   // The total is the true sum rounded once, as the compiler's note writes
-  // it, not the sum of the two rounded sides.
+  // it, not the sum of the two rounded sides, and the sides shown add up to
+  // it: the unit the two roundings lose goes to the left.
   held.room_neg = held.room_pos = 0.0174 * sim::degree;
-  EXPECT_EQ(editor::describe_traverse(held), "0.02° left / 0.02° right (0.03° total)");
+  EXPECT_EQ(editor::describe_traverse(held), "0.02° left / 0.01° right (0.03° total)");
   sim::Traverse wide = t;
   wide.room_neg = wide.room_pos = 10.4 * sim::degree;
-  EXPECT_EQ(editor::describe_traverse(wide), "10° left / 10° right (21° total)");
+  EXPECT_EQ(editor::describe_traverse(wide), "11° left / 10° right (21° total)");
+  wide.room_neg = wide.room_pos = 169.6 * sim::degree;  // rounded alone, "170° / 170° (339° total)"
+  EXPECT_EQ(editor::describe_traverse(wide), "170° left / 169° right (339° total)");
+  wide.room_pos = 100.7 * sim::degree;  // the larger remainder takes the unit
+  wide.room_neg = 50.2 * sim::degree;
+  EXPECT_EQ(editor::describe_traverse(wide), "101° left / 50° right (151° total)");
   t.full_circle = true;
   EXPECT_EQ(editor::describe_traverse(t), "full circle");
   t.blocked = true;

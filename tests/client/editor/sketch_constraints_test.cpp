@@ -138,7 +138,8 @@ TEST(SketchConstraints, ConstrainingIsOneUndoStepOrARefusal) {
   // Ends fixed at different heights cannot be made level: the fixes are named.
   EditorState fixed = selecting({}, {2}, {});
   ASSERT_TRUE(fixed.constrain(K::Fix));
-  EXPECT_EQ(fixed.constrain(K::Horizontal).error(), "Cannot add: it contradicts fixed, fixed");
+  EXPECT_EQ(fixed.constrain(K::Horizontal).error(),
+            "Cannot add: it contradicts constraint 1 (fixed), constraint 2 (fixed)");
 }
 
 TEST(SketchConstraints, TheRectangleToolsSketchIsSolved) {
@@ -152,6 +153,36 @@ TEST(SketchConstraints, TheRectangleToolsSketchIsSolved) {
   EXPECT_NEAR(sim::geom::length(e.design.lines[0].b - e.design.lines[0].a), 2.0, 1e-9);
   EXPECT_NEAR(sim::geom::length(e.design.lines[1].b - e.design.lines[1].a), 1.0, 1e-9);
   EXPECT_LT(sketch::test::worst_residual(e.design), 1e-9);
+}
+
+// An Equal that the sketch cannot hold names the items in conflict with
+// it, not every item the failed solve left off ("horizontal, vertical,
+// horizontal, dimension 1, dimension 2"): a dimensioned rectangle's two
+// sides made equal conflict with its two dimensions alone, each of which,
+// taken away, lets the Equal hold.
+TEST(SketchConstraints, AConflictNamesTheItemsInConflict) {
+  EditorState e{Blueprint("empty")};
+  RectangleRequest r;
+  r.corners = {Vec2{0, 0}, {3, 0}, {3, 1.5}, {0, 1.5}};
+  r.typed = std::pair{std::string("2"), std::string("1")};
+  ASSERT_TRUE(e.add_rectangle(r));
+  ASSERT_EQ(e.design.sketch.dimensions.size(), 2u);
+  ASSERT_GE(e.design.sketch.constraints.size(), 3u);
+  const Blueprint before = e.design;
+  const std::size_t steps = e.undo_stack.size();
+  e.selection = Selection{Scope::hull(), {}, {0, 1}, {}, {}};
+  const sim::Result<std::string> refused = e.constrain(K::Equal);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "Cannot add: it contradicts dimension 1, dimension 2");
+  EXPECT_EQ(e.design, before);
+  EXPECT_EQ(e.undo_stack.size(), steps);
+  for (std::size_t d = 0; d < 2; ++d) {
+    Blueprint less = before;
+    less.sketch.dimensions.erase(less.sketch.dimensions.begin() + static_cast<std::ptrdiff_t>(d));
+    EditorState without(less);
+    without.selection = Selection{Scope::hull(), {}, {0, 1}, {}, {}};
+    EXPECT_TRUE(without.constrain(K::Equal)) << "without dimension " << d + 1;
+  }
 }
 
 }  // namespace sketch_constraints_test

@@ -1351,6 +1351,22 @@ TEST(HudFrame, TheStoresGunsAndScrapTextsAgreeWithEachOther) {
     EXPECT_TRUE(any_contains(painted_texts(drive, Density::Full), "Fuel leaking under 0.1 L/s"));
   }
   {
+    // Racks the design left empty: nothing was ever stowed, so nothing was
+    // fired either.
+    sim::Blueprint unloaded = sim::samples::casemate_tank();
+    for (sim::AmmoRack& r : unloaded.racks) r.load.clear();
+    DriveState drive = DriveState::test_drive(unloaded.compile_vehicle(), std::nullopt);
+    drive.quieten();
+    for (int i = 0; i < 60; ++i) drive.tick();
+    EXPECT_EQ(alarm_text(drive, "OUT OF AMMUNITION"), "no rounds were stowed in the racks");
+    const auto texts = painted_texts(drive, Density::Full);
+    EXPECT_FALSE(any_contains(texts, "every round has been fired"));
+    const auto compact = painted_texts(drive, Density::Compact);
+    EXPECT_TRUE(any_contains(compact, "none stowed"));
+    EXPECT_FALSE(any_contains(compact, "none left"));
+    for (const Density d : {Density::Full, Density::Compact}) expect_texts_inside(drive, d);
+  }
+  {
     // Racks stocked for another calibre than the gun's.
     DriveState drive = fresh();
     sim::Unit& u = drive.world->units[drive.shown_unit()];

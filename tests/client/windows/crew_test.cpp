@@ -89,7 +89,7 @@ TEST(CrewWindow, EraseTakesTheNearestOwnStation) {
   EXPECT_FALSE(crew::erase_station_at(e, status, {-2.5, -1.2}, 0.01));  // nothing within 0.25 m
   // As near the first as the second: the earlier one goes.
   EXPECT_TRUE(crew::erase_station_at(e, status, {-1.0, 0.0}, 0.6));
-  EXPECT_EQ(status, "Crew station erased");
+  EXPECT_EQ(status, "Crew station 1 (spare) erased");
   ASSERT_EQ(e.design.stations.size(), 2u);
   EXPECT_TRUE(std::holds_alternative<CrewRole::Driver>(e.design.stations[0].role.value));
   // A small radius still reaches 0.25 m.
@@ -195,7 +195,8 @@ TEST(CrewWindow, TheLoadingLinesSayWhatTheyTime) {
 // The loading line's total is the loader's true time rounded once, the
 // figure the Automation window gives ("(by hand 5.9 s)"), not the sum of its
 // two rounded parts ("about 5.8 s: 5.3 s handling + 0.5 s fetching" beside
-// it read two times for one gun); the Crew and Automation windows give the
+// it read two times for one gun), and the parts shown add up to it (never
+// "5.3 s + 0.5 s" beside 5.9 s); the Crew and Automation windows give the
 // loader's time by hand in the same words, for every sample loaded by hand.
 TEST(CrewWindow, TheLoadingLineGivesTheTrueTimeAsTheAutomationWindowDoes) {
   int fetched = 0;
@@ -217,8 +218,12 @@ TEST(CrewWindow, TheLoadingLineGivesTheTrueTimeAsTheAutomationWindowDoes) {
       ++fetched;
       const sim::LoadingEstimate& est = *layout.estimates[g];
       EXPECT_EQ(m[1].str(), sim::fixed(est.total, 1)) << line.text;
-      EXPECT_EQ(m[2].str(), sim::fixed(est.handling, 1)) << line.text;
-      EXPECT_EQ(m[3].str(), sim::fixed(est.fetching, 1)) << line.text;
+      // The parts add up to the total shown, each within a tenth of its
+      // true time.
+      const auto tenths = [](const std::string& t) { return std::lround(std::stod(t) * 10.0); };
+      EXPECT_EQ(tenths(m[2].str()) + tenths(m[3].str()), tenths(m[1].str())) << line.text;
+      EXPECT_LT(std::fabs(static_cast<double>(tenths(m[2].str())) - est.handling * 10.0), 1.0) << line.text;
+      EXPECT_LT(std::fabs(static_cast<double>(tenths(m[3].str())) - est.fetching * 10.0), 1.0) << line.text;
       const std::string timing = line.text.substr(line.text.find(": ") + 2);
       ASSERT_LT(g, machines.estimates.size());
       ASSERT_TRUE(machines.estimates[g]);

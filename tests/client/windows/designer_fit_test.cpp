@@ -81,7 +81,7 @@ TEST(DesignerFit, AWrappedFigureStaysOnOneLine) {
   for (const Case& c : {Case{"window-mounts", "mounts", "5.82 m automatic", 120},
                         Case{"window-stores", "stores", "(0.27 L/s)"},
                         Case{"window-crew", "crew", "(1.30 m, -0.35 m)"},
-                        Case{"window-automation", "automation", "0.5 s fetching"},
+                        Case{"window-automation", "automation", "0.6 s fetching"},
                         Case{"window-view", "view", "(20 x 20 m)"},
                         Case{"motion-preview", "mounts", "1,725 kg"}}) {
     SceneFrames f(c.scene);

@@ -23,6 +23,12 @@ TEST(MotionWindow, TheFieldsMakeTheRange) {
   const MotionRange r = window_motion::range_of(10, 0, false);
   EXPECT_EQ(r.cw, 0.0);
   EXPECT_DOUBLE_EQ(r.ccw, 10 * sim::degree);
+  // The flag cleared beside the 180° each way a full circle shows: less
+  // than a full circle, alike each way.
+  const MotionRange unticked = window_motion::range_of(180, 180, false, true);
+  EXPECT_DOUBLE_EQ(unticked.cw, 179 * sim::degree);
+  EXPECT_DOUBLE_EQ(unticked.ccw, 179 * sim::degree);
+  EXPECT_EQ(window_motion::range_of(180, 180, true, true), (MotionRange{pi, pi}));  // still ticked
 }
 
 // What a cut saves reads as the designer's other masses and prices do: in

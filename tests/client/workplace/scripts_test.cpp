@@ -104,13 +104,17 @@ TEST(HeadlessDesign, DrawsPaintsAndUndoesAsTheWorkplaceDoes) {
   }
   run(w, "0 tool Paint\n0 at 0 0\n1 press\n1 release\n");
   EXPECT_EQ(w.editor.compiled.painted_faces, 1u);
+  const std::string paint_said = w.status.substr(0, w.status.find("; "));
+  ASSERT_FALSE(paint_said.empty());
   EXPECT_EQ(w.editor.undo_stack.size(), 5u);
-  for (int i = 0; i < 5; ++i) run(w, "0 key Z ctrl\n");
-  // Each says what it changed, in the change journal's words.
-  EXPECT_EQ(w.status, "Undo: lines: 1 \u2192 0 lines (1 removed)");
+  run(w, "0 key Z ctrl\n");
+  // Each says what it took back in the words the edit said it with.
+  EXPECT_EQ(w.status, fmt::format("Undo: {}", paint_said));
+  for (int i = 0; i < 4; ++i) run(w, "0 key Z ctrl\n");
+  EXPECT_EQ(w.status, fmt::format("Undo: Line added ({})", units::format_length(2.0)));
   EXPECT_EQ(w.editor.design, start);
   run(w, "0 key Z ctrl shift\n");
-  EXPECT_EQ(w.status, "Redo: lines: 0 \u2192 1 lines (1 added)");
+  EXPECT_EQ(w.status, fmt::format("Redo: Line added ({})", units::format_length(2.0)));
   EXPECT_EQ(w.editor.design.lines.size(), 1u);
 }
 

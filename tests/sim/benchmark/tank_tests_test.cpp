@@ -12,7 +12,10 @@
 #include "sim/benchmark/prepare.hpp"
 #include "sim/benchmark/repair_tests.hpp"
 #include "sim/benchmark/resist_tests.hpp"
+#include "sim/design/design.hpp"
+#include "sim/fittings/rack.hpp"
 #include "sim/roster/designs.hpp"
+#include "sim/shell/shell_model.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "sim/world/world.hpp"
 
@@ -120,6 +123,39 @@ TEST(BenchmarkTankTests, DamageControlJobs) {
   ASSERT_TRUE(*idle);
   EXPECT_FALSE((*idle)->done);
   EXPECT_EQ((*idle)->note, "nobody got to it: the crew cannot reach it, or other work came first");
+}
+
+// The mount fire test fires the round the racks hold: racks that stow the
+// player's own copy of a stock round, in one rack or in all, beside the
+// stock rounds, fire the copy; racks of stock rounds only, the stock round.
+TEST(BenchmarkTankTests, TheMountFireTestFiresTheRoundTheRacksHold) {
+  struct Case {
+    const char* what;
+    std::size_t racks_edited;  // of the first rows that stow the stock round
+    const char* fired;
+  };
+  const Case cases[] = {
+      {"the stock racks", 0, "75 mm AP"},
+      {"one rack of the copy", 1, "75 mm AP (edited)"},
+      {"every rack of the copy", 2, "75 mm AP (edited)"},
+  };
+  for (const Case& c : cases) {
+    Blueprint b = roster::blueprint(StockDesign::CasemateTank);
+    ShellDesign edited = *shell_model::stock_round("75 mm AP");
+    edited.name = "75 mm AP (edited)";
+    edited.length_calibres += 0.3;
+    b.shells.push_back(edited);
+    ASSERT_GE(b.racks.size(), c.racks_edited);
+    for (std::size_t r = 0; r < c.racks_edited; ++r)
+      for (RackLoad& l : b.racks[r].load)
+        if (l.shell == "75 mm AP") l.shell = edited.name;
+    const Vehicle v = b.compile_vehicle();
+    ASSERT_TRUE(v.issues.empty()) << c.what << ": " << v.issues.front().text;
+    const Cancellable<std::vector<live::GunCount>> counts = mount_fire_test(v, 0, 1.0, 5, Halt{});
+    ASSERT_TRUE(counts);
+    ASSERT_FALSE(counts->empty());
+    EXPECT_EQ(counts->front().round, c.fired) << c.what;
+  }
 }
 
 }  // namespace sim::benchmark

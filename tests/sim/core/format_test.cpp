@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "sim/core/format.hpp"
 
@@ -109,6 +110,74 @@ TEST(NumberTexts, ShortestKeepsItsDigitsButNotTheSignOfZero) {
   EXPECT_EQ(shortest(-1.25), "-1.25");
   // The JSON writer keeps the sign: it is the stored value, not a reading.
   EXPECT_EQ(json_number(-0.0), "-0.0");
+}
+
+// Parts shown beside their total add up to it as shown: the total as
+// `fixed` writes it, each part one unit of its last decimal at most from
+// the true value, the units missing given by the largest remainders.
+TEST(NumberTexts, PartsShownAddUpToTheirTotal) {
+  struct Case {
+    std::vector<double> parts;
+    int decimals;
+    std::vector<std::string> shown;
+    std::string total;
+  };
+  const Case cases[] = {
+      {{169.6, 169.6}, 0, {"170", "169"}, "339"},   // a turret's two sides: 339.2 in all
+      {{5.34, 0.54}, 1, {"5.4", "0.5"}, "5.9"},     // handling and fetching
+      {{5.26, 0.04}, 1, {"5.3", "0.0"}, "5.3"},     // already agreeing: nothing moves
+      {{1.0, 2.0, 3.0}, 0, {"1", "2", "3"}, "6"},
+      {{0.4, 0.4, 0.4}, 0, {"1", "0", "0"}, "1"},     // 1.2: the one unit to the first of equals
+      {{0.26, 0.26, 0.26, 0.22}, 1, {"0.3", "0.3", "0.2", "0.2"}, "1.0"},
+      {{0.0174, 0.0174}, 2, {"0.02", "0.01"}, "0.03"},
+      {{}, 1, {}, "0.0"},
+  };
+  for (const Case& c : cases) {
+    double total = 0.0;
+    for (const double p : c.parts) total += p;
+    const PartsOfTotalText t = parts_of_total_text(c.parts, total, c.decimals);
+    EXPECT_EQ(t.total, c.total) << c.total;
+    EXPECT_EQ(t.parts, c.shown) << c.total;
+  }
+}
+
+// Worked the other way: every part rounded alone, then the smallest
+// number of them moved by one unit so that the sum is the total's.
+TEST(NumberTexts, PartsOfTotalMoveTheFewestPartsByOneUnit) {
+  std::uint64_t seed = 0x9e3779b97f4a7c15ull;
+  const auto next = [&] {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    // 0 to about 1000, off any decimal grid: no remainder is a tie.
+    return static_cast<double>(seed % 1000000000) / 1000000.0 * 1.0000000123;
+  };
+  for (int trial = 0; trial < 2000; ++trial) {
+    const int decimals = trial % 3;
+    const double scale = decimals == 0 ? 1.0 : decimals == 1 ? 10.0 : 100.0;
+    std::vector<double> parts(1 + trial % 4);
+    double total = 0.0;
+    for (double& p : parts) total += (p = next());
+    const auto counted = parts_of_total(parts, total, decimals);
+    ASSERT_TRUE(counted);
+    std::int64_t sum = 0, moved = 0;
+    std::int64_t alone = 0;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      sum += counted->parts[i];
+      const auto own = static_cast<std::int64_t>(std::llround(parts[i] * scale));
+      alone += own;
+      EXPECT_LE(std::fabs(static_cast<double>(counted->parts[i]) - parts[i] * scale), 1.0);
+      if (counted->parts[i] != own) ++moved;
+    }
+    EXPECT_EQ(sum, counted->total);
+    EXPECT_EQ(fixed(static_cast<double>(counted->total) / scale, decimals), fixed(total, decimals));
+    // Rounded alone the parts are off by `alone - total` units; no more
+    // parts than that move.
+    EXPECT_LE(moved, std::abs(alone - counted->total)) << trial;
+  }
+  EXPECT_FALSE(parts_of_total(std::vector<double>{1.0, inf}, inf, 1));
+  const PartsOfTotalText odd = parts_of_total_text(std::vector<double>{1.25, inf}, inf, 1);
+  EXPECT_EQ(odd.parts, (std::vector<std::string>{"1.2", "inf"}));
 }
 
 }  // namespace

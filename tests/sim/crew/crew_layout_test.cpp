@@ -256,16 +256,26 @@ TEST(CrewEstimates, TextsAndNoRacks) {
   e.squeeze = 0.5;
   EXPECT_EQ(e.describe(), "about 3.2 s: 2.2 s handling + 1.0 s fetching through a tight gap");
   // The total is the true time rounded once, the figure every other window
-  // gives for it, not the sum of the rounded parts (which read 5.8 here).
+  // gives for it, and the parts shown add up to it: rounded alone they
+  // read 5.3 + 0.5 beside 5.9 here, and 5.4 + 0.6 beside it below.
   e.squeeze = 0.0;
   e.handling = 5.34;
   e.fetching = 0.54;
   e.total = 5.88;
-  EXPECT_EQ(e.describe(), "about 5.9 s: 5.3 s handling + 0.5 s fetching");
+  EXPECT_EQ(e.describe(), "about 5.9 s: 5.4 s handling + 0.5 s fetching");
   e.handling = 5.36;
   e.fetching = 0.56;
   e.total = 5.92;
-  EXPECT_EQ(e.describe(), "about 5.9 s: 5.4 s handling + 0.6 s fetching");
+  EXPECT_EQ(e.describe(), "about 5.9 s: 5.4 s handling + 0.5 s fetching");
+  e.handling = 5.31;
+  e.fetching = 0.57;
+  e.total = 5.88;
+  EXPECT_EQ(e.describe(), "about 5.9 s: 5.3 s handling + 0.6 s fetching");
+  // Rounds at hand: the handling shown is all of the time shown.
+  e.handling = 5.24;
+  e.fetching = 0.04;
+  e.total = 5.28;
+  EXPECT_EQ(e.describe(), "about 5.3 s: 5.3 s handling, rounds at hand");
 
   const Vehicle v = gun_tank(4).compile_vehicle();
   ASSERT_TRUE(v.racks.empty());

@@ -86,7 +86,7 @@ TEST(CrewSamples, LayoutsAndIssuesArePinned) {
         "station gunner of 'main gun' at (1.300, 0.250)",
         "station loader of 'main gun' at (1.300, -0.350)",
         "station commander at (0.800, 0.500)",
-        "estimate about 5.9 s: 5.3 s handling + 0.5 s fetching",
+        "estimate about 5.9 s: 5.3 s handling + 0.6 s fetching",
       },
       {
         "hull plan, home 0, 1 pieces",
@@ -110,9 +110,9 @@ TEST(CrewSamples, LayoutsAndIssuesArePinned) {
         "station gunner of 'left turret' at (2.750, 0.750)",
         "station gunner of 'right turret' at (2.750, -0.750)",
         "station loader of the 37 mm gun of 'left turret' at (1.350, 0.750)",
-        "estimate about 1.8 s: 1.6 s handling + 0.1 s fetching",
+        "estimate about 1.8 s: 1.7 s handling + 0.1 s fetching",
         "estimate about 0.1 s: 0.1 s handling, rounds at hand",
-        "estimate about 1.8 s: 1.6 s handling + 0.1 s fetching",
+        "estimate about 1.8 s: 1.7 s handling + 0.1 s fetching",
         "estimate about 0.1 s: 0.1 s handling, rounds at hand",
       },
   };

@@ -7,6 +7,7 @@
 #include "sim/crew/layout.hpp"
 #include "sim/crew/turret_seats.hpp"
 #include "sim/design/samples.hpp"
+#include "sim/roster/designs.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace sim {
@@ -124,6 +125,20 @@ TEST(CrewTurret, SeatsNeedAFloorAndAGun) {
   auto seat = contents::turret_seat(d, 0, 1);
   ASSERT_TRUE(seat);
   EXPECT_EQ(*seat, contents::crewed_turrets(d, true).stations[1].pos);
+}
+
+// A crewed turret's barrel at rest that leaves a sliver of floor beside a
+// seat cuts nobody off: on the stock multi-turret tank and the Leviathan
+// every hull station walks to every other and to what it tends, and none
+// is told the barrel cuts the floor round it in two.
+TEST(CrewTurret, ABarrelAtRestCutsOffOnlyWhatAStationNeeds) {
+  for (const StockDesign which : {StockDesign::MultiTurret, StockDesign::Tavrosel}) {
+    const Vehicle v = roster::blueprint(which).compile_vehicle();
+    const CrewLayout& l = crew::layout(v);
+    for (const CrewWarning& w : l.warnings)
+      EXPECT_EQ(w.issue.text.find("cuts the floor round it in two"), std::string::npos)
+          << names_of(which)[static_cast<std::size_t>(which)] << ": " << w.issue.text;
+  }
 }
 
 }  // namespace
