@@ -173,7 +173,7 @@ TEST(LobbyApp, ThreeGamesTakeEveryClick) {
 // a joiner's "Use this design" stays where the joiner looked while another
 // player comes into the grid above it.
 TEST(LobbyApp, NothingMovesUnderThePointerInASmallWindow) {
-  const AppFrames::Size small{1024, 640};
+  const app_test::AppFrames::Size small{1024, 640};
   Player host(small), bea(small), cy(small);
   const std::vector<Player*> all{&host, &bea, &cy};
   net::ServerConfig config = host_config("Robin", "", host.mp().replays_dir(), 0);

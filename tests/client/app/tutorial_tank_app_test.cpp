@@ -19,6 +19,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "client/app/summaries.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/editor/samples.hpp"
 #include "client/platform/controls.hpp"
