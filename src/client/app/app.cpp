@@ -450,6 +450,10 @@ void TavroselApp::ui(Shell& shell) {
     run_screenshot(shell);
     return;
   }
+  // What the workplace last said is over once a match fills the screen:
+  // back in the designer after it, "Test drive ... ended after 16 s" told
+  // of a drive left for the match, minutes before.
+  if (!std::exchange(match_was_shown, match_shown()) && match_was_shown) status.clear();
   if (multiplayer_shown()) {
     multiplayer_frame(shell);
     return;
@@ -671,7 +675,7 @@ void TavroselApp::handle_shortcuts(Shell& shell) {
       else undo();
     }
     if (!range_keyed) return;
-    if (k.fit) fit_view_requested = true;
+    if (k.fit) fit_view();
     if (k.escape && !editor.dragging()) {
       tools.clear_pending();
       pick_tool(tool);
@@ -733,7 +737,13 @@ void TavroselApp::handle_shortcuts(Shell& shell) {
   // A tool key ends a placement even when it names the tool in use.
   if (keys.select_tool || keys.tool || tool != before) pick_tool(tool);
   if (picked && !picked->status.empty()) status = picked->status;
-  if (k.fit) fit_view_requested = true;
+  if (k.fit) fit_view();
+}
+
+// F and the top bar's Fit view: the player's own fit, which the tour counts.
+void TavroselApp::fit_view() {
+  fit_view_requested = true;
+  ++tutorial.fits;
 }
 
 void TavroselApp::options_frame(Shell& shell) {
@@ -752,11 +762,14 @@ void TavroselApp::options_frame(Shell& shell) {
   }
   tutorial_frame();
   toast(shell, mp);
-  // A match followed: its server's pace and the ping join the read-out.
-  if (perf::on() && mp.client && mp.client->session) {
+  // A match followed: its server's pace and the ping join the read-out,
+  // and leave it with the match's screen.
+  if (perf::on() && match_shown()) {
     perf::Net net{std::nullopt, mp.update_interval()};
     if (mp.client->round_trip) net.ping = std::chrono::duration<double>(*mp.client->round_trip).count();
     perf::record_net(perf::meter(), net);
+  } else {
+    perf::meter().net.reset();
   }
   perf::draw_corner();
   perf::record_frame(ImGui::GetTime(), ImGui::GetIO().DeltaTime, shell.input_wait());

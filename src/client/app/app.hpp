@@ -304,6 +304,11 @@ class TavroselApp {
   // One round at the design, as the range panel has it set; the status line
   // tells what it did or why it could not.
   void fire();
+  // The drive's next shell, from the key, Tab, the wheel click or the panel's
+  // button: the status names the round now loaded.
+  void next_shell();
+  // The view fitted to the design at the player's asking (F, Fit view).
+  void fit_view();
   // The frame's range steps: play-back or the after-hit world, the panels.
   void range_frame(Shell& shell);
   // Draws the side panel, the timeline bar and the Last shot panel around
@@ -330,6 +335,7 @@ class TavroselApp {
   std::unique_ptr<DriveState> drive;  // while the Drive workplace is in use
   lean::Lean drive_lean;              // how far the drive camera looks ahead toward the pointer
   bool skirmish_from_drive = false;   // a skirmish started in the Drive workplace is under way
+  bool match_was_shown = false;       // the last frame showed a match (`match_shown`)
   // A test drive of the design in the proving ground, or the status line
   // saying why not (and the Design workplace).
   void enter_drive();
@@ -476,6 +482,10 @@ class TavroselApp {
   void ui(Shell& shell);
   // The multiplayer screen takes the window from the workplaces (mp_screen.cpp).
   bool multiplayer_shown() const;
+  // A match on the screen: the Multiplayer screen shown over a match this
+  // game is in. Its read-outs (the ping, the Report bug button) go with it:
+  // the designer, come back to while the match goes on, shows none of them.
+  bool match_shown() const;
   // The frame while it does: the multiplayer header, the screen, the end of the frame.
   void multiplayer_frame(Shell& shell);
   void multiplayer_screen(Shell& shell, const Panels& panels);

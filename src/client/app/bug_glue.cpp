@@ -558,7 +558,7 @@ void TavroselApp::bug_frame(Shell& shell) {
   // 14. The "Open a bug report" window.
   if (g.open_report_shown) open_report_window();
   // 15. The floating button.
-  const bool match = multiplayer_active(mp) && mp.client && mp.client->session;
+  const bool match = match_shown();
   const bool driving = mode == Mode::Drive && drive && !career.open;
   const bool scene_allows =
       !screenshot || (screenshot->scene && std::holds_alternative<BugScene>(screenshot->scene->value));
@@ -567,7 +567,7 @@ void TavroselApp::bug_frame(Shell& shell) {
     // there: just above the crew priorities button, clear of it and of the
     // map scale's label under it (beside it, the button stood on both).
     const ImGuiViewport& vp = *ImGui::GetMainViewport();
-    const bool whole = multiplayer_active(mp) || !canvas_rect.proper();
+    const bool whole = match || !canvas_rect.proper();
     const float left = whole ? vp.WorkPos.x : canvas_rect.x0;
     const float bottom = whole ? vp.WorkPos.y + vp.WorkSize.y : canvas_rect.y1;
     const crew_priorities_ui::ButtonBox crew =

@@ -203,14 +203,17 @@ void TavroselApp::canvas(Shell& shell) {
   if (active && (io.MouseDown[2] || io.MouseDown[1])) {
     view.ox += io.MouseDelta.x;
     view.oy += io.MouseDelta.y;
+    if (io.MouseDelta.x != 0.0f || io.MouseDelta.y != 0.0f) ++tutorial.pans;
   }
   const bool pointer_known = ImGui::IsMousePosValid();
   const sim::Vec2 mouse{io.MousePos.x, io.MousePos.y};
   // Over a wall the door tool's wheel sets the width of new doors; Ctrl zooms.
   const bool door_wheel = tool == Tool::Door && designer.fitting_tools.door_preview_shown &&
                           !shell.input().current_modifiers().ctrl && !shell.input().current_modifiers().command;
-  if (hovered && pointer_known && io.MouseWheel != 0.0f && !door_wheel)
+  if (hovered && pointer_known && io.MouseWheel != 0.0f && !door_wheel) {
     view = view::zoom_at(view, mouse, std::exp(0.003 * view::points_per_notch * io.MouseWheel));
+    ++tutorial.zooms;
+  }
   pointer = hovered && pointer_known ? std::optional(view::to_world(view, mouse)) : std::nullopt;
   if (mode == Mode::Design) {
     sketch_frame(hovered);

@@ -170,6 +170,22 @@ void TavroselApp::drive_canvas(Shell& shell, const Rect& r, bool hovered) {
   }
 }
 
+void TavroselApp::next_shell() {
+  if (!drive) return;
+  ++tutorial.shell_presses;
+  const auto loaded = [&]() -> std::string {
+    for (const GunStatus& gun : drive->guns())
+      if (gun.round != "-") return gun.round;
+    return {};
+  };
+  const std::string before = loaded();
+  const auto round = drive->cycle_shell();
+  if (!round) status = "No gun to load";
+  // One kind aboard: the press loads the same again, and says so.
+  else if (*round == before) status = fmt::format("Shell: {} (the only kind aboard)", *round);
+  else status = fmt::format("Shell: {}", *round);
+}
+
 void TavroselApp::drive_keys(Shell& shell) {
   const keys::KeyInput k = keys::input();
   // The display's density is the player's, drive or none, and steps first:
@@ -187,10 +203,7 @@ void TavroselApp::drive_keys(Shell& shell) {
   const Rect& c = canvas_rect;
   const bool middle = ImGui::IsMouseClicked(ImGuiMouseButton_Middle) && ImGui::IsMousePosValid() &&
                       io.MousePos.x >= c.x0 && io.MousePos.x < c.x1 && io.MousePos.y >= c.y0 && io.MousePos.y < c.y1;
-  if (k.pressed(keys::Action::NextShell) || tab || middle) {
-    const auto round = d.cycle_shell();
-    status = round ? fmt::format("Shell: {}", *round) : std::string("No gun to load");
-  }
+  if (k.pressed(keys::Action::NextShell) || tab || middle) next_shell();
   if (k.pressed(keys::Action::Restart)) {
     d.restart();
     status = "Restarted";

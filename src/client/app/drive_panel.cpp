@@ -56,8 +56,7 @@ void drive_lines(TavroselApp& app) {
   ImGui::SameLine();
   if (ImGui::Button(d.paused ? "Resume" : "Pause")) d.paused = !d.paused;
   ImGui::SameLine();
-  if (ImGui::Button("Next shell"))
-    if (const auto round = d.cycle_shell()) app.status = fmt::format("Shell: {}", *round);
+  if (ImGui::Button("Next shell")) app.next_shell();
   // The row wraps where the panel is too narrow for the last button.
   ImGui::SameLine();
   const ImGuiStyle& style = ImGui::GetStyle();

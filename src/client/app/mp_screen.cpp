@@ -80,6 +80,8 @@ void hold_behind_the_results(const PanelRect& rect) {
 
 bool TavroselApp::multiplayer_shown() const { return mp.showing; }
 
+bool TavroselApp::match_shown() const { return multiplayer_shown() && mp.client && mp.client->session; }
+
 void TavroselApp::multiplayer_screen(Shell& shell, const Panels& panels) {
   // 1. The design in the designer, offered once per pick, when the lobby's
   // state has come (it always lists this player): judged before against the

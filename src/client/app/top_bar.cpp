@@ -240,7 +240,7 @@ void TavroselApp::top_bar() {
   ImGui::EndDisabled();
   ui::widgets::tooltip("Ctrl+Y");
   next_group();
-  if (ImGui::Button("Fit view")) fit_view_requested = true;
+  if (ImGui::Button("Fit view")) fit_view();
   spots::note("Fit view");
   ui::widgets::tooltip("F");
   ImGui::EndDisabled();
@@ -275,7 +275,10 @@ void TavroselApp::top_bar() {
   ImGui::PopStyleVar();
   ImGui::PopStyleColor();
   ui::widgets::tooltip("Open the Problems window");
-  if (open_problems) designer.windows.show("problems");
+  if (open_problems) {
+    designer.windows.show("problems");
+    ++tutorial.problems_opened;
+  }
 
   if (price.breakdown) {
     ImGui::SameLine();
@@ -289,7 +292,10 @@ void TavroselApp::top_bar() {
     ImGui::PopStyleColor();
     if (faces.strong) ImGui::PopFont();
     ui::widgets::tooltip(summaries::cost_tooltip(total, target).c_str());
-    if (open_cost) designer.windows.show("cost");
+    if (open_cost) {
+      designer.windows.show("cost");
+      ++tutorial.cost_opened;
+    }
   }
 }
 

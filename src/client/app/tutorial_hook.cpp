@@ -26,6 +26,10 @@
 #include "client/ui/window_place.hpp"
 #include "client/platform/controls.hpp"
 #include "sim/core/angles.hpp"
+#include "sim/fittings/medbay.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/station.hpp"
+#include "sim/fittings/stores.hpp"
 
 namespace client::app {
 
@@ -54,6 +58,11 @@ tutorial::Snapshot TavroselApp::tutorial_snapshot() {
   s.mounts = d.mounts.size();
   for (const sim::Turret& turret : d.turrets) s.guns += turret.guns.size();
   s.stores = d.tanks.size() + d.racks.size();
+  s.fuel_tanks = d.tanks.size();
+  s.loaded_racks = static_cast<std::uint64_t>(
+      std::ranges::count_if(d.racks, [](const sim::AmmoRack& r) { return !r.load.empty(); }));
+  s.medbays = d.medbays.size();
+  for (const sim::CrewStation& c : d.stations) s.crew.push_back({c.pos.x, c.pos.y});
   s.arms = d.arms.size();
   s.doors = d.doors.size();
   s.wheels = d.wheels.size();
@@ -71,6 +80,13 @@ tutorial::Snapshot TavroselApp::tutorial_snapshot() {
   s.samples_loaded = tutorial.samples_loaded;
   s.redo_available = !editor.redo_stack.empty();
   s.ammo_window_open = ammo.open;
+  s.problems_opened = tutorial.problems_opened;
+  s.cost_opened = tutorial.cost_opened;
+  s.crew_window_open = designer.windows.showing("crew");
+  s.pans = tutorial.pans;
+  s.zooms = tutorial.zooms;
+  s.fits = tutorial.fits;
+  s.shell_presses = tutorial.shell_presses;
   s.connected = mp.client.has_value();
   s.skirmish = mp.skirmish;
   s.in_match = mp.client && mp.client->session != nullptr && mp.client->my_unit().has_value();

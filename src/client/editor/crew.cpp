@@ -83,16 +83,13 @@ std::string station_removal_note(const sim::Blueprint& design, std::size_t index
 
 bool EditorState::move_station(std::size_t index, Vec2 point) {
   if (index >= design.stations.size()) return false;
-  std::optional<std::size_t> twin;
-  if (symmetry)
-    if (const auto at = carried::station_placed(design, index); at && std::fabs(at->y) >= axis_tolerance)
-      for (std::size_t j = 0; j < design.stations.size() && !twin; ++j)
-        if (const auto other = carried::station_placed(design, j);
-            j != index && other && sim::geom::length(*other - Vec2{at->x, -at->y}) < 0.000001)
-          twin = j;
+  // The twin as a drag on the canvas finds it (`find_twin`); a station
+  // put on the axis takes none along: both would stand on one spot.
+  std::optional<Picked> twin;
+  if (std::fabs(point.y) >= axis_tolerance) twin = find_twin(Picked::of(Picked::Kind::Station, index));
   sim::Blueprint copy = design;
   sim::crew::move_station(copy, index, point);
-  if (twin) sim::crew::move_station(copy, *twin, {point.x, -point.y});
+  if (twin) sim::crew::move_station(copy, twin->index, {point.x, -point.y});
   return apply_edit(std::move(copy));
 }
 

@@ -152,7 +152,12 @@ bool EditorState::part_step(Vec2 pointer, bool snap) {
 bool EditorState::one_step(const PartDrag& d, std::optional<Vec2> target, bool turn, double angle) {
   sim::Blueprint copy = design;
   select::write_part(copy, d, d.picked, target, turn, angle, false);
-  if (d.twin) select::write_part(copy, d, *d.twin, target, turn, angle, true);
+  // A hull station dragged onto the axis leaves its twin where it stands:
+  // both would stand on one spot.
+  const bool station_on_axis = d.picked.kind == Picked::Kind::Station && d.picked.index < design.stations.size() &&
+                               !design.stations[d.picked.index].mount && target &&
+                               std::fabs(target->y) < axis_tolerance;
+  if (d.twin && !station_on_axis) select::write_part(copy, d, *d.twin, target, turn, angle, true);
   return apply_edit(std::move(copy));
 }
 

@@ -4,6 +4,7 @@
 
 #include "client/editor/automation.hpp"
 #include "client/editor/carried.hpp"
+#include "client/editor/crew.hpp"
 #include "client/editor/editor_state.hpp"
 #include "client/editor/stores.hpp"
 #include "client/sketch/scope.hpp"
@@ -151,10 +152,17 @@ std::optional<Picked> EditorState::find_twin(const Picked& part) const {
                 }));
     }
     case Picked::Kind::Station: {
-      const auto at = carried::station_placed(d, i);
+      // The station of the mirrored role (the other gun's loader, a spare)
+      // at the mirrored place: the loader and the gunner of one gun stand
+      // mirrored either side of its breech, and so do the driver and the
+      // commander, and are no twins.
+      const auto at = i < d.stations.size() ? carried::station_placed(d, i) : std::nullopt;
       if (!at || std::fabs(at->y) < axis_tolerance) return std::nullopt;
+      const std::optional<sim::CrewRole> role = crew::mirror_role(d.stations[i].role, d.mounts);
+      if (!role) return std::nullopt;
       for (std::size_t j = 0; j < d.stations.size(); ++j)
-        if (const auto other = carried::station_placed(d, j); j != i && other && close(*other, mirrored(*at), 1e-6))
+        if (const auto other = carried::station_placed(d, j);
+            j != i && other && d.stations[j].role == *role && close(*other, mirrored(*at), 1e-6))
           return Picked::of(part.kind, j);
       return std::nullopt;
     }

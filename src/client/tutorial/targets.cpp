@@ -65,12 +65,12 @@ const std::vector<Row>& rows() {
       // "Open Windows, Mounts and guns, click Add mount and click 1 m ahead
       // of the front wall".
       {"gun", {Mounts, Design}},
-      // "Pick Test traverse (the last tool in the Tools strip) and move the
-      // mouse over the canvas: every gun turns"; "Hull in the Mounts and guns
-      // window".
+      // "Pick Test traverse (the last of the tools in the Tools strip ...)
+      // and move the mouse over the canvas: every gun turns"; "Hull in the
+      // Mounts and guns window".
       {"traverse", {ToolStrip, Design, Mounts}},
-      // "The count at the right of the top bar opens the Problems window:
-      // what is wrong ... with a Fix button".
+      // "Click the problem count in the top bar ... to open the Problems
+      // window: what is wrong ... with a Fix button".
       {"problems", {Problems, Design}},
       // "Open Windows, Fuel and ammunition, click Add fuel tank, then (-2 m,
       // 1 m)".

@@ -13,7 +13,10 @@ namespace {
 // number always differs.
 
 bool done_sample_loaded(const Snapshot& now, const Tutorial& t) { return now.samples_loaded > t.start.samples_loaded; }
-bool done_view_changed(const Snapshot& now, const Tutorial& t) { return now.view != t.start.view; }
+// Dragged, zoomed and fitted: the three things the row asks.
+bool done_view_changed(const Snapshot& now, const Tutorial& t) {
+  return now.pans != t.start.pans && now.zooms != t.start.zooms && now.fits != t.start.fits;
+}
 bool done_in_range(const Snapshot& now, const Tutorial&) { return now.mode == 1; }
 bool done_gun_placed(const Snapshot& now, const Tutorial& t) { return now.range_gun != t.start.range_gun; }
 bool done_shot_fired(const Snapshot& now, const Tutorial& t) { return now.shots_fired > t.start.shots_fired; }
@@ -38,18 +41,32 @@ bool done_traverse_tried(const Snapshot& now, const Tutorial& t) {
   const double widest = std::isnan(now.turn) ? t.widest_turn : std::max(now.turn, t.widest_turn);
   return widest >= 5.0;
 }
-bool done_design_ready(const Snapshot& now, const Tutorial&) {
-  return now.problems == 0 && now.engines != 0 && now.tracks != 0 && now.guns != 0;
+// The count clicked and no problem left.
+bool done_design_ready(const Snapshot& now, const Tutorial& t) {
+  return now.problems_opened != t.start.problems_opened && now.problems == 0 && now.engines != 0 &&
+         now.tracks != 0 && now.guns != 0;
 }
-bool done_has_store(const Snapshot& now, const Tutorial&) { return now.stores != 0; }
+// A fuel tank added and a rack filled on this step: a design that had them
+// before is no step done.
+bool done_has_store(const Snapshot& now, const Tutorial& t) {
+  return now.fuel_tanks > t.start.fuel_tanks && now.loaded_racks > t.start.loaded_racks;
+}
+// The total clicked: the Cost window may stand open from before.
+bool done_cost_open(const Snapshot& now, const Tutorial& t) { return now.cost_opened != t.start.cost_opened; }
+// The Crew window open and a figure moved.
+bool done_crew_moved(const Snapshot& now, const Tutorial& t) {
+  return now.crew_window_open && now.crew.size() == t.crew_from.size() && now.crew != t.crew_from;
+}
+bool done_has_medbay(const Snapshot& now, const Tutorial& t) { return now.medbays > t.start.medbays; }
 bool done_has_arm(const Snapshot& now, const Tutorial&) { return now.arms != 0; }
 bool done_has_door(const Snapshot& now, const Tutorial&) { return now.doors != 0; }
 bool done_has_wheel(const Snapshot& now, const Tutorial&) { return now.wheels != 0; }
 bool done_in_drive(const Snapshot& now, const Tutorial&) { return now.mode == 2; }
 bool done_drove_far(const Snapshot&, const Tutorial& t) { return t.farthest >= 20.0; }
 bool done_main_gun_fired(const Snapshot&, const Tutorial& t) { return t.fired_main; }
+// The press, in a drive: a tank that carries one kind of round keeps it.
 bool done_drive_shell_switched(const Snapshot& now, const Tutorial& t) {
-  return !now.loaded_round.empty() && !t.start.loaded_round.empty() && now.loaded_round != t.start.loaded_round;
+  return now.mode == 2 && now.shell_presses != t.start.shell_presses;
 }
 bool done_skirmish_running(const Snapshot& now, const Tutorial&) { return now.in_match && now.skirmish; }
 bool done_on_a_server(const Snapshot& now, const Tutorial&) { return now.connected && !now.skirmish; }
@@ -114,20 +131,20 @@ constexpr std::array<Step, 16> design_steps{{
      "Guns sit on a mount, which can be a turret. Open Windows, Mounts and guns, click Add mount and click 1 m ahead of the front wall, at (4 m, 0 m): there the gun turns over open ground. Then click Add gun. Dragging out the turret's own armour is optional.",
      "A gun whose barrel lies over the hull's walls cannot turn: the walls hold it. The gun is a 75 mm to start with.", done_has_gun},
     {"traverse", "Test the traverse",
-     "Pick Test traverse (the last tool in the Tools strip) and move the mouse over the canvas: every gun turns towards it, as far as its mount and the hull allow. Armour in the way limits the turn.",
+     "Pick Test traverse (the last of the tools in the Tools strip, under Med bay, above the line before Symmetry) and move the mouse over the canvas: every gun turns towards it, as far as its mount and the hull allow. Armour in the way limits the turn.",
      "Back out of the turret view first if you are editing the turret (Hull in the Mounts and guns window).", done_traverse_tried},
     {"problems", "Problems and Fix",
-     "The count at the right of the top bar opens the Problems window: what is wrong, for example a gun that cannot turn because armour is in its way, with a Fix button where there is one. When the top bar says No problems, the design can go to battle; it also counts what a multiplayer server would refuse, for example a design longer than 20 m.",
+     "Click the problem count in the top bar (No problems, or 1 problem) to open the Problems window: what is wrong, for example a gun that cannot turn because armour is in its way, with a Fix button where there is one. When the top bar says No problems, the design can go to battle; it also counts what a multiplayer server would refuse, for example a design longer than 20 m.",
      "Notes (1 note) are worth knowing but stop nothing.", done_design_ready},
     {"stores", "Fuel and ammunition (optional)",
      "Without a tank your fuel never runs out, and without a rack your ammunition never does. Open Windows, Fuel and ammunition, click Add fuel tank, then (-2 m, 1 m); Add rack, then (0.2 m, 1 m), and Fill with... 75 mm AP. In Drive the panel then shows fuel and rounds left, and a hit on a tank or rack can start a fire.",
      "Top bar, Windows, Fuel and ammunition. A tank must sit clear of armour and engines. Add scrap bin there too: the bins hold the scrap the crew repair with.", done_has_store},
     {"cost", "What it costs",
-     "Everything has a price in credits (cr): armour by weight and material (hardened steel costs twice what steel does), guns, engines, every round, each of the crew. Click the total in the top bar for the Cost window: what the money goes on, against a budget (Light 20,000, Medium 40,000, Heavy 60,000). Hover over a part or armour to see its price.",
-     "A host may set a budget for a match: every design must then fit it and carry its fuel and rounds. The total is red when over the budget you aim at.", nullptr},
+     "Everything has a price in credits (cr): armour by weight and material (hardened steel costs twice what steel does), guns, engines, every round, each of the crew. Click the total in the top bar for the Cost window: what the money goes on, against a budget (Light 20,000, Medium 40,000, Heavy 60,000). With Select (V), hover over a part or armour for its price.",
+     "A host may set a budget for a match: every design must then fit it and carry its fuel and rounds. The total is red when over the budget you aim at.", done_cost_open},
     {"crew", "Crew stations (optional)",
      "Your crew are people who walk inside the hull. Open Windows, Crew: each figure is where one of them stands (D driver, G gunner, L loader, C commander). The shaded floor is where they can walk, red floor is cut off. Drag a figure to move it: a loader far from his rack loads more slowly. There is one driver, one commander, and one gunner and one loader per gun.",
-     "Top bar, Windows, Crew; clicking a figure opens it too. G shows or hides the floor.", nullptr},
+     "Top bar, Windows, Crew; clicking a figure opens it too. G shows or hides the floor.", done_crew_moved},
     {"automation", "Automation: an arm between a rack and the breech (optional)",
      "A loader arm can carry the rounds instead of the loader. Open Windows, Automation, click Add loader arm and click on the floor at (1.5 m, 0.5 m). Its blue knob sets its reach: when its circle meets a rack and a breech, both light up green. This tank's breech is outside the hull, beyond the wall, out of an arm's reach: press Ctrl+Z to take the arm off again.",
      "The arms need engine power. The sample Arm-loaded casemate has one at work.", done_has_arm},
@@ -139,7 +156,7 @@ constexpr std::array<Step, 16> design_steps{{
      "Wheel tool in the Tools strip. The samples Armoured car, Wheeled carrier and Half-track run on wheels.", done_has_wheel},
     {"medbay", "A med bay (optional)",
      "Your crew can patch each other up. Pick the Med bay tool (U) and click on the floor at (1 m, 0 m): in battle a wounded man lies on it and a mate attends him, a minute from nothing to full health, and the dead are carried there and brought back. It takes two: nobody treats himself. Size and turn it in Fuel and ammunition.",
-     "Med bay tool in the Tools strip. The sample Casemate with a med bay has one.", nullptr},
+     "Med bay tool in the Tools strip. The sample Casemate with a med bay has one.", done_has_medbay},
 }};
 constexpr std::array<Step, 6> drive_steps{{
     {"to_drive", "Start Drive",
@@ -152,7 +169,7 @@ constexpr std::array<Step, 6> drive_steps{{
      "Guns follow the mouse. Hold the left button to fire the main guns; the right button fires the machine guns. Shells take time to arrive, so lead moving targets.",
      "Shoot the enemy casemate or the hulk in the proving ground.", done_main_gun_fired},
     {"switch", "Switch shell",
-     "Press {next_shell} or Tab (or click the mouse wheel) to load the next kind of shell into the main guns. Pick the right one for the job, as you learned in the range.",
+     "Press {next_shell} or click the mouse wheel (in this test drive Tab too; in a skirmish or a match Tab holds the scores) to load the next kind of shell into the main guns; the status line names it. A tank that carries one kind keeps it: racks filled with two kinds, in Fuel and ammunition, give a choice. Pick the right one for the job, as you learned in the range.",
      "The panel at the top left shows what each gun has loaded.", done_drive_shell_switched},
     {"hud", "Read the panel",
      "Top left: a line per gun with its reload bar and rounds left, a dot per crew member, and any damaged part. Top right: fuel and rounds. Red alarms appear under the top of the screen, quieter notices at the bottom. Broken parts stop working; your crew repair them, then the armour, as long as there is scrap. {hud} shows more (or nothing but alarms); {pause} pauses, {restart} restarts.",
@@ -304,6 +321,7 @@ void Tutorial::evaluate(const Snapshot& now) {
     origin = now.drive_position;
     farthest = widest_turn = 0.0;
     fired_main = fired_machine_guns = false;
+    crew_from = now.crew;
     restage = false;
   } else if (now.drive_position) {
     if (origin) {
@@ -319,6 +337,7 @@ void Tutorial::evaluate(const Snapshot& now) {
   fired_main = fired_main || now.firing_main;
   fired_machine_guns = fired_machine_guns || now.firing_machine_guns;
   if (!std::isnan(now.turn)) widest_turn = std::max(widest_turn, now.turn);
+  if (crew_from.empty()) crew_from = now.crew;
   const Step& step = current_step();
   if (step.done_test && !current_done() && step.done_test(now, *this)) {
     progress.done.emplace_back(step.id);

@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "client/settings/tutorial_progress.hpp"
 
@@ -36,14 +37,21 @@ struct Snapshot {
   std::uint64_t engines = 0, tracks = 0, mounts = 0;
   std::uint64_t guns = 0;    // over every turret
   std::uint64_t stores = 0;  // fuel tanks and racks
+  std::uint64_t fuel_tanks = 0, loaded_racks = 0;  // racks with a round in them
+  std::uint64_t medbays = 0;
+  std::vector<Point> crew;   // where each crew station stands
   std::uint64_t arms = 0, doors = 0, wheels = 0;
   std::uint64_t problems = 0;
   double turn = 0.0;                   // degrees: the widest turn of a mount from rest in the editor
   std::array<double, 3> view{};        // the canvas's zoom and pan
   std::array<double, 4> range_gun{};   // the range gun's position and aim
   std::uint32_t shots_fired = 0, samples_loaded = 0;
+  std::uint32_t pans = 0, zooms = 0, fits = 0;  // the canvas dragged, zoomed, fitted (F, Fit view) by the player
+  std::uint32_t shell_presses = 0;              // a drive's next shell asked for
   bool redo_available = false;
   bool ammo_window_open = false;
+  std::uint32_t problems_opened = 0, cost_opened = 0;  // the top bar's problem count, its total clicked
+  bool crew_window_open = false;
   bool firing_main = false, firing_machine_guns = false;  // this frame, in a running drive
   bool connected = false, skirmish = false, in_match = false, design_accepted = false;
   std::uint8_t mode = 0;  // 0 Design, 1 Firing range, 2 Drive, 3 the Multiplayer screen
@@ -91,10 +99,22 @@ struct Tutorial {
   std::optional<Point> origin;    // where the distance driven is measured from
   double farthest = 0.0;          // metres from `origin`, the most since the step began
   double widest_turn = 0.0;       // degrees, the most since the step began
+  // Where the crew stood when the step began, or, for a design that had no
+  // stations yet, where they stood once it got them (the first figure
+  // taken places them all).
+  std::vector<Point> crew_from;
   bool fired_main = false, fired_machine_guns = false;
   Progress progress;
   std::uint32_t shots_fired = 0;     // shots on the firing range, wrapping
   std::uint32_t samples_loaded = 0;  // samples loaded from the top bar, wrapping
+  // Frames the canvas was dragged (right or middle button) or zoomed with
+  // the wheel, and fits asked for (F, Fit view), all by the player;
+  // wrapping. The view alone cannot tell: fitted by the game (a new step,
+  // another display) it moves and zooms by itself.
+  std::uint32_t pans = 0, zooms = 0, fits = 0;
+  std::uint32_t shell_presses = 0;   // next shell asked for in a drive, wrapping
+  std::uint32_t problems_opened = 0; // the top bar's problem count clicked, wrapping
+  std::uint32_t cost_opened = 0;     // the top bar's total clicked, wrapping
   bool open = false;                 // the Help window is shown
   Page page = Page::Tutorial;
   bool restage = true;        // take `start` afresh on the next evaluated frame

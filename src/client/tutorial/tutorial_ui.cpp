@@ -395,7 +395,9 @@ Forward forward_button(const Tutorial& t) {
 
 void press_forward(Tutorial& t) {
   const tutorial::Step& step = t.current_step();
-  t.mark_done(step.id);
+  // A row with a test of its own is done only when it passed: Next past it
+  // skips it, and the chapter's count leaves it out.
+  if (!step.done_test) t.mark_done(step.id);
   if (step.id == "finish") {
     t.save_pending = true;
     t.open = false;

@@ -6,17 +6,21 @@
 // player's view from the first frame of the match on, after some seconds of
 // play, and after the host gave its vehicle up and got the next one.
 #include "tests/client/app/app_fixtures.hpp"
+#include "tests/client/app/drive_steps.hpp"
 
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include "client/drive/drive_state.hpp"
 #include "client/multiplayer/match_texts.hpp"
 #include "client/multiplayer/multiplayer.hpp"
 #include "client/platform/spots.hpp"
+#include "client/ui/perf.hpp"
 #include "net/client/session.hpp"
 #include "net/protocol/client_msg.hpp"
 #include "net/server/host.hpp"
@@ -364,6 +368,68 @@ TEST(HostView, LeavingAMatchOthersPlayAsksTheHostFirst) {
   EXPECT_FALSE(host.mp().client || host.mp().server);
   ASSERT_TRUE(until(host, guest, [&] { return !guest.mp().client; }));
   EXPECT_NE(guest.mp().error.value_or("").find("shutting down"), std::string::npos) << guest.mp().error.value_or("");
+}
+
+// A match hosted from a test drive, left with "Back to the designer" while
+// it runs on: the designer shows none of the match's read-outs (the
+// floating Report bug button, the server's pace and ping in the frame-time
+// corner), and its status line no longer tells of the drive the match
+// ended.
+TEST(HostView, BackToTheDesignerLeavesTheMatchsReadOutsWithIt) {
+  Player host;
+  host.frame();
+  drive_steps::click_top_bar(host, "Drive");
+  ASSERT_TRUE(host.app->drive);
+  for (int i = 0; i < 30; ++i) host.frame();
+  net::ServerConfig config = host_config("Robin", "", host.mp().replays_dir(), 0);
+  config.bind = "127.0.0.1:0";
+  config.record_dir.reset();
+  auto server = net::spawn_local(std::move(config));
+  ASSERT_TRUE(server) << server.error();
+  const std::string address = fmt::format("127.0.0.1:{}", server->addr.port());
+  host.mp().server = std::move(*server);
+  host.connect(address, "Robin");
+  EXPECT_FALSE(host.app->drive);
+  EXPECT_TRUE(host.app->status.starts_with("Test drive of ")) << host.app->status;
+  const auto alone_until = [&](auto done) {
+    return waiting::wait_until([&] {
+      if (done()) return true;
+      host.frame();
+      return static_cast<bool>(done());
+    }, std::chrono::seconds(20));
+  };
+  ASSERT_TRUE(alone_until([&] {
+    return host.mp().client && std::holds_alternative<ServerVerdict::Accepted>(host.mp().verdict.value) &&
+           !mp::start_blocker(host.mp().client->lobby, host.mp().client->you);
+  })) << host.mp().error.value_or("no error");
+  host.click("Start the match");
+  ASSERT_TRUE(alone_until([&] { return host.panel().has_value() && host.mp().client->round_trip.has_value(); }));
+  ASSERT_EQ(perf::MODE, perf::PerfMode::Fps);
+  // The floating Report bug button, drawn in the last frame.
+  const auto bug_button = [&] {
+    ImGui::SetCurrentContext(host.shell.context());
+    const ImGuiWindow* w = ImGui::FindWindowByName("##bug_button");
+    return w && w->Active;
+  };
+  for (int i = 0; i < 5; ++i) host.frame();
+  EXPECT_TRUE(bug_button());
+  EXPECT_TRUE(perf::snapshot(perf::meter()).ping);
+
+  host.click("Back to the designer");
+  for (int i = 0; i < 5; ++i) host.frame();
+  ASSERT_FALSE(host.app->multiplayer_shown());
+  ASSERT_TRUE(host.mp().client && host.mp().client->session) << "the match runs on";
+  EXPECT_EQ(host.app->mode, Mode::Design);
+  EXPECT_FALSE(bug_button());
+  const perf::Snapshot corner = perf::snapshot(perf::meter());
+  EXPECT_FALSE(corner.ping);
+  EXPECT_FALSE(corner.server);
+  EXPECT_EQ(host.app->status, "");
+  // Back in the match, its read-outs are there again.
+  host.click("Multiplayer");
+  for (int i = 0; i < 5; ++i) host.frame();
+  EXPECT_TRUE(bug_button());
+  host.mp().leave();
 }
 
 }  // namespace host_view_app_test

@@ -138,9 +138,16 @@ TEST(TutorialHook, ANewPlayerFollowsTheFirstTwoChapters) {
   });
   EXPECT_EQ(f.app->status, "Loaded sample: " + entry);
   EXPECT_TRUE(f.app->editor.compiled.vehicle.issues.empty()) << entry << " shows a problem";
+  // The wheel, a drag with the right button and F, as the row asks; any
+  // one of them alone leaves it waiting.
   f.step("navigate", [&] {
     const Rect c = f.app->canvas_rect;
-    f.run(fmt::format("0 move {} {}\n1 wheel 2\n2 mods\n", (c.x0 + c.x1) / 2, (c.y0 + c.y1) / 2));
+    const float x = (c.x0 + c.x1) / 2, y = (c.y0 + c.y1) / 2;
+    f.run(fmt::format("0 move {} {}\n1 wheel 2\n2 mods\n", x, y));
+    EXPECT_FALSE(f.done()) << "zoomed only";
+    f.run(fmt::format("0 move {} {}\n1 press right\n2 move {} {}\n3 release right\n4 mods\n", x, y, x + 30, y + 20));
+    EXPECT_FALSE(f.done()) << "zoomed and dragged only";
+    f.tap(Key::F);
   });
   EXPECT_EQ(tutorial_ui::chapter_mark(f.app->tutorial, 0), tutorial_ui::Mark::Done);
   // 2. Shoot a design.
@@ -706,16 +713,19 @@ TEST(TutorialHook, AtTheSmallestDisplayEveryStepOfTheFirstChaptersCanBeDone) {
   settle();
   ASSERT_EQ(f.current(), "navigate");
   expect_targets_clear(f, "after the sample");
-  // A pan, as the step asks, and Fit view: the design stays clear.
+  // A pan, a zoom and Fit view, as the step asks: the design stays clear.
   const Rect c = f.app->canvas_rect;
   const float cx = (c.x0 + c.x1) / 2, cy = (c.y0 + c.y1) / 2;
   f.run(fmt::format("0 move {} {}\n1 press right\n2 move {} {}\n3 move {} {}\n4 release right\n5 mods\n", cx, cy, cx - 20,
                     cy + 10, cx - 40, cy + 20));
   settle();
-  EXPECT_TRUE(f.done()) << "the pan changed the view";
   expect_targets_clear(f, "after a pan");
+  f.run(fmt::format("0 move {} {}\n1 wheel 1\n2 mods\n", cx - 40, cy + 20));
+  settle();
+  EXPECT_FALSE(f.done()) << "no fit yet";
   f.click("Fit view");
   settle();
+  EXPECT_TRUE(f.done()) << "panned, zoomed and fitted";
   expect_targets_clear(f, "after Fit view");
   f.click("Next");
   settle();

@@ -25,6 +25,8 @@
 #include "client/platform/controls.hpp"
 #include "client/platform/spots.hpp"
 #include "client/tutorial/tutorial_ui.hpp"
+#include "sim/crew/layout.hpp"
+#include "sim/fittings/station.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "tests/client/app/app_fixtures.hpp"
 #include "tests/client/platform/drawn_text.hpp"
@@ -325,14 +327,19 @@ struct Tour : app_test::AppFrames {
   void ctrl(Key key) { tap(key, Modifiers{false, true, false, false}); }
 
   // The step's test not yet passed; the script does what it says; it has.
-  void step(std::string_view id, const std::function<void()>& act, bool done_on_arrival = false) {
+  // No row is done on arrival: each waits for what the player does there.
+  void step(std::string_view id, const std::function<void()>& act) {
     settle(2);
     ASSERT_EQ(current(), id);
-    if (app->tutorial.current_step().done_test)
-      EXPECT_EQ(done(), done_on_arrival) << id << " on arrival at " << size.x << "x" << size.y;
+    const bool tested = app->tutorial.current_step().done_test != nullptr;
+    if (tested) {
+      EXPECT_FALSE(done()) << id << " on arrival at " << size.x << "x" << size.y;
+    }
     act();
     settle(3);
-    if (app->tutorial.current_step().done_test) EXPECT_TRUE(done()) << where();
+    if (tested) {
+      EXPECT_TRUE(done()) << where();
+    }
     next();
   }
   void next() {
@@ -361,6 +368,13 @@ void follow_the_tour(ImVec2 size) {
     const ImVec2 p = f.bring({0.0, 0.0}, "the design");
     ASSERT_TRUE(f.reach(p, f.canvas(), "the design"));
     f.run(fmt::format("0 move {} {}\n1 wheel 1\n2 mods\n", p.x, p.y));
+    EXPECT_FALSE(f.done()) << "zoomed only";
+    f.says("Hold the right mouse button and drag to move the picture");
+    f.run(fmt::format("0 move {} {}\n1 press right\n2 move {} {}\n3 move {} {}\n4 release right\n5 mods\n", p.x, p.y,
+                      p.x + 20, p.y + 10, p.x + 40, p.y + 20));
+    EXPECT_FALSE(f.done()) << "zoomed and dragged only";
+    f.says("The key F fits the whole design in the window.");
+    f.tap(Key::F);
   });
 
   // ---- 2. Shoot a design ----
@@ -497,7 +511,15 @@ void follow_the_tour(ImVec2 size) {
     f.click_in("mounts", "Add gun");
   });
   f.step("traverse", [&] {
-    f.says("Pick Test traverse (the last tool in the Tools strip) and move the mouse over the canvas");
+    f.says("Pick Test traverse (the last of the tools in the Tools strip, under Med bay, above the line before "
+           "Symmetry) and move the mouse over the canvas");
+    f.frame();
+    // Where the words put it: under Med bay, the last of the tools, above Symmetry.
+    const auto med_bay = spots::find("Med bay"), traverse = spots::find("Test traverse"), mirror = spots::find("Symmetry");
+    ASSERT_TRUE(med_bay && traverse && mirror);
+    EXPECT_LT(med_bay->centre().y, traverse->centre().y);
+    EXPECT_LT(traverse->centre().y, mirror->centre().y);
+    EXPECT_NEAR(med_bay->centre().x, traverse->centre().x, 1.0f);
     f.click_spot("Test traverse");
     // The pointer a quarter turn to the left of the gun, then to its right,
     // held until the gun has turned to it.
@@ -517,13 +539,14 @@ void follow_the_tour(ImVec2 size) {
         << t.room_neg << " / " << t.room_pos;
     EXPECT_GE(a.tutorial.widest_turn, 85.0);
   }
-  // Done only as the top bar says "No problems", as it does on arrival here.
+  // The top bar says "No problems" on arrival here; done once the count
+  // is clicked.
   f.settle(2);
   EXPECT_TRUE(a.problems_summary().text.starts_with("No problems")) << a.problems_summary().text;
   f.step("problems", [&] {
-    f.says("The count at the right of the top bar opens the Problems window");
+    f.says("Click the problem count in the top bar (No problems, or 1 problem) to open the Problems window");
     f.click_spot("Problems summary");
-  }, true);
+  });
   f.step("stores", [&] {
     f.says("Open Windows, Fuel and ammunition, click Add fuel tank, then (-2 m, 1 m); Add rack, then (0.2 m, 1 m), and "
            "Fill with... 75 mm AP.");
@@ -539,8 +562,74 @@ void follow_the_tour(ImVec2 size) {
   EXPECT_EQ(a.editor.design.tanks.size(), 2u);
   ASSERT_EQ(a.editor.design.racks.size(), 2u);
   EXPECT_FALSE(a.editor.design.racks[0].load.empty() && a.editor.design.racks[1].load.empty());
-  f.step("cost", [] {});
-  f.step("crew", [] {});
+  f.step("cost", [&] {
+    f.says("Click the total in the top bar for the Cost window");
+    f.click_spot("Cost summary");
+    // Test traverse, still held from its row, prices nothing; Select does.
+    f.says("With Select (V), hover over a part or armour for its price.");
+    ASSERT_EQ(a.tool, Tool::Traverse);
+    const ImVec2 engine = f.bring({-2.0, 0.0}, "the engine");
+    ASSERT_TRUE(f.reach(engine, f.canvas(), "the engine"));
+    f.settle(2);
+    EXPECT_FALSE(a.tools.price_label) << a.tools.price_label->first;
+    f.tap(Key::V);
+    f.frame({PointerMove{engine.x + 1, engine.y}});
+    f.settle(2);
+    ASSERT_TRUE(a.tools.price_label);
+    EXPECT_TRUE(a.tools.price_label->first.ends_with(" cr")) << a.tools.price_label->first;
+  });
+  f.step("crew", [&] {
+    f.says("Open Windows, Crew");
+    f.open_window("Crew");
+    EXPECT_FALSE(f.done()) << "the window open, no figure moved";
+    f.says("Drag a figure to move it");
+    f.tap(Key::V);
+    // The figures as drawn: the design places its crew when the first is
+    // taken. Symmetry is on from the tracks' row: a figure that stands
+    // mirrored to another (the gunner and the loader either side of the
+    // breech, the driver and the commander) is the one dragged, and it
+    // alone moves.
+    sim::Blueprint shown = a.editor.design;
+    if (shown.stations.empty()) sim::crew::auto_place_stations(shown);
+    const std::vector<sim::CrewStation> before = shown.stations;
+    std::optional<std::size_t> dragged;
+    for (std::size_t i = 0; i < before.size() && !dragged; ++i)
+      for (std::size_t j = 0; j < before.size(); ++j)
+        if (i != j && !before[i].mount && !before[j].mount && std::abs(before[i].pos.y) > 0.01 &&
+            std::hypot(before[i].pos.x - before[j].pos.x, before[i].pos.y + before[j].pos.y) < 0.000001)
+          dragged = i;
+    ASSERT_TRUE(dragged) << "no two of the crew stand mirrored in the hull";
+    ASSERT_TRUE(a.editor.symmetry);
+    const Vec2 at{before[*dragged].pos.x, before[*dragged].pos.y};
+    // Near the front wall: zoomed in, the figure is taken rather than the wall.
+    f.zoom_at(at, 120.0);
+    f.drag_world(at, {at.x - 0.2, at.y}, "a crew figure");
+    const std::vector<sim::CrewStation>& after = a.editor.design.stations;
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i)
+      if (i == *dragged) {
+        EXPECT_NEAR(after[i].pos.x, at.x - 0.2, 0.05) << "the figure dragged";
+      } else {
+        EXPECT_EQ(after[i].pos, before[i].pos) << "station " << i << " moved with the one dragged";
+      }
+    f.tap(Key::F);
+  });
+  // Done with them, the player closes the Cost and Crew windows: the small
+  // display has no room for them beside the Sketch window the doors need.
+  for (const char* id : {"cost", "crew"}) {
+    f.frame();
+    ImGuiWindow* w = f.body(id);
+    ASSERT_TRUE(w) << id;
+    const ImRect bar = w->RootWindow->TitleBarRect();
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float size = ImGui::GetFontSize();
+    const ImVec2 box(bar.Max.x - style.FramePadding.x - size + (size + 2 * style.FramePadding.x) / 2,
+                     bar.Min.y + (size + 2 * style.FramePadding.y) / 2);
+    ASSERT_TRUE(f.reach(box, w->RootWindow, "a close box"));
+    f.press_release(box);
+    f.settle(2);
+    EXPECT_FALSE(a.designer.windows.showing(id)) << id;
+  }
   f.step("automation", [&] {
     f.says("Open Windows, Automation, click Add loader arm and click on the floor at (1.5 m, 0.5 m).");
     f.open_window("Automation");
@@ -612,6 +701,35 @@ void follow_the_tour(ImVec2 size) {
   const Vec2 to = a.drive->camera_focus();
   EXPECT_GT(std::hypot(to.x - from.x, to.y - from.y), 5.0) << "it did not move off";
   EXPECT_TRUE(f.done()) << "20 m driven";
+  f.next();
+  // A point of the drive's canvas clear of every window.
+  const auto open_canvas = [&] {
+    f.frame();
+    const Rect r = a.canvas_rect;
+    for (float y = r.y0 + 40; y < r.y1 - 40; y += 20)
+      for (float x = r.x0 + 40; x < r.x1 - 40; x += 20)
+        if (f.under(ImVec2(x, y)) == f.canvas()->RootWindow) return ImVec2(x, y);
+    ADD_FAILURE() << "no open canvas on " << f.where();
+    return ImVec2(r.x0, r.y0);
+  };
+  f.step("shoot", [&] {
+    f.says("Hold the left button to fire the main guns");
+    const ImVec2 p = open_canvas();
+    f.run(fmt::format("0 move {} {}\n1 press\n2 mods\n3 mods\n4 release\n5 mods\n", p.x, p.y));
+  });
+  // The tank carries one kind of round (its racks hold 75 mm AP): the row
+  // is done by the press, which says the round stays.
+  f.step("switch", [&] {
+    f.says(controls::shown("Press {next_shell} or click the mouse wheel (in this test drive Tab too; in a skirmish or a "
+                           "match Tab holds the scores)"));
+    f.says("the status line names it. A tank that carries one kind keeps it");
+    const std::string before = a.tutorial.start.loaded_round;
+    ASSERT_FALSE(before.empty());
+    f.tap(Key::Tab);
+    f.settle(2);
+    EXPECT_EQ(a.status, fmt::format("Shell: {} (the only kind aboard)", before));
+  });
+  ASSERT_EQ(f.current(), "hud");
   if (!f.raised.empty()) {
     std::string list;
     for (const std::string& m : f.raised) list += "\n  " + m;
@@ -629,7 +747,8 @@ void follow_the_tour(ImVec2 size) {
 // "Problems and Fix" is done when the top bar says "No problems", and only
 // then: a tank with no problem of the compiler's that a server would refuse
 // (too weak an engine to move off) reads "1 problem" there, and the step
-// waits.
+// waits. Nor is it done before the player clicked the count: a tank that
+// arrives with none waits for the click.
 TEST(TutorialTank, TheProblemsStepIsDoneOnlyWhenTheTopBarSaysNoProblems) {
   Tour f(ImVec2(1360, 820));
   TavroselApp& a = f.a();
@@ -643,11 +762,26 @@ TEST(TutorialTank, TheProblemsStepIsDoneOnlyWhenTheTopBarSaysNoProblems) {
   ASSERT_TRUE(a.editor.compiled.vehicle.issues.empty());
   EXPECT_EQ(a.problems_summary().text.rfind("1 problem", 0), 0u) << a.problems_summary().text;
   EXPECT_FALSE(f.done());
+  f.click_spot("Problems summary");
+  f.settle(2);
+  EXPECT_FALSE(f.done()) << "the count clicked over 1 problem";
   sim::Blueprint strong = a.editor.design;
   strong.engines[0].power = power;
   a.replace_design(strong);
   f.settle(4);
   EXPECT_TRUE(a.problems_summary().text.starts_with("No problems")) << a.problems_summary().text;
+  EXPECT_TRUE(f.done());
+
+  // Arrived at with no problem: the row waits for the count's click.
+  a.tutorial.go(*tutorial::index_of("stores"));
+  f.settle(2);
+  a.tutorial.go(*tutorial::index_of("problems"));
+  f.settle(4);
+  a.tutorial.progress.done.clear();
+  f.settle(2);
+  EXPECT_FALSE(f.done());
+  f.click_spot("Problems summary");
+  f.settle(2);
   EXPECT_TRUE(f.done());
 }
 

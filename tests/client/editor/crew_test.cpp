@@ -48,9 +48,14 @@ TEST(Crew, TwinsRolesAndForgottenGuns) {
   EXPECT_EQ(d.stations[2].role, samples::loader(1, 0));
 }
 
+// With symmetry on, a station drags its twin of the mirrored role along;
+// one of the crew who only stands mirrored stays, and so does the twin of a
+// station dragged onto the axis.
 TEST(Crew, StationsMovedWithTheirTwins) {
   sim::Blueprint d = test::open_box();
-  d.stations = {samples::station(samples::driver(), {1.0, 1.0}), samples::station(samples::commander(), {1.0, -1.0})};
+  d.stations = {samples::station(sim::CrewRole{sim::CrewRole::Spare{}}, {1.0, 1.0}),
+                samples::station(sim::CrewRole{sim::CrewRole::Spare{}}, {1.0, -1.0}),
+                samples::station(samples::driver(), {-1.0, 1.0}), samples::station(samples::commander(), {-1.0, -1.0})};
   EditorState e(d);
   e.symmetry = true;
   const std::size_t steps = e.undo_stack.size();
@@ -58,6 +63,10 @@ TEST(Crew, StationsMovedWithTheirTwins) {
   EXPECT_EQ(e.design.stations[0].pos, (sim::Vec2{0.5, 2.0}));
   EXPECT_EQ(e.design.stations[1].pos, (sim::Vec2{0.5, -2.0}));
   EXPECT_EQ(e.undo_stack.size(), steps + 1);
+  ASSERT_TRUE(e.move_station(2, {-1.2, 1.0}));
+  EXPECT_EQ(e.design.stations[3].pos, (sim::Vec2{-1.0, -1.0}));
+  ASSERT_TRUE(e.move_station(0, {0.5, 0.0}));
+  EXPECT_EQ(e.design.stations[1].pos, (sim::Vec2{0.5, -2.0}));
   EXPECT_FALSE(e.move_station(4, {0.0, 0.0}));
   EXPECT_EQ(e.take_station_at({0.6, -2.0}, 0.1), std::optional<std::size_t>(1));
   EXPECT_EQ(e.selected_station(), std::optional<std::size_t>(1));

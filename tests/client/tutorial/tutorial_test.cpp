@@ -2,10 +2,13 @@
 // frame's evaluation, as the Help window's frames would run them.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <set>
+#include <string_view>
+#include <vector>
 
 #include "client/tutorial/tutorial.hpp"
 #include "client/tutorial/targets.hpp"
@@ -42,13 +45,14 @@ TEST(TutorialSteps, ChaptersPositionsAndLookups) {
   }
   EXPECT_EQ(chapters[1].title, "2. Shoot a design");
   std::set<std::string_view> ids;
-  std::size_t untested = 0;
+  std::vector<std::string_view> untested;
   for (const tutorial::Placed& p : tutorial::all_steps()) {
     ids.insert(p.step->id);
-    untested += p.step->done_test == nullptr;
+    if (!p.step->done_test) untested.push_back(p.step->id);
   }
   EXPECT_EQ(ids.size(), 36u);
-  EXPECT_EQ(untested, 8u);
+  // The rows that ask the player to read, not to do.
+  EXPECT_EQ(untested, (std::vector<std::string_view>{"welcome", "read_shot", "hud", "match_keys", "finish"}));
   const auto last = tutorial::step_at(35);
   ASSERT_TRUE(last);
   EXPECT_EQ(last->chapter->id, "friends");
@@ -123,10 +127,16 @@ TEST(TutorialDoneTests, EachTestAgainstTheStepsStart) {
   Snapshot driving;
   driving.mode = 2;
   driving.loaded_round = "75 mm AP";
+  Snapshot crewed;
+  crewed.crew = {{0.0, 0.0}, {1.0, 0.0}};
+  // A design that carries its stores and a med bay, and the Cost window
+  // open, from before the step.
+  Snapshot stocked;
+  stocked.stores = 2;
+  stocked.fuel_tanks = stocked.loaded_racks = stocked.medbays = 1;
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const std::vector<Case> cases{
       {"samples", {}, [](Snapshot&) {}, [](Snapshot& s) { s.samples_loaded = 1; }},
-      {"navigate", {}, [](Snapshot& s) { s.mode = 1; }, [nan](Snapshot& s) { s.view[1] = nan; }},
       {"to_range", {}, [](Snapshot& s) { s.mode = 3; }, [](Snapshot& s) { s.mode = 1; }},
       {"place_gun", {}, [](Snapshot&) {}, [](Snapshot& s) { s.range_gun[3] = 0.5; }},
       {"fire", {}, [](Snapshot& s) { s.range_shell = "75 mm HE"; }, [](Snapshot& s) { s.shots_fired = 1; }},
@@ -144,15 +154,32 @@ TEST(TutorialDoneTests, EachTestAgainstTheStepsStart) {
       {"tracks", {}, [](Snapshot&) {}, [](Snapshot& s) { s.tracks = 2; }},
       {"gun", {}, [](Snapshot& s) { s.mounts = 1; }, [](Snapshot& s) { s.guns = 1; }},
       {"traverse", {}, [nan](Snapshot& s) { s.turn = nan; }, [](Snapshot& s) { s.turn = 5.0; }},
-      {"problems", designed, [](Snapshot& s) { s.problems = 1, s.guns = 1; }, [](Snapshot& s) { s.guns = 1; }},
-      {"stores", {}, [](Snapshot&) {}, [](Snapshot& s) { s.stores = 1; }},
+      // No problem left is not enough: the count must be clicked.
+      {"problems", designed, [](Snapshot& s) { s.problems = 1, s.guns = 1, s.problems_opened = 1; },
+       [](Snapshot& s) { s.guns = 1, s.problems_opened = 1; }},
+      {"problems", designed, [](Snapshot& s) { s.guns = 1; }, [](Snapshot& s) { s.guns = 1, s.problems_opened = 1; }},
+      // A fuel tank and an empty rack are not yet stores filled, nor are the
+      // ones the design had before.
+      {"stores", {}, [](Snapshot& s) { s.stores = 2, s.fuel_tanks = 1; },
+       [](Snapshot& s) { s.stores = 2, s.fuel_tanks = 1, s.loaded_racks = 1; }},
+      {"stores", stocked, [](Snapshot& s) { s.stores = 3, s.fuel_tanks = 2; },
+       [](Snapshot& s) { s.stores = 4, s.fuel_tanks = s.loaded_racks = 2; }},
+      {"cost", stocked, [](Snapshot&) {}, [](Snapshot& s) { s.cost_opened = 1; }},
+      // The window open is not yet a figure moved.
+      {"crew", crewed, [](Snapshot& s) { s.crew_window_open = true; },
+       [](Snapshot& s) { s.crew_window_open = true, s.crew[1].x = 1.5; }},
+      // A design without stations gets them all with the first figure
+      // taken: that is no move yet, the drag after it is.
+      {"crew", {}, [](Snapshot& s) { s.crew_window_open = true, s.crew = {{0.0, 0.0}, {1.0, 0.0}}; },
+       [](Snapshot& s) { s.crew_window_open = true, s.crew = {{0.0, 0.0}, {1.5, 0.0}}; }},
+      {"medbay", stocked, [](Snapshot&) {}, [](Snapshot& s) { s.medbays = 2; }},
       {"automation", {}, [](Snapshot&) {}, [](Snapshot& s) { s.arms = 1; }},
       {"doors", {}, [](Snapshot&) {}, [](Snapshot& s) { s.doors = 1; }},
       {"wheels", {}, [](Snapshot&) {}, [](Snapshot& s) { s.wheels = 2; }},
       {"to_drive", {}, [](Snapshot& s) { s.mode = 1; }, [](Snapshot& s) { s.mode = 2; }},
       {"shoot", {}, [](Snapshot& s) { s.firing_machine_guns = true; }, [](Snapshot& s) { s.firing_main = true; }},
-      // A string, not a literal: gcc 12 at -O3 warns of an overflow, wrongly, when a literal is assigned here.
-      {"switch", driving, [](Snapshot&) {}, [](Snapshot& s) { s.loaded_round = std::string("-"); }},
+      // The press counts in a drive, whatever it loads: one kind aboard stays.
+      {"switch", driving, [](Snapshot& s) { s.mode = 0, s.shell_presses = 1; }, [](Snapshot& s) { s.shell_presses = 1; }},
       {"skirmish", {}, [](Snapshot& s) { s.skirmish = true; }, [](Snapshot& s) { s.skirmish = s.in_match = true; }},
       {"connect", {}, [](Snapshot& s) { s.connected = s.skirmish = true; }, [](Snapshot& s) { s.connected = true; }},
       {"pick_design", {}, [](Snapshot& s) { s.design_accepted = true; },
@@ -179,7 +206,32 @@ TEST(TutorialDoneTests, EachTestAgainstTheStepsStart) {
     EXPECT_EQ(std::count(t.progress.done.begin(), t.progress.done.end(), c.step), 1) << c.step;
     tested.insert(c.step);
   }
-  EXPECT_EQ(tested.size(), 27u);  // with "move" below, every step that has a test
+  EXPECT_EQ(tested.size(), 29u);  // with "navigate" and "move" below, every step that has a test
+}
+
+// "Pan and zoom" asks for a drag, a turn of the wheel and F, each since
+// the step began: any one or two leave it waiting, in whatever order, and
+// a view the game moved (fitted on arrival) does none of them.
+TEST(TutorialDoneTests, PanZoomAndFitAllThree) {
+  const auto did = [](std::uint32_t pans, std::uint32_t zooms, std::uint32_t fits) {
+    Snapshot s;
+    s.pans = pans, s.zooms = zooms, s.fits = fits;
+    s.view = {20.0 + zooms, 3.0 * pans, 0.0};
+    return s;
+  };
+  for (const std::array<int, 3>& order : {std::array{0, 1, 2}, std::array{2, 1, 0}, std::array{1, 2, 0}}) {
+    Tutorial t = on_step("navigate", did(4, 7, 1));
+    Snapshot moved = did(4, 7, 1);
+    moved.view = {33.0, -80.0, 12.0};
+    t.evaluate(moved);
+    EXPECT_FALSE(t.current_done()) << "the view moved by the game";
+    std::array<std::uint32_t, 3> n{4, 7, 1};
+    for (std::size_t k = 0; k < 3; ++k) {
+      ++n[static_cast<std::size_t>(order[k])];
+      t.evaluate(did(n[0], n[1], n[2]));
+      EXPECT_EQ(t.current_done(), k == 2) << order[0] << order[1] << order[2] << " after " << k + 1;
+    }
+  }
 }
 
 TEST(TutorialDoneTests, DrivenDistanceTurnAndEarlierShots) {
@@ -246,14 +298,23 @@ TEST(TutorialWindow, ButtonsMarksAndControlsOrder) {
   fire.evaluate(shot);
   EXPECT_EQ(tutorial_ui::forward_button(fire).label, "Next \u2192");
 
-  // Next on a step whose test never passed marks it done all the same.
+  // Next on a step whose test never passed skips it: the chapter's count
+  // and mark leave it out. A step without a test is done by Next.
   Snapshot drawn;
   drawn.lines = 4;
   Tutorial design = on_step("to_design", drawn);
   EXPECT_EQ(tutorial_ui::chapter_count(design, 2), "0/16");
   tutorial_ui::press_forward(design);
   EXPECT_EQ(design.progress.current, "draw");
-  EXPECT_EQ(tutorial_ui::chapter_count(design, 2), "1/16");
+  EXPECT_EQ(tutorial_ui::chapter_count(design, 2), "0/16");
+  Tutorial looking = on_step("welcome");
+  tutorial_ui::press_forward(looking);
+  EXPECT_EQ(tutorial_ui::chapter_count(looking, 0), "1/3");
+  looking.progress.done = {"welcome", "samples"};
+  looking.go(2);
+  tutorial_ui::press_forward(looking);
+  EXPECT_EQ(tutorial_ui::chapter_count(looking, 0), "2/3");
+  EXPECT_NE(tutorial_ui::chapter_mark(looking, 0), tutorial_ui::Mark::Done);
 
   Tutorial last = on_step("finish");
   EXPECT_EQ(tutorial_ui::forward_button(last).label, "Finish");
