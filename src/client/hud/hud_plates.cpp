@@ -96,6 +96,10 @@ Piece perf_piece(Painter& painter) {
   piece.want.name = "perf";
   piece.want.anchor = Anchor::BottomRight;
   piece.want.priority = 97;
+  // The read-out stays in its corner, as it stands on every other screen:
+  // stepping past the units the layout keeps clear, it floated up the
+  // screen over the attack's zone.
+  piece.want.fixed = true;
   piece.order = -1;
   const float w1 = hud_plate::text_width(painter, line, 11);
   piece.want.offer(Form::Small, {w1 + 20, 21});

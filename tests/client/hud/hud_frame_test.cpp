@@ -2005,6 +2005,36 @@ TEST(HudFrame, ThePointerOpensAShrunkPieceAndLeavingClosesIt) {
   EXPECT_FALSE(OPENED);
 }
 
+// The performance read-out keeps its corner: the zone's ring or a unit at
+// the bottom right, which the other corner pieces step past, leaves it
+// where it stands; stepping past the attack's zone it floated up the screen.
+TEST(HudFrame, ThePerfPieceKeepsItsCornerPastWhatIsKeptClear) {
+  DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+  const perf::PerfMode mode = perf::MODE;
+  perf::MODE = perf::PerfMode::Fps;
+  RecordingPainter measure;
+  std::vector<Piece> pieces = hud_pieces(measure, screen, drive, Density::Full);
+  perf::MODE = mode;
+  std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.order < b.order; });
+  std::vector<hud_layout::Want> wants;
+  for (const Piece& p : pieces) wants.push_back(p.want);
+  const auto perf_at = [&](std::span<const Rect> clear) {
+    for (const hud_layout::Placed& placed : hud_layout::layout(screen, wants, clear))
+      if (placed.name == "perf") return placed.rect;
+    return hud_layout::empty_rect();
+  };
+  const Rect alone = perf_at({});
+  ASSERT_LT(alone.left, alone.right);
+  EXPECT_NEAR(alone.bottom, screen.bottom, 40.0f);
+  EXPECT_NEAR(alone.right, screen.right, 40.0f);
+  for (const Rect& kept : {Rect{alone.left - 30, alone.top - 30, alone.right - 20, alone.bottom + 5},  // a unit
+                           Rect{screen.right - 500, screen.bottom - 400, screen.right, screen.bottom}}) {  // the ring
+    SCOPED_TRACE(kept.left);
+    const std::array<Rect, 1> clear{kept};
+    EXPECT_EQ(perf_at(clear), alone);
+  }
+}
+
 // The performance read-out as a piece of the display: in its two-line form
 // each line on a plate of its own, the upper and the lower half, both
 // rounded by 5 and dark, the texts centred on them; in its one-line form

@@ -785,6 +785,66 @@ TEST(MatchPanels, CareerMissionMenuOffersNoChangeOfTank) {
   EXPECT_TRUE(drawn_text::find("End the battle now"));
 }
 
+// The menu's buttons stand in one place whatever the match: its cost line
+// differs by mode (one line to three), a mission offers no change of tank
+// and no end button, a joined match no end button. A player who learned
+// where "End the battle now" stands in one mode clicked "Leave the
+// skirmish" in another.
+TEST(MatchPanels, TheMenusButtonsStandInOnePlaceInEveryMatch) {
+  struct Case {
+    const char* name;
+    std::optional<net::Mode> mode;  // none: a career mission
+    bool skirmish;
+    bool host;
+    const char* end;  // the end button, or null where there is none
+    const char* leave;
+  };
+  const std::vector<Case> cases{
+      {"free-for-all", net::Mode::FreeForAll, true, true, "End the battle now", "Leave the skirmish"},
+      {"two teams", net::Mode::Teams, true, true, "End the battle now", "Leave the skirmish"},
+      {"wave defence", net::Mode::WaveDefence, true, true, "End the battle now", "Leave the skirmish"},
+      {"attack and defence", net::Mode::AttackDefence, true, true, "End the battle now", "Leave the skirmish"},
+      {"sandbox", net::Mode::Sandbox, true, true, "End the battle now", "Leave the skirmish"},
+      {"boss battle", net::Mode::BossBattle, true, true, "End the battle now", "Leave the skirmish"},
+      {"career mission", std::nullopt, true, true, nullptr, "Leave the mission"},
+      {"joined two teams", net::Mode::Teams, false, false, nullptr, "Disconnect"},
+  };
+  for (const auto& [w, h] : {std::pair{1360, 820}, std::pair{1024, 640}}) {
+    std::optional<float> options_y, end_y, leave_y;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(fmt::format("{} at {}x{}", c.name, w, h));
+      HeadlessShell shell(w, h);
+      Match m(!c.mode);
+      if (c.mode) m.session().settings.mode = *c.mode;
+      m.mp.skirmish = c.skirmish;
+      m.mp.client->lobby.host = c.host ? 1u : 2u;
+      m.mp.menu_open = true;
+      bool change = false;
+      for (int i = 0; i < 2; ++i) shell.pass(1.0f / 60.0f, [&](Shell&) { mp_ui::menu_window(m.mp, change); });
+      const std::vector<drawn_text::Glyph> glyphs = drawn_text::frame_glyphs();
+      const auto top = [&](std::string_view text) -> std::optional<float> {
+        if (const auto found = drawn_text::find_glyphs(glyphs, text)) return found->front().y0;
+        return std::nullopt;
+      };
+      const std::optional<float> options = top("Options"), leave = top(c.leave);
+      ASSERT_TRUE(options && leave);
+      if (!options_y) options_y = options;
+      if (!leave_y) leave_y = leave;
+      EXPECT_EQ(*options, *options_y);
+      EXPECT_EQ(*leave, *leave_y);
+      if (c.end) {
+        const std::optional<float> end = top(c.end);
+        ASSERT_TRUE(end);
+        if (!end_y) end_y = end;
+        EXPECT_EQ(*end, *end_y);
+        EXPECT_LT(*end, *leave);
+      } else {
+        EXPECT_FALSE(drawn_text::find("End the "));
+      }
+    }
+  }
+}
+
 // The match menu stands at the display's centre, and where the display
 // takes another size while it is open it is placed by that rule on the new
 // size; on an unchanged display it stays where the player moved it.
