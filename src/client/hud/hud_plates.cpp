@@ -79,6 +79,22 @@ float fit_bar_labels(Painter& painter, Rows& rows, float width, float most) {
 // The widest a plate may be in its column of the screen.
 float column_room(const Rect& screen, Anchor anchor) { return std::floor(hud_layout::zone(screen, anchor).width()); }
 
+// Kilograms of scrap aboard as every plate writes them: whole kilograms
+// rounded down, so that a load short of the bins' room never reads as much
+// as it, or more; with the room beside it when the bins set one.
+std::string scrap_held_text(const sim::Unit& u, bool with_room) {
+  const double have = std::max(u.available_scrap(), 0.0), cap = u.scrap_capacity();
+  const auto down = [](double kg, int places) {
+    const double scale = std::pow(10.0, places);
+    return sim::grouped(std::floor(kg * scale + 1e-6) / scale, places);
+  };
+  // A decimal more while a load short of the room would read as the room.
+  int places = 0;
+  while (places < 2 && have < cap - 1e-9 && down(have, places) == down(cap, places)) ++places;
+  return with_room && cap > 0 ? fmt::format("{} / {} kg", down(have, places), down(cap, places))
+                              : fmt::format("{} kg", down(have, places));
+}
+
 double plate_fuel(const sim::Unit& u) {
   double f = 0;
   for (double l : u.stores.fuel) f += l;
@@ -388,7 +404,7 @@ std::optional<Piece> guns_plate(Painter& painter, const Rect& screen, const Driv
       if (line.level >= 2) medium.push_back(detail_row(line.text, load_line_colour(line.level)));
       full.push_back(detail_row(std::move(line.text), load_line_colour(line.level)));
     }
-    if (!g.working || (rounds && rounds->of_calibre == 0)) ++out_of_action;
+    if (!g.working || g.crewless || g.out_of_fight || (rounds && rounds->of_calibre == 0)) ++out_of_action;
     else if (g.reload_left_s <= 0) ++ready;
     else ++loading;
   }
@@ -415,6 +431,10 @@ std::optional<Piece> crew_piece(Painter& painter, const Rect& screen, const sim:
   }
   const crew_ui::CrewCount count = crew_ui::crew_count(u);
   const std::size_t alive = count.alive, hurt = count.hurt, n = count.whole;
+  // A member the vehicle no longer seats (its crew count fell below its
+  // design's) is no less lost: one mark each, crossed, so the marks count
+  // what the text does.
+  while (dots.dots.size() < n) dots.dots.push_back({muted, true, false});
   dots.text = fmt::format("{} of {}", alive, n) + (hurt > 0 ? fmt::format(", {} hurt", hurt) : std::string());
   dots.colour = alive == 0 ? red : (hurt > 0 || alive < n) ? amber : muted;
   Rows rows{{std::move(dots)}};
@@ -640,8 +660,8 @@ std::optional<Piece> stores_plate(Painter& painter, const Rect& screen, const Dr
     // What is short, in the words and figure the repairs plate gives it.
     if (!(have > 0)) text = "none left", c = red;
     else if (short_by > 0.0 && !resupplying)
-      text = fmt::format("{} kg, {}", sim::fixed(have, 0), drive::scrap_need_text(account, false)), c = amber;
-    else text = fmt::format("{} kg", sim::fixed(have, 0)), c = short_by > 0.0 ? amber : Rgba{175, 165, 150, 255};
+      text = fmt::format("{}, {}", scrap_held_text(u, true), drive::scrap_need_text(account, false)), c = amber;
+    else text = scrap_held_text(u, true), c = short_by > 0.0 ? amber : Rgba{175, 165, 150, 255};
     // Whatever the meter reads, short or empty as much as enough.
     if (resupplying) text += ", resupplying";
     medium.push_back({Row::Meter{"Scrap", std::move(text), cap > 0 ? std::min(1.0, have / cap) : 0.0, 52, c}});
@@ -710,8 +730,7 @@ std::optional<Piece> stores_plate(Painter& painter, const Rect& screen, const Dr
   std::vector<std::string> parts;
   if (limited) parts.push_back(fmt::format("Fuel {}%", sim::fixed(C > 0 ? fill * 100 : 100.0, 0)));
   if (u.stores.ammo_limited) parts.push_back(fmt::format("{} rounds", sim::grouped(static_cast<std::int64_t>(usable))));
-  if (u.crew > 0 && v.scrap > 0) parts.push_back(fmt::format("scrap {} kg",
-                                                             sim::grouped(std::max(u.available_scrap(), 0.0), 0)));
+  if (u.crew > 0 && v.scrap > 0) parts.push_back("scrap " + scrap_held_text(u, false));
   Piece::FormRows small, mid;
   if (!parts.empty()) {
     Rows r{text_row(fmt::format("{}", fmt::join(parts, ", ")), light)};

@@ -189,6 +189,15 @@ TEST(MatchView, TheGiveUpPromptSaysWhatComes) {
   // One of them coming back keeps the battle going.
   m.world().scenario->units[2].respawn_at = m.world().time + 3.0;
   EXPECT_EQ(prompt(m), "Press R again to abandon this vehicle (no lives left: you will watch the rest of the battle)");
+  // A wave's defender with no lives left waits for the wave's end while a
+  // team-mate fights on; the last one lost ends the battle.
+  sim::WaveDefence wave;
+  wave.phase.value = sim::WavePhase::Wave{0.0};
+  wave.lives = 0;
+  m.world().scenario->rules.value = sim::Rules::WaveDefence{wave};
+  EXPECT_EQ(prompt(m), "Press R again to abandon this vehicle (no lives left: you come back when this wave is beaten)");
+  m.world().scenario->units[2].respawn_at.reset();
+  EXPECT_EQ(prompt(m), "Press R again to abandon this vehicle (no lives left and no other defender: this ends the battle)");
   // A career mission's vehicle is the only one.
   Match career(true);
   EXPECT_EQ(prompt(career),
