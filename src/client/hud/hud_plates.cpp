@@ -669,7 +669,7 @@ std::optional<Piece> stores_plate(Painter& painter, const Rect& screen, const Dr
   if (density != Density::Full && medium.empty()) return std::nullopt;
   Rows full{title_row("Fuel")};
   if (limited) {
-    full.push_back({Row::Bar{"Tanks", fmt::format("{} / {} L", sim::fixed(std::max(F, 0.0), 0), sim::fixed(C, 0)),
+    full.push_back({Row::Bar{"Tanks", fmt::format("{} / {} L", units::whole_litres(F), sim::fixed(C, 0)),
                              fill, fuel_c, 92, light}});
     if (empty) full.push_back(text_row("empty: the engines have stopped", red));
     else full.push_back(text_row(fuel_time_text(drive, u, minutes, R), muted));
@@ -715,17 +715,33 @@ std::optional<Piece> stores_plate(Painter& painter, const Rect& screen, const Dr
                                alert ? Rgba{255, 225, 200, 255} : light}});
     };
     const auto pct = [](double h) { return fmt::format("{}%", sim::fixed(h * 100, 0)); };
-    for (const sim::TankStatus& t : s.tanks) {
+    // Each tank's litres add up to the total the fuel rows read (rounded
+    // down, as they are): 204.6 + 204.6 L is 205 + 204 of 409, never 204 +
+    // 204 beside 409.
+    std::vector<double> litres;
+    for (const sim::TankStatus& t : s.tanks) litres.push_back(std::max(t.litres, 0.0));
+    const sim::PartsOfTotalText tank_litres =
+        sim::parts_of_total_text(litres, std::floor(std::max(F, 0.0) + 1e-6), 0);
+    for (std::size_t k = 0; k < s.tanks.size(); ++k) {
+      const sim::TankStatus& t = s.tanks[k];
       const std::string word = t.burning ? "ON FIRE" : t.broken ? "DESTROYED" : t.leak > 0 ? "LEAKING" : pct(t.health);
-      bar(t.name, word, units::whole_litres(t.litres) + " L", t.health, t.broken,
-          t.burning || t.leak > 0);
+      const std::string amount = k < tank_litres.parts.size() ? tank_litres.parts[k] : units::whole_litres(t.litres);
+      bar(t.name, word, amount + " L", t.health, t.broken, t.burning || t.leak > 0);
     }
+    std::uint32_t in_racks = 0;
     for (const sim::RackStatus& r : s.racks) {
       std::uint32_t n = 0;
       for (const sim::RoundCount& c : r.loads) n += c.total;
+      if (!r.broken) in_racks += n;
       const std::string word = r.cooking_off ? "GOING OFF" : r.burning ? "ON FIRE" : r.broken ? "WRECKED" : pct(r.health);
       bar(r.name, word, fmt::format("{} rds", n), r.health, r.broken, r.burning || r.cooking_off);
     }
+    // The rounds counted by type but held by no rack: in a breech or a
+    // clip, on a belt at the gun, in a loader's hands or an arm's, so that
+    // the racks and these add up to the counts above.
+    if (s.ammo_limited && usable > in_racks)
+      add_wrapped(full, painter, fmt::format("{} more out of the racks: at the guns or being carried", usable - in_racks),
+                  muted, 280);
   }
   std::vector<std::string> parts;
   if (limited) parts.push_back(fmt::format("Fuel {}%", sim::fixed(C > 0 ? fill * 100 : 100.0, 0)));
@@ -911,7 +927,7 @@ Piece legend_of(Painter& painter, const DriveState& drive) {
             "RMB machine guns   {next_shell} shell   {auto_turrets} auto turrets   {hold_fire} hold fire   ";
     // The change-tank key only where the match lets the player change.
     if (drive.offers_change_tank) templ += "{change_tank} change tank   ";
-    templ += "Tab scores   Enter chat   {restart} {restart} give up   {hud} display   wheel zoom   Esc menu";
+    templ += "Tab scores   Enter chat   {restart} {restart} abandon vehicle   {hud} display   wheel zoom   Esc menu";
   } else {
     templ = "Space play/pause   Left/Right one tick   PgUp/PgDn 10 s   {slower}/{faster} speed   1-9 follow   "
             "F free camera   A action   V view   Tab scores   {hud} display   Esc list";

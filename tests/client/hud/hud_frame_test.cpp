@@ -2122,5 +2122,104 @@ TEST(HudFrame, TheDriversAlarmIsTitledByWhyItDoesNotMove) {
             std::optional<std::string>("the driver has left the controls to help the crew"));
 }
 
+
+// The located raiders are counted as the battle log counts them: one is
+// "the last raider", hunted as "it".
+TEST(HudFrame, TheHuntLineCountsTheRaidersLeft) {
+  for (const std::uint32_t raiders : {1u, 2u}) {
+    DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+    sim::WaveDefence rules;
+    rules.phase.value = sim::WavePhase::Wave{0.0};
+    rules.wave = 1;
+    rules.wave_size = 4;
+    rules.hunting = true;
+    sim::Scenario sc;
+    sc.rules.value = sim::Rules::WaveDefence{rules};
+    sc.units.assign(drive.world->units.size(), sim::Tracked{});
+    sc.units[drive.shown_unit()] = sim::Tracked{.team = 0, .known = true, .human = true, .in_fight = true};
+    for (std::uint32_t k = 0; k < raiders; ++k) sc.units.push_back(sim::Tracked{.team = 1, .known = true, .in_fight = true});
+    drive.world->scenario = sc;
+    drive.world->time = 20.0;
+    RecordingPainter p;
+    const std::vector<Piece> pieces = objective_pieces(p, drive);
+    ASSERT_FALSE(pieces.empty());
+    const hud_layout::Size full = *pieces[0].want.option(Form::Full);
+    pieces[0].paint(p, {0, 0, full.w, full.h}, Form::Full);
+    const std::vector<std::string> texts = p.texts();
+    EXPECT_TRUE(any_contains(texts, fmt::format("Raiders left: {}", raiders))) << raiders;
+    EXPECT_TRUE(any_contains(texts, raiders == 1 ? "The last raider located: hunt it down"
+                                                 : "The last raiders located: hunt them down"))
+        << fmt::format("{}", fmt::join(texts, " | "));
+  }
+}
+
+
+// The stores plate reads one fact one way: the tanks' litres add up to the
+// fuel total it gives, and the rounds by type to the racks' rounds and
+// those it says are out of the racks (the round in the breech among them).
+TEST(HudFrame, TheStoresPartsAddUpToTheirTotals) {
+  DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+  drive.quieten();
+  sim::Unit& u = drive.world->units[drive.shown_unit()];
+  ASSERT_GE(u.stores.fuel.size(), 2u);
+  for (double& l : u.stores.fuel) l = 204.6;
+  // One round fired: the loader takes the next out of a rack to the breech.
+  const auto out_of_racks = [&] {
+    const sim::StoreStatus st = u.store_status();
+    long typed = 0, racked = 0;
+    for (const sim::RoundCount& c : st.rounds) typed += c.usable;
+    for (const sim::RackStatus& r : st.racks)
+      for (const sim::RoundCount& c : r.loads) racked += r.broken ? 0 : c.total;
+    return typed - racked;
+  };
+  drive.aim = u.pose.to_world({60.0, 0.0});
+  drive.fire = true;
+  for (int i = 0; i < 3; ++i) drive.tick();
+  drive.fire = false;
+  for (int i = 0; i < 1200 && out_of_racks() == 0; ++i) drive.tick();
+  ASSERT_GT(out_of_racks(), 0);
+  for (double& l : u.stores.fuel) l = 204.6;
+  const std::vector<std::string> texts = piece_texts(drive, "stores", Form::Full);
+  const std::string all = fmt::format("{}", fmt::join(texts, " | "));
+  const auto number_after = [&](std::string_view label) -> std::optional<long> {
+    const auto at = std::find(texts.begin(), texts.end(), label);
+    if (at == texts.end() || at + 1 == texts.end()) return std::nullopt;
+    return std::stol(*(at + 1));
+  };
+  const std::optional<long> total = number_after("Tanks");
+  ASSERT_TRUE(total) << all;
+  long tanks = 0;
+  for (const sim::FuelTank& t : u.vehicle.tanks) {
+    const std::optional<long> l = number_after(t.name);
+    ASSERT_TRUE(l) << t.name << ": " << all;
+    tanks += *l;
+  }
+  EXPECT_EQ(tanks, *total) << all;
+  EXPECT_EQ(*total, static_cast<long>(std::floor(u.fuel_held() + 1e-6))) << all;
+
+  const sim::StoreStatus st = u.store_status();
+  long by_type = 0, in_racks = 0;
+  // The type's cells, in the order of the status, each name then its count
+  // (a long name cut short on the plate).
+  const auto first_cell = std::find(texts.begin(), texts.end(), "Ammunition");
+  ASSERT_NE(first_cell, texts.end()) << all;
+  for (std::size_t k = 0; k < st.rounds.size(); ++k) {
+    const auto name = first_cell + 1 + static_cast<std::ptrdiff_t>(2 * k);
+    ASSERT_LT(name + 1 - texts.begin(), static_cast<std::ptrdiff_t>(texts.size())) << all;
+    EXPECT_TRUE(st.rounds[k].name.starts_with(name->substr(0, name->find("…")))) << *name;
+    by_type += std::stol(*(name + 1));
+  }
+  for (const sim::RackStatus& r : st.racks) {
+    const std::optional<long> n = number_after(r.name);
+    ASSERT_TRUE(n) << r.name << ": " << all;
+    in_racks += *n;
+  }
+  ASSERT_GT(by_type, in_racks) << "no round out of the racks: " << all;
+  const auto more = std::find_if(texts.begin(), texts.end(),
+                                 [](const std::string& t) { return t.find(" more out of the racks") != std::string::npos; });
+  ASSERT_NE(more, texts.end()) << all;
+  EXPECT_EQ(in_racks + std::stol(*more), by_type) << all;
+}
+
 }  // namespace
 }  // namespace client::hud_frame_test

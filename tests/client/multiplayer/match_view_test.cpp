@@ -766,6 +766,9 @@ TEST(MatchPanels, CareerMissionMenuOffersNoChangeOfTank) {
   view(m.mp, {});
   EXPECT_TRUE(drawn_text::find("Tab scores"));
   EXPECT_FALSE(drawn_text::find("change tank"));
+  // R twice abandons the vehicle, which is not giving up the match.
+  EXPECT_TRUE(drawn_text::find("abandon vehicle"));
+  EXPECT_FALSE(drawn_text::find("give up"));
 
   // Outside a mission the same key opens it, and both lists offer it; a
   // skirmish can be ended from the menu.
