@@ -42,6 +42,9 @@ struct Workplace {
   Workplace() {
     ImGui::SetCurrentContext(shell.context());
     app.emplace(std::nullopt, std::filesystem::temp_directory_path() / "tavrosel-canvas-tools-bench");
+    // Each step's compile on its frame, as these figures have always been
+    // taken (sample_load_bench measures the game's compile off the frame).
+    app->compiles.synchronous = true;
     frame({});
     tank = app->editor.design.tanks.at(0).pos;
   }

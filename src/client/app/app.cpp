@@ -85,7 +85,11 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
   designer.fix_search.synchronous = screenshot.has_value();
   designer.plan_search.synchronous = screenshot.has_value();
   designer.layouts.synchronous = screenshot.has_value();
+  compiles.synchronous = screenshot.has_value();
   career.price_synchronously = screenshot.has_value();
+  // The design the game starts with was compiled on the spot; every change
+  // from here on is compiled away from the frame.
+  editor.compiles.service = &compiles;
   if (screenshot) {
     // A picture shows what the command line asked for, not what the player
     // last chose, and no read-out; neither is written back.
@@ -127,6 +131,9 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
 
 // The drive ends its recording as it goes; a bug scene's folder goes.
 TavroselApp::~TavroselApp() {
+  // The samples' builder ends after the sample it is building.
+  samples_stop->store(true, std::memory_order_relaxed);
+  samples_builder = {};
   leave_drive();
   bug.reset();
   if (!bug_scene_dir.empty()) {
@@ -335,7 +342,8 @@ void TavroselApp::follow_design_change() {
 }
 
 void TavroselApp::refresh_price() {
-  price.refresh(editor, editor.drag_start.has_value() || editor.dragging().has_value());
+  // The price of the compile being done comes with it: the last one stands meanwhile.
+  price.refresh(editor, editor.drag_start.has_value() || editor.dragging().has_value() || editor.compile_pending());
 }
 
 // ---- The frame ------------------------------------------------------------------------
@@ -372,6 +380,7 @@ void TavroselApp::ui(Shell& shell) {
   // (a list, a menu), wherever it is, and does nothing else.
   close_menu_on_escape(shell.input());
   keyboard_window = shortcuts::pressed_window(keyboard_window);
+  take_compile(shell);
   // What the frame before did on a screen that ends early is named now.
   name_frame_steps();
   // Before any window is drawn: a display that shrank or grew since the
@@ -546,6 +555,34 @@ void TavroselApp::ui(Shell& shell) {
   name_frame_steps();
   workplace_line = status;
   run_screenshot(shell);
+}
+
+void TavroselApp::build_samples_ahead() {
+  if (samples_builder.joinable() || screenshot) return;
+  try {
+    samples_builder = net::spawn("sample designs", [stop = samples_stop] { build_menu_samples(*stop); });
+  } catch (const std::exception&) {
+    // No thread: a sample is built when it is loaded.
+  }
+}
+
+void TavroselApp::take_compile(Shell& shell) {
+  if (!editor.compile_pending()) {
+    if (editor.checking_server()) shell.request_repaint();
+    return;
+  }
+  // What a press or a key acts on is the design as it compiles now: a
+  // click, a key or the end of a drag waits for the compile still being
+  // done (a drag's steps and the frames that only show do not).
+  const bool acts = std::ranges::any_of(shell.input().events(), [](const InputEvent& e) {
+    if (const auto* k = std::get_if<KeyEvent>(&e)) return k->down;
+    return std::holds_alternative<ButtonEvent>(e);
+  });
+  if (acts) (void)editor.settled();
+  else (void)editor.take_compile();
+  // The frames go on while it is done, and the server's check of it, to
+  // show them once they come.
+  if (editor.compile_pending() || editor.checking_server()) shell.request_repaint();
 }
 
 void TavroselApp::name_frame_steps() {

@@ -10,6 +10,7 @@
 // and Replays screens; the bug reports and the tutorial each keep a field
 // here and a step late in the frame.
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -39,6 +40,7 @@
 #include "client/tutorial/tutorial_ui.hpp"
 #include "client/ui/on_display.hpp"
 #include "client/ui/rect.hpp"
+#include "client/windows/compile_worker.hpp"
 #include "client/windows/context.hpp"
 #include "client/windows/sketch_draw.hpp"
 #include "client/windows/staging.hpp"
@@ -189,6 +191,9 @@ class TavroselApp {
   // Why the prepared scene could not be staged: the entry point says so and
   // ends the run with a refusal.
   std::optional<std::string> scene_failure;
+  // The editor's compile away from the frame (declared first: it outlives
+  // the editor that asks it).
+  windows::CompileWorker compiles;
   EditorState editor;
   std::string status = "Loaded sample: casemate tank";
   std::string status_at_start;  // the status line as the frame began
@@ -241,6 +246,16 @@ class TavroselApp {
   void keep_below_bar(const char* window, bool shown, bool between_bars = false);
   // Puts the editor's turn note on the status line (after the edit's own words).
   void take_turn_note();
+  // The frame's first step in every screen: the editor's compile adopted
+  // once it has come, and waited for when the frame's input acts.
+  void take_compile(Shell& shell);
+  // The samples of the menu, built on a thread of their own as the game's
+  // window opens (a picture run, and a test, builds the one it loads when
+  // it loads it); stopped after the sample it is building and joined as
+  // the game ends.
+  void build_samples_ahead();
+  std::shared_ptr<std::atomic<bool>> samples_stop = std::make_shared<std::atomic<bool>>(false);
+  net::NamedThread samples_builder;
   std::optional<sim::Vec2> pointer;      // the world point under the pointer, while over the canvas
   // Set by prepared scenes: a world point standing in for the real pointer,
   // and a drag held open as if the button were down.
@@ -393,8 +408,9 @@ class TavroselApp {
 
   // ---- The guided tutorial (tutorial_hook.cpp) ----
   tutorial::Tutorial tutorial;
-  // The facts the tutorial's done tests read, as they are now.
-  tutorial::Snapshot tutorial_snapshot() const;
+  // The facts the tutorial's done tests read, as they are now; its count of
+  // problems is the top bar's (`problem_count`).
+  tutorial::Snapshot tutorial_snapshot();
   // Late in every frame: a help request, the facts and the current step's
   // test while the Help window is open, the window, and the progress
   // written when it changed (never in a picture run).
@@ -526,6 +542,10 @@ class TavroselApp {
   top_bar::Facts top_bar_facts() const;
   // The top bar's problems and cost summaries.
   summaries::Text problems_summary();
+  // How many problems the design has, as the top bar counts them: the
+  // compiler's, what a multiplayer server would refuse, what the career
+  // does not allow.
+  std::size_t problem_count();
   // The budget the design is priced against: the career's, the player's own or the lobby's.
   Target cost_target();
   summaries::Text cost_summary();

@@ -40,7 +40,8 @@ std::uint64_t shown_run(const bench::BenchState& b) { return b.job ? b.job->run 
 }  // namespace
 
 void TavroselApp::start_tank_benchmark(sim::benchmark::Level level) {
-  if (!editor.compiled.vehicle.issues.empty()) {
+  // Of the design as it stands: its compile, waited for.
+  if (!editor.settled().vehicle.issues.empty()) {
     status = "Benchmark: the design has problems to fix first (see Problems)";
     return;
   }

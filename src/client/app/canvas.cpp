@@ -186,7 +186,9 @@ void TavroselApp::canvas(Shell& shell) {
     view = view::fit(scene_fit_box ? *scene_fit_box : fit_box(),
                      view::clear_of(view::available_area(r, designer.windows, mode == Mode::Design),
                                     help_rect(tutorial.open)));
-    fit_view_requested = false;
+    // The box is the compile's (its armour, mounts, engines, tracks): while
+    // the design's is still to come, the view is fitted again once it is.
+    fit_view_requested = editor.compile_pending();
     fitted_view = view;
   }
   // A tool change drops the tools' half-done input, and a scale drag puts

@@ -132,6 +132,8 @@ void TavroselApp::open_career_screen() {
 
 void TavroselApp::career_screen(Shell& shell) {
   career.in_game = mp.client.has_value();
+  career.lobby_host = mp.client && mp.client->lobby.host && *mp.client->lobby.host == mp.client->you;
+  career.played_alone = mp.client && mp.skirmish;
   const career_ui::Action action = career_ui::show(career, faces);
   // The Missions page judges the designs about once a second, and shows its
   // enemy as soon as the stock vehicles are priced.

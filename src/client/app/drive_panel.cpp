@@ -113,7 +113,8 @@ std::optional<TavroselApp::DriveRefusal> TavroselApp::drive_refusal(const sim::V
 }
 
 void TavroselApp::enter_drive() {
-  sim::Vehicle vehicle = editor.compiled.vehicle;
+  // The drive is of the design as it stands: its compile, waited for.
+  sim::Vehicle vehicle = editor.settled().vehicle;
   if (auto refused = drive_refusal(vehicle)) {
     mode = Mode::Design;
     status = refused->text;

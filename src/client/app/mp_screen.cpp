@@ -127,7 +127,10 @@ void TavroselApp::multiplayer_screen(Shell& shell, const Panels& panels) {
 
   // The lobby: it listens for the server, so it redraws at least ten times a second.
   shell.request_repaint_after(std::chrono::milliseconds(100));
-  (void)screens::presence(mp, lobby_activity(shell.input().events()));
+  // A player reading the lobby moves nothing for minutes: with the window
+  // in front of the player the lobby counts as looked at, and its host as
+  // present. Behind another window only the player's input counts.
+  (void)screens::presence(mp, career.focused || lobby_activity(shell.input().events()));
   constexpr float players_width = 380.0f, chat_width = 340.0f;
   const float left_w = std::min(players_width, below.size.x);
   const float right_w = std::min(chat_width, std::max(0.0f, below.size.x - left_w));

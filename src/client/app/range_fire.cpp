@@ -151,6 +151,7 @@ void TavroselApp::fire() {
   // A shot fired right after a change of the design (a prepared scene
   // loads its design, then fires) is of the new design: what the old one
   // left goes first, not with the shot at the next frame.
+  (void)editor.settled();
   follow_design_change();
   const sim::Vehicle& vehicle = editor.compiled.vehicle;
   const std::vector<double> angles = shown_mount_angles(editor);

@@ -33,6 +33,7 @@ int window_main(std::optional<Screenshot> screenshot, SceneStaging staging) {
   }
   TavroselApp app(std::move(screenshot), {}, staging);
   if (refuse_unstaged(app)) return command_line::exit_refused;
+  app.build_samples_ahead();
   (*shell)->run([&](Shell& s) { app.ui(s); });
   // A picture that could not be written is a failed run.
   if (app.screenshot && app.screenshot->failed->load()) return 1;

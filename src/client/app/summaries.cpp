@@ -18,8 +18,8 @@ constexpr painter::Rgba red = painter::Rgba::opaque(255, 100, 100);
 
 }  // namespace
 
-Text problems(std::size_t problems, std::size_t notes) {
-  const windows::TallyText t = windows::tally_text({problems, notes});
+Text problems(std::size_t problems, std::size_t notes, std::optional<std::string_view> updating) {
+  const windows::TallyText t = windows::tally_text({problems, notes, updating});
   return {t.text, painter::Rgba::opaque(t.r, t.g, t.b)};
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "client/editor/costing.hpp"
 #include "client/platform/painter.hpp"
@@ -19,7 +20,8 @@ struct Text {
 };
 
 // "1 problem, 2 notes" in red, "No problems, 3 notes" in amber, "No problems" in green.
-Text problems(std::size_t problems, std::size_t notes);
+// While the design's compile is still to come, the last counts, ", updating…" after them.
+Text problems(std::size_t problems, std::size_t notes, std::optional<std::string_view> updating = std::nullopt);
 
 // What the price means against a budget: "{} cr over", or "{} cr left ({} %
 // used)"; "no budget" without one.

@@ -124,7 +124,12 @@ top_bar::Facts TavroselApp::top_bar_facts() const {
 summaries::Text TavroselApp::problems_summary() {
   windows::Asked asked;
   const windows::Tally t = windows::tally(designer_context(asked));
-  return summaries::problems(t.problems, t.notes);
+  return summaries::problems(t.problems, t.notes, t.updating);
+}
+
+std::size_t TavroselApp::problem_count() {
+  windows::Asked asked;
+  return windows::tally(designer_context(asked)).problems;
 }
 
 Target TavroselApp::cost_target() {

@@ -29,7 +29,7 @@
 
 namespace client::app {
 
-tutorial::Snapshot TavroselApp::tutorial_snapshot() const {
+tutorial::Snapshot TavroselApp::tutorial_snapshot() {
   tutorial::Snapshot s;
   const bool driving = mode == Mode::Drive && drive != nullptr;
   if (driving) {
@@ -57,7 +57,9 @@ tutorial::Snapshot TavroselApp::tutorial_snapshot() const {
   s.arms = d.arms.size();
   s.doors = d.doors.size();
   s.wheels = d.wheels.size();
-  s.problems = editor.compiled.vehicle.issues.size();
+  // The top bar's count, so that "Problems and Fix" is done only when the
+  // top bar says "No problems".
+  s.problems = problem_count();
   // Mounts and their editor angles pair up to the shorter list.
   const std::vector<double> rest = editor.compiled.vehicle.rest_angles();
   const std::vector<double> angles = EditorState::mount_angles(editor.mount_states);
@@ -311,9 +313,11 @@ void add_target_boxes(const TavroselApp& app, tutorial::Target target, std::vect
     case Target::Stores:
     case Target::Crew:
     case Target::Automation:
-    case Target::Cost: {
-      static constexpr std::array<std::string_view, 10> ids{"inspector", "summary", "problems", "materials", "engines",
-                                                            "mounts",    "stores",  "crew",     "automation", "cost"};
+    case Target::Cost:
+    case Target::Sketch: {
+      static constexpr std::array<std::string_view, 11> ids{"inspector", "summary", "problems",   "materials",
+                                                            "engines",   "mounts",  "stores",     "crew",
+                                                            "automation", "cost",   "sketch"};
       if (designing)
         add(designer_window_box(ids[static_cast<std::size_t>(target) - static_cast<std::size_t>(Target::Inspector)]));
       break;

@@ -22,6 +22,25 @@ bool listed(const std::vector<std::string>& ids, std::string_view id) {
   return std::ranges::find(ids, id) != ids.end();
 }
 
+// The word after the title of the window begun last, in its title bar, in
+// the weak colour, where it fits before the close button (the title itself
+// is the window's name, which stays as it is).
+void updating_in_title(std::string_view title, std::string_view word) {
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const ImRect bar = w->TitleBarRect();
+  const float font = ImGui::GetFontSize();
+  const float x = bar.Min.x + style.FramePadding.x + font + style.ItemInnerSpacing.x +
+                  ImGui::CalcTextSize(title.data(), title.data() + title.size()).x + 2.0f * style.ItemInnerSpacing.x;
+  const float right = bar.Max.x - style.FramePadding.x - font - style.ItemInnerSpacing.x;
+  if (x + ImGui::CalcTextSize(word.data(), word.data() + word.size()).x > right) return;
+  ImDrawList* draw = w->DrawList;
+  draw->PushClipRect(bar.Min, bar.Max, false);
+  draw->AddText(ImVec2(x, bar.Min.y + style.FramePadding.y), ImGui::GetColorU32(ImGuiCol_TextDisabled), word.data(),
+                word.data() + word.size());
+  draw->PopClipRect();
+}
+
 }  // namespace
 
 bool TavroselApp::windows_pass(bool button_held) {
@@ -99,6 +118,9 @@ bool TavroselApp::windows_pass(bool button_held) {
   if (windows.canvas.proper() && windows.canvas != windows.laid && !ui::pressing(ImGui::GetIO()))
     given = windows.lay_out_again(bars);
   bool settling = false;
+  // What every window shows is the last compile's while the design's is
+  // still to come: their titles say so.
+  const std::optional<std::string_view> updating = client::windows::updating(editor);
   for (const windows::Row& row : windows::table()) {
     if (!row.body || !windows.is_open(row.id) || windows.standing.contains(row.id)) continue;
     if (windows.waits(row)) {
@@ -205,6 +227,7 @@ bool TavroselApp::windows_pass(bool button_held) {
     const bool shown = ImGui::Begin(ident.c_str(), &open, ImGuiWindowFlags_NoSavedSettings);
     ImGui::PopStyleVar();
     ImGui::PopStyleColor();
+    if (updating) updating_in_title(row.title, *updating);
     // Folded, it holds no row: unfolded, it starts afresh.
     if (!shown || ImGui::IsWindowCollapsed()) windows.anchors.erase(std::string(row.id));
     if (shown) {

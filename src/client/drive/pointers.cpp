@@ -73,6 +73,15 @@ bool overlaps_any(const labels::Box& b, std::span<const labels::Box> boxes) {
 
 labels::Box box_of(const ScreenRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
+// How much of the boxes the box covers, in square points (where they
+// overlap each other, counted for each).
+float covered(const labels::Box& b, std::span<const labels::Box> boxes) {
+  float area = 0.0f;
+  for (const labels::Box& o : boxes)
+    area += std::max(0.0f, std::min(b.x1, o.x1) - std::max(b.x0, o.x0)) * std::max(0.0f, std::min(b.y1, o.y1) - std::max(b.y0, o.y0));
+  return area;
+}
+
 // How far a point of the rectangle's edge lies along it, walked clockwise
 // from the top-left corner.
 float perimeter_of(const ScreenRect& r, Point at) {
@@ -244,12 +253,32 @@ std::vector<std::optional<PointerPlace>> place_pointers(painter::Painter& painte
         }
       return std::nullopt;
     };
+    // Over the lesser plates, the spot that covers least of them, the
+    // nearest of those alike: a pointer at the first spot it may stand
+    // over a plate covered the clock of the score line it came up under,
+    // with a gap beside the line where it hid no more than a corner.
+    const auto least_covering = [&](Point text, std::span<const labels::Box> avoid) -> std::optional<PointerPlace> {
+      std::optional<PointerPlace> best;
+      float best_cover = 0.0f;
+      for (float slide = 0.0f; slide <= most_slide && slide <= round / 2; slide += slide_step)
+        for (const float sign : {1.0f, -1.0f}) {
+          if (slide == 0.0f && sign < 0) continue;
+          const PointerPlace place = pointer_at(on_perimeter(inner, start + sign * slide), text);
+          if (place.box.overlaps(middle) || overlaps_any(place.box, avoid) || overlaps_any(place.box, taken)) continue;
+          const float cover = covered(place.box, keep_off);
+          if (!best || cover < best_cover) best = place, best_cover = cover;
+        }
+      return best;
+    };
     const Point text = painter.text_size(pointer_text_size, t.text);
     std::optional<PointerPlace> place = search(text, keep_off);
-    if (!place && t.kind != Target::Kind::Enemy) {
-      // The zone and the boss are never left out: the bare arrow with its
-      // distance where the whole label finds no room, then over a lesser
-      // plate of the display, and at last where the line leaves the view.
+    if (!place) {
+      // Nothing off the view that the player must find is left out, an
+      // enemy no more than the zone or the boss: a view crowded with plates
+      // is where a player most needs the way to the gun shelling him. The
+      // bare arrow with its distance where the whole label finds no room,
+      // then over a lesser plate of the display, and at last where the line
+      // leaves the view.
       const Point bare = painter.text_size(pointer_text_size, t.distance);
       std::vector<labels::Box> hard;
       for (const labels::Box& b : keep_off)
@@ -262,11 +291,10 @@ std::vector<std::optional<PointerPlace>> place_pointers(painter::Painter& painte
         return found;
       };
       place = marked(search(bare, keep_off), true, false);
-      if (!place) place = marked(search(text, hard), false, true);
-      if (!place) place = marked(search(bare, hard), true, true);
+      if (!place) place = marked(least_covering(text, hard), false, true);
+      if (!place) place = marked(least_covering(bare, hard), true, true);
       if (!place) place = marked(pointer_at(edge, bare), true, true);
     }
-    if (!place) continue;
     taken.push_back(place->box);
     out.back() = *place;
   }

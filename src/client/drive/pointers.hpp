@@ -84,12 +84,13 @@ struct PointerPlace {
 // half the view's longer side, until the pointer lies on no box of
 // `keep_off` (the display's plates, the windows over the view, the units on
 // it) and on no pointer before it, its arrow pointing from where it stands
-// to the target; for an enemy none where that finds no room, and none whose
-// tip would stand within 28 points of a nearer enemy's (that one points the
-// way for both). The zone and the boss are always pointed at: where the
-// whole label finds no room, the bare arrow with its distance; else over
-// a box of `yielding` (the lesser plates of the display, among `keep_off`),
-// whole or bare; else bare where the line leaves the view.
+// to the target; none for an enemy whose tip would stand within 28 points
+// of a nearer enemy's (that one points the way for both). Every other
+// target is always pointed at, an enemy as much as the zone and the boss:
+// where the whole label finds no room, the bare arrow with its distance;
+// else over boxes of `yielding` (the lesser plates of the display, among
+// `keep_off`), whole or bare, where it covers least of the boxes; else
+// bare where the line leaves the view.
 std::vector<std::optional<PointerPlace>> place_pointers(painter::Painter& painter, const ScreenRect& rect,
                                                         const WorldToScreen& view, std::span<const Target> targets,
                                                         std::span<const labels::Box> keep_off,

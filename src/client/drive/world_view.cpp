@@ -552,10 +552,10 @@ std::optional<std::string> arc_note_of(const sim::Unit& u, std::span<const Beari
 
 // A pointer at the view's edge for each target off it, off the plates and
 // windows over the view (the board's boxes kept clear), the units on it and
-// each other; the names set apart on the board keep off the pointers. The
-// zone's and the boss's, which are never left out, may stand over a lesser
-// plate of the display (one the board does not hold), and are then drawn
-// over it once the display is painted.
+// each other; the names set apart on the board keep off the pointers. A
+// pointer is never left out: one that finds no free spot may stand over a
+// lesser plate of the display (one the board does not hold), and is then
+// drawn over it once the display is painted.
 void draw_pointers(Painter& p, const WorldFrame& f) {
   const std::vector<Target> targets = off_view(f.drive, f.rect, f.view);
   if (targets.empty()) return;

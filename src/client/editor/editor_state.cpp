@@ -1,5 +1,7 @@
 #include "client/editor/editor_state.hpp"
 
+#include <chrono>
+#include <memory>
 #include <utility>
 
 #include <fmt/format.h>
@@ -47,7 +49,10 @@ bool EditorState::commit_step(sim::Blueprint next, bool replaces) {
   sketching::normalize(next);
   if (next == design || holds_non_finite(next)) return false;
   std::swap(design, next);
-  const std::vector<sim::CompiledMount> was = compiled.vehicle.mounts;
+  // A replacement notes nothing of the design it replaced and never waits
+  // for a compile; a commit's turn note reads the compiles before and after.
+  std::vector<sim::CompiledMount> was;
+  if (!replaces) was = settled().vehicle.mounts;
   push_undo(std::move(next), replaces);
   if (replaces) ++lineage;
   rebuild();
@@ -56,11 +61,11 @@ bool EditorState::commit_step(sim::Blueprint next, bool replaces) {
 }
 
 void EditorState::note_turns(const sim::Blueprint& before, std::span<const sim::CompiledMount> was) {
-  add_note(editor::narrowed_turns(before, was, design, compiled.vehicle.mounts));
+  add_note(editor::narrowed_turns(before, was, design, settled().vehicle.mounts));
 }
 
 void EditorState::note_losses(const editor::EditFacts& was) {
-  const editor::EditFacts now = editor::facts_of(compiled.vehicle);
+  const editor::EditFacts now = editor::facts_of(settled().vehicle);
   add_note(editor::losses(was, now), editor::losses_shorter(was, now));
 }
 
@@ -83,10 +88,13 @@ std::optional<std::string_view> EditorState::try_edit(sim::Blueprint next) {
     return std::nullopt;
   }
   if (!drag_mounts) {
-    drag_mounts = compiled.vehicle.mounts;
+    // The interaction's first step keeps the mounts as it began (the
+    // compile before it, waited for if it is still being done).
+    const Compiled& began = settled();
+    drag_mounts = began.vehicle.mounts;
     // Kept when the design is still the one the interaction began with;
     // otherwise its end compiles that one again.
-    if (design == *drag_start) drag_vehicle = std::make_shared<const sim::Vehicle>(compiled.vehicle);
+    if (design == *drag_start) drag_vehicle = std::make_shared<const sim::Vehicle>(began.vehicle);
   }
   design = std::move(next);
   rebuild();
@@ -138,12 +146,7 @@ void EditorState::name_steps(std::uint64_t since, std::string_view status, bool 
   undo_words.back() = std::string(words);
 }
 
-void EditorState::invalidate() {
-  compiled = Compiled::build(design);
-  ++revision;
-  // One state per compiled mount, whatever the rebuild found.
-  if (mount_states.size() != compiled.vehicle.rest_angles().size()) reset_mount_states();
-}
+void EditorState::invalidate() { compile_design(true); }
 
 template <class From, class To, class FromFlags, class ToFlags, class FromWords, class ToWords>
 bool EditorState::step_history(From& from, To& to, FromFlags& from_replaces, ToFlags& to_replaces,
@@ -205,13 +208,93 @@ bool EditorState::edit_turret(std::size_t index, const std::function<void(sim::T
   return apply_edit(std::move(copy));
 }
 
-void EditorState::rebuild() {
-  compiled = Compiled::build(design);
+void EditorState::rebuild() { compile_design(false); }
+
+// ---- The compile ---------------------------------------------------------------------
+
+void EditorState::compile_design(bool invalidate_only) {
+  if (compiles.off_frame()) {
+    // The design changed now: what is kept of it follows now, and its
+    // indices are put right now (they are the design's, not the compile's).
+    ++revision;
+    if (!invalidate_only) {
+      fix_scope();
+      fix_selection();
+      fix_armour_selection();
+    }
+    const CompileAsked asked{id.value(), revision};
+    CompileService& service = *compiles.service;
+    if (service.ask(std::make_shared<const sim::Blueprint>(design), asked)) {
+      // An earlier change still to adopt joins this one: the mounts are
+      // reset when any of them was more than an invalidate.
+      compiling = PendingCompile{revision, invalidate_only && (!compiling || compiling->invalidate_only)};
+      (void)take_compile(std::chrono::steady_clock::now() + service.first_wait, false);
+      return;
+    }
+  }
+  // On the spot: whatever was being done is no longer wanted.
+  const bool only = invalidate_only && (!compiling || compiling->invalidate_only);
+  compiling.reset();
+  checked_as_.reset();
+  adopt(Compiled::build(design), only);
+}
+
+void EditorState::adopt(Compiled next, bool invalidate_only) {
+  compiled = std::move(next);
+  // A rename while it was being done is no change of the design: the
+  // vehicle takes the name the design has now, as set_name gives it.
+  compiled.vehicle.name = design.name;
   ++revision;
+  if (invalidate_only) {
+    // One state per compiled mount, whatever the rebuild found; the mounts
+    // keep the angles they are shown at.
+    if (mount_states.size() != compiled.vehicle.rest_angles().size()) reset_mount_states();
+    return;
+  }
   reset_mount_states();
   fix_scope();
   fix_selection();
   fix_armour_selection();
+}
+
+bool EditorState::take_compile(std::optional<std::chrono::steady_clock::time_point> deadline, bool forever) {
+  if (!compiling) return false;
+  const CompileAsked asked{id.value(), compiling->revision};
+  const bool only = compiling->invalidate_only;
+  std::shared_ptr<Compiled> done;
+  if (compiles.service) {
+    done = compiles.service->take(asked, deadline, forever);
+    if (!done && compiles.service->pending(asked) && !forever) return false;
+  }
+  compiling.reset();
+  if (done) {
+    adopt(std::move(*done), only);
+    checked_as_ = asked;
+    checked_at_ = revision;
+  } else {
+    // Nothing will come of it (the thread has gone, or this is a copy of
+    // the editor that asked): compiled here.
+    checked_as_.reset();
+    adopt(Compiled::build(design), only);
+  }
+  return true;
+}
+
+bool EditorState::take_compile() { return take_compile(std::nullopt, false); }
+
+const Compiled& EditorState::settled() {
+  (void)take_compile(std::nullopt, true);
+  return compiled;
+}
+
+std::optional<DesignCheck> EditorState::design_check() const {
+  if (!compiles.service || !checked_as_ || checked_at_ != revision) return std::nullopt;
+  return compiles.service->check(*checked_as_);
+}
+
+bool EditorState::checking_server() const {
+  if (compiling && compiles.service) return true;
+  return compiles.service && checked_as_ && checked_at_ == revision && compiles.service->checking(*checked_as_);
 }
 
 void EditorState::restore(sim::Blueprint back) {

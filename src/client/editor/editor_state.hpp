@@ -18,6 +18,7 @@
 // selection_scale.cpp, selection_offset.cpp, copying.cpp, pasting.cpp and
 // paste_parts.cpp (their records are src/client/selection's).
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -32,6 +33,7 @@
 #include <vector>
 
 #include "client/editor/carried.hpp"
+#include "client/editor/compile_link.hpp"
 #include "client/editor/compiled.hpp"
 #include "client/editor/editor_id.hpp"
 #include "client/editor/gizmo.hpp"
@@ -213,9 +215,50 @@ class EditorState {
     Scope scope;
   };
   mutable SketchCache sketch_cache;
+  // Whether each problem of one revision has a fix of its own (cut or move):
+  // -1 not yet asked, 0 no, 1 yes.
+  struct FixableCache {
+    std::vector<std::int8_t> known;
+    std::uint64_t revision = 0;
+  };
+  mutable FixableCache fixable_cache;
   EditorId id;  // ties the rack fixes it offers to this editor
+  // Where the rebuild's compile is done (compile_link.hpp); none: on the spot.
+  CompileLink compiles;
+  // The compile of the design being done away from the frame: `compiled`
+  // is still the last one adopted, and the windows say they are updating.
+  // Present from the rebuild that asked for it until it is adopted.
+  struct PendingCompile {
+    std::uint64_t revision = 0;  // asked at
+    bool invalidate_only = false;  // every change since was an `invalidate`
+  };
+  std::optional<PendingCompile> compiling;
 
   explicit EditorState(sim::Blueprint start);
+
+  // ---- The compile (editor_state.cpp) ----
+  // One rule for every change of the design (commit, a drag's step, undo,
+  // redo, New, Load, a sample, invalidate): the rebuild raises `revision`
+  // and puts the design's own indices right at once, and asks for the
+  // compile; done away from the frame, it is adopted when it comes (the
+  // frame's first step takes it, or a path that must read it waits for
+  // it): `compiled` replaced, `revision` raised again, the mount states
+  // and the scope and selection put right as the rebuild on the spot does.
+  // Whether the compile of the design is still to come.
+  bool compile_pending() const { return compiling.has_value(); }
+  // Adopts the compile being done if it has come; whether it did.
+  bool take_compile();
+  // The compile of the design as it stands now: the one being done waited
+  // for (or done on the spot when nothing will come of it). Every path that
+  // reads the compile against the design at once calls it first: a commit
+  // (its turn note), the end of a drag and the edits that account for what
+  // they lost (editor::losses), a save, a drive, a benchmark, a test.
+  const Compiled& settled();
+  // The match server's check of the design, worked out with its compile
+  // away from the frame; none when it was compiled on the spot (the
+  // Problems window then works it out itself). Whether it is still to come.
+  std::optional<DesignCheck> design_check() const;
+  bool checking_server() const;
 
   // ---- Changing the design (editor_state.cpp) ----
   // The way every finished edit enters: one undo step; false (and no step)
@@ -491,6 +534,10 @@ class EditorState {
   bool edit_mount(std::size_t index, const std::function<void(sim::Mount&)>& change);
   bool set_mount_design(std::size_t index, std::size_t turret);
   bool fix_issue(std::size_t index);
+  // Whether problem `index` of the compiled design has a fix of its own
+  // (sim::blueprint::can_fix), asked once per revision: a held mount's is a
+  // search the Problems window would otherwise make every frame.
+  bool can_fix_issue(std::size_t index) const;
 
   // ---- The sketch (sketch_edits.cpp) ----
   // The edited design with the scope's sketch re-solved after the edit from
@@ -683,6 +730,17 @@ class EditorState {
                    PasteReport& report);
   // Derived data, revision, mount states, scope, selection and armour selection.
   void rebuild();
+  // The rebuild's steps (`invalidate_only`: as invalidate, which keeps the
+  // mounts' angles and leaves scope and selection): asking for the compile,
+  // and adopting it.
+  void compile_design(bool invalidate_only);
+  void adopt(Compiled next, bool invalidate_only);
+  // Adopts the compile being done once it comes, waiting until the
+  // deadline (or as long as it takes); done here when nothing will come of it.
+  bool take_compile(std::optional<std::chrono::steady_clock::time_point> deadline, bool forever);
+  // The compile adopted last came from the service as this: its server check.
+  std::optional<CompileAsked> checked_as_;
+  std::uint64_t checked_at_ = 0;  // the revision it was adopted at
   // Undo (from the undo list to the redo list) or Redo (the other way).
   template <class From, class To, class FromFlags, class ToFlags, class FromWords, class ToWords>
   bool step_history(From& from, To& to, FromFlags& from_replaces, ToFlags& to_replaces, FromWords& from_words,

@@ -553,14 +553,15 @@ bool EditorState::rack_fixes_known() const {
 }
 
 bool EditorState::take_rack_fixes(std::shared_ptr<const RackFixes> fixes, const OfferedFor& offered) const {
-  if (!fixes || drag_start || offered != OfferedFor{id.value(), revision}) return false;
+  if (!fixes || drag_start || compiling || offered != OfferedFor{id.value(), revision}) return false;
   rack_fix_cache = {std::move(fixes), revision, id.value()};
   return true;
 }
 
 std::shared_ptr<const RackFixes> EditorState::rack_fixes() const {
   if (rack_fixes_known()) return rack_fix_cache.fixes;
-  if (drag_start) return std::make_shared<const RackFixes>();
+  // None during a drag, nor while the compile the fixes are worked from is being done.
+  if (drag_start || compiling) return std::make_shared<const RackFixes>();
   auto fixes = std::make_shared<RackFixes>();
   for (const sim::Issue& problem : compiled.vehicle.issues) fixes->problems.push_back(fixes_for(problem));
   for (const sim::Issue& warning : compiled.vehicle.warnings) fixes->warnings.push_back(fixes_for(warning));

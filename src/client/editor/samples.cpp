@@ -1,5 +1,7 @@
 #include "client/editor/samples.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <fmt/format.h>
 
@@ -17,6 +19,8 @@
 #include "sim/roster/designs.hpp"
 #include "sim/roster/table.hpp"
 #include "sim/core/minmax.hpp"
+#include "sim/core/result.hpp"
+#include "sim/vehicle/vehicle.hpp"
 #include "sim/core/angles.hpp"
 
 namespace client {
@@ -190,9 +194,33 @@ std::string sample_name(Sample sample) {
   return std::string(sim::roster::entry(std::get<sim::StockDesign>(sample.value)).name);
 }
 
-Blueprint blueprint(Sample sample) {
+namespace {
+
+Blueprint build(Sample sample) {
   if (const auto* plain = std::get_if<Sample::Plain>(&sample.value)) return plain_blueprint(*plain);
   return sim::roster::blueprint(std::get<sim::StockDesign>(sample.value));
+}
+
+// Each sample built once a run: a stock design places its ready racks by
+// compiling it again and again (tens of milliseconds for the Hydra, a
+// frame's time several times over), and every build is the same.
+const Blueprint& built(Sample sample) {
+  static const std::vector<Sample> menu = menu_samples();
+  static const std::vector<sim::OnceCache<Blueprint>> kept(menu.size());
+  const std::size_t i = static_cast<std::size_t>(std::ranges::find(menu, sample) - menu.begin());
+  if (i >= kept.size()) sim::panic("a sample outside the menu");
+  return kept[i].get([&] { return build(sample); });
+}
+
+}  // namespace
+
+Blueprint blueprint(Sample sample) { return built(sample); }
+
+void build_menu_samples(const std::atomic<bool>& stop) {
+  for (const Sample s : menu_samples()) {
+    if (stop.load(std::memory_order_relaxed)) return;
+    (void)built(s);
+  }
 }
 
 }  // namespace client

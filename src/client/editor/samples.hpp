@@ -3,6 +3,7 @@
 // ordinary, undoable commit (EditorState::load_sample).
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -72,7 +73,13 @@ std::string label(Sample sample);
 // What the status line names once it is loaded: a plain sample's label, a
 // stock design's display name alone.
 std::string sample_name(Sample sample);
-// The design of the sample, number for number the same on every call.
+// The design of the sample, number for number the same on every call:
+// built once a run (the first call builds it, or waits for the thread
+// building it), then copied.
 sim::Blueprint blueprint(Sample sample);
+// Builds every sample of the menu not built yet, in menu order, until
+// `stop`: the game does it on a thread of its own as it starts, so that no
+// frame that loads a sample builds it.
+void build_menu_samples(const std::atomic<bool>& stop);
 
 }  // namespace client

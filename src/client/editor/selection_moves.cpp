@@ -91,7 +91,7 @@ bool EditorState::move_selection_once(const Affine& map) {
   }
   Selection sel = followed_selection(selection, before, next);
   select::clean(next, scope, sel);
-  const editor::EditFacts was = editor::facts_of(compiled.vehicle);
+  const editor::EditFacts was = editor::facts_of(this->settled().vehicle);
   const bool ok = commit(std::move(next));
   note_losses(was);
   selection = std::move(sel);

@@ -228,7 +228,7 @@ sim::Result<std::string> EditorState::scale_selection(double sx, double sy) {
   if (const auto refused = settle_sel_next(next, stores, others)) return fail(fmt::format("Not scaled: {}", *refused));
   Selection sel = followed_selection(selection, before, next);
   select::clean(next, scope, sel);
-  const editor::EditFacts was = editor::facts_of(compiled.vehicle);
+  const editor::EditFacts was = editor::facts_of(this->settled().vehicle);
   commit(std::move(next));
   note_losses(was);
   selection = std::move(sel);

@@ -148,7 +148,7 @@ sim::Result<std::string> EditorState::set_dimension_value(std::size_t index, std
     return refusal<std::string>(
         fmt::format("Cannot make it {}: the other constraints and dimensions do not allow it", stored));
   const follow::Followed followed = follow::walls(next, design, scope);
-  const editor::EditFacts was = editor::facts_of(compiled.vehicle);
+  const editor::EditFacts was = editor::facts_of(this->settled().vehicle);
   commit(std::move(next));
   note_losses(was);
   return follow::words(followed);
@@ -252,7 +252,7 @@ sim::Result<std::string> EditorState::set_parameter(std::size_t index, std::stri
     followed.marks_dropped += f.marks_dropped;
     followed.cuts += f.cuts;
   }
-  const editor::EditFacts was = editor::facts_of(compiled.vehicle);
+  const editor::EditFacts was = editor::facts_of(this->settled().vehicle);
   commit(std::move(next));
   note_losses(was);
   return follow::words(followed);

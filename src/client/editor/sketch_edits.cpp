@@ -143,7 +143,7 @@ sim::Result<std::size_t> EditorState::install_items(sim::Blueprint next, std::ve
   if (count == 0)
     return fail(any_constraint ? "That already holds: the other constraints say so"
                                : "That is already set by the other constraints and dimensions");
-  const editor::EditFacts was = editor::facts_of(compiled.vehicle);
+  const editor::EditFacts was = editor::facts_of(this->settled().vehicle);
   commit(std::move(next));
   note_losses(was);
   return count;

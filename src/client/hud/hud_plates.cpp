@@ -367,12 +367,30 @@ std::vector<LoadLine> loading_lines(const sim::Unit& u, std::size_t g) {
   return out;
 }
 
+// Whether the guns stand on more than one mount.
+bool on_several_mounts(const std::vector<GunStatus>& guns) {
+  return std::any_of(guns.begin(), guns.end(), [&](const GunStatus& g) { return g.mount != guns.front().mount; });
+}
+
 std::optional<Piece> guns_plate(Painter& painter, const Rect& screen, const DriveState& drive, const sim::Unit& u) {
   const std::vector<GunStatus> guns = drive.guns();
   if (guns.empty()) return std::nullopt;
   Rows full{title_row("Guns   (L left button, R right button)")}, medium;
   int out_of_action = 0, ready = 0, loading = 0;
+  // On guns of several mounts, each mount's guns under its name, as the
+  // turrets plate names it: a twin gun carrier's rows read "L 37 mm AP"
+  // and "R 7.92 mm ball" twice over with nothing to say which turret's
+  // they were. A row of its own rather than the name in each gun's label,
+  // which at 1024 x 640 widened the plate into the banners beside it.
+  const bool named = on_several_mounts(guns);
+  std::optional<std::size_t> last_mount;
   for (const GunStatus& g : guns) {
+    if (named && g.mount != last_mount) {
+      const std::string name = g.mount_name.empty() ? fmt::format("mount {}", g.mount + 1) : g.mount_name;
+      full.push_back(text_row(name, muted));
+      medium.push_back(text_row(name, muted));
+      last_mount = g.mount;
+    }
     const std::optional<stores_ui::GunRounds> rounds = stores_ui::gun_rounds(u, g.gun);
     full.push_back(gun_bar(g, rounds, 92, true));
     if (g.working) {

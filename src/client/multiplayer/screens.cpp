@@ -420,9 +420,29 @@ std::vector<Line> submission_lines(const Multiplayer& mp) {
 
 // ---- Match settings editor ----
 
-void mode_chosen(net::MatchSettings& draft, net::Mode before) {
-  if (draft.mode == before) return;
-  if (draft.mode == net::Mode::BossBattle) draft.time_limit_s = 1800;
+namespace {
+
+std::string limit_minutes(std::uint32_t s) {
+  if (s == 0) return "none";
+  if (s % 60 == 0) return fmt::format("{} min", s / 60);
+  return fmt::format("{} min", sim::fixed(s / 60.0, 1));
+}
+
+}  // namespace
+
+std::optional<std::string> mode_chosen(net::MatchSettings& draft, net::Mode before,
+                                       std::optional<std::uint32_t>& limit_before_boss) {
+  if (draft.mode == before) return std::nullopt;
+  constexpr std::uint32_t boss_limit = 1800;
+  const std::uint32_t time_was = draft.time_limit_s;
+  const std::uint32_t score_was = draft.score_limit;
+  if (draft.mode == net::Mode::BossBattle) {
+    limit_before_boss = draft.time_limit_s;
+    draft.time_limit_s = boss_limit;
+  } else if (before == net::Mode::BossBattle) {
+    if (limit_before_boss && draft.time_limit_s == boss_limit) draft.time_limit_s = *limit_before_boss;
+    limit_before_boss.reset();
+  }
   // A mode a limit ends, picked where the mode before needed none: the
   // usual limits come with it, so that the pick is sent (and shown to
   // everyone) at once rather than wait behind the endless warning.
@@ -431,6 +451,11 @@ void mode_chosen(net::MatchSettings& draft, net::Mode before) {
     draft.time_limit_s = usual.time_limit_s;
     draft.score_limit = usual.score_limit;
   }
+  if (draft.time_limit_s == time_was && draft.score_limit == score_was) return std::nullopt;
+  std::string said = fmt::format("The time limit is now {} (it was {})", limit_minutes(draft.time_limit_s),
+                                 limit_minutes(time_was));
+  if (draft.score_limit != score_was) said += fmt::format(", the score limit {} kills", draft.score_limit);
+  return said + ".";
 }
 
 void bots_changed(net::MatchSettings& draft, std::uint32_t bots) {

@@ -20,6 +20,7 @@
 #include "client/ui/hud_plate.hpp"
 #include "client/multiplayer/multiplayer.hpp"
 #include "client/multiplayer/settings_lines.hpp"
+#include "client/platform/controls.hpp"
 #include "client/platform/fonts.hpp"
 #include "client/platform/input.hpp"
 #include "client/platform/keys.hpp"
@@ -504,7 +505,8 @@ void timeline(Playback& p, const fonts::Faces& faces) {
     const std::string text = speed_text(i);
     if (ImGui::Selectable(text.c_str(), chosen, 0, ImGui::CalcTextSize(text.c_str()))) p.speed = i;
     spots::note(text);
-    ui::widgets::tooltip("- and + change the speed");
+    // The keys as the player's keyboard has them ("-/=" on a US one).
+    ui::widgets::tooltip(controls::shown("{slower} and {faster} change the speed"));
   }
   ImGui::SameLine();
   ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);

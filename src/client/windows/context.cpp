@@ -12,6 +12,11 @@
 
 namespace client::windows {
 
+std::optional<std::string_view> updating(const EditorState& editor) {
+  if (editor.compile_pending() || editor.checking_server()) return "updating…";
+  return std::nullopt;
+}
+
 void pick_tool(Context& c, Tool t) {
   workplace::Tools& tools = c.tools;
   tools.placing_store.reset();

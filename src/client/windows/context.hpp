@@ -132,5 +132,10 @@ std::optional<std::string_view> context_window(const EditorState& editor, Tool t
 // The window that holds the fields of what is picked, else the one of the
 // active tool ("inspector" for a live selection).
 std::optional<std::string_view> picked_window(const EditorState& editor, Tool tool);
+// "updating…" while the design's compile, or the match server's check of
+// it, is still to come (what the windows show is the last one meanwhile);
+// none once both are in. The designer windows' titles and the top bar's
+// count of problems say it in these words.
+std::optional<std::string_view> updating(const EditorState& editor);
 
 }  // namespace client::windows

@@ -161,6 +161,8 @@ std::optional<std::string> FixSearch::poll(EditorState& editor) {
 
 KnownOffers FixSearch::offers(const EditorState& editor) {
   if (synchronous || editor.drag_start || editor.rack_fixes_known()) return {editor.rack_fixes(), true};
+  // Asked once the design's compile is in: a search meanwhile would be for a revision it replaces.
+  if (editor.compile_pending()) return {std::make_shared<const RackFixes>(), false};
   const OfferedFor now = offered_for(editor);
   std::optional<std::chrono::steady_clock::time_point> deadline;
   if (asked_ != now && !(finished_ && finished_->offered == now)) {

@@ -50,7 +50,8 @@ bool LayoutBuilder::ensure(const EditorState& editor) {
   const sim::Vehicle& v = editor.compiled.vehicle;
   receive(std::nullopt);
   if (built(v)) return true;
-  if (editor.drag_start || editor.dragging()) return false;
+  // Never during a drag, nor of a vehicle whose design has moved on.
+  if (editor.drag_start || editor.dragging() || editor.compile_pending()) return false;
   if (synchronous) {
     (void)sim::crew::layout(v);
     (void)sim::automation::layout(v);

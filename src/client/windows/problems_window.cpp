@@ -106,8 +106,12 @@ void problem_row(Context& c, const sim::Issue& issue, std::size_t i, const std::
     ImGui::PopID();
   }
   const auto& now = c.editor.compiled.vehicle.issues;
-  const bool cuts = contents.empty() && i < now.size() && sim::blueprint::can_fix(design, now[i]);
-  if (cuts && row.button("Fix", "cut_fix", "Cut away the armour that is in the way (one undo step)")) asked.cut = i;
+  const bool cuts = contents.empty() && i < now.size() && c.editor.can_fix_issue(i);
+  const char* fix_hover = issue.kind == issue_kind::hardly_turns
+                              ? "Move the mount forward along its gun until it turns a quarter turn either way clear "
+                                "of the hull; nothing is cut (one undo step)"
+                              : "Cut away the armour that is in the way (one undo step)";
+  if (cuts && row.button("Fix", "cut_fix", fix_hover)) asked.cut = i;
   const bool offered = !contents.empty() || cuts || !offers.empty();
   if (!rack_fix_buttons(c, offers, row)) {
     const auto* rack = std::get_if<sim::Subject::Rack>(&issue.subject.value);
@@ -145,26 +149,38 @@ TallyText tally_text(const Tally& t) {
     return fmt::format("{} {}", n, n == 1 ? one : many);
   };
   const std::string p = words(t.problems, "problem", "problems"), n = words(t.notes, "note", "notes");
-  if (t.problems > 0 && t.notes > 0) return {fmt::format("{}, {}", p, n), w::red.r, w::red.g, w::red.b};
-  if (t.problems > 0) return {p, w::red.r, w::red.g, w::red.b};
-  if (t.notes > 0) return {fmt::format("No problems, {}", n), w::amber.r, w::amber.g, w::amber.b};
-  return {"No problems", w::green.r, w::green.g, w::green.b};
+  TallyText out;
+  if (t.problems > 0 && t.notes > 0) out = {fmt::format("{}, {}", p, n), w::red.r, w::red.g, w::red.b};
+  else if (t.problems > 0) out = {p, w::red.r, w::red.g, w::red.b};
+  else if (t.notes > 0) out = {fmt::format("No problems, {}", n), w::amber.r, w::amber.g, w::amber.b};
+  else out = {"No problems", w::green.r, w::green.g, w::green.b};
+  if (t.updating) out.text = fmt::format("{}, {}", out.text, *t.updating);
+  return out;
 }
 
-void refresh_server_check(Context& c) {
-  const EditorState& e = c.editor;
-  if (e.drag_start) return;
-  if (c.own.server_check && c.own.server_check->revision == e.revision) return;
+DesignCheck check_design_file(const sim::Blueprint& design, bool problems) {
   // The text's size every revision (a couple of milliseconds for a file of
   // half a megabyte), the server's whole check only for a design without
   // problems that is not too big to send.
-  const std::string text = e.design.to_json();
-  ServerCheck check{e.revision, std::nullopt, text.size()};
-  if (e.compiled.vehicle.issues.empty() && !too_big_to_send(text.size())) {
+  const std::string text = design.to_json();
+  DesignCheck verdict{text.size(), std::nullopt};
+  if (!problems && !too_big_to_send(text.size())) {
     const sim::Result<net::AcceptedDesign> accepted = net::check_design(text);
-    if (!accepted) check.refusal = accepted.error();
+    if (!accepted) verdict.refusal = accepted.error();
   }
-  c.own.server_check = std::move(check);
+  return verdict;
+}
+
+void refresh_server_check(Context& c) {
+  EditorState& e = c.editor;
+  if (e.drag_start) return;
+  if (c.own.server_check && c.own.server_check->revision == e.revision) return;
+  // Worked out with the compile away from the frame: taken once it comes.
+  if (e.checking_server()) return;
+  DesignCheck verdict;
+  if (std::optional<DesignCheck> done = e.design_check()) verdict = std::move(*done);
+  else verdict = check_design_file(e.design, !e.compiled.vehicle.issues.empty());
+  c.own.server_check = ServerCheck{e.revision, std::move(verdict.refusal), verdict.bytes};
 }
 
 std::optional<std::string> size_problem(const Context& c) {
@@ -251,7 +267,7 @@ void problems_body(Context& c) {
   } else {
     // Fix all counts the offers, so it waits for all of them.
     const std::size_t fixable =
-        known.complete ? fixable_count(c.editor.design, c.editor.compiled.vehicle, *fixes) : 0;
+        known.complete ? fixable_count(c.editor, *fixes) : 0;
     if (fixing) {
       w::weak_text("Fix all: working on the design…");
     } else if (fixable >= 2) {
@@ -347,6 +363,7 @@ Tally tally(const Context& c) {
   Tally t;
   t.problems = vehicle.issues.size() + (size_problem(c) ? 1 : 0) + (server_refusal(c) ? 1 : 0) + career_lock_list(c).size();
   t.notes = listed_notes(c) + listed_budget_notes(c).size();
+  t.updating = updating(c.editor);
   return t;
 }
 

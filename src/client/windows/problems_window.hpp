@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "client/editor/compile_link.hpp"
 #include "client/selection/picked.hpp"
 
 namespace sim {
@@ -47,6 +48,8 @@ void problems_body(Context& c);
 struct Tally {
   std::size_t problems = 0;
   std::size_t notes = 0;
+  // Counted of the last compile while the design's is still to come (`updating`).
+  std::optional<std::string_view> updating;
 };
 Tally tally(const Context& c);
 // "1 problem, 2 notes" in red, "No problems, 3 notes" in amber, "No
@@ -62,6 +65,10 @@ TallyText tally_text(const Tally& tally);
 // and never during a drag: the size of its file always, the whole check
 // while the design has no problem of its own and is not too big to send.
 void refresh_server_check(Context& c);
+// The match server's check of a design whose compile found problems or
+// none, as refresh_server_check keeps it (worked out on the designer's
+// compile thread too).
+DesignCheck check_design_file(const sim::Blueprint& design, bool problems);
 // "too big to send to a server: {} kB of {} kB" when the design file is
 // bigger than a server admits, whatever else is wrong with it.
 std::optional<std::string> size_problem(const Context& c);

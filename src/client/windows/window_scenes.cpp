@@ -1,7 +1,14 @@
 #include "client/windows/window_scenes.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <utility>
 
+#include "client/editor/compile_link.hpp"
+#include "client/editor/compiled.hpp"
+#include "client/editor/samples.hpp"
 #include "client/windows/staging.hpp"
 #include "client/ui/scene.hpp"
 #include "client/workplace/tools.hpp"
@@ -11,6 +18,30 @@
 namespace client::windows {
 
 namespace {
+
+// A compile service whose compiles are never done by themselves: a picture
+// of the designer with its compile still to come. A path that must read
+// the compile waits for it, and has it done on the spot.
+class HeldCompiles final : public CompileService {
+ public:
+  bool ask(std::shared_ptr<const sim::Blueprint> design, CompileAsked asked) override {
+    design_ = std::move(design);
+    asked_ = asked;
+    return true;
+  }
+  std::shared_ptr<Compiled> take(CompileAsked asked, std::optional<std::chrono::steady_clock::time_point>,
+                                 bool forever) override {
+    if (!forever || asked != asked_ || !design_) return nullptr;
+    return std::make_shared<Compiled>(Compiled::build(*std::exchange(design_, nullptr)));
+  }
+  bool pending(CompileAsked asked) const override { return design_ && asked == asked_; }
+  std::optional<DesignCheck> check(CompileAsked) override { return std::nullopt; }
+  bool checking(CompileAsked) override { return false; }
+
+ private:
+  std::shared_ptr<const sim::Blueprint> design_;
+  CompileAsked asked_;
+};
 
 void stage_designer_scene(Staging& st, const scenes::DesignScene& scene) {
   using K = scenes::DesignScene::Kind;
@@ -45,6 +76,15 @@ void stage_designer_scene(Staging& st, const scenes::DesignScene& scene) {
       const double mx = 0.08 * (hi.x - lo.x), my = 0.08 * (hi.y - lo.y);
       st.scene_fit_box = std::pair{sim::Vec2{lo.x - mx, lo.y - my}, sim::Vec2{hi.x + mx, hi.y + my}};
       st.c.status = "The Behemoth land battleship, the boss of the boss battle";
+      return;
+    }
+    case K::BossUpdating: {
+      // The Behemoth just loaded from the Samples menu, its compile still
+      // to come: the casemate's shown meanwhile, marked as updating. The
+      // service lasts as long as the run.
+      static HeldCompiles held;
+      st.c.editor.compiles.service = &held;
+      load_sample(st, sim::StockDesign::Battleship);
       return;
     }
     default: return;

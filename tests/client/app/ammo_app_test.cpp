@@ -673,7 +673,9 @@ TEST(AmmoApp, ARoundWithAProblemAndARackThatCannotTakeItHasTwoHeadings) {
   EXPECT_EQ(racks->colour, red);
   // Between the problems' heading and the racks' nothing speaks of a rack.
   for (const drawn_text::Run& r : runs)
-    if (r.y0 > problems->y1 && r.y1 < racks->y0) EXPECT_EQ(r.text.find("rack"), std::string::npos) << r.text;
+    if (r.y0 > problems->y1 && r.y1 < racks->y0) {
+      EXPECT_EQ(r.text.find("rack"), std::string::npos) << r.text;
+    }
 }
 
 // A round lengthened so that its rack holds fewer than it stows: the

@@ -90,9 +90,10 @@ struct AppFrames {
   void start(std::optional<client::app::Screenshot> shot, bool new_player) {
     ImGui::SetCurrentContext(shell.context());
     app.emplace(std::move(shot), folder.path, client::scenes::stage);
-    // The Problems window's offers, the clear path plan and the design's
-    // layouts on the frame that asks, as in a picture run; a test of their
-    // threads turns them on.
+    // The design's compile, the Problems window's offers, the clear path
+    // plan and the design's layouts on the frame that asks, as in a picture
+    // run; a test of their threads turns them on.
+    app->compiles.synchronous = true;
     app->designer.fix_search.synchronous = true;
     app->designer.plan_search.synchronous = true;
     app->designer.layouts.synchronous = true;

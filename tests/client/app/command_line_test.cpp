@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
+
 namespace cl = client::command_line;
 using Args = std::vector<std::string>;
 
@@ -185,8 +187,8 @@ TEST(CommandLine, TheProgramRefusesAnUnknownSceneWithTheUsage) {
   const std::filesystem::path err =
       std::filesystem::temp_directory_path() / ("tavrosel-scene-refusal-" + std::to_string(::getpid()) + ".txt");
   for (const std::string name : {"Design", "design ", "window-", "window-Crew", "shell-draw-fuse"}) {
-    const std::string command = std::string("'") + TAVROSEL_PROGRAM + "' --screenshot x.png --scene '" + name +
-                                "' 2>'" + err.string() + "'";
+    const std::string command =
+        fmt::format("'{}' --screenshot x.png --scene '{}' 2>'{}'", TAVROSEL_PROGRAM, name, err.string());
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << name;
     EXPECT_EQ(WEXITSTATUS(status), cl::exit_refused) << name;

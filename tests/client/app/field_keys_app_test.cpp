@@ -162,7 +162,9 @@ Probed probe_window(Frames& f, std::string_view id) {
       const Desk during = desk_of(a);
       // A number field left empty keeps its value; a name field renames its
       // part as it is typed; nothing else moves.
-      if (text.empty()) EXPECT_TRUE(during.design == before.design) << "a number field's keys changed the design";
+      if (text.empty()) {
+        EXPECT_TRUE(during.design == before.design) << "a number field's keys changed the design";
+      }
       EXPECT_EQ(during.picked, before.picked);
       EXPECT_EQ(during.selection, before.selection);
       EXPECT_EQ(during.tool, before.tool);
@@ -253,7 +255,9 @@ TEST(FieldKeysApp, EveryDesignerFieldKeepsItsKeys) {
     for (const windows::Row& row : windows::table()) a.designer.windows.layout.set_open(row.id, false);
     a.designer.windows.layout.windows[c.window].rect = {{1000, canvas.y0, 360, canvas.y1 - canvas.y0}};
     a.designer.windows.show(c.window);
-    if (c.select_all) ASSERT_GT(a.editor.select_all(), 0u);
+    if (c.select_all) {
+      ASSERT_GT(a.editor.select_all(), 0u);
+    }
     if (c.own_budget) a.mp.remembered.design_budget = 12345;
     f.frame();
     const Probed p = probe_window(f, c.window);

@@ -114,8 +114,9 @@ TEST(HitPreviewApp, TheCaptionOfAShotReadsWholeAtEitherWindowSize) {
       for (const sim::hit_report::Stage& s : p.stages)
         if (!std::holds_alternative<sim::Part::Hull>(s.part.value) &&
             !std::holds_alternative<sim::Part::MountArmour>(s.part.value) &&
-            !std::holds_alternative<sim::Part::Door>(s.part.value))
+            !std::holds_alternative<sim::Part::Door>(s.part.value)) {
           EXPECT_EQ(all.find(" mm of " + s.material), std::string::npos) << all;
+        }
   }
 }
 

@@ -580,9 +580,10 @@ void expect_apart(const app_test::AppFrames& f, std::string_view when) {
   for (const ImGuiWindow* w : shown) {
     EXPECT_LE(w->Pos.y + w->Size.y, canvas.y1 + 0.5f) << w->Name << " runs past the canvas, " << when;
     for (const ImGuiWindow* o : shown)
-      if (o != w && o->Pos.x < w->Pos.x + w->Size.x && w->Pos.x < o->Pos.x + o->Size.x)
+      if (o != w && o->Pos.x < w->Pos.x + w->Size.x && w->Pos.x < o->Pos.x + o->Size.x) {
         EXPECT_FALSE(o->Pos.y < w->Pos.y + w->Size.y - 0.5f && w->Pos.y < o->Pos.y + o->Size.y - 0.5f)
             << o->Name << " over " << w->Name << ", " << when;
+      }
   }
 }
 

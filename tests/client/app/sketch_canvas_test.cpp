@@ -344,7 +344,8 @@ TEST(SketchCanvas, TheSketchScenesStageWhatTheySay) {
 
   // The walled hull grown through its parameter, as the Sketch window's row sets it.
   client::windows::stage_sketch_scene(
-      staging, client::scenes::Scene{client::scenes::DesignScene{client::scenes::DesignScene::Kind::SketchFollow}});
+      staging,
+      client::scenes::Scene{client::scenes::DesignScene{client::scenes::DesignScene::Kind::SketchFollow, {}, {}}});
   ASSERT_EQ(a.editor.design.parameters.size(), 1u);
   EXPECT_EQ(a.editor.design.parameters[0], (sim::Parameter{"p1", "7"}));
   EXPECT_EQ(a.status, "p1 = 7: 2 tracks, 1 door and 4 line ends follow the walls; 1 engine stays where it stood");

@@ -168,7 +168,9 @@ TEST(StillControls, AClickAfterAnEditElsewhereLandsOnTheControlItWasAimedAt) {
       ImGui::GetIO().DisplaySize = size;
       a.load_sample(c.sample);
       frames(f, 2);
-      if (c.picked) ASSERT_TRUE(a.editor.select_picked(*c.picked));
+      if (c.picked) {
+        ASSERT_TRUE(a.editor.select_picked(*c.picked));
+      }
       for (const std::string_view id : c.windows) {
         a.designer.windows.show(id);
         frames(f, 6);

@@ -263,7 +263,9 @@ TEST(WordsNote, OnlyWhileTheDescriptionIsBlank) {
   for (const auto& c : cases) {
     const std::optional<std::string_view> note = words_note(c.words);
     EXPECT_EQ(note.has_value(), c.noted) << '"' << c.words << '"';
-    if (note) EXPECT_NE(note->find("-report"), std::string_view::npos) << *note;
+    if (note) {
+      EXPECT_NE(note->find("-report"), std::string_view::npos) << *note;
+    }
   }
 }
 

@@ -165,7 +165,9 @@ TEST(CareerTexts, TheResearchBoardGivesWayToANarrowWindow) {
       EXPECT_GT(b.x - 8.8f - 2.5f * 2, left_box_right) << b.node->key;
     }
     for (const ui::BoardLine& l : board.lines)
-      if (l.points.size() == 2) EXPECT_NEAR(std::fmod(l.points[0].x - 16.0f, board.step), board.box / 2, 1e-3);
+      if (l.points.size() == 2) {
+        EXPECT_NEAR(std::fmod(l.points[0].x - 16.0f, board.step), board.box / 2, 1e-3);
+      }
   }
 }
 
@@ -364,6 +366,38 @@ TEST(CareerScreen, MissionsAskForJudgingAndStartMissions) {
   s.frame();
   EXPECT_FALSE(s.shown("Play alone"));
   EXPECT_FALSE(s.shown("Check again"));
+}
+
+// In a friends' lobby the Missions page offers its host "Set the lobby to
+// it" and a joiner nothing of the kind, and tells both that playing alone
+// leaves the lobby; a mission played alone is no lobby to leave.
+TEST(CareerScreen, InALobbyTheMissionButtonsSayWhatTheyDo) {
+  Screen s;
+  s.state.use_career(sim::Career::make("Ace").value());
+  s.state.judge_designs(s.root / "designs", "", {});
+  struct Case {
+    bool lobby_host, played_alone;
+    bool set_lobby, host_friends;
+    const char* said;  // the start of the line under the buttons; none: no line
+  };
+  for (const Case c : {Case{true, false, true, false, "Play alone leaves your lobby"},
+                       Case{false, false, false, false, "Play alone leaves the lobby you are in."},
+                       Case{false, true, false, true, nullptr}}) {
+    SCOPED_TRACE(c.lobby_host ? "host" : c.played_alone ? "alone" : "joiner");
+    s.state.in_game = true;
+    s.state.lobby_host = c.lobby_host;
+    s.state.played_alone = c.played_alone;
+    s.frame();
+    s.frame();
+    EXPECT_TRUE(s.shown("Play alone"));
+    EXPECT_EQ(s.shown("Set the lobby to it"), c.set_lobby);
+    EXPECT_EQ(s.shown("Host for friends"), c.host_friends);
+    EXPECT_EQ(drawn_text::find("Play alone leaves").has_value(), c.said != nullptr);
+    if (c.said) {
+      const auto line = drawn_text::find(c.said);
+      EXPECT_TRUE(line);
+    }
+  }
 }
 
 TEST(CareerScreen, TheMissionsTextsWrapInTheDetailOfANarrowWindow) {

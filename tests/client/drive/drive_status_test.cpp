@@ -78,7 +78,7 @@ TEST(DriveStatus, PartRows) {
 }
 
 TEST(DriveStatus, MendingTexts) {
-  MendReport r{1.0, 1, 75.0, 2.0, -1.0, 3, false, false, {}};
+  MendReport r{1.0, 1, 75.0, 2.0, -1.0, 3, false, false, {}, {}};
   EXPECT_EQ(r.detail(), "mending - 1:15 left");
   r.waiting = true;
   EXPECT_EQ(r.detail(), "waiting for the crew (1:15 of work)");
@@ -90,7 +90,7 @@ TEST(DriveStatus, MendingTexts) {
   EXPECT_EQ(r.detail(), "nobody to mend it");
   // Nobody at the holes nor at a part: the work has no pace, and the line
   // gives no figure rather than a "-" inside its sentence.
-  MendReport idle{1.0, 1, std::numeric_limits<double>::infinity(), 2.0, 5.0, 3, true, false, {}};
+  MendReport idle{1.0, 1, std::numeric_limits<double>::infinity(), 2.0, 5.0, 3, true, false, {}, {}};
   EXPECT_EQ(idle.detail(), "waiting for the crew");
   EXPECT_EQ(idle.clock(), "-");
   // Slower lately: why, after the time; the dial's clock of the same time.

@@ -312,6 +312,7 @@ TEST(Pointers, PointersStandOffThePlatesTheUnitsAndEachOther) {
   const auto enemy = [](sim::Vec2 at) {
     Target t;
     t.at = at;
+    t.distance = "180 m";
     t.text = "180 m";
     return t;
   };
@@ -333,9 +334,10 @@ TEST(Pointers, PointersStandOffThePlatesTheUnitsAndEachOther) {
       // down): at the top edge beside them, its tip 53 steps of 4 to the
       // right at (712, 8), not in under them toward the middle.
       {"north, beside the banners", {{0, 1000}}, {{300, 0, 700, 150}}, {labels::Box{701.7f, 8, 743.7f, 47.6f}}},
-      // The right edge covered whole: the top and bottom edges are farther
-      // along the edge than half the view's width.
-      {"east, no room short of the middle", {{1500, 0}}, {{600, 0, 1000, 800}}, {std::nullopt}},
+      // The right edge covered whole, the top and bottom edges farther
+      // along the edge than half the view's width: still pointed at, where
+      // the line leaves the view, over the plate.
+      {"east, no room short of the middle", {{1500, 0}}, {{600, 0, 1000, 800}}, {labels::Box{933, 391, 992, 409}}},
       // 20 points apart across the view, 6.6 at its edge: one points for both.
       {"two close together", {{1500, 0}, {1500, -20}}, {}, {labels::Box{933, 391, 992, 409}, std::nullopt}},
       // 200 points apart across the view, 66 at its edge, where the second's
@@ -488,10 +490,11 @@ TEST(Pointers, TheObjectivePlateAndTheBossPointerAreAlwaysOnTheScreen) {
   EXPECT_TRUE(hud::zone_kept_clear(small, drive, near));
 }
 
-// Where the edge has no room for the boss's whole pointer it stands bare,
-// with its distance; where it has none for that either, over a lesser plate
-// of the display; over no plate held for the player, and never left out.
-TEST(Pointers, TheBossPointerIsNeverLeftOut) {
+// Where the edge has no room for the boss's or an enemy's whole pointer it
+// stands bare, with its distance; where it has none for that either, over a
+// lesser plate of the display; over no plate held for the player, and never
+// left out.
+TEST(Pointers, TheBossAndEnemyPointersAreNeverLeftOut) {
   const drive_ui::ScreenRect screen{0, 0, 1000, 800};
   const drive_ui::WorldToScreen view{{500, 400}, 1.0};
   Target boss;
@@ -517,26 +520,45 @@ TEST(Pointers, TheBossPointerIsNeverLeftOut) {
     const char* what;
     Target target;
     std::vector<labels::Box> keep_off, yielding;
-    bool placed, bare, over;
+    bool bare, over;
   };
   const Case cases[] = {
-      {"bare in the gap", boss, walls, {}, true, true, false},
-      {"an enemy is left out", enemy, walls, {}, false, false, false},
-      {"over a lesser plate", boss, shut, shut, true, false, true},
-      {"over everything, where the line leaves the view", boss, shut, {}, true, true, true},
+      {"bare in the gap", boss, walls, {}, true, false},
+      {"an enemy bare in the gap", enemy, walls, {}, true, false},
+      {"over a lesser plate", boss, shut, shut, false, true},
+      {"an enemy over a lesser plate", enemy, shut, shut, false, true},
+      {"over everything, where the line leaves the view", boss, shut, {}, true, true},
+      {"an enemy over everything, where the line leaves the view", enemy, shut, {}, true, true},
   };
   for (const Case& c : cases) {
     const std::vector<Target> targets{c.target};
     const auto placed = drive_ui::place_pointers(p, screen, view, targets, c.keep_off, c.yielding);
     ASSERT_EQ(placed.size(), 1u);
-    ASSERT_EQ(placed[0].has_value(), c.placed) << c.what;
-    if (!placed[0]) continue;
+    ASSERT_TRUE(placed[0]) << c.what;
     EXPECT_EQ(placed[0]->bare, c.bare) << c.what;
     EXPECT_EQ(placed[0]->over, c.over) << c.what;
     EXPECT_TRUE((labels::Box{screen.left, screen.top, screen.right, screen.bottom}).holds(placed[0]->box)) << c.what;
-    if (!c.over)
+    if (!c.over) {
       for (const labels::Box& b : c.keep_off) EXPECT_FALSE(placed[0]->box.overlaps(b)) << c.what;
+    }
   }
+
+  // Over the plates, where it covers least of them: a gap narrower than the
+  // label 80 points to the right of the line north, under a banner from the
+  // top edge, with the rest of the edge walled as above. Standing in the
+  // gap it hides no more than a strip either side, not the banner's middle.
+  const float narrow = bare_w - 8;
+  const float gap_x = 580;
+  std::vector<labels::Box> banner = walls;
+  banner.erase(banner.begin(), banner.begin() + 2);
+  banner.push_back({0, 0, gap_x - narrow / 2, 100});
+  banner.push_back({gap_x + narrow / 2, 0, 1000, 100});
+  const std::vector<Target> targets{enemy};
+  const auto placed = drive_ui::place_pointers(p, screen, view, targets, banner, banner);
+  ASSERT_TRUE(placed[0]);
+  EXPECT_TRUE(placed[0]->over);
+  EXPECT_LE(placed[0]->label.x0, gap_x - narrow / 2);
+  EXPECT_GE(placed[0]->label.x1, gap_x + narrow / 2);
 }
 
 // Under fog the rules still count an enemy the team does not see in the

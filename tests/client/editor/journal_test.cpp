@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "client/editor/samples.hpp"
 #include "sim/design/design.hpp"
 #include "sim/fittings/loader.hpp"
@@ -47,8 +49,8 @@ TEST(Journal, KeepsTheLast500NotesAndCountsThemAll) {
 TEST(Journal, ChangesOfManyFieldsStopAfterEightLines) {
   std::string a = "{", b = "{";
   for (int i = 0; i < 12; ++i) {
-    a += (i ? "," : "") + ("\"f" + std::to_string(10 + i) + "\":1");
-    b += (i ? "," : "") + ("\"f" + std::to_string(10 + i) + "\":2");
+    a += fmt::format("{}\"f{}\":1", i ? "," : "", 10 + i);
+    b += fmt::format("{}\"f{}\":2", i ? "," : "", 10 + i);
   }
   a += "}";
   b += "}";

@@ -64,7 +64,8 @@ TEST(Mounts, LabelsAndFreshNames) {
   EXPECT_EQ(EditorState::fresh_mount_name({}), "mount 1");
   EXPECT_TRUE(e.set_mount_design(1, 0));
   EXPECT_FALSE(e.set_mount_design(1, 0));
-  EXPECT_FALSE(e.edit_mount(5, [](sim::Mount& m) { m.name = "x"; }));
+  // A string, not a literal: gcc 12 at -O3 warns of an overflow, wrongly, when a literal is assigned here.
+  EXPECT_FALSE(e.edit_mount(5, [](sim::Mount& m) { m.name = std::string("x"); }));
 }
 
 TEST(Mounts, AnglesWithinTheTraverse) {

@@ -325,7 +325,9 @@ TEST(HudFrame, TheUnitsPlateTellsOfAnEnemyOnlyWhatIsSeen) {
       const std::vector<std::string> texts = p.texts();
       EXPECT_TRUE(has(texts, c.row)) << what << ": " << fmt::format("{}", fmt::join(texts, " | "));
       EXPECT_TRUE(has(texts, c.summary)) << what;
-      if (c.fog) EXPECT_FALSE(any_contains(texts, "disabled")) << what;
+      if (c.fog) {
+        EXPECT_FALSE(any_contains(texts, "disabled")) << what;
+      }
     }
     EXPECT_TRUE(has(names(hud_pieces(m, screen, drive, Density::Full)), "units")) << what;
   }
@@ -1649,7 +1651,9 @@ TEST(HudFrame, ThePlatesKeepOffTheBossAndTheFollowedVehicle) {
   EXPECT_EQ(covering(laid, boss_box), std::vector<std::string>{});
   EXPECT_EQ(covering(laid, own_box), std::vector<std::string>{});
   for (std::size_t i = 0; i < laid.used.size(); ++i)
-    if (laid.used[i].name == "boss") EXPECT_EQ(laid.used[i].form, Form::Full);
+    if (laid.used[i].name == "boss") {
+      EXPECT_EQ(laid.used[i].form, Form::Full);
+    }
   // The boxes kept clear: each unit's, a margin round it, no larger than the
   // middle of the screen the display keeps clear: the followed vehicle, then
   // the enemies in sight (the proving ground's hulk and casemate, the boss).
@@ -1968,6 +1972,51 @@ TEST(HudFrame, RackNamesAndTheCrewRosterAreShownWholeInFullDensity) {
   EXPECT_TRUE(rack);
   EXPECT_TRUE(roster);
   expect_texts_inside(drive, Density::Full);
+}
+
+// On a vehicle whose guns stand on several mounts, the guns plate sets each
+// mount's guns under its name, whole, in either window's view (the drive's
+// at 1360 x 820 and at 1024 x 640 beside its panel) and in the forms with
+// rows (at 1024 x 640 the full display's plate may stand in its medium
+// form); a vehicle whose guns share one mount names none.
+TEST(HudFrame, TheGunsPlateNamesTheMountOfEachGun) {
+  static const sim::Vehicle twin = sim::samples::twin_gun_carrier().compile_vehicle();
+  const DriveState carrier = DriveState::test_drive(twin, std::nullopt);
+  const DriveState casemate = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+  const auto guns_texts = [](const DriveState& drive, const Rect& view, Density density) {
+    RecordingPainter m;
+    std::vector<Piece> pieces = hud_pieces(m, view, drive, density);
+    std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.order < b.order; });
+    std::vector<Want> wants;
+    for (const Piece& p : pieces) wants.push_back(p.want);
+    const auto placed = hud_layout::layout(view, wants);
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+      if (placed[i].name != "guns") continue;
+      EXPECT_GE(placed[i].form, Form::Medium);
+      RecordingPainter p;
+      pieces[i].paint(p, placed[i].rect, placed[i].form);
+      out = p.texts();
+    }
+    return out;
+  };
+  for (const Rect view : {Rect{0, 0, 1070, 720}, Rect{0, 0, 734, 544}})
+    for (const Density density : {Density::Compact, Density::Full}) {
+      const std::string what = fmt::format("{} wide, density {}", view.right, static_cast<int>(density));
+      const std::vector<std::string> texts = guns_texts(carrier, view, density);
+      // Each name stands whole before its mount's two guns and after the
+      // other's.
+      std::vector<std::string> order;
+      for (const std::string& t : texts)
+        if (t == "left turret" || t == "right turret" || t == "L 37 mm AP" || t == "R 7.92 mm ball") order.push_back(t);
+      const std::vector<std::string> expected{"left turret",  "L 37 mm AP", "R 7.92 mm ball",
+                                              "right turret", "L 37 mm AP", "R 7.92 mm ball"};
+      EXPECT_EQ(order, expected) << what;
+      const std::vector<std::string> one_mount = guns_texts(casemate, view, density);
+      ASSERT_FALSE(one_mount.empty()) << what;
+      for (const sim::CompiledMount& mount : casemate_vehicle().mounts)
+        EXPECT_FALSE(has(one_mount, mount.name)) << what << ": " << mount.name;
+    }
 }
 
 TEST(HudFrame, ThePointerOpensAShrunkPieceAndLeavingClosesIt) {

@@ -36,6 +36,16 @@ const sim::Vehicle& tank() {
   return v;
 }
 
+// A unit the scenario has seen enter the fight, with nothing pending.
+sim::Tracked entered(std::uint8_t team, bool human, bool in_fight) {
+  sim::Tracked t{};
+  t.team = team;
+  t.known = true;
+  t.human = human;
+  t.in_fight = in_fight;
+  return t;
+}
+
 struct Match {
   std::pair<net::Sender<net::Bytes>, net::Receiver<net::Bytes>> out = net::channel<net::Bytes>();
   std::pair<net::Sender<net::FromServer>, net::Receiver<net::FromServer>> in = net::channel<net::FromServer>();
@@ -178,7 +188,7 @@ TEST(MatchView, TheGiveUpPromptSaysWhatComes) {
   sim::Scenario sc;
   sc.rules.value = sim::Rules::BossBattle{boss};
   for (std::size_t i = 0; i < m.world().units.size(); ++i)
-    sc.units.push_back(sim::Tracked{.team = 0, .known = true, .human = i == 0, .in_fight = true});
+    sc.units.push_back(entered(0, i == 0, true));
   m.world().scenario = sc;
   EXPECT_EQ(prompt(m), "Press R again to abandon this vehicle (it counts as a death; you get a new one 5 s later)");
   m.world().scenario->rules.boss_battle()->lives = 0;
@@ -231,7 +241,7 @@ TEST(MatchView, AKnockedOutVehicleIsNotOfferedForAbandoning) {
     sc.rules.value = sim::Rules::BossBattle{boss};
     sc.single_life = c.single_life;
     for (std::size_t i = 0; i < m.world().units.size(); ++i)
-      sc.units.push_back(sim::Tracked{.team = 0, .known = true, .human = i == 0, .in_fight = i != 0});
+      sc.units.push_back(entered(0, i == 0, i != 0));
     sc.units[0].respawn_at = c.back_at;
     m.world().scenario = sc;
     net::ScoreRow& mine = m.session().scoreboard.rows[0];
@@ -301,8 +311,7 @@ TEST(MatchView, TheGiveUpPromptSaysWhenAnAttackOrDefenceVehicleComes) {
     sc.started = 10.0;
     sc.single_life = c.single;
     for (std::size_t i = 0; i < m.world().units.size(); ++i)
-      sc.units.push_back(sim::Tracked{.team = i == 0 ? c.team : std::uint8_t{0}, .known = true, .human = i == 0,
-                                      .in_fight = true});
+      sc.units.push_back(entered(i == 0 ? c.team : std::uint8_t{0}, i == 0, true));
     m.world().scenario = sc;
     m.world().time = c.time;
     EXPECT_EQ(prompt(m), fmt::format("Press R again to abandon this vehicle ({})", c.says)) << c.says;

@@ -286,7 +286,9 @@ TEST(Skirmish, AnIdlePlayersLongMatchIsRecorded) {
   ASSERT_TRUE(replay) << replay.error();
   for (const net::replay::Record& r : replay->records)
     if (const auto* op = r.get<net::replay::Record::Op>())
-      if (const auto* c = std::get_if<net::Op::Controls>(&op->op.value)) EXPECT_NE(c->unit, mine) << op->t;
+      if (const auto* c = std::get_if<net::Op::Controls>(&op->op.value)) {
+        EXPECT_NE(c->unit, mine) << op->t;
+      }
   mp.leave();
   EXPECT_TRUE(fs::is_regular_file(*recording));
   EXPECT_EQ(mp.unrecorded.size(), 1u);

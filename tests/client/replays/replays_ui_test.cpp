@@ -10,6 +10,7 @@
 #include <fstream>
 #include <algorithm>
 #include <functional>
+#include <numbers>
 #include <thread>
 
 #include <imgui.h>
@@ -21,6 +22,7 @@
 #include "client/platform/input.hpp"
 #include "client/platform/shell.hpp"
 #include "client/platform/spots.hpp"
+#include "client/ui/hud_layout.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/range/hit_preview.hpp"
 #include "client/replays/replay_ui.hpp"
@@ -301,6 +303,76 @@ TEST(ReplaysUi, UnderFogASidesViewKeepsTheEnemysInsideOutOfTheLogAndTheHitCard) 
   EXPECT_NE(everything.said.find("1 crew killed"), std::string::npos);
   EXPECT_NE(everything.said.find("right rack' destroyed"), std::string::npos);
   EXPECT_NE(everything.said.find("Target hulk: stranded or out of ammunition, abandoned by its crew"), std::string::npos);
+}
+
+// Every enemy off the view is pointed at from the view's edge, whatever
+// plates and pointers stand along that edge: a two-team match of twin gun
+// carriers watched mid-match, following a vehicle with its plates and the
+// score line over the top edge; one enemy 400 m straight north under the
+// score line and another 150 m away all the way round, at both window sizes
+// and every density of the display. Each pointer reads its distance in the
+// enemies' red. Where the nearer one came up under the score line, the
+// farther was left out.
+TEST(ReplaysUi, EveryEnemyOffTheViewIsPointedAt) {
+  UiFolder f;
+  net::MatchSettings s;
+  s.map = "Crossroads";
+  s.mode = net::Mode::Teams;
+  s.time_limit_s = 150;
+  s.score_limit = 0;
+  s.bots = 3;
+  s.bot_skill = sim::AiSkill::Hard;
+  const std::string host(replay_scenes::host_name);
+  const auto recorded = replay_scenes::record(f.dir, s, {{host, 0}, {"Bot 1", 1}, {"Bot 2", 0}, {"Bot 3", 1}}, 11, 4200);
+  ASSERT_TRUE(recorded.has_value());
+  Multiplayer mp(remembered::Remembered{}, f.root / "settings.json", true);
+  ReplaysUi ui;
+  ui.show_list(f.dir);
+  ui.watch(*recorded);
+  ASSERT_TRUE(ui.playback);
+  replays::Playback& p = *ui.playback;
+  p.seek_to(4000);
+  while (p.seek) p.update(0.0, 100'000'000);
+  p.playing = false;
+  ui.zoom = 5.0;
+  sim::World& w = p.replayer->world;
+  // The followed vehicle and two enemies still fighting; the rest of its
+  // side far away, where no pointer shows them.
+  std::optional<std::size_t> own;
+  std::vector<std::size_t> enemies;
+  for (std::size_t i = 0; i < w.units.size() && !own; ++i) {
+    enemies.clear();
+    for (std::size_t j = 0; j < w.units.size(); ++j)
+      if (!w.units[i].is_knocked_out() && !w.units[j].is_knocked_out() && w.units[i].team != w.units[j].team)
+        enemies.push_back(j);
+    if (enemies.size() >= 2) own = i;
+  }
+  ASSERT_TRUE(own);
+  p.chosen = *own;
+  p.camera = replays::CameraMode::Chosen;
+  const sim::Vec2 from = w.units[*own].com();
+  const auto place = [&](std::size_t unit, sim::Vec2 at) { w.units[unit].pose.pos = w.units[unit].pose.pos + (at - w.units[unit].com()); };
+  for (std::size_t i = 0; i < w.units.size(); ++i)
+    if (i != *own && w.units[i].team == w.units[*own].team) place(i, from + sim::Vec2{0, -3000});
+  place(enemies[1], from + sim::Vec2{0, 400});
+  constexpr ImU32 enemy_red = IM_COL32(235, 110, 95, 255);
+  for (const auto& [width, height] : {std::pair{1360, 820}, std::pair{1024, 640}})
+    for (const hud_layout::Density density :
+         {hud_layout::Density::Compact, hud_layout::Density::Full, hud_layout::Density::Off}) {
+      HeadlessShell shell(width, height);
+      mp.remembered.hud = density;
+      for (int step = 0; step < 72; ++step) {
+        const double angle = step * std::numbers::pi / 36;
+        place(enemies[0], from + sim::Vec2{150 * std::cos(angle), 150 * std::sin(angle)});
+        for (int i = 0; i < 2; ++i) shell.pass(1.0f / 60.0f, [&](Shell& sh) { replay_ui::show(sh, ui, mp, fonts::Faces{}); });
+        const std::vector<drawn_text::Run> runs = drawn_text::runs();
+        for (const std::string distance : {"150 m", "400 m"})
+          EXPECT_TRUE(std::any_of(runs.begin(), runs.end(), [&](const drawn_text::Run& r) {
+            return r.text == distance && r.colour == enemy_red;
+          })) << distance << " at " << width << "x" << height << ", density " << static_cast<int>(density) << ", the other "
+              << step * 5 << " degrees round";
+      }
+    }
 }
 
 // The replay scenes' made-up matches are hosted by the player whom the

@@ -49,7 +49,9 @@ TEST(RoundIcon, KindsAndFuses) {
   const std::vector<Primitive> small = painted({0, 0}, {8, 8}, 3, 0);
   EXPECT_EQ(std::ranges::count_if(small, [](const Primitive& x) { return x.shape == Shape::Disc; }), 5);
   for (const Primitive& x : small)
-    if (x.shape == Shape::Disc) EXPECT_EQ(x.radius, 1.0f);
+    if (x.shape == Shape::Disc) {
+      EXPECT_EQ(x.radius, 1.0f);
+    }
   // Each fuse paints a badge of its own; the timed one has two hands.
   std::vector<std::vector<Primitive>> fuses;
   for (std::uint8_t f = 1; f <= 4; ++f) fuses.push_back(painted({0, 0}, {20, 20}, 2, f));

@@ -135,8 +135,10 @@ TEST(TutorialDoneTests, EachTestAgainstTheStepsStart) {
       {"ammo_editor", {}, [](Snapshot&) {}, [](Snapshot& s) { s.ammo_window_open = true; }},
       {"to_design", designed, [](Snapshot& s) { s.lines = 0, s.engines = 0, s.tracks = 0, s.mode = 3; },
        [](Snapshot& s) { s.lines = 0, s.engines = 0, s.tracks = 0, s.mounts = 0; }},
-      {"draw", {}, [](Snapshot& s) { s.lines = 4; }, [](Snapshot& s) { s.regions = 1; }},
-      {"paint", {}, [](Snapshot& s) { s.regions = 1; }, [](Snapshot& s) { s.painted = 1; }},
+      // One outline is not yet a wall; an outline inside it is.
+      {"draw", {}, [](Snapshot& s) { s.lines = 4, s.regions = 1; }, [](Snapshot& s) { s.lines = 8, s.regions = 2; }},
+      // Painted solid, nothing is left open inside; the ring alone painted is walls.
+      {"paint", {}, [](Snapshot& s) { s.regions = 2, s.painted = 2; }, [](Snapshot& s) { s.regions = 2, s.painted = 1; }},
       {"move_undo", {}, [](Snapshot&) {}, [](Snapshot& s) { s.redo_available = true; }},
       {"engine", {}, [](Snapshot&) {}, [](Snapshot& s) { s.engines = 1; }},
       {"tracks", {}, [](Snapshot&) {}, [](Snapshot& s) { s.tracks = 2; }},
@@ -149,7 +151,8 @@ TEST(TutorialDoneTests, EachTestAgainstTheStepsStart) {
       {"wheels", {}, [](Snapshot&) {}, [](Snapshot& s) { s.wheels = 2; }},
       {"to_drive", {}, [](Snapshot& s) { s.mode = 1; }, [](Snapshot& s) { s.mode = 2; }},
       {"shoot", {}, [](Snapshot& s) { s.firing_machine_guns = true; }, [](Snapshot& s) { s.firing_main = true; }},
-      {"switch", driving, [](Snapshot&) {}, [](Snapshot& s) { s.loaded_round = "-"; }},
+      // A string, not a literal: gcc 12 at -O3 warns of an overflow, wrongly, when a literal is assigned here.
+      {"switch", driving, [](Snapshot&) {}, [](Snapshot& s) { s.loaded_round = std::string("-"); }},
       {"skirmish", {}, [](Snapshot& s) { s.skirmish = true; }, [](Snapshot& s) { s.skirmish = s.in_match = true; }},
       {"connect", {}, [](Snapshot& s) { s.connected = s.skirmish = true; }, [](Snapshot& s) { s.connected = true; }},
       {"pick_design", {}, [](Snapshot& s) { s.design_accepted = true; },

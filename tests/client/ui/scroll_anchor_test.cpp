@@ -38,7 +38,9 @@ TEST(ScrollAnchor, TheNearestRowThatReadsSoOnceInBothFramesSaysHowFarTheRowsMove
     SCOPED_TRACE(c.what);
     const std::optional<float> moved = ui::moved_by(c.before, c.now, c.at);
     ASSERT_EQ(moved.has_value(), c.moved.has_value());
-    if (moved) EXPECT_FLOAT_EQ(*moved, *c.moved);
+    if (moved) {
+      EXPECT_FLOAT_EQ(*moved, *c.moved);
+    }
   }
 }
 

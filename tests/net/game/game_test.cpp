@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "net/admission/admission.hpp"
 #include "net/game/game.hpp"
 #include "net/game/sandbox.hpp"
@@ -206,7 +208,7 @@ std::uint32_t boss_lives(std::size_t humans, std::optional<std::uint32_t> set = 
   s.mode = Mode::BossBattle;
   s.boss_lives = set;
   std::vector<Entrant> entrants;
-  for (std::size_t i = 0; i < humans; ++i) entrants.push_back(human("P" + std::to_string(i), 1 + i));
+  for (std::size_t i = 0; i < humans; ++i) entrants.push_back(human(fmt::format("P{}", i), 1 + i));
   Game g = started(s, std::move(entrants));
   const auto* rules = std::get_if<sim::Rules::BossBattle>(&g.world->scenario->rules.value);
   if (!rules) throw std::runtime_error("no boss battle");
@@ -616,6 +618,33 @@ TEST(GameResults, APlayerWhoLeftAndCameBackIsOneRow) {
   Game b = started(s, {Entrant{light(), "Bot", 7, true, 0}, Entrant{light(), "Bot", 8, true, 0}});
   b.players[0].connected = false;
   EXPECT_EQ(b.results_now("x").scoreboard.rows.size(), 2u);
+}
+
+// A player who left mid-match and joins again goes on in the design of his
+// last stint, whatever the joining offered (the server offers its stock
+// design before the player can send one); a newcomer, or a bot of that
+// name, gets the design it came with.
+TEST(GameJoin, APlayerWhoComesBackKeepsHisDesign) {
+  MatchSettings s = teams();
+  s.mode = Mode::FreeForAll;
+  Game g = started(s, {human("Ann", 1), human("Bob", 2)});
+  g.step();
+  const std::uint64_t casemate_id = g.players[0].design;
+  ASSERT_TRUE(g.try_set_design(1, light()).has_value());
+  const std::uint64_t light_id = g.players[0].design;
+  ASSERT_NE(light_id, casemate_id);
+  g.players[0].connected = false;  // Ann leaves, having chosen the light tank for her next vehicle
+
+  g.join(human("ann", 3));  // offered the casemate, as the server's stock would be
+  EXPECT_EQ(g.players.back().design, light_id);
+  const auto unit = g.live_unit(3);
+  ASSERT_TRUE(unit.has_value());
+  EXPECT_EQ(g.slots[*unit].design, light_id);
+
+  g.join(human("Dan", 4));
+  EXPECT_EQ(g.players.back().design, casemate_id);
+  g.join(Entrant{casemate(), "Ann", 5, true, 0});
+  EXPECT_EQ(g.players.back().design, casemate_id);
 }
 
 TEST(GameJoin, SetCareerKeepsOneEntry) {

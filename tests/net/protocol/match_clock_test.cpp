@@ -47,8 +47,9 @@ TEST(MatchClock, ReadingsAtWholeSecondsAreThoseSeconds) {
     EXPECT_EQ(match_clock::elapsed_seconds(t), c.gone);
     // The tick count read the same way, and the two clocks of one match.
     EXPECT_EQ(match_clock::tick_text(c.ticks), match_clock::elapsed_text(t));
-    if (c.ticks <= 60 * static_cast<std::uint64_t>(c.limit_s))
+    if (c.ticks <= 60 * static_cast<std::uint64_t>(c.limit_s)) {
       EXPECT_EQ(c.gone + c.left, static_cast<std::uint64_t>(c.limit_s));
+    }
   }
   EXPECT_NE(clock_after(7200), 120.0);
   EXPECT_NE(clock_after(18000), 300.0);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "net/platform/deflate.hpp"
@@ -123,8 +124,8 @@ TEST(PackFolder, TheLimitsAreCheckedBeforeAnythingIsSent) {
 }
 
 RawBytes answer_bytes(std::uint8_t status, std::string_view text, std::size_t announced) {
-  RawBytes out;
-  testing::append(out, "TVREPORT");
+  const std::string_view magic = "TVREPORT";
+  RawBytes out(magic.begin(), magic.end());
   testing::append_be32(out, 1);
   out.push_back(status);
   out.push_back(static_cast<std::uint8_t>(announced >> 8));

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <fmt/format.h>
+
 #include "net/platform/socket.hpp"
 #include "net/wire/frame.hpp"
 #include "net/wire/hello.hpp"
@@ -106,7 +108,7 @@ TEST(Hello, WhatTheGameMakesOfTheReply) {
       "development server takes only the development build it runs.)";
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"TAVROSEL\0\0\0\x14"s, "that is not a Tavrosel server"},  // 12 bytes
-      {reply_payload(20, 0, "").replace(0, 1, "X"), "that is not a Tavrosel server"},
+      {reply_payload(20, 0, "").replace(0, 1, 1, 'X'), "that is not a Tavrosel server"},
       {reply_payload(20, 1, "the server is full"), "the server is full"},
       {reply_payload(20, 2, "odd status"), "odd status"},
       {reply_payload(20, 1, "bad \xff byte"), "bad \xEF\xBF\xBD byte"},
@@ -122,7 +124,7 @@ TEST(Hello, WhatTheGameMakesOfTheReply) {
     EXPECT_EQ(r.error(), text);
   }
   const std::string deep = std::string(200, '[') + std::string(200, ']');
-  auto nested = reply(reply_payload(20, 0, R"({"you":1,"name":"a","server_name":"b","x":)" + deep + "}"));
+  auto nested = reply(reply_payload(20, 0, fmt::format(R"({{"you":1,"name":"a","server_name":"b","x":{}}})", deep)));
   ASSERT_FALSE(nested.has_value());
   EXPECT_NE(nested.error().find("recursion limit exceeded"), std::string::npos);
 }

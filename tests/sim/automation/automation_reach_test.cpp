@@ -20,7 +20,8 @@ using Walls = std::vector<WallSegment>;
 LoaderArm arm_at(Vec2 pos, double reach, ArmClass c = ArmClass::light, double arc = sim::two_pi,
                  double facing = 0.0) {
   LoaderArm a;
-  a.name = "A";
+  // A string, not a literal: gcc 12 at -O3 warns of an overflow, wrongly, when a literal is assigned here.
+  a.name = std::string("A");
   a.pos = pos;
   a.reach = reach;
   a.class_ = c;

@@ -25,7 +25,8 @@ std::string message_of(std::string_view text) {
 
 LoaderArm arm(ArmClass c, double reach, double arc = sim::two_pi, double facing = 0.0) {
   LoaderArm a;
-  a.name = "A";
+  // A string, not a literal: gcc 12 at -O3 warns of an overflow, wrongly, when a literal is assigned here.
+  a.name = std::string("A");
   a.reach = reach;
   a.class_ = c;
   a.arc = arc;

@@ -219,7 +219,8 @@ TEST(BenchmarkFindings, RacksAndCountsAgreeWithTheTables) {
   r.bearings = {0.0};
   std::vector<Try> tries(1200, hit());
   for (int i = 0; i < 3; ++i) tries[i].cook_offs = i == 0 ? 2 : 1;  // 4 racks in 3 hits
-  for (int i = 10; i < 15; ++i) tries[i].aftermath = Aftermath{.seconds = 20.0, .fire = true, .cooked = 1};
+  for (int i = 10; i < 15; ++i)
+    tries[i].aftermath = Aftermath{.seconds = 20.0, .fire = true, .fires_out = std::nullopt, .cooked = 1};
   ResistCell c = cell_of(0.0, tries);
   c.cook_offs = 4;
   r.cells = {c};

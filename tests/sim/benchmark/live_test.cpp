@@ -58,7 +58,7 @@ void finish(Live& live) {
   for (DriveTest d : all_drive_tests) live.apply(piece(Key{Key::Drive{d}}, Piece{Piece::Drive{Mobility{}}}));
   live.apply(piece(Key{Key::FirstShot{}}, Piece{Piece::FirstShot{4.0}}));
   live.apply(piece(Key{Key::Mount{0}}, Piece{Piece::Mount{{GunCount{.gun = 0, .fired = 30, .last_shot = 35.0,
-                                                                     .aboard = 45}}}}));
+                                                                     .round = "", .aboard = 45}}}}));
   live.apply(piece(Key{Key::Repair{0}}, Piece{Piece::Repair{std::nullopt}}));
   live.apply(piece(Key{Key::Repair{1}}, Piece{Piece::Repair{Repair{"Broken gun 'coax'", false, std::nullopt, 0.0,
                                                                    "nobody got to it: the crew cannot reach it"}}}));
@@ -157,7 +157,8 @@ TEST(BenchmarkLive, FinishedAndCancelledReports) {
   ASSERT_EQ(r->repairs.size(), 1u);  // the job without a record adds none
   EXPECT_EQ(r->repairs[0].note, "the crew cannot reach it (see the design's warnings)");
 
-  live.apply(piece(Key{Key::Mount{0}}, Piece{Piece::Mount{{GunCount{.gun = 0, .fired = 30, .last_shot = 45.0}}}}));
+  live.apply(piece(Key{Key::Mount{0}}, Piece{Piece::Mount{{GunCount{.gun = 0, .fired = 30, .last_shot = 45.0,
+                                                                     .round = "", .aboard = std::nullopt}}}}));
   r = live.report();
   EXPECT_FALSE(r->firepower.guns[0].ran_dry);
   EXPECT_FALSE(r->firepower.guns[0].lasts_min);

@@ -86,15 +86,21 @@ TEST(BenchmarkResistCell, WorstTypicalAndShares) {
 }
 
 TEST(BenchmarkWeakSpot, WhereText) {
-  EXPECT_EQ((WeakSpot{.from = -0.4, .to = 1.1}).where_text(), "0.4 m left to 1.1 m right of the middle");
-  EXPECT_EQ((WeakSpot{.from = 0.2, .to = 0.9}).where_text(), "0.2 to 0.9 m right of the middle");
-  EXPECT_EQ((WeakSpot{.from = -1.5, .to = -0.5}).where_text(), "0.5 to 1.5 m left of the middle");
+  const auto spot = [](double from, double to) {
+    WeakSpot s{};
+    s.from = from;
+    s.to = to;
+    return s;
+  };
+  EXPECT_EQ(spot(-0.4, 1.1).where_text(), "0.4 m left to 1.1 m right of the middle");
+  EXPECT_EQ(spot(0.2, 0.9).where_text(), "0.2 to 0.9 m right of the middle");
+  EXPECT_EQ(spot(-1.5, -0.5).where_text(), "0.5 to 1.5 m left of the middle");
   // Ends that read alike are one place, not "2.4 to 2.4 m".
-  EXPECT_EQ((WeakSpot{.from = -2.44, .to = -2.36}).where_text(), "2.4 m left of the middle");
-  EXPECT_EQ((WeakSpot{.from = 0.51, .to = 0.54}).where_text(), "0.5 m right of the middle");
-  EXPECT_EQ((WeakSpot{.from = 0.54, .to = 0.56}).where_text(), "0.5 to 0.6 m right of the middle");
-  EXPECT_EQ((WeakSpot{.from = -0.02, .to = 0.03}).where_text(), "at the middle");
-  EXPECT_EQ((WeakSpot{.from = -0.02, .to = 0.06}).where_text(), "0.0 m left to 0.1 m right of the middle");
+  EXPECT_EQ(spot(-2.44, -2.36).where_text(), "2.4 m left of the middle");
+  EXPECT_EQ(spot(0.51, 0.54).where_text(), "0.5 m right of the middle");
+  EXPECT_EQ(spot(0.54, 0.56).where_text(), "0.5 to 0.6 m right of the middle");
+  EXPECT_EQ(spot(-0.02, 0.03).where_text(), "at the middle");
+  EXPECT_EQ(spot(-0.02, 0.06).where_text(), "0.0 m left to 0.1 m right of the middle");
 }
 
 TEST(BenchmarkReport, SidesHitsSurvivedAndDamageControl) {
@@ -122,7 +128,7 @@ TEST(BenchmarkReport, SidesHitsSurvivedAndDamageControl) {
   burnt.killed = 3;
   burnt.shot.killed = 1;
   burnt.cook_offs = 1;
-  burnt.aftermath = Aftermath{.seconds = 30.0, .fire = true, .cooked = 1, .burnt_out = true};
+  burnt.aftermath = Aftermath{.seconds = 30.0, .fire = true, .fires_out = std::nullopt, .cooked = 1, .burnt_out = true};
   Try knocked = a_hit();
   knocked.out = true;
   knocked.shot.out = true;
@@ -151,8 +157,10 @@ TEST(BenchmarkHeadlines, FiguresAndTheirReferences) {
   r.mobility.top_speed = 10.0;
   r.rounds = {"75 mm AP"};
   r.repairs = {Repair{"Broken wheel (the left wheel)", true, 40.0, {}, {}}};
-  r.firepower.guns = {GunFire{.gun = "mg", .rounds_per_minute = 300.0},
-                      GunFire{.gun = "main", .primary = true, .rounds_per_minute = 8.0}};
+  r.firepower.guns = {GunFire{.gun = "mg", .round = "", .rounds_per_minute = 300.0, .rounds_aboard = std::nullopt,
+                              .lasts_min = std::nullopt},
+                      GunFire{.gun = "main", .primary = true, .round = "", .rounds_per_minute = 8.0,
+                              .rounds_aboard = std::nullopt, .lasts_min = std::nullopt}};
   r.survive = {Survive{0, "front", Stat{2.0, 0.0, 2.0, 2.0, 1}, 0, 12}};
   r.cells = {cell_at(45.0, {a_hit(true), a_hit()}), cell_at(135.0, {a_hit(true)})};
 

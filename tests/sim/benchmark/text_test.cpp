@@ -68,12 +68,16 @@ TEST(BenchmarkText, AnEmptyReportHasEveryFixedPart) {
 TEST(BenchmarkText, HeadlineRatings) {
   std::string out;
   std::vector<Headline> h(5);
-  h[0] = Headline{.label = "Share", .value = 48.0, .reference = 50.0, .how = "how", .unit = "%", .higher_is_better = true};
+  h[0] = Headline{.label = "Share", .value = 48.0, .reference = 50.0, .pm = std::nullopt, .note = "", .how = "how",
+                  .unit = "%", .higher_is_better = true};
   h[1] = h[0];
   h[1].value = 46.0;
-  h[2] = Headline{.label = "Time", .value = 9.0, .reference = 10.0, .how = "timed", .unit = "s", .decimals = 1};
-  h[3] = Headline{.label = "None", .reference = 3.0, .note = "12 hits", .how = "counted", .unit = "hits"};
-  h[4] = Headline{.label = "Nan", .value = std::numeric_limits<double>::quiet_NaN(), .reference = 1.0, .unit = "s"};
+  h[2] = Headline{.label = "Time", .value = 9.0, .reference = 10.0, .pm = std::nullopt, .note = "", .how = "timed",
+                  .unit = "s", .decimals = 1};
+  h[3] = Headline{.label = "None", .value = std::nullopt, .reference = 3.0, .pm = std::nullopt, .note = "12 hits",
+                  .how = "counted", .unit = "hits"};
+  h[4] = Headline{.label = "Nan", .value = std::numeric_limits<double>::quiet_NaN(), .reference = 1.0,
+                  .pm = std::nullopt, .note = "", .how = "", .unit = "s"};
   text::headlines_table(out, h, "Stock designs (mean)");
   EXPECT_EQ(out,
             "| Figure | Value | Stock designs (mean) | Rating | How measured |\n|---|---:|---:|---|---|\n"
@@ -91,7 +95,10 @@ TEST(BenchmarkText, SectionsOfAMeasuredReport) {
   r.level = Level::Thorough;
   r.seed = 42;
   r.partial = Partial{{Pending{Pending::FirstShot{}}, Pending{Pending::Mount{0}}}, 3, 2, true};
-  r.references = {TankReport{.name = "light tank", .price = 20000.0}};
+  TankReport reference{};
+  reference.name = "light tank";
+  reference.price = 20000.0;
+  r.references = {reference};
   r.findings = {"One.", "Two."};
   Mobility& m = r.mobility;
   m.drivable = true;

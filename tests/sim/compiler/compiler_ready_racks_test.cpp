@@ -111,10 +111,11 @@ TEST(CompilerReadyRacks, SpotsAreTheBestOfEveryCentreAndAngle) {
     // or lies within 5 cm of a kept one at its angle.
     const auto quick = autoloader::ready_rack_spots(*c.room, breech, 0.1, c.length, c.width, true, 1);
     ASSERT_EQ(quick.size(), all.empty() ? 0u : 1u);
-    if (!quick.empty())
+    if (!quick.empty()) {
       EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const Pose& k) {
         return geom::length(k.pos - quick[0].pos) < 0.05 && k.angle == quick[0].angle;
       }));
+    }
   }
 }
 

@@ -9,12 +9,18 @@
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "sim/core/json.hpp"
 
 namespace sim {
 namespace {
 
-json::Value tree(std::string_view text) { return json::from_str<json::Value>(text).value(); }
+json::Value tree(std::string_view text) {
+  auto r = json::from_str<json::Value>(text);
+  EXPECT_TRUE(r.has_value()) << r.error();
+  return r ? std::move(*r) : json::Value{};
+}
 
 TEST(JsonTree, KeysOfEveryLengthSurviveReadingCopyingAndMoving) {
   // Around the in-place limit of 15 bytes, and the short copies' edges.
@@ -79,8 +85,7 @@ TEST(JsonTree, ChangingAListOfNumbersStillGivesBackWhatItThenHolds) {
 TEST(JsonTree, TreesMayBeDroppedOnAnotherThreadAndTheirRoomUsedAgain) {
   std::string text = "[";
   for (int i = 0; i < 2000; ++i)
-    text += (i ? "," : "") + (R"({"id":)" + std::to_string(i) + R"(,"at":{"x":1.5,"y":-2},"tag":"t)" +
-                              std::to_string(i) + R"(","marks":[1,2,3]})");
+    text += fmt::format(R"({}{{"id":{},"at":{{"x":1.5,"y":-2}},"tag":"t{}","marks":[1,2,3]}})", i ? "," : "", i, i);
   text += "]";
   const std::string expected = json::to_string(tree(text));
   // Built here, dropped there; built there, dropped here; each thread then
@@ -113,7 +118,7 @@ TEST(JsonTree, KeysAreRankedByTheirBytesAndNoneMayComeTwice) {
                                              "\xc3\xa9"}));
   for (int n = 1; n <= 40; ++n) {
     std::string object = "{";
-    for (int i = n; i > 0; --i) object += (i < n ? "," : "") + ("\"key " + std::to_string(i * 7919 % 1000) + "\":" + std::to_string(i));
+    for (int i = n; i > 0; --i) object += fmt::format("{}\"key {}\":{}", i < n ? "," : "", i * 7919 % 1000, i);
     const json::Value v = tree(object + "}");
     ASSERT_EQ(v.as_object()->size(), static_cast<std::size_t>(n));
     EXPECT_TRUE(std::is_sorted(v.as_object()->begin(), v.as_object()->end(),

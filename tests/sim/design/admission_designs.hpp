@@ -241,9 +241,8 @@ inline Blueprint tight_ring(double gap, std::size_t turret_pieces = 0) {
 // The design's name: `bytes` bytes holding "../", NUL and ESC.
 inline Blueprint hostile_name(std::size_t bytes) {
   Blueprint d = samples::casemate_tank();
-  std::string name = std::string("../\0\x1b", 5);
-  name.resize(bytes, 'a');
-  d.name = std::move(name);
+  d.name.assign("../\0\x1b", 5);
+  d.name.resize(bytes, 'a');
   return d;
 }
 

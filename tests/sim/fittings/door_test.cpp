@@ -112,7 +112,8 @@ TEST(DoorWalls, StraightRunAndBoundary) {
 
 CompiledDoor compiled(double width, double travel, DoorMode mode = DoorMode::Auto) {
   CompiledDoor d;
-  d.name = "d";
+  // A string, not a literal: gcc 12 at -O3 warns of an overflow, wrongly, when a literal is assigned here.
+  d.name = std::string("d");
   d.dir = {1.0, 0.0};
   d.width = width;
   d.thickness = 0.1;

@@ -524,7 +524,9 @@ TEST(ArrangementRaycast, BlocksHoldEveryEdgeOnce) {
       const std::uint32_t k = arr.blocks.order[j];
       ASSERT_LT(k, arr.edges.size());
       ++seen[k];
-      if (j > b.begin) EXPECT_LT(arr.blocks.order[j - 1], k);
+      if (j > b.begin) {
+        EXPECT_LT(arr.blocks.order[j - 1], k);
+      }
       for (const Vec2 p : {arr.edges[k].a, arr.edges[k].b})
         EXPECT_TRUE(b.lo.x <= p.x && p.x <= b.hi.x && b.lo.y <= p.y && p.y <= b.hi.y);
     }
@@ -808,7 +810,9 @@ TEST(ArrangementRandom, AgreesWithLatticeFlood) {
     for (FaceId f = 0; f < quads.size(); ++f) {
       const std::optional<Quad> first = arr.first_quad(f);
       ASSERT_EQ(first.has_value(), !quads[f].empty()) << "face " << f;
-      if (first) EXPECT_EQ(*first, quads[f].front()) << "face " << f;
+      if (first) {
+        EXPECT_EQ(*first, quads[f].front()) << "face " << f;
+      }
     }
     for (int t = 0; t < Lattice::kTriangles; ++t) {
       const auto [gx, gy] = Lattice::sample(t);

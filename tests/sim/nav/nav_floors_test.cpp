@@ -106,7 +106,9 @@ TEST(NavFloors, MaskingIsTheBoxByBoxMasking) {
       ASSERT_EQ(game.size(), reference.size());
       for (std::size_t g = 0; g < game.size(); ++g) {
         ASSERT_EQ(game.is_floor(g), reference.is_floor(g)) << barrel << " " << angle << " cell " << g;
-        if (game.is_floor(g)) ASSERT_EQ(game.tier[g], reference.tier[g]) << barrel << " " << angle << " cell " << g;
+        if (game.is_floor(g)) {
+          ASSERT_EQ(game.tier[g], reference.tier[g]) << barrel << " " << angle << " cell " << g;
+        }
       }
     }
   }

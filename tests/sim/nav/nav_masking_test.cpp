@@ -128,7 +128,8 @@ TEST(NavMasking, EveryCellTakesTheLeastExactClassOfTheTurretsInReach) {
     const auto [floor, tier] = masked_plainly(t.hull, posed);
     // Built whole, and made from the last angles' floors with what the
     // masking learned of the turrets at those angles.
-    std::vector<Floors> made{nav::floors(t.hull, t.floors, t.v, angles)};
+    std::vector<Floors> made;
+    made.push_back(nav::floors(t.hull, t.floors, t.v, angles));
     if (before) made.push_back(nav::floors_after(*before, t.hull, t.floors, t.v, angles, &scratch));
     for (const Floors& f : made) {
       ASSERT_TRUE(f.masking);

@@ -10,6 +10,8 @@
 #include <vector>
 #include <numbers>
 
+#include <fmt/format.h>
+
 #include "sim/core/rng.hpp"
 #include "sim/core/angles.hpp"
 #include "tests/sim/world/world_fixtures.hpp"
@@ -153,7 +155,7 @@ TEST(Collisions, PileUpsEndWhereThePlainPassesPutThem) {
     World w = test::square();
     for (int k = 0; k < 6; ++k) {
       const double a = k * (std::numbers::pi / 3.0);
-      w.add_unit(Unit("r" + std::to_string(k), static_cast<std::uint8_t>(k % 2), Brain{}, v,
+      w.add_unit(Unit(fmt::format("r{}", k), static_cast<std::uint8_t>(k % 2), Brain{}, v,
                       Pose{Vec2::from_angle(a) * (0.45 * length), a + 0.3}));
       w.units.back().velocity = Vec2::from_angle(a + 3.14159) * 0.8;
     }
@@ -162,7 +164,7 @@ TEST(Collisions, PileUpsEndWhereThePlainPassesPutThem) {
   const auto row_at_wall = [&] {
     World w = test::square();
     for (int k = 0; k < 4; ++k) {
-      w.add_unit(Unit("w" + std::to_string(k), 0, Brain{}, v, Pose{{k * (length - 0.25), 0.1 * k}, 0.02 * k}));
+      w.add_unit(Unit(fmt::format("w{}", k), 0, Brain{}, v, Pose{{k * (length - 0.25), 0.1 * k}, 0.02 * k}));
       w.units.back().velocity = {1.5, 0.0};
     }
     w.obstacles.push_back(Obstacle::block({4.0 * length - 0.6, 0.0}, 2.0, 12.0, 0.1, MaterialId{3}));
@@ -233,7 +235,7 @@ TEST(Collisions, PairsMetAlongXAreThePairsOfTheFullScan) {
       // Every fourth unit level in x with the one before it.
       const double x = (k % 4 == 3) ? w.units.back().pose.pos.x : (draw.unit() - 0.5) * side;
       const double y = (draw.unit() - 0.5) * side;
-      w.add_unit(Unit("u" + std::to_string(k), static_cast<std::uint8_t>(k % 2), Brain{}, v,
+      w.add_unit(Unit(fmt::format("u{}", k), static_cast<std::uint8_t>(k % 2), Brain{}, v,
                       Pose{{x, y}, draw.unit() * sim::two_pi}));
       w.units.back().velocity = Vec2{draw.unit() - 0.5, draw.unit() - 0.5} * 3.0;
       if (with_wrecks && k % 5 == 1) w.units.back().stores.burnt_out = true;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "sim/crew/sample_vehicles.hpp"
 #include "tests/sim/world/rail_casemate_fixture.hpp"
 #include "tests/sim/world/weapons_fixtures.hpp"
@@ -121,7 +123,7 @@ void expect_same_targets(const HitTargets& got, const HitTargets& want, const st
 TEST(PosedUnits, NearAndAllHandOutWhatAFreshPosingDoes) {
   World w = test::square();
   for (std::size_t i = 0; i < std::size(posed_cases); ++i) {
-    Unit u("u" + std::to_string(i), static_cast<std::uint8_t>(i % 2), Brain{}, *posed_cases[i].vehicle(),
+    Unit u(fmt::format("u{}", i), static_cast<std::uint8_t>(i % 2), Brain{}, *posed_cases[i].vehicle(),
            Pose{{-60.0 + 20.0 * static_cast<double>(i), 5.0 * static_cast<double>(i % 3)}, 0.4 * static_cast<double>(i)});
     turn_and_open(u, 0.9 * static_cast<double>(i), i % 2 ? 0.5 : 0.0);
     w.add_unit(std::move(u));
