@@ -12,6 +12,7 @@
 #include "client/drawings/scrap_ui.hpp"
 #include "client/drawings/stores_ui.hpp"
 #include "client/drawings/wheels_ui.hpp"
+#include "sim/vehicle/running.hpp"
 #include "tests/client/drawings/drawings_fixtures.hpp"
 
 namespace client::status_texts_test {
