@@ -199,6 +199,15 @@ TEST(MatchView, TheGiveUpPromptSaysWhatComes) {
   // One of them coming back keeps the battle going.
   m.world().scenario->units[2].respawn_at = m.world().time + 3.0;
   EXPECT_EQ(prompt(m), "Press R again to abandon this vehicle (no lives left: you will watch the rest of the battle)");
+  // A wave's defender with no lives left waits for the wave's end while a
+  // team-mate fights on; the last one lost ends the battle.
+  sim::WaveDefence wave;
+  wave.phase.value = sim::WavePhase::Wave{0.0};
+  wave.lives = 0;
+  m.world().scenario->rules.value = sim::Rules::WaveDefence{wave};
+  EXPECT_EQ(prompt(m), "Press R again to abandon this vehicle (no lives left: you come back when this wave is beaten)");
+  m.world().scenario->units[2].respawn_at.reset();
+  EXPECT_EQ(prompt(m), "Press R again to abandon this vehicle (no lives left and no other defender: this ends the battle)");
   // A career mission's vehicle is the only one.
   Match career(true);
   EXPECT_EQ(prompt(career),
@@ -766,6 +775,9 @@ TEST(MatchPanels, CareerMissionMenuOffersNoChangeOfTank) {
   view(m.mp, {});
   EXPECT_TRUE(drawn_text::find("Tab scores"));
   EXPECT_FALSE(drawn_text::find("change tank"));
+  // R twice abandons the vehicle, which is not giving up the match.
+  EXPECT_TRUE(drawn_text::find("abandon vehicle"));
+  EXPECT_FALSE(drawn_text::find("give up"));
 
   // Outside a mission the same key opens it, and both lists offer it; a
   // skirmish can be ended from the menu.
