@@ -434,6 +434,7 @@ class TavroselApp {
     // Frames still judged as on a new display, while the windows around
     // are laid out for it.
     std::uint8_t afresh = 0;
+    ImVec2 size{0, 0};  // its size when it was placed, in the form it stood in
   };
   std::optional<HelpPlace> help_place;
   // The Help window's sizes as last measured, whole and folded to its strip

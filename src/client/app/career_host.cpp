@@ -87,6 +87,9 @@ void TavroselApp::career_upkeep(Shell& shell) {
         career.message = "Left early: it paid nothing";
         career.message_is_error = false;
       }
+      // The last result was the mission before: "Last result" showed that
+      // earlier win beside the news that this one paid nothing.
+      career.outcome.reset();
       career.playing.reset();
       career.playing_alone = false;
     } else if (mp.results) {

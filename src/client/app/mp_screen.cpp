@@ -98,13 +98,14 @@ void TavroselApp::multiplayer_screen(Shell& shell, const Panels& panels) {
 
   // Over whichever screen: the results of the last match, and the question
   // before the host's leaving stops the game the others are in, or before
-  // a mission played alone is given up. The results are a modal window:
+  // a mission or a running skirmish played alone is given up. The results are a modal window:
   // the screen behind them takes no hover or click while they show.
   const auto over_the_screen = [&] {
     if (mp.results) hold_behind_the_results(below);
     mp_ui::results_window(mp);
     if (mp_ui::stop_question(mp, Stopping::Disconnect)) mp.leave();
     if (mp_ui::stop_question(mp, Stopping::LeaveMission)) mp.leave();
+    if (mp_ui::stop_question(mp, Stopping::LeaveSkirmish)) mp.leave();
   };
 
   if (mp.client && holds_own_match_slot(*mp.client)) {

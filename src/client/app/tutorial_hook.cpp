@@ -443,6 +443,18 @@ void TavroselApp::place_help() {
   const std::uint8_t shown = replays_ui->open ? 5 : career.open ? 4 : tutorial.mode;
   const bool fresh = !help_place || other_display || help_place->screen != shown || help_place->afresh > 0;
   const std::uint8_t afresh = other_display ? 3 : help_place && help_place->afresh > 0 ? help_place->afresh - 1 : 0;
+  // Nor while the pointer rests on it within a step, on the screen it was
+  // placed for: its Next or its tabs left from under a pointer reaching for
+  // them as the vehicle or a window moved beneath (a click meant for Next
+  // went into the battle and fired the gun). It moves once the pointer
+  // leaves it. A new step (its Next clicked) and a form or size of its own
+  // not yet placed (Open, Fold, a longer text) are judged at once: what the
+  // step names must be in sight.
+  const ImVec2 pointer = ImGui::GetIO().MousePos;
+  if (!fresh && help_place->step == step && help_size.settling == 0 && help->Size.x == help_place->size.x &&
+      help->Size.y == help_place->size.y && ImGui::IsMousePosValid(&pointer) && help->WasActive &&
+      help->Rect().Contains(pointer))
+    return;
 
   // What it keeps clear of. First what the step names (`tutorial::targets_of`)
   // with what every step keeps clear: the top bar's controls, in a battle
@@ -528,7 +540,7 @@ void TavroselApp::place_help() {
     // it has of its own, which the display keeper's moves leave as it was.
     const bool put = at.x != help->Pos.x || at.y != help->Pos.y;
     if (put) ImGui::SetNextWindowPos(ImVec2(at.x, at.y));
-    help_place = HelpPlace{step, put ? at : tutorial_ui::Spot{own[0], own[1]}, display, shown, false, afresh};
+    help_place = HelpPlace{step, put ? at : tutorial_ui::Spot{own[0], own[1]}, display, shown, false, afresh, help->Size};
   };
 
   // Where it must move: the place that covers least of what the step

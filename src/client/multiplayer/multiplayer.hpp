@@ -100,7 +100,7 @@ struct Connecting {
 // players are in it (the server stops for them too), and for a career
 // mission played alone (left early, it pays nothing), it waits for the
 // player's answer to a question.
-enum class Stopping : std::uint8_t { Disconnect, PlayAlone, Skirmish, LeaveMission };
+enum class Stopping : std::uint8_t { Disconnect, PlayAlone, Skirmish, LeaveMission, LeaveSkirmish };
 
 // The keyboard-layout notice and the clock value it was set at; the frame
 // writes and shows it.

@@ -129,10 +129,11 @@ bool stops_nobody_else(Multiplayer& mp, Stopping action) {
 }
 
 bool leaves_now(Multiplayer& mp) {
-  if (question_stands(mp, Stopping::LeaveMission)) {
-    mp.stop_question = Stopping::LeaveMission;
-    return false;
-  }
+  for (const Stopping asked : {Stopping::LeaveMission, Stopping::LeaveSkirmish})
+    if (question_stands(mp, asked)) {
+      mp.stop_question = asked;
+      return false;
+    }
   return stops_nobody_else(mp, Stopping::Disconnect);
 }
 
@@ -141,6 +142,11 @@ bool question_stands(const Multiplayer& mp, Stopping action) {
   // the career has paid it and nothing is given up.
   if (action == Stopping::LeaveMission)
     return menu::solo_game(mp) == std::optional<std::string>("mission") && mp.client && !mp.results;
+  // A skirmish's battle, while it runs, has results to lose: left, it
+  // shows none; before it starts or once they have come, nothing is lost.
+  if (action == Stopping::LeaveSkirmish)
+    return menu::solo_game(mp) == std::optional<std::string>("skirmish") && mp.client && mp.client->session &&
+           !mp.results;
   // The hosted game ended meanwhile: nothing is left to stop.
   return mp.server && !mp.skirmish;
 }
@@ -149,6 +155,9 @@ Question question(const Multiplayer& mp, Stopping action) {
   if (action == Stopping::LeaveMission)
     return {"Leave the mission?", "Leaving ends the mission now: it pays nothing.", {}, stop_button(action),
             "Keep playing"};
+  if (action == Stopping::LeaveSkirmish)
+    return {"Leave the skirmish?", "Leaving ends the battle now, with no results.",
+            "\"End the battle now\" in the menu (Esc) ends it with its results.", stop_button(action), "Keep playing"};
   return {"Stop your server?", "You are hosting: leaving stops the server for everyone.", still_in_game(mp),
           stop_button(action), "Keep hosting"};
 }
@@ -165,6 +174,7 @@ const char* stop_button(Stopping action) {
     case Stopping::PlayAlone: return "Play alone (stops your server)";
     case Stopping::Skirmish: return "Start the skirmish (stops your server)";
     case Stopping::LeaveMission: return "Leave the mission";
+    case Stopping::LeaveSkirmish: return "Leave the skirmish";
   }
   return "Disconnect (stops your server)";
 }

@@ -189,7 +189,7 @@ constexpr std::array<Step, 5> friends_steps{{
      "Click I'm ready. The host sets up the match (map, mode, bots, limits) and starts it once everyone is ready. If you are the host, press Start the match.",
      "Chat is on the right; talk before the fight.", done_in_a_match},
     {"match_keys", "In the match",
-     "Same keys as Drive (H too), plus: hold Tab for the scores, Enter to chat (Enter sends, Esc cancels), Esc for the menu, and R twice to give up a stuck vehicle. When you are knocked out you get a new vehicle after a few seconds.",
+     "Same keys as Drive (H too), plus: hold Tab for the scores, Enter to chat (Enter sends, Esc cancels), Esc for the menu, and R twice to abandon a stuck vehicle (the first press says what it costs). When you are knocked out you get a new vehicle after a few seconds.",
      "The Help window's Controls page lists every key.", nullptr},
     {"finish", "That is everything",
      "You can design, test, drive and fight. Ideas: angle your armour so shells glance off, try a canister round against a crowd, or compare a clip with an autoloader. Good luck out there!",

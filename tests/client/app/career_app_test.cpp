@@ -292,6 +292,11 @@ TEST(CareerApp, AMissionPlayedAloneIsLeftAsAMission) {
   ASSERT_TRUE(f.app->mp.menu_open);
   f.click("Leave the mission");
   asked();
+  // An earlier mission's result, which the Last result page would show.
+  Outcome earlier;
+  earlier.mission = *sim::career::missions::mission("m01");
+  earlier.won = true;
+  f.app->career.outcome = earlier;
   f.click("Leave the mission");  // the question's, drawn over the bar and the menu
   f.frame();
   EXPECT_FALSE(f.app->mp.client);

@@ -129,6 +129,26 @@ TEST(SkirmishApp, LeavingTheSkirmishComesBackToDrive) {
     const auto spot = spots::find(way);
     ASSERT_TRUE(spot);
     f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", spot->centre().x, spot->centre().y));
+    if (std::string_view(way) == "Leave the skirmish") {
+      // A battle that runs asks first: left, it gives no results.
+      f.frame();
+      EXPECT_EQ(a.mp.stop_question, std::optional<Stopping>(Stopping::LeaveSkirmish));
+      EXPECT_TRUE(drawn_text::find("Leave the skirmish?"));
+      EXPECT_TRUE(drawn_text::find("Leaving ends the battle now, with no results."));
+      f.click("Keep playing");
+      f.frame();
+      EXPECT_FALSE(a.mp.stop_question);
+      ASSERT_TRUE(a.mp.view);
+      // The menu's leave button asks the same; the question's red button
+      // leaves.
+      f.tap(Key::Escape);
+      ASSERT_TRUE(a.mp.menu_open);
+      f.click("Leave the skirmish");
+      f.frame();
+      EXPECT_EQ(a.mp.stop_question, std::optional<Stopping>(Stopping::LeaveSkirmish));
+      ASSERT_TRUE(a.mp.client);
+      f.click("Leave the skirmish");
+    }
     EXPECT_FALSE(a.mp.client || a.multiplayer_shown());
     EXPECT_EQ(a.mode, app::Mode::Drive);
     EXPECT_TRUE(a.drive);

@@ -449,6 +449,43 @@ TEST(CareerScreen, ResearchIsBoughtByADoubleClickOrBuy) {
   EXPECT_EQ(s.state.current->bought, (std::vector<std::string>{"budget-1", "budget-2"}));
 }
 
+// Nothing moves under the pointer on the career screen: the bar's page
+// buttons stay as points are spent and once "Last result" comes, and the
+// research board stays as a box is chosen (its detail row appears above
+// it). A click on "Careers" landed on "Last result" at 1024 points wide.
+TEST(CareerScreen, TheBarsButtonsAndTheBoardStandStill) {
+  for (const auto& [w, h] : {std::pair{1360.0f, 820.0f}, std::pair{1024.0f, 640.0f}}) {
+    SCOPED_TRACE(fmt::format("{}x{}", w, h));
+    Screen s(w, h);
+    s.state.frozen = true;
+    sim::Career c = sim::Career::make("Ace").value();
+    c.points = 12345;
+    s.state.use_career(c);
+    s.state.page = Page::Research;
+    s.frame();
+    s.frame();
+    const ImVec2 careers = s.at("Careers"), research = s.at("Research"), box = s.at("career_node:budget-2");
+    const auto same = [&](const char* when) {
+      SCOPED_TRACE(when);
+      s.frame();
+      EXPECT_EQ(s.at("Careers").x, careers.x);
+      EXPECT_EQ(s.at("Research").x, research.x);
+      EXPECT_EQ(s.at("career_node:budget-2").y, box.y);
+    };
+    s.state.current->points = 5;
+    same("points spent");
+    s.click("career_node:budget-1");
+    ASSERT_EQ(s.state.focus, std::optional<std::string>("budget-1"));
+    same("a box chosen");
+    Outcome o;
+    o.mission = *sim::career::missions::mission("m01");
+    o.fate = Fate::Left;
+    s.state.outcome = o;
+    same("a mission ended");
+    EXPECT_TRUE(s.shown("Last result"));
+  }
+}
+
 TEST(CareerScreen, TheLastResultLeadsOn) {
   Screen s;
   s.state.page = Page::LastResult;

@@ -22,9 +22,11 @@
 
 #include "client/multiplayer/multiplayer.hpp"
 #include "client/multiplayer/screens.hpp"
+#include "net/admission/admission.hpp"
 #include "net/client/session.hpp"
 #include "net/protocol/client_msg.hpp"
 #include "net/wire/hello.hpp"
+#include "sim/crew/sample_vehicles.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/state/checksums.hpp"
 #include "tests/net/raw_peer.hpp"

@@ -352,6 +352,10 @@ TEST(TutorialWindow, ButtonsMarksAndControlsOrder) {
   std::size_t rows = 0;
   for (const tutorial_ui::Section& s : tutorial_ui::sections()) rows += s.rows.size();
   EXPECT_EQ(rows, 95u);
+  // The match's keys are listed in every mode, the sandbox too, where
+  // abandoning a vehicle is no death: no row tells its cost.
+  for (const tutorial_ui::KeyRow& row : tutorial_ui::match_keys())
+    EXPECT_EQ(row.description.find("death"), std::string_view::npos) << row.description;
 }
 
 // Where a Help window too tall to pass under anything stands: at its own
