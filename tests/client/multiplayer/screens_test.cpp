@@ -771,6 +771,39 @@ TEST(PlayersPanel, TheReadyButtonStaysWhereTheGridAndTheVerdictGrow) {
   spots::record(false);
 }
 
+// The line about sides is a chooser of teams in some modes and a sentence
+// in others: "Use this design" below it stays where it was either way.
+TEST(PlayersPanel, AChangeOfModeMovesNotTheDesignButton) {
+  HeadlessShell shell(1280, 700);
+  Lobby l;
+  spots::record(true);
+  double clock = 0.0;
+  const auto button_at = [&](net::Mode mode) {
+    l.lobby().settings.mode = mode;
+    std::optional<spots::Spot> spot;
+    for (int i = 0; i < 2; ++i) {
+      shell.pass(clock, 1.0f / 60.0f, {}, [&](Shell&) {
+        ImGui::SetNextWindowPos(ImVec2(0, 40));
+        ImGui::SetNextWindowSize(ImVec2(380, 620));
+        ImGui::Begin("panel", nullptr, ImGuiWindowFlags_NoDecoration);
+        mp_ui::players_panel(l.mp, fs::path(), sim::samples::casemate_tank());
+        ImGui::End();
+      });
+      clock += 1.0 / 60.0;
+      spot = spots::find("Use this design");
+    }
+    return spot;
+  };
+  const std::optional<spots::Spot> teams = button_at(net::Mode::Teams);
+  ASSERT_TRUE(teams);
+  for (net::Mode m : {net::Mode::FreeForAll, net::Mode::WaveDefence, net::Mode::BossBattle, net::Mode::AttackDefence}) {
+    const std::optional<spots::Spot> other = button_at(m);
+    ASSERT_TRUE(other) << static_cast<int>(m);
+    EXPECT_EQ(other->min.y, teams->min.y) << static_cast<int>(m);
+  }
+  spots::record(false);
+}
+
 // The designer's pick names and checks the design the designer holds now:
 // another design loaded there after the pick is the one the check line
 // names; a saved design's pick stays its file's.

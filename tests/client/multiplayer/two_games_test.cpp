@@ -240,7 +240,7 @@ TEST(TwoGames, TheGiveUpNoticeIsShownOnceAndGoesWithTheNewVehicle) {
   fs::create_directories(dir);
   net::ServerConfig config = host_config("Host", "pw", dir / "replays", 0);
   config.bind = "127.0.0.1:0";
-  config.settings.mode = net::Mode::Teams;
+  config.settings.mode = net::Mode::FreeForAll;  // a match the host may start alone
   config.settings.bots = 0;
   config.settings.time_limit_s = 600;
   config.speed = 5.0;  // the 20 s before a change of tank, in four
@@ -357,6 +357,85 @@ TEST(TwoGames, APlayerWhoComesBackMidMatchDrivesTheDesignHePicked) {
     return std::holds_alternative<ServerVerdict::Accepted>(joiner.mp.verdict.value);
   }));
   EXPECT_EQ(joiner.mp.pick->saved_name, std::optional<std::string>("Light"));
+
+  joiner.mp.leave();
+  host.mp.leave();
+  fs::remove_all(dir);
+}
+
+// Every line a player reads of the match's notices: the chat, in the lobby
+// and over the match, and the feed of the match.
+std::size_t lines_saying(const Multiplayer& mp, std::string_view text) {
+  std::size_t n = 0;
+  for (const ChatEntry& e : mp.chat.entries)
+    if (e.text.find(text) != std::string::npos) ++n;
+  for (const KillFeed::Line& l : mp.feed.entries)
+    if (l.text.find(text) != std::string::npos) ++n;
+  return n;
+}
+
+// A host alone in a match of two teams is told at the start button why it
+// cannot start, and the server refuses the start with the same reason; a
+// second player, put on the other side, lets it start. That player leaves
+// during the match and comes back: every join and every leave is one line
+// for the host, and the one who came back is told, once and alone, that the
+// tank he had went when he left.
+TEST(TwoGames, AnEmptySideAJoinAndAComeBackAreEachToldOnce) {
+  const fs::path dir = fs::temp_directory_path() / fmt::format("tavrosel-two-games-sides-{}", ::getpid());
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  net::ServerConfig config = host_config("Host", "pw", dir / "replays", 0);
+  config.bind = "127.0.0.1:0";
+  config.settings.mode = net::Mode::Teams;
+  config.settings.bots = 0;
+  auto server = net::spawn_local(config);
+  ASSERT_TRUE(server) << server.error();
+  const std::string address = fmt::format("127.0.0.1:{}", server->addr.port());
+
+  Game host(dir / "host.json");
+  host.mp.server = std::move(*server);
+  host.mp.connecting = Connecting::start(address, "Host", "pw");
+  ASSERT_TRUE(frames_until({&host}, [&] { return host.mp.client && !host.mp.client->lobby.players.empty(); }))
+      << host.mp.error.value_or("");
+  const std::string empty = "Nobody is on team 2: a match of two teams needs a player or a bot on each side.";
+  EXPECT_EQ(mp::start_blocker(host.mp.client->lobby, host.mp.client->you), std::optional(empty));
+  host.mp.client->send(net::ClientMsg{net::ClientMsg::Start{}});
+  ASSERT_TRUE(frames_until({&host}, [&] { return host.mp.notice.has_value(); }));
+  EXPECT_EQ(host.mp.notice, std::optional(empty));
+  EXPECT_FALSE(host.mp.client->session);
+
+  Game joiner(dir / "joiner.json");
+  joiner.mp.connecting = Connecting::start(address, "Joiner", "pw");
+  ASSERT_TRUE(frames_until({&host, &joiner}, [&] { return joiner.mp.client && host.mp.client->lobby.players.size() == 2; }))
+      << joiner.mp.error.value_or("");
+  joiner.mp.client->set_ready(true);
+  ASSERT_TRUE(frames_until({&host, &joiner}, [&] {
+    const auto& players = host.mp.client->lobby.players;
+    return players.size() == 2 && players[1].ready;
+  }));
+  EXPECT_EQ(host.mp.client->lobby.players[1].team, 1);
+  EXPECT_EQ(mp::start_blocker(host.mp.client->lobby, host.mp.client->you), std::nullopt);
+  host.mp.client->send(net::ClientMsg{net::ClientMsg::Start{}});
+  ASSERT_TRUE(frames_until({&host, &joiner}, [&] { return host.mp.client->session && joiner.mp.client->session; }));
+  EXPECT_EQ(lines_saying(host.mp, "Joiner joined"), 1u);
+
+  joiner.mp.leave();
+  ASSERT_TRUE(frames_until({&host}, [&] { return lines_saying(host.mp, "Joiner left") > 0; }));
+  joiner.mp.connecting = Connecting::start(address, "Joiner", "pw");
+  ASSERT_TRUE(frames_until({&host, &joiner}, [&] {
+    return joiner.mp.client && joiner.mp.client->session && lines_saying(host.mp, "Joiner joined") >= 2;
+  })) << joiner.mp.error.value_or("");
+  const std::string_view told = "You left this match earlier and the tank you had went with you";
+  ASSERT_TRUE(frames_until({&host, &joiner}, [&] { return lines_saying(joiner.mp, told) > 0; }));
+  // A few more frames: whatever else was on its way has arrived.
+  for (int i = 0; i < 50; ++i) {
+    host.frame();
+    joiner.frame();
+  }
+  EXPECT_EQ(lines_saying(host.mp, "Joiner left"), 1u);
+  EXPECT_EQ(lines_saying(host.mp, "Joiner joined"), 2u);
+  EXPECT_EQ(lines_saying(joiner.mp, told), 1u);
+  EXPECT_EQ(lines_saying(host.mp, told), 0u);
 
   joiner.mp.leave();
   host.mp.leave();
