@@ -22,6 +22,11 @@
 
 #include "client/multiplayer/multiplayer.hpp"
 #include "client/multiplayer/screens.hpp"
+#include "client/platform/fonts.hpp"
+#include "client/platform/shell.hpp"
+#include "client/platform/spots.hpp"
+#include "client/replays/replay_ui.hpp"
+#include "client/replays/replays_ui.hpp"
 #include "net/client/session.hpp"
 #include "net/protocol/client_msg.hpp"
 #include "net/wire/hello.hpp"
@@ -439,6 +444,76 @@ TEST(TwoGames, AnEmptySideAJoinAndAComeBackAreEachToldOnce) {
 
   joiner.mp.leave();
   host.mp.leave();
+  fs::remove_all(dir);
+}
+
+// The recording of a match that a third player joined late, played back:
+// the Camera and View controls below the vehicle list stand where they
+// stood before that player's vehicle came in.
+TEST(TwoGames, ALatePlayersVehicleMovesNoReplayControl) {
+  const fs::path dir = fs::temp_directory_path() / fmt::format("tavrosel-two-games-late-{}", ::getpid());
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  net::ServerConfig config = host_config("Host", "pw", dir / "replays", 0);
+  config.bind = "127.0.0.1:0";
+  config.settings.mode = net::Mode::FreeForAll;
+  config.settings.bots = 0;
+  config.settings.time_limit_s = 600;
+  auto server = net::spawn_local(config);
+  ASSERT_TRUE(server) << server.error();
+  const std::string address = fmt::format("127.0.0.1:{}", server->addr.port());
+  Game host(dir / "host.json");
+  host.mp.server = std::move(*server);
+  host.mp.connecting = Connecting::start(address, "Host", "pw");
+  ASSERT_TRUE(frames_until({&host}, [&] { return host.mp.client && !host.mp.client->lobby.players.empty(); }))
+      << host.mp.error.value_or("");
+  host.mp.client->send(net::ClientMsg{net::ClientMsg::Start{}});
+  ASSERT_TRUE(frames_until({&host}, [&] { return host.mp.client->session != nullptr; }));
+  const auto units = [&] { return host.mp.client->session->replica.world.units.size(); };
+  ASSERT_TRUE(frames_until({&host}, [&] {
+    // Late enough that the recording is one worth keeping.
+    return units() == 1 && host.mp.client->session->replica.world.time > 3.5;
+  }));
+  Game late(dir / "late.json");
+  late.mp.connecting = Connecting::start(address, "Late", "pw");
+  ASSERT_TRUE(frames_until({&host, &late}, [&] { return units() == 2; })) << late.mp.error.value_or("");
+  late.mp.leave();
+  host.mp.leave();
+
+  std::optional<fs::path> recording;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir / "replays"))
+    if (e.path().extension() == ".tvr") recording = e.path();
+  ASSERT_TRUE(recording);
+  replays::ReplaysUi ui;
+  ui.show_list(dir / "replays");
+  ui.watch(*recording);
+  ASSERT_TRUE(ui.playback.has_value());
+  Multiplayer mp(remembered::Remembered{}, dir / "viewer.json", true);
+  HeadlessShell shell(1360, 820);
+  spots::record(true);
+  double time = 0;
+  const auto frame = [&] {
+    shell.pass(time, 1.0f / 60.0f, {}, [&](Shell& sh) { replay_ui::show(sh, ui, mp, fonts::Faces{}); });
+    time += 1.0 / 60.0;
+  };
+  const auto controls_at = [&] {
+    frame();
+    frame();
+    const std::optional<spots::Spot> everything = spots::find("Everything");
+    return everything ? std::optional(everything->min.y) : std::nullopt;
+  };
+  replays::Playback& p = *ui.playback;
+  ASSERT_EQ(p.units().size(), 1u);
+  const std::optional<float> before = controls_at();
+  ASSERT_TRUE(before);
+  p.seek_to(p.last_tick);
+  ASSERT_TRUE(waiting::wait_until([&] {
+    frame();
+    return !p.seek;
+  }, std::chrono::milliseconds(30000)));
+  ASSERT_EQ(p.units().size(), 2u);
+  EXPECT_EQ(controls_at(), before);
+  spots::record(false);
   fs::remove_all(dir);
 }
 
