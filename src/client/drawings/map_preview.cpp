@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
+#include "client/drawings/side_colour.hpp"
 #include "client/ui/widgets.hpp"
 #include "sim/core/format.hpp"
 #include "sim/maps/builtin.hpp"
@@ -33,8 +34,6 @@ constexpr Rgba ground = Rgba::opaque(34, 40, 33);
 constexpr Rgba border = Rgba::opaque(190, 90, 60);
 constexpr Rgba water = Rgba::opaque(78, 118, 150);
 constexpr Rgba zone = Rgba::opaque(230, 210, 120);
-constexpr Rgba team_blue = Rgba::opaque(110, 180, 245);
-constexpr Rgba team_orange = Rgba::opaque(245, 140, 105);
 constexpr Rgba free_for_all = Rgba::opaque(240, 210, 90);
 constexpr Rgba grey = Rgba::opaque(150, 156, 166);
 
@@ -113,7 +112,8 @@ Point to_screen(const sim::Map& map, Point at, float side, double x, double y) {
   return {static_cast<float>(cx + x * s), static_cast<float>(cy - y * s)};
 }
 
-void paint(painter::Painter& p, Point at, const sim::Map& map, net::Mode mode, std::uint8_t attackers, float side) {
+void paint(painter::Painter& p, Point at, const sim::Map& map, net::Mode mode, std::uint8_t attackers, float side,
+           std::uint8_t own_team) {
   const Point far{at.x + side, at.y + side};
   p.fill_rect(at, far, 4.0f, ground);
   p.rect({at.x + 0.75f, at.y + 0.75f}, {far.x - 0.75f, far.y - 0.75f}, 4.0f, Stroke{1.5f, border});
@@ -164,7 +164,7 @@ void paint(painter::Painter& p, Point at, const sim::Map& map, net::Mode mode, s
     case net::Mode::Teams:
     case net::Mode::Sandbox:
       for (const std::uint8_t team : {std::uint8_t{0}, std::uint8_t{1}}) {
-        const Rgba colour = team == 0 ? team_blue : team_orange;
+        const Rgba colour = side_colour::of(team, own_team);
         const std::vector<sim::maps::Spawn>& spawns = map.team_spawns[team];
         if (net::starts_round_zone(mode, attackers, team))
           pose_dots(p, map, at, side, round_the_zone(map, mode, attackers, std::max<std::size_t>(spawns.size(), 1)),
@@ -194,11 +194,11 @@ namespace {
 constexpr ImU32 attribution_grey = IM_COL32(150, 156, 166, 255);
 }
 
-void map_preview(const sim::Map& map, net::Mode mode, std::uint8_t attackers, float side) {
+void map_preview(const sim::Map& map, net::Mode mode, std::uint8_t attackers, float side, std::uint8_t own_team) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::Dummy(ImVec2(side, side));
   painter::ImGuiPainter p(*ImGui::GetWindowDrawList());
-  map_preview::paint(p, {at.x, at.y}, map, mode, attackers, side);
+  map_preview::paint(p, {at.x, at.y}, map, mode, attackers, side, own_team);
   if (!map.attribution.empty()) {
     ImGui::PushStyleColor(ImGuiCol_Text, attribution_grey);
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + side);

@@ -28,8 +28,9 @@ painter::Point to_screen(const sim::Map& map, painter::Point at, float side, dou
 // side that starts round the zone (`net::starts_round_zone`, `attackers`
 // the attacking team of attack and defence) is drawn where the battle
 // places it there, not at its spawns.
+// The sides' starts are coloured as the player on `own_team` sees them.
 void paint(painter::Painter& p, painter::Point at, const sim::Map& map, net::Mode mode, std::uint8_t attackers,
-           float side);
+           float side, std::uint8_t own_team = 0);
 // The built-in map of that name (`sim::maps::by_name`), made once on the
 // interface's thread: a generated map is not cheap to build every frame.
 // None when no map has the name.
@@ -40,7 +41,7 @@ const sim::Map* builtin(std::string_view name);
 namespace mp_ui {
 
 // The picture of a map taken from the layout, then its attribution line.
-void map_preview(const sim::Map& map, net::Mode mode, std::uint8_t attackers, float side);
+void map_preview(const sim::Map& map, net::Mode mode, std::uint8_t attackers, float side, std::uint8_t own_team = 0);
 
 }  // namespace mp_ui
 }  // namespace client

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "client/drawings/doors_ui.hpp"
+#include "net/lobby/lobby.hpp"
 #include "sim/core/utf8.hpp"
 #include "sim/scenario/returns.hpp"
 #include "sim/world/world.hpp"
@@ -145,6 +146,7 @@ std::optional<std::string> start_blocker(const net::LobbyState& lobby, std::uint
     waiting += p.name;
   }
   if (!waiting.empty()) return fmt::format("Waiting for {} to be ready.", waiting);
+  if (std::optional<std::string> empty = net::lobby::empty_side(lobby.settings, lobby.players)) return sentence(*empty);
   return std::nullopt;
 }
 

@@ -11,6 +11,7 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
+#include "client/drawings/side_colour.hpp"
 #include "client/ui/options_ui.hpp"
 #include "client/ui/rect.hpp"
 #include "client/ui/scale_bar.hpp"
@@ -54,7 +55,6 @@ constexpr ImU32 mv_amber = IM_COL32(255, 200, 80, 255);
 constexpr ImU32 mv_red = IM_COL32(255, 110, 100, 255);
 constexpr ImU32 mv_green = IM_COL32(110, 220, 130, 255);
 constexpr ImU32 mv_yellow = IM_COL32(255, 235, 150, 255);
-constexpr ImU32 mv_team[2] = {IM_COL32(110, 180, 245, 255), IM_COL32(245, 140, 105, 255)};
 
 using hud_layout::Rect;
 
@@ -316,11 +316,15 @@ void scoreboard(const Multiplayer& mp, const std::vector<BoardRow>& rows) {
       ImGui::Dummy(ImVec2(44, 0));
     }
     const bool teams = s.settings.mode != net::Mode::FreeForAll;
+    std::uint8_t own_team = 0;
+    for (const BoardRow& r : rows)
+      if (r.me) own_team = r.team;
+    const auto team_colour = [&](std::uint8_t team) { return side_colour::of(team, own_team).to_imgui(); };
     const auto section = [&](std::optional<std::uint8_t> team) {
       if (team) {
         ImGui::TableNextRow();
         ImGui::TableNextColumn();
-        ImGui::PushStyleColor(ImGuiCol_Text, mv_team[*team]);
+        ImGui::PushStyleColor(ImGuiCol_Text, team_colour(*team));
         mv_face_text(mv_strong, fmt::format("Team {}: {}", *team + 1, s.scoreboard.team_scores[*team]));
         ImGui::PopStyleColor();
       }
@@ -328,7 +332,7 @@ void scoreboard(const Multiplayer& mp, const std::vector<BoardRow>& rows) {
         if (team && (r.team == 0 ? 0 : 1) != *team) continue;
         ImGui::TableNextRow();
         ImGui::TableNextColumn();
-        const ImU32 colour = r.me ? mv_yellow : r.teams ? mv_team[r.team == 0 ? 0 : 1] : mv_near_white;
+        const ImU32 colour = r.me ? mv_yellow : r.teams ? team_colour(r.team) : mv_near_white;
         ImGui::PushStyleColor(ImGuiCol_Text, colour);
         const std::string name = r.bot ? fmt::format("{} (bot)", r.name) : r.name;
         if (r.me) mv_face_text(mv_strong, name);

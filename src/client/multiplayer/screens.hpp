@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/drawings/side_colour.hpp"
 #include "client/multiplayer/match_texts.hpp"
 #include "client/platform/painter.hpp"
 #include "net/protocol/lobby.hpp"
@@ -35,11 +36,10 @@ inline constexpr painter::Rgba good = painter::Rgba::opaque(110, 220, 130);
 inline constexpr painter::Rgba bad = painter::Rgba::opaque(255, 110, 100);
 inline constexpr painter::Rgba amber = painter::Rgba::opaque(255, 200, 80);
 inline constexpr painter::Rgba grey = painter::Rgba::opaque(150, 156, 166);
-inline constexpr painter::Rgba team_blue = painter::Rgba::opaque(110, 180, 245);
-inline constexpr painter::Rgba team_orange = painter::Rgba::opaque(245, 140, 105);
 inline constexpr painter::Rgba own_name = painter::Rgba::opaque(255, 235, 150);
 inline constexpr painter::Rgba near_white = painter::Rgba::opaque(230, 233, 238);
-inline painter::Rgba team_colour(std::uint8_t team) { return team == 0 ? team_blue : team_orange; }
+// A team as this player, on `own_team`, sees it: the match's map draws its own side blue.
+inline painter::Rgba team_colour(std::uint8_t team, std::uint8_t own_team) { return side_colour::of(team, own_team); }
 
 // ---- Connect screen ----
 

@@ -574,7 +574,7 @@ void players_panel(Multiplayer& mp, const std::filesystem::path& designs, const 
         ui::widgets::tooltip("The career they play with: their design is checked against it in a career mission");
       }
       ImGui::TableNextColumn();
-      if (r.teams) su_coloured(screens::team_colour(r.team), fmt::format("Team {}", r.team + 1), false);
+      if (r.teams) su_coloured(screens::team_colour(r.team, screens::my_team(lobby, me)), fmt::format("Team {}", r.team + 1), false);
       else ImGui::TextDisabled("-");
       ImGui::TableNextColumn();
       ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 130.0f);
@@ -604,7 +604,10 @@ void players_panel(Multiplayer& mp, const std::filesystem::path& designs, const 
 
   su_gap(12.0f);
   // The host reads the sides of the mode the host picked, at once.
+  // Both forms of the line stand as high as the chooser's row, so a change
+  // of mode moves nothing below it.
   if (const auto sides = screens::sides_line(screens::shown_settings(mp))) {
+    ImGui::AlignTextToFramePadding();
     su_weak(*sides);
   } else {
     const std::uint8_t team = screens::my_team(lobby, me);
@@ -613,7 +616,7 @@ void players_panel(Multiplayer& mp, const std::filesystem::path& designs, const 
     for (std::uint8_t t : {std::uint8_t{0}, std::uint8_t{1}}) {
       ImGui::SameLine();
       const std::string label = fmt::format("Team {}##side{}", t + 1, t);
-      ImGui::PushStyleColor(ImGuiCol_Text, screens::team_colour(t).to_imgui());
+      ImGui::PushStyleColor(ImGuiCol_Text, screens::team_colour(t, team).to_imgui());
       const bool clicked = ImGui::Selectable(label.c_str(), team == t, 0, ImGui::CalcTextSize(label.c_str(), nullptr, true));
       ImGui::PopStyleColor();
       if (clicked) screens::choose_team(mp, t);
@@ -732,7 +735,7 @@ void match_panel(Multiplayer& mp, const std::filesystem::path& designs) {
     if (room - ImGui::GetItemRectSize().x - 16.0f >= 260.0f) ImGui::SameLine(0.0f, 16.0f);
     else su_gap(8.0f);
     ImGui::BeginGroup();
-    map_preview(*map, shown.mode, shown.attackers, 260.0f);
+    map_preview(*map, shown.mode, shown.attackers, 260.0f, screens::my_team(lobby, mp.client->you));
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 260.0f);
     const std::string width =
         map->max_vehicle_width > 0.0 ? fmt::format("Vehicles up to {} m wide.", sim::up_to(map->max_vehicle_width, 2)) : std::string();
@@ -973,6 +976,9 @@ void settings_editor(Multiplayer& mp, const std::filesystem::path& designs) {
 // left and came back is one row, as the one still playing.
 void results_table(const net::Results& results, std::uint32_t me, const char* salt, float room) {
   const std::vector<BoardRow> rows = mp::board_rows(results.scoreboard.rows, results.mode, me, std::nullopt);
+  std::uint8_t own_team = 0;
+  for (const BoardRow& r : rows)
+    if (r.me) own_team = r.team;
   // The place column only where the places are the outcome: a side wins
   // the other modes, where "1st" under "You lost" misleads.
   const bool places = screens::shows_places(results.mode);
@@ -1033,7 +1039,7 @@ void results_table(const net::Results& results, std::uint32_t me, const char* sa
         su_bold(shown);
         ImGui::PopStyleColor();
       } else {
-        su_coloured(r.teams ? screens::team_colour(r.team) : screens::near_white, shown, false);
+        su_coloured(r.teams ? screens::team_colour(r.team, own_team) : screens::near_white, shown, false);
       }
       if (shown != name) ui::widgets::tooltip(name);
       for (std::size_t c = 2; c < 5; ++c) {
@@ -1054,6 +1060,9 @@ void boss_results(const net::Results& results, std::uint32_t me) {
   su_bold(screens::boss_fight_line(results));
   su_gap(4.0f);
   const std::vector<net::ScoreRow> rows = screens::boss_rows(results);
+  std::uint8_t own_team = 0;
+  for (const net::ScoreRow& r : rows)
+    if (r.player == me) own_team = r.team;
   ImGui::PushTextWrapPos(-1.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(7.0f, 2.0f));
   if (ImGui::BeginTable("results_window_boss", 5, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_RowBg)) {
@@ -1071,7 +1080,7 @@ void boss_results(const net::Results& results, std::uint32_t me) {
         su_bold(name);
         ImGui::PopStyleColor();
       } else {
-        su_coloured(screens::team_colour(r.team), name, false);
+        su_coloured(screens::team_colour(r.team, own_team), name, false);
       }
       const net::BossScore boss = r.boss.value_or(net::BossScore{});
       ImGui::TableNextColumn();

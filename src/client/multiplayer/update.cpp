@@ -163,11 +163,9 @@ void Multiplayer::on_event(const net::Event& event, std::uint32_t me) {
                 redeploy.status.reset();
               }
             }
-          } else if constexpr (std::is_same_v<E, net::GameEvent::Joined>) {
-            feed.push(fmt::format("{} joined the match", e.name), now, false);
-          } else if constexpr (std::is_same_v<E, net::GameEvent::Left>) {
-            feed.push(fmt::format("{} left", e.name), now, false);
           }
+          // Who joined or left is the server's chat notice to say, shown
+          // over the match as in the lobby: one event, one line.
           // The outcome is the banner's to tell, from the decided tick on:
           // the feed does not say it again beside it.
         },

@@ -237,4 +237,17 @@ std::vector<UnitRow> Playback::units() const {
   return rows;
 }
 
+std::size_t Playback::most_rows() const {
+  std::vector<std::pair<std::size_t, const std::string*>> seen;
+  const auto known = [&](std::size_t unit, const std::string& name) {
+    return std::any_of(seen.begin(), seen.end(), [&](const auto& s) { return s.first == unit && *s.second == name; });
+  };
+  for (const Arrival& a : arrivals)
+    if (!known(a.unit, a.name)) seen.emplace_back(a.unit, &a.name);
+  const auto& us = replayer->world.units;
+  for (std::size_t i = 0; i < us.size(); ++i)
+    if (!known(i, us[i].name)) seen.emplace_back(i, &us[i].name);
+  return std::max(seen.size(), units().size());
+}
+
 }  // namespace client::replays

@@ -149,6 +149,10 @@ class Playback {
   // The vehicles of the match up to the current tick, in the order they
   // came (those of one tick by unit), each with its own row.
   std::vector<UnitRow> units() const;
+  // The most rows `units` gives at any tick of the recording: every vehicle
+  // it will spawn and those there from the start, so that a list can keep
+  // room for a vehicle still to come.
+  std::size_t most_rows() const;
 
  private:
   Playback();

@@ -448,6 +448,12 @@ void side_panel(ReplaysUi& ui, Playback& p, const fonts::Faces& faces) {
       p.camera = CameraMode::Chosen;
     }
   }
+  // Room for the vehicles still to come, so a late player's row moves
+  // nothing below the list.
+  if (const std::size_t most = p.most_rows(); most > rows.size()) {
+    const float row = ImGui::GetTextLineHeight() + ImGui::GetStyle().ItemSpacing.y;
+    ImGui::Dummy(ImVec2(0, static_cast<float>(most - rows.size()) * row - ImGui::GetStyle().ItemSpacing.y));
+  }
   ImGui::Dummy(ImVec2(0, 6));
   ImGui::Separator();
   pb_heading(faces, "Camera");

@@ -1,6 +1,7 @@
 #include "net/lobby/lobby.hpp"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include <fmt/format.h>
@@ -359,6 +360,27 @@ LobbyState Lobby::state() const {
   return s;
 }
 
+namespace lobby {
+
+std::optional<std::string> empty_side(const MatchSettings& settings, const std::vector<LobbyPlayer>& players) {
+  if (settings.career) return std::nullopt;  // a mission brings its own enemy
+  if (settings.mode != Mode::Teams && settings.mode != Mode::AttackDefence) return std::nullopt;
+  std::array<std::uint64_t, 2> manned{0, 0};
+  for (const LobbyPlayer& p : players) ++manned[p.team == 0 ? 0 : 1];
+  if (settings.bot_split) {
+    manned[0] += (*settings.bot_split)[0];
+    manned[1] += (*settings.bot_split)[1];
+  } else if (settings.bots > 0) {
+    return std::nullopt;  // the first bot goes to the emptier side
+  }
+  for (std::size_t t = 0; t < 2; ++t)
+    if (manned[t] == 0)
+      return fmt::format("nobody is on team {}: a match of two teams needs a player or a bot on each side", t + 1);
+  return std::nullopt;
+}
+
+}  // namespace lobby
+
 sim::Result<void> Lobby::check_start(std::uint32_t by) const {
   if (!host || *host != by) return std::unexpected(std::string("only the host can start the match"));
   if (in_match) return std::unexpected(std::string("a match is already being played"));
@@ -375,6 +397,9 @@ sim::Result<void> Lobby::check_start(std::uint32_t by) const {
     return std::unexpected(fmt::format("not every design can be used in this match ({}). {}",
                                        sim::cost::budget_text(settings.budget), problems));
   if (!waiting.empty()) return std::unexpected(fmt::format("not everyone is ready: waiting for {}", fmt::join(waiting, ", ")));
+  std::vector<LobbyPlayer> players;
+  for (const Member& m : members) players.push_back(m.player);
+  if (std::optional<std::string> empty = lobby::empty_side(settings, players)) return std::unexpected(std::move(*empty));
   if (settings.bots > 0 && bot_choices(settings).empty())
     return std::unexpected(fmt::format("no design of the computer's fits a budget of {}: raise the budget or play without bots",
                                        sim::cost::budget_text(settings.budget)));

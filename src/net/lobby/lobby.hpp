@@ -75,6 +75,12 @@ sim::Result<sim::CareerCard> check_card(sim::CareerCard card);
 // The text with control characters left out.
 std::string strip_controls(std::string_view text);
 
+// Why a match of two sides would start with one of them unmanned, or none:
+// the players on their teams and the bots as the start shares them out. A
+// match with nobody to fight has no result worth playing for. The server's
+// start and the host's start button share it.
+std::optional<std::string> empty_side(const MatchSettings& settings, const std::vector<LobbyPlayer>& players);
+
 }  // namespace lobby
 
 class Lobby {

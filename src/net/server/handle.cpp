@@ -177,13 +177,23 @@ void Server::admit(Inbound::Hello h) {
          5.0, Clock::now(), h.peer, std::move(unsent), pong_queue};
   conns.push_back(std::move(c));
   if (h.verdict) (void)h.verdict->try_send(PongLine{pong_queue, queued});
+  // Someone coming back to the match they left is a new player in it: the
+  // vehicle they had went when they left, and they are told so rather than
+  // left to wonder where it is.
+  bool came_back = false;
   if (game) {
+    for (const GamePlayer& p : game->players)
+      if (!p.bot && !p.connected && equal_ignoring_ascii_case(p.name, name)) came_back = true;
     const Member* m = lobby.member(id);
     std::optional<AcceptedDesign> stock = stock_design_for(game->settings);
     game->join(Entrant{stock ? std::move(*stock) : stock_design(), name, id, false, m ? m->player.team : std::uint8_t{0}});
+    for (const GamePlayer& p : game->players)
+      if (p.id == id && !p.unit) came_back = false;  // watching, or the match is decided: no new vehicle to speak of
   }
   broadcast_lobby();
   notice(fmt::format("{} joined", name));
+  if (came_back)
+    send(conns.size() - 1, ServerMsg{ServerMsg::Chat{ChatLine{std::nullopt, config.name, std::string(came_back_line)}}});
 }
 
 void Server::dispatch(Inbound::Message in) {

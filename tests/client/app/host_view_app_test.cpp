@@ -146,7 +146,7 @@ TEST(HostView, EachPlayersOwnTankIsInItsViewInEveryMatchOfASession) {
   ASSERT_NO_FATAL_FAILURE(both_in_lobby(host, guest, 4.0));
 
   const std::vector<Case> cases = {
-      {"Crossroads", net::Mode::Teams, 1, 1},       {"Crossroads", net::Mode::Teams, 0, 0},
+      {"Crossroads", net::Mode::Teams, 1, 1},       {"Crossroads", net::Mode::Teams, 1, 0},
       {"Steppe", net::Mode::FreeForAll, 2, 0},      {"Arc de Triomphe", net::Mode::Teams, 2, 1},
       {"Rihour", net::Mode::FreeForAll, 0, 0},      {"Flatiron", net::Mode::AttackDefence, 1, 1},
       {"Eiffel Tower", net::Mode::WaveDefence, 0, 0}, {"Trafalgar Square", net::Mode::Teams, 3, 1},

@@ -67,6 +67,7 @@ TEST(StartBlocker, InOrder) {
   net::LobbyState lobby;
   lobby.host = 1;
   lobby.players = {player(1, "Anna", false), player(2, "Bo", false), player(3, "Cy", false)};
+  lobby.players[1].team = 1;  // both sides of the two teams manned
   EXPECT_EQ(mp::start_blocker(lobby, 2), "Only the host can start the match.");
   lobby.host.reset();
   EXPECT_EQ(mp::start_blocker(lobby, 1), "Only the host can start the match.");

@@ -771,6 +771,99 @@ TEST(PlayersPanel, TheReadyButtonStaysWhereTheGridAndTheVerdictGrow) {
   spots::record(false);
 }
 
+// The line about sides is a chooser of teams in some modes and a sentence
+// in others: "Use this design" below it stays where it was either way.
+TEST(PlayersPanel, AChangeOfModeMovesNotTheDesignButton) {
+  HeadlessShell shell(1280, 700);
+  Lobby l;
+  spots::record(true);
+  double clock = 0.0;
+  const auto button_at = [&](net::Mode mode) {
+    l.lobby().settings.mode = mode;
+    std::optional<spots::Spot> spot;
+    for (int i = 0; i < 2; ++i) {
+      shell.pass(clock, 1.0f / 60.0f, {}, [&](Shell&) {
+        ImGui::SetNextWindowPos(ImVec2(0, 40));
+        ImGui::SetNextWindowSize(ImVec2(380, 620));
+        ImGui::Begin("panel", nullptr, ImGuiWindowFlags_NoDecoration);
+        mp_ui::players_panel(l.mp, fs::path(), sim::samples::casemate_tank());
+        ImGui::End();
+      });
+      clock += 1.0 / 60.0;
+      spot = spots::find("Use this design");
+    }
+    return spot;
+  };
+  const std::optional<spots::Spot> teams = button_at(net::Mode::Teams);
+  ASSERT_TRUE(teams);
+  for (net::Mode m : {net::Mode::FreeForAll, net::Mode::WaveDefence, net::Mode::BossBattle, net::Mode::AttackDefence}) {
+    const std::optional<spots::Spot> other = button_at(m);
+    ASSERT_TRUE(other) << static_cast<int>(m);
+    EXPECT_EQ(other->min.y, teams->min.y) << static_cast<int>(m);
+  }
+  spots::record(false);
+}
+
+// The colour of every "Team 1" and "Team 2" the frame drew last, in
+// drawing order: the colour of its first glyph.
+std::vector<std::pair<int, ImU32>> team_words() {
+  struct Letter {
+    char32_t c;
+    ImU32 colour;
+  };
+  std::vector<Letter> letters;
+  const auto by = drawn_text::detail::glyphs_by_corners();
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int l = 0; data && l < data->CmdListsCount; ++l) {
+    const ImVector<ImDrawVert>& v = data->CmdLists[l]->VtxBuffer;
+    for (int i = 0; i + 3 < v.Size;) {
+      const auto it = by.find(drawn_text::detail::Corners{v[i].uv.x, v[i].uv.y, v[i + 2].uv.x, v[i + 2].uv.y});
+      if (it != by.end() && v[i + 1].uv.x == v[i + 2].uv.x && v[i + 1].uv.y == v[i].uv.y) {
+        letters.push_back({static_cast<char32_t>(it->second.glyph->Codepoint), v[i].col});
+        i += 4;
+      } else {
+        ++i;
+      }
+    }
+  }
+  std::vector<std::pair<int, ImU32>> out;
+  const std::u32string word = U"Team";
+  for (std::size_t i = 0; i + word.size() < letters.size(); ++i) {
+    bool match = true;
+    for (std::size_t k = 0; k < word.size() && match; ++k) match = letters[i + k].c == word[k];
+    const char32_t n = letters[i + word.size()].c;
+    if (match && (n == U'1' || n == U'2')) out.emplace_back(n == U'1' ? 0 : 1, letters[i].colour);
+  }
+  return out;
+}
+
+// A player on the second team reads his own side in blue in the lobby, as
+// the match's map will draw it, and the other side in orange: the chooser
+// and the grid's Team column alike.
+TEST(PlayersPanel, OnesOwnSideIsBlueOnEitherTeam) {
+  HeadlessShell shell(1280, 700);
+  const ImU32 blue = screens::team_colour(0, 0).to_imgui();
+  const ImU32 orange = screens::team_colour(1, 0).to_imgui();
+  ASSERT_NE(blue, orange);
+  for (const std::uint8_t mine : {std::uint8_t{0}, std::uint8_t{1}}) {
+    SCOPED_TRACE(fmt::format("on team {}", mine + 1));
+    Lobby l;
+    l.lobby().players[0].team = mine;
+    l.lobby().players[2].team = 1;  // P3 on the second team, P2 on the first
+    for (int i = 0; i < 2; ++i)
+      shell.pass(1.0f / 60.0f, [&](Shell&) {
+        ImGui::SetNextWindowPos(ImVec2(0, 40));
+        ImGui::SetNextWindowSize(ImVec2(380, 620));
+        ImGui::Begin("panel", nullptr, ImGuiWindowFlags_NoDecoration);
+        mp_ui::players_panel(l.mp, fs::path(), sim::samples::casemate_tank());
+        ImGui::End();
+      });
+    const std::vector<std::pair<int, ImU32>> words = team_words();
+    EXPECT_EQ(words.size(), 5u);  // the chooser's two and three rows
+    for (const auto& [team, colour] : words) EXPECT_EQ(colour, team == mine ? blue : orange) << "Team " << team + 1;
+  }
+}
+
 // The designer's pick names and checks the design the designer holds now:
 // another design loaded there after the pick is the one the check line
 // names; a saved design's pick stays its file's.

@@ -22,6 +22,11 @@
 
 #include "client/multiplayer/multiplayer.hpp"
 #include "client/multiplayer/screens.hpp"
+#include "client/platform/fonts.hpp"
+#include "client/platform/shell.hpp"
+#include "client/platform/spots.hpp"
+#include "client/replays/replay_ui.hpp"
+#include "client/replays/replays_ui.hpp"
 #include "net/admission/admission.hpp"
 #include "net/client/session.hpp"
 #include "net/protocol/client_msg.hpp"
@@ -242,7 +247,7 @@ TEST(TwoGames, TheGiveUpNoticeIsShownOnceAndGoesWithTheNewVehicle) {
   fs::create_directories(dir);
   net::ServerConfig config = host_config("Host", "pw", dir / "replays", 0);
   config.bind = "127.0.0.1:0";
-  config.settings.mode = net::Mode::Teams;
+  config.settings.mode = net::Mode::FreeForAll;  // a match the host may start alone
   config.settings.bots = 0;
   config.settings.time_limit_s = 600;
   config.speed = 5.0;  // the 20 s before a change of tank, in four
@@ -362,6 +367,155 @@ TEST(TwoGames, APlayerWhoComesBackMidMatchDrivesTheDesignHePicked) {
 
   joiner.mp.leave();
   host.mp.leave();
+  fs::remove_all(dir);
+}
+
+// Every line a player reads of the match's notices: the chat, in the lobby
+// and over the match, and the feed of the match.
+std::size_t lines_saying(const Multiplayer& mp, std::string_view text) {
+  std::size_t n = 0;
+  for (const ChatEntry& e : mp.chat.entries)
+    if (e.text.find(text) != std::string::npos) ++n;
+  for (const KillFeed::Line& l : mp.feed.entries)
+    if (l.text.find(text) != std::string::npos) ++n;
+  return n;
+}
+
+// A host alone in a match of two teams is told at the start button why it
+// cannot start, and the server refuses the start with the same reason; a
+// second player, put on the other side, lets it start. That player leaves
+// during the match and comes back: every join and every leave is one line
+// for the host, and the one who came back is told, once and alone, that the
+// tank he had went when he left.
+TEST(TwoGames, AnEmptySideAJoinAndAComeBackAreEachToldOnce) {
+  const fs::path dir = fs::temp_directory_path() / fmt::format("tavrosel-two-games-sides-{}", ::getpid());
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  net::ServerConfig config = host_config("Host", "pw", dir / "replays", 0);
+  config.bind = "127.0.0.1:0";
+  config.settings.mode = net::Mode::Teams;
+  config.settings.bots = 0;
+  auto server = net::spawn_local(config);
+  ASSERT_TRUE(server) << server.error();
+  const std::string address = fmt::format("127.0.0.1:{}", server->addr.port());
+
+  Game host(dir / "host.json");
+  host.mp.server = std::move(*server);
+  host.mp.connecting = Connecting::start(address, "Host", "pw");
+  ASSERT_TRUE(frames_until({&host}, [&] { return host.mp.client && !host.mp.client->lobby.players.empty(); }))
+      << host.mp.error.value_or("");
+  const std::string empty = "Nobody is on team 2: a match of two teams needs a player or a bot on each side.";
+  EXPECT_EQ(mp::start_blocker(host.mp.client->lobby, host.mp.client->you), std::optional(empty));
+  host.mp.client->send(net::ClientMsg{net::ClientMsg::Start{}});
+  ASSERT_TRUE(frames_until({&host}, [&] { return host.mp.notice.has_value(); }));
+  EXPECT_EQ(host.mp.notice, std::optional(empty));
+  EXPECT_FALSE(host.mp.client->session);
+
+  Game joiner(dir / "joiner.json");
+  joiner.mp.connecting = Connecting::start(address, "Joiner", "pw");
+  ASSERT_TRUE(frames_until({&host, &joiner}, [&] { return joiner.mp.client && host.mp.client->lobby.players.size() == 2; }))
+      << joiner.mp.error.value_or("");
+  joiner.mp.client->set_ready(true);
+  ASSERT_TRUE(frames_until({&host, &joiner}, [&] {
+    const auto& players = host.mp.client->lobby.players;
+    return players.size() == 2 && players[1].ready;
+  }));
+  EXPECT_EQ(host.mp.client->lobby.players[1].team, 1);
+  EXPECT_EQ(mp::start_blocker(host.mp.client->lobby, host.mp.client->you), std::nullopt);
+  host.mp.client->send(net::ClientMsg{net::ClientMsg::Start{}});
+  ASSERT_TRUE(frames_until({&host, &joiner}, [&] { return host.mp.client->session && joiner.mp.client->session; }));
+  EXPECT_EQ(lines_saying(host.mp, "Joiner joined"), 1u);
+
+  joiner.mp.leave();
+  ASSERT_TRUE(frames_until({&host}, [&] { return lines_saying(host.mp, "Joiner left") > 0; }));
+  joiner.mp.connecting = Connecting::start(address, "Joiner", "pw");
+  ASSERT_TRUE(frames_until({&host, &joiner}, [&] {
+    return joiner.mp.client && joiner.mp.client->session && lines_saying(host.mp, "Joiner joined") >= 2;
+  })) << joiner.mp.error.value_or("");
+  const std::string_view told = "You left this match earlier and the tank you had went with you";
+  ASSERT_TRUE(frames_until({&host, &joiner}, [&] { return lines_saying(joiner.mp, told) > 0; }));
+  // A few more frames: whatever else was on its way has arrived.
+  for (int i = 0; i < 50; ++i) {
+    host.frame();
+    joiner.frame();
+  }
+  EXPECT_EQ(lines_saying(host.mp, "Joiner left"), 1u);
+  EXPECT_EQ(lines_saying(host.mp, "Joiner joined"), 2u);
+  EXPECT_EQ(lines_saying(joiner.mp, told), 1u);
+  EXPECT_EQ(lines_saying(host.mp, told), 0u);
+
+  joiner.mp.leave();
+  host.mp.leave();
+  fs::remove_all(dir);
+}
+
+// The recording of a match that a third player joined late, played back:
+// the Camera and View controls below the vehicle list stand where they
+// stood before that player's vehicle came in.
+TEST(TwoGames, ALatePlayersVehicleMovesNoReplayControl) {
+  const fs::path dir = fs::temp_directory_path() / fmt::format("tavrosel-two-games-late-{}", ::getpid());
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  net::ServerConfig config = host_config("Host", "pw", dir / "replays", 0);
+  config.bind = "127.0.0.1:0";
+  config.settings.mode = net::Mode::FreeForAll;
+  config.settings.bots = 0;
+  config.settings.time_limit_s = 600;
+  auto server = net::spawn_local(config);
+  ASSERT_TRUE(server) << server.error();
+  const std::string address = fmt::format("127.0.0.1:{}", server->addr.port());
+  Game host(dir / "host.json");
+  host.mp.server = std::move(*server);
+  host.mp.connecting = Connecting::start(address, "Host", "pw");
+  ASSERT_TRUE(frames_until({&host}, [&] { return host.mp.client && !host.mp.client->lobby.players.empty(); }))
+      << host.mp.error.value_or("");
+  host.mp.client->send(net::ClientMsg{net::ClientMsg::Start{}});
+  ASSERT_TRUE(frames_until({&host}, [&] { return host.mp.client->session != nullptr; }));
+  const auto units = [&] { return host.mp.client->session->replica.world.units.size(); };
+  ASSERT_TRUE(frames_until({&host}, [&] {
+    // Late enough that the recording is one worth keeping.
+    return units() == 1 && host.mp.client->session->replica.world.time > 3.5;
+  }));
+  Game late(dir / "late.json");
+  late.mp.connecting = Connecting::start(address, "Late", "pw");
+  ASSERT_TRUE(frames_until({&host, &late}, [&] { return units() == 2; })) << late.mp.error.value_or("");
+  late.mp.leave();
+  host.mp.leave();
+
+  std::optional<fs::path> recording;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir / "replays"))
+    if (e.path().extension() == ".tvr") recording = e.path();
+  ASSERT_TRUE(recording);
+  replays::ReplaysUi ui;
+  ui.show_list(dir / "replays");
+  ui.watch(*recording);
+  ASSERT_TRUE(ui.playback.has_value());
+  Multiplayer mp(remembered::Remembered{}, dir / "viewer.json", true);
+  HeadlessShell shell(1360, 820);
+  spots::record(true);
+  double time = 0;
+  const auto frame = [&] {
+    shell.pass(time, 1.0f / 60.0f, {}, [&](Shell& sh) { replay_ui::show(sh, ui, mp, fonts::Faces{}); });
+    time += 1.0 / 60.0;
+  };
+  const auto controls_at = [&] {
+    frame();
+    frame();
+    const std::optional<spots::Spot> everything = spots::find("Everything");
+    return everything ? std::optional(everything->min.y) : std::nullopt;
+  };
+  replays::Playback& p = *ui.playback;
+  ASSERT_EQ(p.units().size(), 1u);
+  const std::optional<float> before = controls_at();
+  ASSERT_TRUE(before);
+  p.seek_to(p.last_tick);
+  ASSERT_TRUE(waiting::wait_until([&] {
+    frame();
+    return !p.seek;
+  }, std::chrono::milliseconds(30000)));
+  ASSERT_EQ(p.units().size(), 2u);
+  EXPECT_EQ(controls_at(), before);
+  spots::record(false);
   fs::remove_all(dir);
 }
 

@@ -4,6 +4,11 @@
 
 #include <fmt/format.h>
 
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "net/career/career.hpp"
 #include "net/game/stock.hpp"
 #include "sim/career/missions.hpp"
@@ -153,6 +158,55 @@ TEST(Lobby, StartChecks) {
   EXPECT_EQ(l.check_start(1).error(), "not everyone is ready: waiting for P2");
   ASSERT_TRUE(l.set_ready(2, true));
   EXPECT_TRUE(l.check_start(1));
+}
+
+// A match of two sides starts only with someone on each: the players where
+// they chose to be and the bots as the start shares them out.
+TEST(Lobby, NoSideOfATwoTeamMatchStartsEmpty) {
+  struct Case {
+    Mode mode;
+    std::vector<std::uint8_t> teams;  // of the players, the host first
+    std::uint32_t bots;
+    std::optional<std::array<std::uint32_t, 2>> split;
+    std::optional<std::string> refusal;
+  };
+  const std::string team1 = "nobody is on team 1: a match of two teams needs a player or a bot on each side";
+  const std::string team2 = "nobody is on team 2: a match of two teams needs a player or a bot on each side";
+  const std::vector<Case> cases = {
+      {Mode::Teams, {0}, 0, std::nullopt, team2},
+      {Mode::Teams, {0, 0}, 0, std::nullopt, team2},
+      {Mode::Teams, {1, 1}, 0, std::nullopt, team1},
+      {Mode::AttackDefence, {0, 0}, 0, std::nullopt, team2},
+      {Mode::Teams, {0, 1}, 0, std::nullopt, std::nullopt},
+      {Mode::Teams, {0, 0}, 1, std::nullopt, std::nullopt},  // the bot goes to team 2
+      {Mode::Teams, {0, 0}, 2, std::array<std::uint32_t, 2>{2, 0}, team2},
+      {Mode::Teams, {0, 0}, 2, std::array<std::uint32_t, 2>{1, 1}, std::nullopt},
+      {Mode::FreeForAll, {0, 0}, 0, std::nullopt, std::nullopt},
+      {Mode::Sandbox, {0}, 0, std::nullopt, std::nullopt},
+      {Mode::WaveDefence, {0}, 0, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Lobby l = lobby_of(static_cast<int>(c.teams.size()));
+    MatchSettings s = l.settings;
+    s.mode = c.mode;
+    s.bots = c.bots;
+    s.bot_split = c.split;
+    if (s.mode == Mode::FreeForAll && s.score_limit == 0) s.score_limit = 10;
+    ASSERT_TRUE(l.set_settings(1, s));
+    for (std::size_t i = 0; i < c.teams.size(); ++i) {
+      const auto id = static_cast<std::uint32_t>(i + 1);
+      ASSERT_TRUE(l.set_team(id, c.teams[i]));
+      if (id != 1) {
+        ASSERT_TRUE(l.set_ready(id, true));
+      }
+    }
+    const auto r = l.check_start(1);
+    if (c.refusal) {
+      EXPECT_EQ(r ? std::string("started") : r.error(), *c.refusal) << static_cast<int>(c.mode);
+    } else {
+      EXPECT_TRUE(r) << r.error() << " mode " << static_cast<int>(c.mode);
+    }
+  }
 }
 
 TEST(Lobby, HostAway) {

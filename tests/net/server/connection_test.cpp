@@ -474,6 +474,7 @@ TEST(Hostile, APlayerWhoNeverReadsIsRemoved) {
   // A silent player is removed too, after the read time-out: long enough
   // here that a slow build's 600 ticks fill the queue first.
   c.read_timeout = 120s;
+  c.settings.mode = Mode::FreeForAll;  // a match one player may start
   Running r = start(c);
   RawPeer stuck = RawPeer::connect_from(r.port(), "127.0.0.1", 4096);
   stuck.send(hello_frame_bytes("Stuck"));

@@ -366,6 +366,7 @@ TEST(Match, RefusedStartLeavesNoRecording) {
   const auto dir = std::filesystem::temp_directory_path() / ("tavrosel-server-test-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   c.record_dir = dir;
+  c.settings.mode = Mode::FreeForAll;  // a match one player may start
   Server s = make_server(c);
   say_hello(s, 1, "Anna");
   // A map that the lobby's check would refuse, put there behind its back.
@@ -525,7 +526,9 @@ TEST(Loop, PlayerWhoNeverReadsIsDropped) {
 }
 
 TEST(Loop, WhileRoutesAreBuiltLaggingPlayersAreStillRemoved) {
-  Server s = make_server();
+  ServerConfig c = quiet_config();
+  c.settings.mode = Mode::FreeForAll;  // a match one player may start
+  Server s = make_server(c);
   say_hello(s, 1, "Anna");
   message(s, 1, ClientMsg{ClientMsg::Start{}});
   ASSERT_TRUE(s.game);
@@ -548,6 +551,7 @@ TEST(Loop, WhileRoutesAreBuiltLaggingPlayersAreStillRemoved) {
 TEST(Loop, PausedAndStopped) {
   ServerConfig c = quiet_config();
   c.send_every = 3;
+  c.settings.mode = Mode::FreeForAll;  // a match one player may start
   Server s = make_server(c);
   say_hello(s, 1, "Anna");
   message(s, 1, ClientMsg{ClientMsg::Start{}});
