@@ -384,6 +384,7 @@ TEST(HostView, BackToTheDesignerLeavesTheMatchsReadOutsWithIt) {
   net::ServerConfig config = host_config("Robin", "", host.mp().replays_dir(), 0);
   config.bind = "127.0.0.1:0";
   config.record_dir.reset();
+  config.settings.mode = net::Mode::FreeForAll;  // a match the host may start alone
   auto server = net::spawn_local(std::move(config));
   ASSERT_TRUE(server) << server.error();
   const std::string address = fmt::format("127.0.0.1:{}", server->addr.port());
