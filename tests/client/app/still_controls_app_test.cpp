@@ -188,6 +188,95 @@ TEST(StillControls, AClickAfterAnEditElsewhereLandsOnTheControlItWasAimedAt) {
     }
 }
 
+// Where every open designer window stands: its top and whether it is folded.
+struct Stands {
+  std::string id;
+  float top = 0.0f;
+  bool folded = false;
+  bool operator==(const Stands&) const = default;
+};
+std::vector<Stands> standing(const AppFrames& f) {
+  const DesignerWindows& w = f.app->designer.windows;
+  std::vector<Stands> out;
+  for (const windows::Row& row : windows::table()) {
+    if (!w.is_open(row.id)) continue;
+    const ImGuiWindow* body = body_of(row.id);
+    const ImGuiWindow* window = body ? body->ParentWindow : nullptr;
+    const bool folded = w.layout.collapsed(row.id);
+    if (!window && !folded) continue;
+    out.push_back({std::string(row.id), window ? window->Pos.y : -1.0f, folded});
+  }
+  return out;
+}
+
+std::string listed(const std::vector<Stands>& all) {
+  std::string out;
+  for (const Stands& s : all) out += fmt::format("{} at {}{}; ", s.id, s.top, s.folded ? " folded" : "");
+  return out;
+}
+
+// An edit that changes what other windows hold (a part deleted: its line
+// in the summary, the problems it brings; a placement started from a
+// window's button) moves no window, folds none and closes none: the
+// Problems window's close box stands where it stood, under the pointer.
+TEST(StillControls, AnEditMovesFoldsAndClosesNoWindow) {
+  struct Case {
+    const char* what;
+    std::function<void(AppFrames&)> edit;
+    // The window the game opened for what was picked, closed as the pick
+    // goes with the part.
+    std::optional<std::string_view> closes;
+  };
+  const Case cases[] = {
+      {"the picked engine deleted",
+       [](AppFrames& f) {
+         f.run("0 down Delete\n1 up Delete\n");
+         frames(f, 12);
+       },
+       "engines"},
+      {"Add mount clicked",
+       [](AppFrames& f) {
+         const auto add = text_of("mounts", "Add mount");
+         ASSERT_TRUE(add) << "Add mount is not in sight";
+         f.run(fmt::format("0 move {} {}\n1 press\n2 release\n", add->x, add->y));
+         frames(f, 12);
+       },
+       std::nullopt},
+  };
+  for (const Case& c : cases)
+    for (const ImVec2 size : sizes) {
+      SCOPED_TRACE(fmt::format("{} {}", c.what, at(size)));
+      AppFrames f;
+      TavroselApp& a = *f.app;
+      ImGui::GetIO().DisplaySize = size;
+      a.load_sample(Sample::CasemateTank);
+      frames(f, 4);
+      a.designer.windows.show("mounts");
+      frames(f, 6);
+      ASSERT_TRUE(a.editor.select_picked(Picked::of(Picked::Kind::Engine, 0)));
+      frames(f, 12);
+      ASSERT_TRUE(a.designer.windows.is_open("engines"));
+      std::vector<Stands> before = standing(f);
+      const ImGuiWindow* problems = body_of("problems");
+      ASSERT_TRUE(problems && !a.designer.windows.layout.collapsed("problems"));
+      const ImRect close = problems->ParentWindow->TitleBarRect();
+      const ImVec2 box(close.Max.x - close.GetHeight() / 2.0f - 2.0f, close.GetCenter().y);
+      const ImGuiID control = control_at(f, box);
+      ASSERT_NE(control, 0u);
+      const auto held = [&] {
+        std::vector<float> all;
+        for (const Stands& s : standing(f)) all.push_back(holds(f, s.id));
+        return all;
+      };
+      const std::vector<float> held_before = held();
+      c.edit(f);
+      EXPECT_NE(held(), held_before) << "the edit changed nothing the windows hold";
+      if (c.closes) std::erase_if(before, [&](const Stands& s) { return s.id == *c.closes; });
+      EXPECT_EQ(listed(standing(f)), listed(before));
+      EXPECT_EQ(control_at(f, box), control) << "another control came under the pointer";
+    }
+}
+
 // ---- The ammunition window ----
 
 // Where the window drew the item of that label on the last frame.
