@@ -23,6 +23,7 @@
 #include "client/windows/table.hpp"
 #include "sim/design/design.hpp"
 #include "sim/design/samples.hpp"
+#include "sim/vehicle/price.hpp"
 #include "tests/client/platform/drawn_text.hpp"
 
 namespace client::app {
@@ -490,6 +491,81 @@ TEST(StillControls, TheReceiverFieldStaysWhileTheLinesAboutItChange) {
       }
     }
     EXPECT_EQ(press_at(f, *aim), receiver);
+  }
+}
+
+// The Cost window with a kind of part opened and scrolled down, then
+// another design loaded, then an edit: the kind stays open and the window
+// keeps its scroll. A kind's header was known by its title, price and all:
+// a new price closed it, and the window went back to its top.
+TEST(StillControls, TheCostWindowKeepsItsOpenKindsAndScrollThroughALoad) {
+  for (const ImVec2 size : sizes) {
+    SCOPED_TRACE(at(size));
+    AppFrames f;
+    TavroselApp& a = *f.app;
+    ImGui::GetIO().DisplaySize = size;
+    a.load_sample(Sample::CasemateTank);
+    frames(f, 4);
+    a.designer.windows.show("cost");
+    frames(f, 8);
+    const ImGuiWindow* body = body_of("cost");
+    ASSERT_TRUE(body);
+    const ImVec2 over = body->InnerRect.GetCenter();
+    f.frame({PointerMove{over.x, over.y}});
+    // Down to the kinds, then the first kind's header, under their heading, opened.
+    std::optional<ImVec2> heading;
+    for (int i = 0; i < 12 && !(heading && heading->y < over.y); ++i) {
+      f.frame({WheelEvent{0.0f, -1.0f, {}}});
+      frames(f, 2);
+      heading = text_of("cost", "By kind of part");
+    }
+    ASSERT_TRUE(heading) << "the kinds are not in sight";
+    // The runs under the heading, top to bottom.
+    const auto rows = [&] {
+      std::vector<drawn_text::Run> runs;
+      const ImGuiWindow* b = body_of("cost");
+      const auto below = text_of("cost", "By kind of part");
+      if (!b || !below) return runs;
+      runs = drawn_text::runs(*b->DrawList);
+      std::erase_if(runs, [&](const drawn_text::Run& r) { return r.y0 <= below->y; });
+      std::ranges::sort(runs, {}, &drawn_text::Run::y0);
+      return runs;
+    };
+    const auto is_header = [&](const drawn_text::Run& r) {
+      return a.price.breakdown && std::ranges::any_of(a.price.breakdown->items, [&](const sim::cost::PriceItem& item) {
+               return r.text.starts_with(std::string(sim::cost::label(item.group)) + "  ");
+             });
+    };
+    const std::vector<drawn_text::Run> first = rows();
+    ASSERT_FALSE(first.empty());
+    ASSERT_TRUE(is_header(first.front())) << first.front().text;
+    const std::string kind = first.front().text.substr(0, first.front().text.find("  "));
+    // Open, the kind lists its items under its header: the row after it is
+    // no kind's header.
+    const auto kind_open = [&] {
+      const std::vector<drawn_text::Run> now = rows();
+      const auto mine = std::ranges::find_if(
+          now, [&](const drawn_text::Run& r) { return is_header(r) && r.text.starts_with(kind + "  "); });
+      return mine != now.end() && mine + 1 != now.end() && !is_header(*(mine + 1));
+    };
+    ASSERT_FALSE(kind_open());
+    const drawn_text::Run& h = first.front();
+    f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", h.centre_x(), (h.y0 + h.y1) / 2.0f));
+    frames(f, 4);
+    ASSERT_TRUE(kind_open()) << kind << " did not open";
+    body = body_of("cost");
+    ASSERT_GT(body->Scroll.y, 20.0f) << "the window did not scroll; it holds " << body->ContentSize.y;
+    a.load_sample(Sample::WedgeTank);
+    frames(f, 12);
+    body = body_of("cost");
+    ASSERT_TRUE(body);
+    EXPECT_GT(body->Scroll.y, 20.0f) << "scrolled back to the top";
+    EXPECT_TRUE(kind_open()) << kind << " closed";
+    sim::Blueprint edited = a.editor.design;
+    edited.scrap += 20.0;
+    ASSERT_TRUE(a.editor.commit(std::move(edited)));
+    frames(f, 12);
+    EXPECT_TRUE(kind_open()) << kind << " closed by an edit";
   }
 }
 
