@@ -220,7 +220,7 @@ void track_tool(Desk d, const Pointer& p) {
     const double length = distance(*start, *t.snapped);
     const std::vector<std::size_t> added = e.add_track(*start, *t.snapped, e.track_width);
     if (added.empty()) {
-      d.status = length < 1e-9 ? "No track: drag to draw a run"
+      d.status = length < 1e-9 ? std::string(tool_hint_status(Tool::Track))
                                : "No track: it must be at least 200 mm long and 50 mm wide";
       return;
     }

@@ -14,6 +14,7 @@
 #include "client/app/app.hpp"
 #include "client/platform/picture.hpp"
 #include "client/platform/recording_painter.hpp"
+#include "tests/client/platform/drawn_text.hpp"
 #include "client/workplace/script.hpp"
 #include "sim/fittings/station.hpp"
 #include "sim/crew/layout.hpp"
@@ -353,6 +354,37 @@ TEST(DispatchOrder, WithTheCrewWindowOpenTheAutomaticStationsAreDashedWithOrWith
     EXPECT_FALSE(d.editor().design.stations.empty());
     EXPECT_TRUE(d.app->status.starts_with("The stations are now the design's own.")) << d.app->status;
   }
+}
+
+// The Track tool's hint for a click that laid nothing ("drag to draw a
+// run") goes with the tool, left by the strip or by Escape; and while a
+// placement waits, the hint line says what the click does, not the Track
+// tool's help.
+TEST(DispatchOrder, TheTrackToolsHintLeavesWithTheTool) {
+  const char* hint = "No track: drag to draw a run";
+  for (const bool by_escape : {false, true}) {
+    SCOPED_TRACE(by_escape ? "Escape" : "the tool strip");
+    Desk d;
+    d.empty();
+    d.app->pick_tool(Tool::Track);
+    d.run(Desk::click({0.5, 0.5}));
+    ASSERT_EQ(d.app->status, hint);
+    if (by_escape) d.tap(Key::Escape);
+    else d.app->pick_tool(Tool::Circle);
+    d.frame();
+    EXPECT_NE(d.app->tool, Tool::Track);
+    EXPECT_EQ(d.app->status, "");
+  }
+  Desk d;
+  d.empty();
+  d.app->pick_tool(Tool::Track);
+  d.frame();
+  // (The runs lack the letters that reach below the line: "g", "y".)
+  EXPECT_TRUE(drawn_text::find("a track run from rear to front"));
+  d.app->tools.placing_engine = true;
+  d.frame();
+  EXPECT_TRUE(drawn_text::find("Click the canvas where the en"));
+  EXPECT_FALSE(drawn_text::find("a track run from rear to front"));
 }
 
 TEST(DispatchOrder, AddingALoaderArmEndsAStationWaiting) {
