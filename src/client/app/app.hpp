@@ -409,8 +409,9 @@ class TavroselApp {
 
   // ---- The guided tutorial (tutorial_hook.cpp) ----
   tutorial::Tutorial tutorial;
-  // The facts the tutorial's done tests read, as they are now.
-  tutorial::Snapshot tutorial_snapshot() const;
+  // The facts the tutorial's done tests read, as they are now; its count of
+  // problems is the top bar's (`problem_count`).
+  tutorial::Snapshot tutorial_snapshot();
   // Late in every frame: a help request, the facts and the current step's
   // test while the Help window is open, the window, and the progress
   // written when it changed (never in a picture run).
@@ -428,6 +429,7 @@ class TavroselApp {
     // Frames still judged as on a new display, while the windows around
     // are laid out for it.
     std::uint8_t afresh = 0;
+    ImVec2 size{0, 0};  // its size when it was placed, in the form it stood in
   };
   std::optional<HelpPlace> help_place;
   // The Help window's sizes as last measured, whole and folded to its strip
@@ -544,6 +546,10 @@ class TavroselApp {
   top_bar::Facts top_bar_facts() const;
   // The top bar's problems and cost summaries.
   summaries::Text problems_summary();
+  // How many problems the design has, as the top bar counts them: the
+  // compiler's, what a multiplayer server would refuse, what the career
+  // does not allow.
+  std::size_t problem_count();
   // The budget the design is priced against: the career's, the player's own or the lobby's.
   Target cost_target();
   summaries::Text cost_summary();

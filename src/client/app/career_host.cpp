@@ -87,6 +87,9 @@ void TavroselApp::career_upkeep(Shell& shell) {
         career.message = "Left early: it paid nothing";
         career.message_is_error = false;
       }
+      // The last result was the mission before: "Last result" showed that
+      // earlier win beside the news that this one paid nothing.
+      career.outcome.reset();
       career.playing.reset();
       career.playing_alone = false;
     } else if (mp.results) {
@@ -132,6 +135,8 @@ void TavroselApp::open_career_screen() {
 
 void TavroselApp::career_screen(Shell& shell) {
   career.in_game = mp.client.has_value();
+  career.lobby_host = mp.client && mp.client->lobby.host && *mp.client->lobby.host == mp.client->you;
+  career.played_alone = mp.client && mp.skirmish;
   const career_ui::Action action = career_ui::show(career, faces);
   // The Missions page judges the designs about once a second, and shows its
   // enemy as soon as the stock vehicles are priced.

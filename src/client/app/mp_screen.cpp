@@ -96,13 +96,14 @@ void TavroselApp::multiplayer_screen(Shell& shell, const Panels& panels) {
 
   // Over whichever screen: the results of the last match, and the question
   // before the host's leaving stops the game the others are in, or before
-  // a mission played alone is given up. The results are a modal window:
+  // a mission or a running skirmish played alone is given up. The results are a modal window:
   // the screen behind them takes no hover or click while they show.
   const auto over_the_screen = [&] {
     if (mp.results) hold_behind_the_results(below);
     mp_ui::results_window(mp);
     if (mp_ui::stop_question(mp, Stopping::Disconnect)) mp.leave();
     if (mp_ui::stop_question(mp, Stopping::LeaveMission)) mp.leave();
+    if (mp_ui::stop_question(mp, Stopping::LeaveSkirmish)) mp.leave();
   };
 
   if (mp.client && holds_own_match_slot(*mp.client)) {
@@ -127,7 +128,10 @@ void TavroselApp::multiplayer_screen(Shell& shell, const Panels& panels) {
 
   // The lobby: it listens for the server, so it redraws at least ten times a second.
   shell.request_repaint_after(std::chrono::milliseconds(100));
-  (void)screens::presence(mp, lobby_activity(shell.input().events()));
+  // A player reading the lobby moves nothing for minutes: with the window
+  // in front of the player the lobby counts as looked at, and its host as
+  // present. Behind another window only the player's input counts.
+  (void)screens::presence(mp, career.focused || lobby_activity(shell.input().events()));
   constexpr float players_width = 380.0f, chat_width = 340.0f;
   const float left_w = std::min(players_width, below.size.x);
   const float right_w = std::min(chat_width, std::max(0.0f, below.size.x - left_w));

@@ -127,6 +127,11 @@ summaries::Text TavroselApp::problems_summary() {
   return summaries::problems(t.problems, t.notes, t.updating);
 }
 
+std::size_t TavroselApp::problem_count() {
+  windows::Asked asked;
+  return windows::tally(designer_context(asked)).problems;
+}
+
 Target TavroselApp::cost_target() {
   windows::Asked asked;
   return windows::cost_target(designer_context(asked));

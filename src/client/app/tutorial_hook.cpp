@@ -29,7 +29,7 @@
 
 namespace client::app {
 
-tutorial::Snapshot TavroselApp::tutorial_snapshot() const {
+tutorial::Snapshot TavroselApp::tutorial_snapshot() {
   tutorial::Snapshot s;
   const bool driving = mode == Mode::Drive && drive != nullptr;
   if (driving) {
@@ -57,7 +57,9 @@ tutorial::Snapshot TavroselApp::tutorial_snapshot() const {
   s.arms = d.arms.size();
   s.doors = d.doors.size();
   s.wheels = d.wheels.size();
-  s.problems = editor.compiled.vehicle.issues.size();
+  // The top bar's count, so that "Problems and Fix" is done only when the
+  // top bar says "No problems".
+  s.problems = problem_count();
   // Mounts and their editor angles pair up to the shorter list.
   const std::vector<double> rest = editor.compiled.vehicle.rest_angles();
   const std::vector<double> angles = EditorState::mount_angles(editor.mount_states);
@@ -311,9 +313,11 @@ void add_target_boxes(const TavroselApp& app, tutorial::Target target, std::vect
     case Target::Stores:
     case Target::Crew:
     case Target::Automation:
-    case Target::Cost: {
-      static constexpr std::array<std::string_view, 10> ids{"inspector", "summary", "problems", "materials", "engines",
-                                                            "mounts",    "stores",  "crew",     "automation", "cost"};
+    case Target::Cost:
+    case Target::Sketch: {
+      static constexpr std::array<std::string_view, 11> ids{"inspector", "summary", "problems",   "materials",
+                                                            "engines",   "mounts",  "stores",     "crew",
+                                                            "automation", "cost",   "sketch"};
       if (designing)
         add(designer_window_box(ids[static_cast<std::size_t>(target) - static_cast<std::size_t>(Target::Inspector)]));
       break;
@@ -423,6 +427,18 @@ void TavroselApp::place_help() {
   const std::uint8_t shown = replays_ui->open ? 5 : career.open ? 4 : tutorial.mode;
   const bool fresh = !help_place || other_display || help_place->screen != shown || help_place->afresh > 0;
   const std::uint8_t afresh = other_display ? 3 : help_place && help_place->afresh > 0 ? help_place->afresh - 1 : 0;
+  // Nor while the pointer rests on it within a step, on the screen it was
+  // placed for: its Next or its tabs left from under a pointer reaching for
+  // them as the vehicle or a window moved beneath (a click meant for Next
+  // went into the battle and fired the gun). It moves once the pointer
+  // leaves it. A new step (its Next clicked) and a form or size of its own
+  // not yet placed (Open, Fold, a longer text) are judged at once: what the
+  // step names must be in sight.
+  const ImVec2 pointer = ImGui::GetIO().MousePos;
+  if (!fresh && help_place->step == step && help_size.settling == 0 && help->Size.x == help_place->size.x &&
+      help->Size.y == help_place->size.y && ImGui::IsMousePosValid(&pointer) && help->WasActive &&
+      help->Rect().Contains(pointer))
+    return;
 
   // What it keeps clear of. First what the step names (`tutorial::targets_of`)
   // with what every step keeps clear: the top bar's controls, in a battle
@@ -508,7 +524,7 @@ void TavroselApp::place_help() {
     // it has of its own, which the display keeper's moves leave as it was.
     const bool put = at.x != help->Pos.x || at.y != help->Pos.y;
     if (put) ImGui::SetNextWindowPos(ImVec2(at.x, at.y));
-    help_place = HelpPlace{step, put ? at : tutorial_ui::Spot{own[0], own[1]}, display, shown, false, afresh};
+    help_place = HelpPlace{step, put ? at : tutorial_ui::Spot{own[0], own[1]}, display, shown, false, afresh, help->Size};
   };
 
   // Where it must move: the place that covers least of what the step

@@ -173,6 +173,8 @@ class CareerState {
   bool checks = false;                  // the designer checks designs against the career
   bool frozen = false;                  // prepared scenes: never read the folder, never write
   bool in_game = false;                 // a multiplayer connection exists
+  bool lobby_host = false;              // ... to a lobby this player is host of
+  bool played_alone = false;            // ... to the private game of a mission played alone or a skirmish
   Page page = Page::Careers;
 
   // Re-reads the folder into `list`; nothing while frozen.

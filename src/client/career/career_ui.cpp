@@ -34,6 +34,36 @@ bool page_button(const char* label, bool lit) {
   return clicked;
 }
 
+// Widens the last item, a text of the bar, to the width `widest` takes in
+// the face it was drawn in: a figure that narrows (points spent, a budget
+// researched) leaves the rest of its slot empty, so that the page buttons
+// after it stay where they stood. A wider one takes what it needs.
+void keep_slot(ImFont* face, std::string_view widest) {
+  if (face) ImGui::PushFont(face);
+  const float want = ImGui::CalcTextSize(widest.data(), widest.data() + widest.size()).x;
+  if (face) ImGui::PopFont();
+  const float drawn = ImGui::GetItemRectSize().x;
+  if (want <= drawn) return;
+  ImGui::SameLine(0.0f, 0.0f);
+  ImGui::Dummy(ImVec2(want - drawn, 1.0f));
+}
+
+// The same figure with every digit a zero and at least `digits` of them:
+// the bar's fonts give every digit one width.
+std::string zeroed(std::string text, std::size_t digits) {
+  std::size_t n = 0;
+  for (char& c : text)
+    if (c >= '0' && c <= '9') {
+      c = '0';
+      ++n;
+    }
+  if (n < digits) {
+    const std::size_t first = text.find('0');
+    text.insert(first == std::string::npos ? 0 : first, digits - n, '0');
+  }
+  return text;
+}
+
 float round_to_32nd(float x) { return std::round(x * 32.0f) / 32.0f; }
 
 // The name field keeps at most a career name's characters, however they
@@ -120,18 +150,28 @@ void top_bar(CareerState& state, Action& action, const fonts::Faces& faces) {
     bar_separator();
     w::strong(faces, career.name, 0.0f, &colour::gold);
     ImGui::SameLine();
-    w::strong(faces, fmt::format("{} RP", career.points));
+    // The points and the budget keep a slot of five and six figures, and
+    // "Last result" its room while it is absent: a click on "Careers"
+    // landed on "Last result" once a mission had ended, and the buttons
+    // moved as points were spent.
+    const std::string points = fmt::format("{} RP", career.points);
+    w::strong(faces, points);
     w::hover("Research points to spend");
+    keep_slot(w::face_for(faces, true, 0.0f), zeroed(points, 5));
     ImGui::SameLine();
-    w::text(budget_text(career));
+    const std::string budget = budget_text(career);
+    w::text(budget);
     w::hover("What a design may cost in this career's missions");
+    keep_slot(w::face_for(faces, false, 0.0f), zeroed(budget, 6));
     bar_separator();
     if (page_button("Missions", state.page == Page::Missions)) state.page = Page::Missions;
     ImGui::SameLine();
     if (page_button("Research", state.page == Page::Research)) state.page = Page::Research;
+    ImGui::SameLine();
     if (state.outcome) {
-      ImGui::SameLine();
       if (page_button("Last result", state.page == Page::LastResult)) state.page = Page::LastResult;
+    } else {
+      ImGui::Dummy(ImGui::CalcTextSize("Last result"));
     }
     ImGui::SameLine();
     const bool careers = page_button("Careers", state.page == Page::Careers);

@@ -342,14 +342,25 @@ void mission_detail(CareerState& state, const sim::Career& career, Action& actio
   ImGui::Dummy(ImVec2(0, 10.0f - ImGui::GetStyle().ItemSpacing.y));
 
   const bool fit = state.chosen_fit() != nullptr;
+  // In a friends' lobby: playing alone leaves it, and only its host sets
+  // its mission. Both are said here, before the click.
+  const bool in_lobby = state.in_game && !state.played_alone;
   ImGui::BeginDisabled(!fit);
   if (w::button(faces, "Play alone", 18.0f, ImVec2(140, 34))) action.value = Action::PlayAlone{};
   ImGui::EndDisabled();
-  ImGui::SameLine();
-  const char* host = state.in_game ? "Set the lobby to it" : "Host for friends";
-  if (w::button(faces, host, 16.0f, ImVec2(140, 34))) action.value = Action::Host{};
-  w::hover(state.in_game ? "The lobby you are host of plays this mission; everyone brings their own career"
-                         : "Opens a lobby on this computer set to this mission; friends join with their own careers");
+  if (in_lobby) w::hover("Leaves the lobby you are in and plays this mission on your own");
+  if (!in_lobby || state.lobby_host) {
+    ImGui::SameLine();
+    const char* host = in_lobby ? "Set the lobby to it" : "Host for friends";
+    if (w::button(faces, host, 16.0f, ImVec2(160, 34))) action.value = Action::Host{};
+    w::hover(in_lobby ? "The lobby you are host of plays this mission; everyone brings their own career"
+                      : "Opens a lobby on this computer set to this mission; friends join with their own careers");
+  }
+  if (in_lobby)
+    w::weak_paragraph(state.lobby_host ? "Play alone leaves your lobby (and stops its server); Set the lobby to it plays the "
+                                  "mission there, with everyone in it."
+                                : "Play alone leaves the lobby you are in. The lobby's host chooses the mission played "
+                                  "there.");
   if (!fit)
     w::coloured("None of these designs fits this career yet: open one in the designer, or research what it needs.",
                 colour::amber);

@@ -194,7 +194,20 @@ void research_page(CareerState& state, const fonts::Faces& faces) {
   ImGui::SameLine();
   w::weak("Click a box to see it; Buy what you can afford (gold). Improvements apply to your vehicle in every career "
           "mission.");
+  // The detail row keeps the room of two of its lines, chosen box or not,
+  // so that the board under it stays where it stood: a click on a box
+  // moved the board by the row's height, 4 to 6 points, under the pointer.
+  const float detail_top = ImGui::GetCursorPosY();
+  float detail_line = ImGui::GetFrameHeight();
+  {
+    w::FontAt at(w::face_for(faces, true, 16.0f), 16.0f);
+    detail_line = std::max(detail_line, ImGui::GetTextLineHeight());
+  }
   node_detail(state, career, faces);
+  // A line of the row aligns its texts to its buttons' padding.
+  const ImGuiStyle& style = ImGui::GetStyle();
+  ImGui::SetCursorPosY(std::max(ImGui::GetCursorPosY(),
+                                detail_top + 2.0f * (detail_line + style.ItemSpacing.y + style.FramePadding.y)));
   ImGui::Separator();
 
   // The board is taller than the page: its room is the page's width less

@@ -45,7 +45,9 @@ std::vector<stores_ui::StoreBar> part_bars(const sim::Unit& unit) {
     stores_ui::StoreBar bar;
     constexpr std::string_view suffix = " wheel";
     std::string_view name = s.label;
-    if (name.ends_with(suffix)) {
+    // A destroyed wheel is named as the alarm names it: the wheel is gone,
+    // not only its tyre.
+    if (name.ends_with(suffix) && s.condition != sim::WheelCondition::Destroyed) {
       name.remove_suffix(suffix.size());
       bar.label = fmt::format("{} tyre", name);
     } else {

@@ -12,6 +12,7 @@
 #include "client/drawings/moving_off.hpp"
 #include "client/editor/compiled.hpp"
 #include "sim/fittings/drivetrain.hpp"
+#include "sim/vision/vision.hpp"
 #include "sim/world/unit_status.hpp"
 #include "sim/rules/scenario.hpp"
 #include "sim/world/world.hpp"
@@ -197,6 +198,8 @@ std::vector<GunStatus> DriveState::guns() const {
                         });
     s.parked = nobody && crew_ui::parked(*u, gun.mount).has_value();
     s.unmanned = nobody && !s.parked;
+    s.crewless = u->crew == 0;
+    s.out_of_fight = !sim::vision::in_fight(*u);
     out.push_back(std::move(s));
   }
   return out;

@@ -49,6 +49,10 @@ struct GunStatus {
   // Nobody lays it because its mount stands parked (`crew_ui::parked`): no
   // target in its arc, no round or too slow to load; not unmanned then.
   bool parked = false;
+  // Nobody alive aboard, or the vehicle is out of the fight (knocked out,
+  // abandoned, stuck for good): the gun fires no more, whatever its breech.
+  bool crewless = false;
+  bool out_of_fight = false;
   bool operator==(const GunStatus&) const = default;
 };
 

@@ -420,15 +420,18 @@ void draw_auto_mounts(Painter& p, const WorldFrame& f, const sim::Unit& u) {
 }
 
 // Whether gun g can be laid on the aim point within its mount's arc.
-bool can_bear(const sim::Unit& u, std::size_t g, sim::Vec2 aim) {
+// How far the aim lies beyond the gun's arc, radians, positive the way the
+// hull turns to the left (the way its angle grows): 0 within the arc.
+double arc_gap(const sim::Unit& u, std::size_t g, sim::Vec2 aim) {
   const sim::Vehicle& v = u.vehicle;
   const std::size_t m = v.guns[g].mount;
-  if (m >= v.mounts.size()) return true;
+  if (m >= v.mounts.size()) return 0.0;
   const sim::CompiledMount& mount = v.mounts[m];
   const sim::Vec2 local = u.pose.to_local(aim) - mount.pivot;
   const double theta = std::atan2(local.y, local.x);
   const double delta = sim::world::arc_clamp(mount.traverse, sim::mount::wrap(theta - mount.traverse.centre));
-  return std::fabs(sim::mount::wrap(mount.traverse.centre + delta - theta)) < 1e-9;
+  const double gap = sim::mount::wrap(theta - (mount.traverse.centre + delta));
+  return std::fabs(gap) < 1e-9 ? 0.0 : gap;
 }
 
 // The guns the player lays (not those set to automatic, nor one without a
@@ -437,6 +440,7 @@ bool can_bear(const sim::Unit& u, std::size_t g, sim::Vec2 aim) {
 struct Bearing {
   std::size_t gun = 0;
   bool bears = true;
+  double gap = 0.0;  // `arc_gap`: the hull's shorter turn that brings the aim in
 };
 
 std::vector<Bearing> bearings(const sim::Unit& u, const std::optional<sim::Vec2>& aim) {
@@ -445,7 +449,8 @@ std::vector<Bearing> bearings(const sim::Unit& u, const std::optional<sim::Vec2>
   for (std::size_t g = 0; g < v.guns.size(); ++g) {
     const std::size_t m = v.guns[g].mount;
     if (automatic_mount(u, m) || !v.muzzle(g, u.pose, mount_angle(u, m))) continue;
-    out.push_back({g, !aim || can_bear(u, g, *aim)});
+    const double gap = aim ? arc_gap(u, g, *aim) : 0.0;
+    out.push_back({g, gap == 0.0, gap});
   }
   return out;
 }
@@ -491,15 +496,19 @@ void draw_aim_cross(Painter& p, const WorldFrame& f, bool bears, const std::opti
   p.line({a.x - 4, a.y}, {a.x - 15, a.y}, s);
   p.line({a.x, a.y + 4}, {a.x, a.y + 15}, s);
   p.line({a.x, a.y - 4}, {a.x, a.y - 15}, s);
+  // The word grows towards the middle of the view, so that near an edge it
+  // stays whole inside the window rather than being pushed against it.
+  const bool right_half = a.x > (f.rect.left + f.rect.right) / 2;
   if (note)
     labels::put(p, {.text = *note,
                     .size = 12.0f,
                     .colour = red,
                     .anchor = a,
-                    .at = {a.x + 12.0f, a.y + 12.0f},
-                    .side = {Across::Left, Down::Top},
+                    .at = {right_half ? a.x - 12.0f : a.x + 12.0f, a.y + 12.0f},
+                    .side = {right_half ? Across::Right : Across::Left, Down::Top},
                     .priority = labels::priority::note,
-                    .plate = labels::Plate{}});
+                    .plate = labels::Plate{},
+                    .room = labels::Box{f.rect.left, f.rect.top, f.rect.right, f.rect.bottom}});
 }
 
 // The mounts named in a note: "the arc of 'bow gun'", "the arcs of 'left
@@ -528,7 +537,15 @@ std::optional<std::string> arc_note_of(const sim::Unit& u, std::span<const Beari
   }
   if (outside.empty()) return std::nullopt;
   std::ranges::sort(outside);
-  return fmt::format("outside {}{}", arcs_of(v, outside), any || u.immobile() ? "" : ": turn the hull");
+  if (any || u.immobile()) return fmt::format("outside {}", arcs_of(v, outside));
+  // The way that brings the first of them round soonest.
+  double gap = 0.0;
+  for (const Bearing& b : guns)
+    if (!b.bears && v.guns[b.gun].mount == outside.front()) {
+      gap = b.gap;
+      break;
+    }
+  return fmt::format("outside {}: turn the hull {}", arcs_of(v, outside), gap > 0 ? "left" : "right");
 }
 
 // ---- Layer 22: what lies off the view ----

@@ -215,6 +215,13 @@ class EditorState {
     Scope scope;
   };
   mutable SketchCache sketch_cache;
+  // Whether each problem of one revision has a fix of its own (cut or move):
+  // -1 not yet asked, 0 no, 1 yes.
+  struct FixableCache {
+    std::vector<std::int8_t> known;
+    std::uint64_t revision = 0;
+  };
+  mutable FixableCache fixable_cache;
   EditorId id;  // ties the rack fixes it offers to this editor
   // Where the rebuild's compile is done (compile_link.hpp); none: on the spot.
   CompileLink compiles;
@@ -527,6 +534,10 @@ class EditorState {
   bool edit_mount(std::size_t index, const std::function<void(sim::Mount&)>& change);
   bool set_mount_design(std::size_t index, std::size_t turret);
   bool fix_issue(std::size_t index);
+  // Whether problem `index` of the compiled design has a fix of its own
+  // (sim::blueprint::can_fix), asked once per revision: a held mount's is a
+  // search the Problems window would otherwise make every frame.
+  bool can_fix_issue(std::size_t index) const;
 
   // ---- The sketch (sketch_edits.cpp) ----
   // The edited design with the scope's sketch re-solved after the edit from

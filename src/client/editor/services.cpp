@@ -272,6 +272,15 @@ bool EditorState::set_mount_design(std::size_t index, std::size_t turret) {
   return edit_mount(index, [turret](sim::Mount& m) { m.turret = static_cast<std::uint32_t>(turret); });
 }
 
+bool EditorState::can_fix_issue(std::size_t index) const {
+  const std::vector<sim::Issue>& issues = compiled.vehicle.issues;
+  if (index >= issues.size()) return false;
+  FixableCache& c = fixable_cache;
+  if (c.revision != revision || c.known.size() != issues.size()) c = FixableCache{std::vector<std::int8_t>(issues.size(), -1), revision};
+  if (c.known[index] < 0) c.known[index] = sim::blueprint::can_fix(design, issues[index]) ? 1 : 0;
+  return c.known[index] == 1;
+}
+
 bool EditorState::fix_issue(std::size_t index) {
   if (index >= compiled.vehicle.issues.size()) return false;
   sim::Blueprint copy = design;

@@ -264,8 +264,13 @@ void crew_alarms(const sim::Unit& u, std::vector<Alarm>& out) {
         out.push_back({"HELD: A TRACK IS BROKEN", "it cannot move until the crew have mended the track",
                        AlarmLevel::Critical});
       } else if (demoted) {
-        out.push_back({"NO DRIVER AT THE CONTROLS", fmt::format("{}: the driver helps the crew", *demoted),
-                       AlarmLevel::Critical});
+        // The title says why it does not move, not who is missing: the
+        // crew row may read every member alive while the driver stands
+        // down for want of anything to drive.
+        std::string title = (*demoted == "standing still with running gear to mend")
+                                ? std::string("THE DRIVER IS MENDING THE RUNNING GEAR")
+                                : "CANNOT MOVE: " + upper_title(*demoted);
+        out.push_back({std::move(title), "the driver has left the controls to help the crew", AlarmLevel::Critical});
       } else {
         const bool dead = std::any_of(u.crew_members.begin(), u.crew_members.end(), [&](const sim::CrewMember& m) {
           return std::holds_alternative<sim::CrewRole::Driver>(m.role.value) && !living(m);
@@ -478,9 +483,14 @@ std::optional<Alarm> running_gear_alarm(const sim::Unit& u, bool resupplying) {
       load += w.load_kg;
       limit += w.stiffness;
     }
-    if (limit < load)
-      add(fmt::format("the wheels are overloaded: {} t on {} t", sim::fixed(load / 1000.0, 1), sim::fixed(limit / 1000.0, 1)),
+    if (limit < load) {
+      // As many decimals as tell the load from what the wheels bear.
+      int places = 1;
+      while (places < 3 && sim::fixed(load / 1000.0, places) == sim::fixed(limit / 1000.0, places)) ++places;
+      add(fmt::format("the wheels are overloaded: {} t on {} t", sim::fixed(load / 1000.0, places),
+                      sim::fixed(limit / 1000.0, places)),
           std::nullopt);
+    }
   }
   if (problems.empty()) return std::nullopt;
   const bool serious = serious_problem(problems[0]);

@@ -38,6 +38,10 @@ Row gun_bar(const GunStatus& gun, const std::optional<stores_ui::GunRounds>& rou
     text = "BROKEN", colour = hud_plate::red;
   } else if (rounds && rounds->of_calibre == 0) {
     text = "NO ROUND", colour = hud_plate::red;
+  } else if (gun.crewless) {
+    text = "no crew", colour = hud_plate::red;
+  } else if (gun.out_of_fight) {
+    text = "out of the fight", colour = hud_plate::red;
   } else if (gun.reload_left_s <= 0 && gun.unmanned) {
     text = prefix + "no gunner", colour = hud_plate::red;
   } else if (gun.reload_left_s <= 0 && gun.parked) {
@@ -47,7 +51,8 @@ Row gun_bar(const GunStatus& gun, const std::optional<stores_ui::GunRounds>& rou
   } else {
     text = fmt::format("{}{} s", prefix, sim::fixed(gun.reload_left_s, 1)), colour = hud_plate::amber;
   }
-  if (rounds && rounds->of_calibre != 0 && gun.working) {
+  // A gun that fires no more reads only why: its rounds are no matter now.
+  if (rounds && rounds->of_calibre != 0 && gun.working && !gun.crewless && !gun.out_of_fight) {
     if (detail) {
       const std::string count = rounds->of_name < rounds->of_calibre
                                     ? fmt::format("{} left ({} in all)", rounds->of_name, rounds->of_calibre)
@@ -58,7 +63,7 @@ Row gun_bar(const GunStatus& gun, const std::optional<stores_ui::GunRounds>& rou
     }
   }
   return {Row::Bar{fmt::format("{} {}", gun.main ? "L" : "R", gun.round), std::move(text),
-                   gun.working ? gun.ready : 0.0, colour, label_width, hud_plate::light}};
+                   gun.working && !gun.crewless && !gun.out_of_fight ? gun.ready : 0.0, colour, label_width, hud_plate::light}};
 }
 
 Row part_row(const PartStatus& part) {

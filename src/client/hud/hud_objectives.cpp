@@ -95,6 +95,10 @@ std::vector<ObjectiveLine> objective_lines(const sim::World& world, const sim::S
       using When = sim::scenario::Return::When;
       const When next = sim::scenario::on_leaving(sc, sc.units[shown], t).when;
       if (next == When::Never) return add("Last vehicle: no lives after this one", 2, true);
+      // A wave's defender waits for its end only while another fights on:
+      // the last one lost loses the battle there and then.
+      if (next == When::AfterWave && sim::scenario::only_defender_left(sc.units, shown, t))
+        return add("Last defender, no lives left: losing it ends the battle", 2, true);
       if (next == When::AfterWave) return add("No lives left: a lost vehicle waits for the wave's end", 2, true);
     }
     add(fmt::format("Lives left: {}", lives), lives == 0 ? 3 : 0, true);
@@ -112,7 +116,7 @@ std::vector<ObjectiveLine> objective_lines(const sim::World& world, const sim::S
         for (const sim::Tracked& u : sc.units) left += u.team == 1 && u.in_fight ? 1 : 0;
       }
       add(fmt::format("Raiders left: {}", left), left == 0 ? 1 : 0);
-      if (w->hunting && left > 0) add("Last raiders located: hunt them down", 2);
+      if (w->hunting && left > 0) add(sim::WaveDefence::hunt_text(left), 2);
     } else if (const auto* br = std::get_if<sim::WavePhase::Breather>(&w->phase.value)) {
       add(fmt::format("Wave {}{} beaten", w->wave, suffix), 1, true);
       add(fmt::format("Next wave in {} s", whole_seconds(br->until - t)), 2, true);

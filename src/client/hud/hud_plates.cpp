@@ -79,6 +79,22 @@ float fit_bar_labels(Painter& painter, Rows& rows, float width, float most) {
 // The widest a plate may be in its column of the screen.
 float column_room(const Rect& screen, Anchor anchor) { return std::floor(hud_layout::zone(screen, anchor).width()); }
 
+// Kilograms of scrap aboard as every plate writes them: whole kilograms
+// rounded down, so that a load short of the bins' room never reads as much
+// as it, or more; with the room beside it when the bins set one.
+std::string scrap_held_text(const sim::Unit& u, bool with_room) {
+  const double have = std::max(u.available_scrap(), 0.0), cap = u.scrap_capacity();
+  const auto down = [](double kg, int places) {
+    const double scale = std::pow(10.0, places);
+    return sim::grouped(std::floor(kg * scale + 1e-6) / scale, places);
+  };
+  // A decimal more while a load short of the room would read as the room.
+  int places = 0;
+  while (places < 2 && have < cap - 1e-9 && down(have, places) == down(cap, places)) ++places;
+  return with_room && cap > 0 ? fmt::format("{} / {} kg", down(have, places), down(cap, places))
+                              : fmt::format("{} kg", down(have, places));
+}
+
 double plate_fuel(const sim::Unit& u) {
   double f = 0;
   for (double l : u.stores.fuel) f += l;
@@ -96,6 +112,10 @@ Piece perf_piece(Painter& painter) {
   piece.want.name = "perf";
   piece.want.anchor = Anchor::BottomRight;
   piece.want.priority = 97;
+  // The read-out stays in its corner, as it stands on every other screen:
+  // stepping past the units the layout keeps clear, it floated up the
+  // screen over the attack's zone.
+  piece.want.fixed = true;
   piece.order = -1;
   const float w1 = hud_plate::text_width(painter, line, 11);
   piece.want.offer(Form::Small, {w1 + 20, 21});
@@ -406,7 +426,7 @@ std::optional<Piece> guns_plate(Painter& painter, const Rect& screen, const Driv
       if (line.level >= 2) medium.push_back(detail_row(line.text, load_line_colour(line.level)));
       full.push_back(detail_row(std::move(line.text), load_line_colour(line.level)));
     }
-    if (!g.working || (rounds && rounds->of_calibre == 0)) ++out_of_action;
+    if (!g.working || g.crewless || g.out_of_fight || (rounds && rounds->of_calibre == 0)) ++out_of_action;
     else if (g.reload_left_s <= 0) ++ready;
     else ++loading;
   }
@@ -433,6 +453,10 @@ std::optional<Piece> crew_piece(Painter& painter, const Rect& screen, const sim:
   }
   const crew_ui::CrewCount count = crew_ui::crew_count(u);
   const std::size_t alive = count.alive, hurt = count.hurt, n = count.whole;
+  // A member the vehicle no longer seats (its crew count fell below its
+  // design's) is no less lost: one mark each, crossed, so the marks count
+  // what the text does.
+  while (dots.dots.size() < n) dots.dots.push_back({muted, true, false});
   dots.text = fmt::format("{} of {}", alive, n) + (hurt > 0 ? fmt::format(", {} hurt", hurt) : std::string());
   dots.colour = alive == 0 ? red : (hurt > 0 || alive < n) ? amber : muted;
   Rows rows{{std::move(dots)}};
@@ -658,8 +682,8 @@ std::optional<Piece> stores_plate(Painter& painter, const Rect& screen, const Dr
     // What is short, in the words and figure the repairs plate gives it.
     if (!(have > 0)) text = "none left", c = red;
     else if (short_by > 0.0 && !resupplying)
-      text = fmt::format("{} kg, {}", sim::fixed(have, 0), drive::scrap_need_text(account, false)), c = amber;
-    else text = fmt::format("{} kg", sim::fixed(have, 0)), c = short_by > 0.0 ? amber : Rgba{175, 165, 150, 255};
+      text = fmt::format("{}, {}", scrap_held_text(u, true), drive::scrap_need_text(account, false)), c = amber;
+    else text = scrap_held_text(u, true), c = short_by > 0.0 ? amber : Rgba{175, 165, 150, 255};
     // Whatever the meter reads, short or empty as much as enough.
     if (resupplying) text += ", resupplying";
     medium.push_back({Row::Meter{"Scrap", std::move(text), cap > 0 ? std::min(1.0, have / cap) : 0.0, 52, c}});
@@ -667,7 +691,7 @@ std::optional<Piece> stores_plate(Painter& painter, const Rect& screen, const Dr
   if (density != Density::Full && medium.empty()) return std::nullopt;
   Rows full{title_row("Fuel")};
   if (limited) {
-    full.push_back({Row::Bar{"Tanks", fmt::format("{} / {} L", sim::fixed(std::max(F, 0.0), 0), sim::fixed(C, 0)),
+    full.push_back({Row::Bar{"Tanks", fmt::format("{} / {} L", units::whole_litres(F), sim::fixed(C, 0)),
                              fill, fuel_c, 92, light}});
     if (empty) full.push_back(text_row("empty: the engines have stopped", red));
     else full.push_back(text_row(fuel_time_text(drive, u, minutes, R), muted));
@@ -713,23 +737,38 @@ std::optional<Piece> stores_plate(Painter& painter, const Rect& screen, const Dr
                                alert ? Rgba{255, 225, 200, 255} : light}});
     };
     const auto pct = [](double h) { return fmt::format("{}%", sim::fixed(h * 100, 0)); };
-    for (const sim::TankStatus& t : s.tanks) {
+    // Each tank's litres add up to the total the fuel rows read (rounded
+    // down, as they are): 204.6 + 204.6 L is 205 + 204 of 409, never 204 +
+    // 204 beside 409.
+    std::vector<double> litres;
+    for (const sim::TankStatus& t : s.tanks) litres.push_back(std::max(t.litres, 0.0));
+    const sim::PartsOfTotalText tank_litres =
+        sim::parts_of_total_text(litres, std::floor(std::max(F, 0.0) + 1e-6), 0);
+    for (std::size_t k = 0; k < s.tanks.size(); ++k) {
+      const sim::TankStatus& t = s.tanks[k];
       const std::string word = t.burning ? "ON FIRE" : t.broken ? "DESTROYED" : t.leak > 0 ? "LEAKING" : pct(t.health);
-      bar(t.name, word, units::whole_litres(t.litres) + " L", t.health, t.broken,
-          t.burning || t.leak > 0);
+      const std::string amount = k < tank_litres.parts.size() ? tank_litres.parts[k] : units::whole_litres(t.litres);
+      bar(t.name, word, amount + " L", t.health, t.broken, t.burning || t.leak > 0);
     }
+    std::uint32_t in_racks = 0;
     for (const sim::RackStatus& r : s.racks) {
       std::uint32_t n = 0;
       for (const sim::RoundCount& c : r.loads) n += c.total;
+      if (!r.broken) in_racks += n;
       const std::string word = r.cooking_off ? "GOING OFF" : r.burning ? "ON FIRE" : r.broken ? "WRECKED" : pct(r.health);
       bar(r.name, word, fmt::format("{} rds", n), r.health, r.broken, r.burning || r.cooking_off);
     }
+    // The rounds counted by type but held by no rack: in a breech or a
+    // clip, on a belt at the gun, in a loader's hands or an arm's, so that
+    // the racks and these add up to the counts above.
+    if (s.ammo_limited && usable > in_racks)
+      add_wrapped(full, painter, fmt::format("{} more out of the racks: at the guns or being carried", usable - in_racks),
+                  muted, 280);
   }
   std::vector<std::string> parts;
   if (limited) parts.push_back(fmt::format("Fuel {}%", sim::fixed(C > 0 ? fill * 100 : 100.0, 0)));
   if (u.stores.ammo_limited) parts.push_back(fmt::format("{} rounds", sim::grouped(static_cast<std::int64_t>(usable))));
-  if (u.crew > 0 && v.scrap > 0) parts.push_back(fmt::format("scrap {} kg",
-                                                             sim::grouped(std::max(u.available_scrap(), 0.0), 0)));
+  if (u.crew > 0 && v.scrap > 0) parts.push_back("scrap " + scrap_held_text(u, false));
   Piece::FormRows small, mid;
   if (!parts.empty()) {
     Rows r{text_row(fmt::format("{}", fmt::join(parts, ", ")), light)};
@@ -910,7 +949,7 @@ Piece legend_of(Painter& painter, const DriveState& drive) {
             "RMB machine guns   {next_shell} shell   {auto_turrets} auto turrets   {hold_fire} hold fire   ";
     // The change-tank key only where the match lets the player change.
     if (drive.offers_change_tank) templ += "{change_tank} change tank   ";
-    templ += "Tab scores   Enter chat   {restart} {restart} give up   {hud} display   wheel zoom   Esc menu";
+    templ += "Tab scores   Enter chat   {restart} {restart} abandon vehicle   {hud} display   wheel zoom   Esc menu";
   } else {
     templ = "Space play/pause   Left/Right one tick   PgUp/PgDn 10 s   {slower}/{faster} speed   1-9 follow   "
             "F free camera   A action   V view   Tab scores   {hud} display   Esc list";

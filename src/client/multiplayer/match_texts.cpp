@@ -35,7 +35,10 @@ std::string give_up_prompt(bool career, net::Mode mode, const sim::World& world,
     const std::string_view why = one_life ? "your only one" : boss ? "no lives left" : "it does not come back";
     return said(fmt::format("{}: {}", why, ends ? "this ends the battle" : "you will watch the rest of the battle"));
   }
-  if (r.when == When::AfterWave) return said("no lives left: you come back when this wave is beaten");
+  if (r.when == When::AfterWave)
+    return said(sim::scenario::only_defender_left(sc.units, *unit, world.time)
+                    ? "no lives left and no other defender: this ends the battle"
+                    : "no lives left: you come back when this wave is beaten");
   const double left = r.at - world.time;
   const std::string in = left >= 0.5 ? fmt::format("{} s", static_cast<long long>(std::lround(left < 1e6 ? left : 1e6)))
                                      : std::string();

@@ -373,15 +373,31 @@ void menu_window(Multiplayer& mp, bool& change_tank) {
     mv_sized(0, 16.0f, [&] { back = ImGui::Button("Back to the game"); });
     if (back) menu::back(mp);
     ImGui::Dummy(ImVec2(0, 8));
+    // Every row whose text or presence depends on the match keeps its room
+    // (the change button, the cost line at the height of its tallest text,
+    // the end button), so that the buttons under them stand in one place in
+    // every mode: a click meant for "End the battle now" in one mode came
+    // down on the leave button in another.
     const std::string change = fmt::format("Change tank ({})", keys::label(keys::Action::ChangeTank, keys::current_layout()));
     if (menu::offers_change(mp)) {
       mv_sized(0, 16.0f, [&] { change_tank = ImGui::Button(change.c_str()); });
       ui::widgets::tooltip("Pick one of your designs, or edit one in the designer, and deploy it");
+    } else {
+      mv_sized(0, 16.0f, [&] { ImGui::Dummy(ImVec2(1.0f, ImGui::GetFrameHeight())); });
     }
-    if (const std::optional<std::string> cost = menu::change_cost(mp)) {
-      ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 380.0f);
-      ImGui::TextDisabled("%s", cost->c_str());
-      ImGui::PopTextWrapPos();
+    {
+      constexpr float cost_wrap = 380.0f;
+      float tallest = 0.0f;
+      for (const std::string& text : menu::every_change_cost())
+        tallest = std::max(tallest, ImGui::CalcTextSize(text.c_str(), nullptr, false, cost_wrap).y);
+      const ImVec2 at = ImGui::GetCursorPos();
+      if (const std::optional<std::string> cost = menu::change_cost(mp)) {
+        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + cost_wrap);
+        ImGui::TextDisabled("%s", cost->c_str());
+        ImGui::PopTextWrapPos();
+      }
+      ImGui::SetCursorPos(at);
+      ImGui::Dummy(ImVec2(1.0f, tallest));
     }
     ImGui::Dummy(ImVec2(0, 8));
     if (ImGui::Button("Options")) menu::open_options(mp);
@@ -410,13 +426,16 @@ void menu_window(Multiplayer& mp, bool& change_tank) {
     if (const std::optional<std::string> label = menu::end_label(mp)) {
       end = ImGui::Button(label->c_str());
       ui::widgets::tooltip("Everyone returns to the lobby with the results");
+    } else {
+      ImGui::Dummy(ImVec2(1.0f, ImGui::GetFrameHeight()));
     }
     leave = ImGui::Button(menu::leave_label(mp).c_str());
     spots::note(menu::leave_label(mp));
     ImGui::Dummy(ImVec2(0, 8));
     ImGui::Separator();
+    const std::vector<std::pair<std::string, std::string>> key_rows = menu::key_rows(mp);
     if (ImGui::BeginTable("##menu_keys", 2, ImGuiTableFlags_SizingFixedFit)) {
-      for (const auto& [keys_text, meaning] : menu::key_rows(mp)) {
+      for (const auto& [keys_text, meaning] : key_rows) {
         ImGui::TableNextRow();
         ImGui::TableNextColumn();
         mv_face_text(mv_mono, keys_text);
@@ -424,6 +443,13 @@ void menu_window(Multiplayer& mp, bool& change_tank) {
         ImGui::TextUnformatted(meaning.c_str());
       }
       ImGui::EndTable();
+      // The window stands centred on the display: a list without the
+      // change-tank row keeps that row's room, so that the window, and every
+      // button in it, stands where it does in a match that offers a change.
+      if (!menu::offers_change(mp) && !key_rows.empty()) {
+        const float row = ImGui::GetItemRectSize().y / static_cast<float>(key_rows.size());
+        ImGui::Dummy(ImVec2(1.0f, std::max(row - ImGui::GetStyle().ItemSpacing.y, 0.0f)));
+      }
     }
   }
   ImGui::End();

@@ -18,11 +18,14 @@ bool in_career_mission(const Multiplayer& mp) {
 
 bool offers_change(const Multiplayer& mp) { return !in_career_mission(mp); }
 
-std::optional<std::string> change_cost(const Multiplayer& mp) {
-  if (!mp.client || !mp.client->session) return std::nullopt;
-  // The server refuses every change there: the vehicle is the only one.
-  if (in_career_mission(mp)) return "One life: one vehicle each, never replaced.";
-  switch (mp.client->session->settings.mode) {
+namespace {
+
+// The server refuses every change in a career mission: the vehicle is the
+// only one.
+constexpr const char* mission_cost = "One life: one vehicle each, never replaced.";
+
+std::optional<std::string> cost_in(net::Mode mode) {
+  switch (mode) {
     case net::Mode::FreeForAll:
     case net::Mode::Teams:
       return "It counts as giving up your vehicle (a death, and a kill for whoever hit you last); the new tank comes "
@@ -38,6 +41,22 @@ std::optional<std::string> change_cost(const Multiplayer& mp) {
              "(or waits for the boss battle to end if none is left).";
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> change_cost(const Multiplayer& mp) {
+  if (!mp.client || !mp.client->session) return std::nullopt;
+  if (in_career_mission(mp)) return mission_cost;
+  return cost_in(mp.client->session->settings.mode);
+}
+
+std::vector<std::string> every_change_cost() {
+  std::vector<std::string> out{mission_cost};
+  for (const net::Mode mode : {net::Mode::FreeForAll, net::Mode::Teams, net::Mode::WaveDefence,
+                               net::Mode::AttackDefence, net::Mode::Sandbox, net::Mode::BossBattle})
+    if (std::optional<std::string> text = cost_in(mode)) out.push_back(std::move(*text));
+  return out;
 }
 
 std::optional<std::string> end_label(const Multiplayer& mp) {

@@ -24,6 +24,10 @@ bool offers_change(const Multiplayer& mp);
 // What a change of vehicle costs in the running match (in a career mission,
 // that there is none); none without a connection or a match.
 std::optional<std::string> change_cost(const Multiplayer& mp);
+// Every text `change_cost` may give, in any match: the menu keeps the room
+// of the tallest, so that its buttons below stand where they stand in every
+// mode.
+std::vector<std::string> every_change_cost();
 // The end button's label, or none when this player may not end the match:
 // anyone may end a sandbox, otherwise only the host; nobody a mission played
 // alone, which ends by its own rules or is left.

@@ -264,13 +264,16 @@ void Multiplayer::reset_session() {
   career_asked = false;
   answer_ahead_ = false;
   chat = ChatLog{};
-  pick.reset();
+  // The pick stays: a player who left, or lost the connection, and joins
+  // again offers the design he chose, not the designer's.
   verdict = ServerVerdict{};
   accepted_notes.clear();
   refused_under.reset();
   draft_settings.reset();
   seen_settings.reset();
   settings_unsent = false;
+  limit_before_boss.reset();
+  limit_note.reset();
   settings_allowance = settings_burst;
   settings_allowance_at = clock;
   feed = KillFeed{};

@@ -100,7 +100,7 @@ struct Connecting {
 // players are in it (the server stops for them too), and for a career
 // mission played alone (left early, it pays nothing), it waits for the
 // player's answer to a question.
-enum class Stopping : std::uint8_t { Disconnect, PlayAlone, Skirmish, LeaveMission };
+enum class Stopping : std::uint8_t { Disconnect, PlayAlone, Skirmish, LeaveMission, LeaveSkirmish };
 
 // The keyboard-layout notice and the clock value it was set at; the frame
 // writes and shows it.
@@ -175,6 +175,11 @@ class Multiplayer {
   double settings_allowance = settings_burst;  // sends that may go now
   double settings_allowance_at = 0.0;          // the clock when it was last counted
   static constexpr double settings_burst = 3.0;  // of the server's 5, a few left for the start and the sides
+  // The host's time limit when the mode went to the boss battle (which
+  // has 30 minutes), given back when it goes to another; and the line that
+  // says what a change of mode did to the limits.
+  std::optional<std::uint32_t> limit_before_boss;
+  std::optional<std::string> limit_note;
   bool was_host = false;
   double lobby_at = 0.0;
   double lobby_active_at = -std::numeric_limits<double>::infinity();

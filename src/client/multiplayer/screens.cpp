@@ -129,10 +129,11 @@ bool stops_nobody_else(Multiplayer& mp, Stopping action) {
 }
 
 bool leaves_now(Multiplayer& mp) {
-  if (question_stands(mp, Stopping::LeaveMission)) {
-    mp.stop_question = Stopping::LeaveMission;
-    return false;
-  }
+  for (const Stopping asked : {Stopping::LeaveMission, Stopping::LeaveSkirmish})
+    if (question_stands(mp, asked)) {
+      mp.stop_question = asked;
+      return false;
+    }
   return stops_nobody_else(mp, Stopping::Disconnect);
 }
 
@@ -141,6 +142,11 @@ bool question_stands(const Multiplayer& mp, Stopping action) {
   // the career has paid it and nothing is given up.
   if (action == Stopping::LeaveMission)
     return menu::solo_game(mp) == std::optional<std::string>("mission") && mp.client && !mp.results;
+  // A skirmish's battle, while it runs, has results to lose: left, it
+  // shows none; before it starts or once they have come, nothing is lost.
+  if (action == Stopping::LeaveSkirmish)
+    return menu::solo_game(mp) == std::optional<std::string>("skirmish") && mp.client && mp.client->session &&
+           !mp.results;
   // The hosted game ended meanwhile: nothing is left to stop.
   return mp.server && !mp.skirmish;
 }
@@ -149,6 +155,9 @@ Question question(const Multiplayer& mp, Stopping action) {
   if (action == Stopping::LeaveMission)
     return {"Leave the mission?", "Leaving ends the mission now: it pays nothing.", {}, stop_button(action),
             "Keep playing"};
+  if (action == Stopping::LeaveSkirmish)
+    return {"Leave the skirmish?", "Leaving ends the battle now, with no results.",
+            "\"End the battle now\" in the menu (Esc) ends it with its results.", stop_button(action), "Keep playing"};
   return {"Stop your server?", "You are hosting: leaving stops the server for everyone.", still_in_game(mp),
           stop_button(action), "Keep hosting"};
 }
@@ -165,6 +174,7 @@ const char* stop_button(Stopping action) {
     case Stopping::PlayAlone: return "Play alone (stops your server)";
     case Stopping::Skirmish: return "Start the skirmish (stops your server)";
     case Stopping::LeaveMission: return "Leave the mission";
+    case Stopping::LeaveSkirmish: return "Leave the skirmish";
   }
   return "Disconnect (stops your server)";
 }
@@ -420,9 +430,29 @@ std::vector<Line> submission_lines(const Multiplayer& mp) {
 
 // ---- Match settings editor ----
 
-void mode_chosen(net::MatchSettings& draft, net::Mode before) {
-  if (draft.mode == before) return;
-  if (draft.mode == net::Mode::BossBattle) draft.time_limit_s = 1800;
+namespace {
+
+std::string limit_minutes(std::uint32_t s) {
+  if (s == 0) return "none";
+  if (s % 60 == 0) return fmt::format("{} min", s / 60);
+  return fmt::format("{} min", sim::fixed(s / 60.0, 1));
+}
+
+}  // namespace
+
+std::optional<std::string> mode_chosen(net::MatchSettings& draft, net::Mode before,
+                                       std::optional<std::uint32_t>& limit_before_boss) {
+  if (draft.mode == before) return std::nullopt;
+  constexpr std::uint32_t boss_limit = 1800;
+  const std::uint32_t time_was = draft.time_limit_s;
+  const std::uint32_t score_was = draft.score_limit;
+  if (draft.mode == net::Mode::BossBattle) {
+    limit_before_boss = draft.time_limit_s;
+    draft.time_limit_s = boss_limit;
+  } else if (before == net::Mode::BossBattle) {
+    if (limit_before_boss && draft.time_limit_s == boss_limit) draft.time_limit_s = *limit_before_boss;
+    limit_before_boss.reset();
+  }
   // A mode a limit ends, picked where the mode before needed none: the
   // usual limits come with it, so that the pick is sent (and shown to
   // everyone) at once rather than wait behind the endless warning.
@@ -431,6 +461,11 @@ void mode_chosen(net::MatchSettings& draft, net::Mode before) {
     draft.time_limit_s = usual.time_limit_s;
     draft.score_limit = usual.score_limit;
   }
+  if (draft.time_limit_s == time_was && draft.score_limit == score_was) return std::nullopt;
+  std::string said = fmt::format("The time limit is now {} (it was {})", limit_minutes(draft.time_limit_s),
+                                 limit_minutes(time_was));
+  if (draft.score_limit != score_was) said += fmt::format(", the score limit {} kills", draft.score_limit);
+  return said + ".";
 }
 
 void bots_changed(net::MatchSettings& draft, std::uint32_t bots) {

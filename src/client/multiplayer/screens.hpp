@@ -200,10 +200,13 @@ std::vector<Line> submission_lines(const Multiplayer& mp);
 // ---- Match settings editor ----
 
 // What the editor's rows do to the working copy beyond setting a field:
-// a change to the boss battle gives it 30 minutes; a change to a mode a
-// limit ends (two teams, free-for-all) without a limit set gives it the
-// usual ones (10 minutes, 20 kills).
-void mode_chosen(net::MatchSettings& draft, net::Mode before);
+// a change to the boss battle gives it 30 minutes, and a change from it
+// gives back the host's limit of before where the host left the 30
+// minutes as they were; a change to a mode a limit ends (two teams,
+// free-for-all) without a limit set gives it the usual ones (10 minutes,
+// 20 kills). The line that says the change, none where nothing changed.
+std::optional<std::string> mode_chosen(net::MatchSettings& draft, net::Mode before,
+                                       std::optional<std::uint32_t>& limit_before_boss);
 // The bots count changed: the split the server made is stale.
 void bots_changed(net::MatchSettings& draft, std::uint32_t bots);
 // "Set a time limit or a score limit, or the match never ends." for a

@@ -192,25 +192,21 @@ std::optional<std::string> su_read_design(const std::filesystem::path& file) {
 void top_bar(Multiplayer& mp) {
   ImGui::AlignTextToFramePadding();
   const std::optional<std::string> solo = menu::solo_game(mp);
-  if (solo) {
-    const std::string leave = menu::leave_label(mp);
-    // A mission played alone asks first: left early, it pays nothing.
-    if (ImGui::Button(leave.c_str()) && screens::leaves_now(mp)) mp.leave();
-    spots::note(leave);
-    // The career pays the results of a finished mission only.
-    ui::widgets::tooltip(*solo == "mission" ? "Ends the mission early: it pays nothing"
-                                            : "Ends the battle and goes back to Drive");
-  } else {
+  // A game played alone is left at the bar's right end, where a game with
+  // others is disconnected: at its left end "Leave" stood where the
+  // Replays screen's "Back to Multiplayer" stands, and a click meant for
+  // one, a moment late, left the mission.
+  if (!solo) {
     if (ImGui::Button("Back to the designer")) {
       (void)mp.drive(MatchInput{});
       mp.showing = false;
     }
     spots::note("Back to the designer");
     ui::widgets::tooltip("Design while staying connected; come back with Multiplayer");
+    ImGui::SameLine();
+    ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
+    ImGui::SameLine();
   }
-  ImGui::SameLine();
-  ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
-  ImGui::SameLine();
   su_bold(!solo ? "Multiplayer" : *solo == "mission" ? "Career mission" : "Skirmish");
   spots::note("window title");
   ImGui::SameLine();
@@ -233,6 +229,18 @@ void top_bar(Multiplayer& mp) {
   spots::note("Report bug");
   ui::widgets::tooltip(
       options_ui::report_hover("F8: save the replay, a screenshot and your description", mp.remembered.options.report_sending));
+  if (solo) {
+    const std::string leave = menu::leave_label(mp);
+    const float leave_width = ImGui::CalcTextSize(leave.c_str()).x + 2 * ImGui::GetStyle().FramePadding.x;
+    ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - leave_width));
+    // A mission played alone asks first: left early, it pays nothing.
+    if (ImGui::Button(leave.c_str()) && screens::leaves_now(mp)) mp.leave();
+    spots::note(leave);
+    // The career pays the results of a finished mission only.
+    ui::widgets::tooltip(*solo == "mission" ? "Ends the mission early: it pays nothing"
+                                            : "Ends the battle and goes back to Drive");
+    return;
+  }
   if (!mp.client) return;
   ImGui::SameLine();
   ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
@@ -437,6 +445,18 @@ float ready_room(float width) {
   return 12.0f + style.ItemSpacing.y + std::max(others, host) + style.ItemSpacing.y;
 }
 
+constexpr float start_gap = 8.0f;
+constexpr float start_button_height = 36.0f;
+constexpr int start_lines = 3;
+
+// The room the host's start takes at the match panel's foot: the button
+// and three lines for why it cannot start and the latest notice.
+float start_room() {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  return start_gap + style.ItemSpacing.y + start_button_height + style.ItemSpacing.y +
+         start_lines * ImGui::GetTextLineHeightWithSpacing() + style.WindowPadding.y;
+}
+
 }  // namespace
 
 void players_panel(Multiplayer& mp, const std::filesystem::path& designs, const sim::Blueprint& designer) {
@@ -500,11 +520,29 @@ void players_panel(Multiplayer& mp, const std::filesystem::path& designs, const 
   // "host", "Make host" and career going on below the name where they do
   // not fit beside it.
   ImGui::PushTextWrapPos(-1.0f);
+  // The grid keeps the room of four players, and scrolls in it past them:
+  // grown by each player who came, it moved the design's list and "Use
+  // this design" under a pointer on its way to them.
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float line = ImGui::GetTextLineHeight();
+  constexpr int rows_kept = 4;
+  const float grid_height = (line + 6.0f) + rows_kept * (2.0f * line + style.ItemSpacing.y + 6.0f) + 2.0f;
+  ImGui::BeginChild("##players_grid_room", ImVec2(0.0f, grid_height), false);
   if (ImGui::BeginTable("players_grid", 4, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_RowBg)) {
     ImGui::TableSetupColumn("name", ImGuiTableColumnFlags_WidthStretch);
     ImGui::TableSetupColumn("team", ImGuiTableColumnFlags_WidthFixed);
     ImGui::TableSetupColumn("design", ImGuiTableColumnFlags_WidthFixed, 130.0f);
-    ImGui::TableSetupColumn("ready", ImGuiTableColumnFlags_WidthFixed);
+    // As wide as its widest word whatever the rows say: fitted to them, a
+    // player getting ready moved the other columns.
+    float ready_width = ImGui::CalcTextSize("Ready").x;
+    for (const bool ready : {false, true})
+      for (const bool hosting : {false, true}) {
+        screens::PlayerRow sample;
+        sample.ready = ready;
+        sample.host = hosting;
+        ready_width = std::max(ready_width, ImGui::CalcTextSize(screens::ready_cell(sample).c_str()).x);
+      }
+    ImGui::TableSetupColumn("ready", ImGuiTableColumnFlags_WidthFixed, ready_width);
     ImGui::TableNextRow();
     for (const char* head : {"Name", "Team", "Design", "Ready"}) {
       ImGui::TableNextColumn();
@@ -559,6 +597,7 @@ void players_panel(Multiplayer& mp, const std::filesystem::path& designs, const 
     }
     ImGui::EndTable();
   }
+  ImGui::EndChild();
   ImGui::PopTextWrapPos();
   ImGui::PopStyleVar();
   if (make_host) mp.client->send(net::ClientMsg{net::ClientMsg::MakeHost{*make_host}});
@@ -630,10 +669,16 @@ void match_panel(Multiplayer& mp, const std::filesystem::path& designs) {
   const net::LobbyState& lobby = mp.client->lobby;
   const std::uint32_t me = mp.client->you;
   const bool host = lobby.host && *lobby.host == me;
+  // The host's start stands at the panel's foot, under what scrolls: below
+  // the settings and the map it was out of sight in a small window, and it
+  // moved with every row a mode brings. The notice goes there with it; over
+  // the settings its coming moved the Map and Mode lists under the pointer.
+  const float foot = host ? start_room() : 0.0f;
+  if (host) ImGui::BeginChild("##match_body", ImVec2(0.0f, -foot), false);
   ImGui::PushTextWrapPos(0.0f);
   su_gap(4.0f);
   su_bold("The match", 16.0f);
-  if (mp.notice) su_coloured(screens::amber, *mp.notice);
+  if (mp.notice && !host) su_coloured(screens::amber, *mp.notice);
 
   // A career mission.
   std::optional<sim::Mission> mission;
@@ -698,18 +743,6 @@ void match_panel(Multiplayer& mp, const std::filesystem::path& designs) {
     ImGui::EndGroup();
   }
 
-  if (host) {
-    su_gap(12.0f);
-    const std::optional<std::string> blocker = mp::start_blocker(lobby, me);
-    ImGui::BeginDisabled(blocker.has_value());
-    const bool start = su_big_button("Start the match", 18.0f, ImVec2(190.0f, 36.0f));
-    spots::note("Start the match");
-    ImGui::EndDisabled();
-    if (start) mp.client->send(net::ClientMsg{net::ClientMsg::Start{}});
-    if (blocker) su_coloured(screens::amber, *blocker);
-    else su_coloured(screens::good, "Everyone is ready.");
-  }
-
   if (lobby.last_results) {
     su_gap(14.0f);
     ImGui::Separator();
@@ -719,6 +752,25 @@ void match_panel(Multiplayer& mp, const std::filesystem::path& designs) {
     results_table(*lobby.last_results, me, "last_results_table", ImGui::GetContentRegionAvail().x);
   }
   ImGui::PopTextWrapPos();
+  if (!host) return;
+  ImGui::EndChild();
+
+  const std::optional<std::string> blocker = mp::start_blocker(lobby, me);
+  su_gap(start_gap);
+  ImGui::BeginDisabled(blocker.has_value());
+  const bool start = su_big_button("Start the match", 18.0f, ImVec2(190.0f, start_button_height));
+  spots::note("Start the match");
+  ImGui::EndDisabled();
+  if (start) mp.client->send(net::ClientMsg{net::ClientMsg::Start{}});
+  // Why it cannot start, and the notice, in the lines kept for them: a
+  // longer text scrolls there and moves nothing.
+  ImGui::BeginChild("##start_lines", ImVec2(0.0f, 0.0f), false);
+  ImGui::PushTextWrapPos(0.0f);
+  if (blocker) su_coloured(screens::amber, *blocker);
+  else su_coloured(screens::good, "Everyone is ready.");
+  if (mp.notice) su_coloured(screens::amber, *mp.notice);
+  ImGui::PopTextWrapPos();
+  ImGui::EndChild();
 }
 
 void settings_editor(Multiplayer& mp, const std::filesystem::path& designs) {
@@ -728,10 +780,21 @@ void settings_editor(Multiplayer& mp, const std::filesystem::path& designs) {
   const net::LobbyState& lobby = mp.client->lobby;
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(5.0f, 4.0f));
   if (ImGui::BeginTable("mp_settings_grid", 2, ImGuiTableFlags_SizingFixedFit)) {
+    // The map, the mode and the fog stand in a grid of their own, its
+    // labels' column the same in every mode: in one grid with the mode's
+    // rows, fitted to the widest of them, it moved the Map and Mode lists
+    // sideways at each change of mode, under the pointer that had just
+    // chosen one.
+    float labels = 0.0f;
+    for (const char* label : {"Map", "Mode", "Fog of war"}) labels = std::max(labels, ImGui::CalcTextSize(label).x);
+    ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthFixed, labels);
+    ImGui::TableSetupColumn("value", ImGuiTableColumnFlags_WidthFixed);
     using objective_settings::row;
     row("Map");
     ImGui::SetNextItemWidth(170.0f);
-    if (ImGui::BeginCombo("##mp_map", s.map.c_str())) {
+    const bool map_open = ImGui::BeginCombo("##mp_map", s.map.c_str());
+    spots::note("Map list");
+    if (map_open) {
       std::string place;
       for (std::size_t i = 0; i < lobby.maps.size(); ++i) {
         const net::MapInfo& m = lobby.maps[i];
@@ -746,7 +809,9 @@ void settings_editor(Multiplayer& mp, const std::filesystem::path& designs) {
     row("Mode");
     ImGui::SetNextItemWidth(170.0f);
     const std::string mode_shown(objective_settings::mode_name(s.mode));
-    if (ImGui::BeginCombo("##mp_mode", mode_shown.c_str())) {
+    const bool mode_open = ImGui::BeginCombo("##mp_mode", mode_shown.c_str());
+    spots::note("Mode list");
+    if (mode_open) {
       for (net::Mode m : objective_settings::lobby_modes) {
         const std::string name(objective_settings::mode_name(m));
         if (ImGui::Selectable(name.c_str(), m == s.mode)) s.mode = m;
@@ -754,10 +819,13 @@ void settings_editor(Multiplayer& mp, const std::filesystem::path& designs) {
       }
       ImGui::EndCombo();
     }
-    screens::mode_chosen(s, before.mode);
+    if (s.mode != before.mode) mp.limit_note = screens::mode_chosen(s, before.mode, mp.limit_before_boss);
     row("Fog of war");
     objective_settings::check_box("mp_fog", "each side sees only what its vehicles see", s.fog);
-
+    ImGui::EndTable();
+  }
+  if (ImGui::BeginTable("mp_settings_rows", 2, ImGuiTableFlags_SizingFixedFit)) {
+    using objective_settings::row;
     switch (s.mode) {
       case net::Mode::WaveDefence:
         objective_settings::waves_rows(s.waves, s.difficulty);
@@ -778,7 +846,7 @@ void settings_editor(Multiplayer& mp, const std::filesystem::path& designs) {
         su_count("##mp_dummies", s.dummies, 0, 12, "%d",
                  "Vehicles that stand still to be shot at, put back a few seconds after they are knocked out");
         row("");
-        su_weak("No limits: anyone ends it from the menu.\nC changes tank at once. Shells hurt team-mates.");
+        su_weak(fmt::format("{}.\nC changes tank at once. Shells hurt team-mates.", mp::sandbox_limits_line));
         break;
       case net::Mode::BossBattle: {
         row("Boss");
@@ -891,11 +959,18 @@ void settings_editor(Multiplayer& mp, const std::filesystem::path& designs) {
   }
   ImGui::PopStyleVar();
   if (const auto warning = screens::endless_warning(s)) su_coloured(screens::amber, *warning);
+  // The line says what the change of mode did, until the host sets a
+  // limit himself.
+  if (s.mode == before.mode && (s.time_limit_s != before.time_limit_s || s.score_limit != before.score_limit))
+    mp.limit_note.reset();
+  if (mp.limit_note) su_coloured(screens::amber, *mp.limit_note);
   screens::send_settings(mp, before);
 }
 
 // ---- Results ----
 
+// A player who left before the end is named so ("Cy (left)"); one who
+// left and came back is one row, as the one still playing.
 void results_table(const net::Results& results, std::uint32_t me, const char* salt, float room) {
   const std::vector<BoardRow> rows = mp::board_rows(results.scoreboard.rows, results.mode, me, std::nullopt);
   // The place column only where the places are the outcome: a side wins
@@ -912,7 +987,8 @@ void results_table(const net::Results& results, std::uint32_t me, const char* sa
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const BoardRow& r = rows[i];
     cells.push_back({places ? screens::ordinal(screens::shared_place(rows, i)) : std::string(),
-                     r.bot ? fmt::format("{} (bot)", r.name) : r.name, fmt::format("{}", r.kills),
+                     r.bot ? fmt::format("{} (bot)", r.name) : r.status == "left" ? fmt::format("{} (left)", r.name) : r.name,
+                     fmt::format("{}", r.kills),
                      fmt::format("{}", r.deaths), fmt::format("{}", r.team_kills), fmt::format("{}", r.score)});
   }
   const ImVec2 padding(7.0f, 2.0f);

@@ -52,13 +52,18 @@ const char* enemy_ending(std::uint32_t n) { return n == 1 ? "y" : "ies"; }
 
 constexpr const char* fog_line = "Fog of war: each side sees only what its vehicles see";
 
-std::string time_line(const net::MatchSettings& s) {
-  return s.time_limit_s > 0 ? fmt::format("Time limit: {}", minutes(s.time_limit_s)) : std::string("No time limit");
+// The boss battle's clock is the scenario's own, not the match's.
+std::string time_line(std::uint32_t time_limit_s) {
+  return time_limit_s > 0 ? fmt::format("Time limit: {}", minutes(time_limit_s)) : std::string("No time limit");
 }
 
-std::string score_line(const net::MatchSettings& s, const char* who) {
-  return s.score_limit > 0 ? fmt::format("Ends when {} reaches {} kill{}", who, s.score_limit, plural_s(s.score_limit))
-                           : std::string("No score limit");
+// The limits the server ends the match by, and only those.
+void limit_lines(std::vector<std::string>& out, const net::MatchSettings& s, const char* who) {
+  out.push_back(time_line(net::match_time_limit(s).value_or(0)));
+  if (const std::optional<std::uint32_t> score = net::match_score_limit(s))
+    out.push_back(fmt::format("Ends when {} reaches {} kill{}", who, *score, plural_s(*score)));
+  else
+    out.emplace_back("No score limit");
 }
 
 std::string mates_line(const net::MatchSettings& s) {
@@ -132,19 +137,20 @@ std::vector<std::string> settings_lines(const net::MatchSettings& s) {
       std::string lives = "lives scaled with the players";
       if (s.boss_lives) lives = *s.boss_lives == 0 ? std::string("no respawns") : fmt::format("{} shared lives", *s.boss_lives);
       out.push_back(fmt::format("Everyone together against {}, {} driver, {}", boss, difficulty_word(s.difficulty), lives));
-      out.push_back(time_line(s));
+      out.push_back(time_line(s.time_limit_s));
       out.push_back(mates_line(s));
       break;
     }
     case net::Mode::Teams:
-      out.push_back(time_line(s));
-      out.push_back(score_line(s, "a team"));
+      limit_lines(out, s, "a team");
       out.push_back(sided_bots_line(s));
       break;
     case net::Mode::FreeForAll:
+      limit_lines(out, s, "a player");
+      out.push_back(plain_bots_line(s));
+      break;
     case net::Mode::Sandbox:
-      out.push_back(time_line(s));
-      out.push_back(score_line(s, "a player"));
+      out.emplace_back(sandbox_limits_line);
       out.push_back(plain_bots_line(s));
       break;
   }

@@ -32,6 +32,10 @@ std::vector<net::Event> Multiplayer::update(double dt) {
         settings_on_connect.reset();
         pick_on_connect.reset();
       } else {
+        // The design chosen in the last lobby goes to this one, unless the
+        // join brings one of its own (a career mission's choice).
+        std::optional<DesignPick> kept = std::exchange(pick, std::nullopt);
+        if (!pick_on_connect) pick_on_connect = std::move(kept);
         reset_session();
         sent_card.reset();
         const std::optional<net::MatchSettings> asked = std::exchange(settings_on_connect, std::nullopt);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <imgui_internal.h>
+
 namespace client::spots {
 
 namespace {
@@ -29,12 +31,15 @@ void note(std::string_view label) {
   Notes& n = notes();
   if (!n.on) return;
   const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+  const ImGuiWindow* in = ImGui::GetCurrentWindow();
+  std::string window = in && in->RootWindow ? in->RootWindow->Name : "";
   const auto same = std::find_if(n.spots.begin(), n.spots.end(), [&](const Spot& s) { return s.label == label; });
   if (same != n.spots.end()) {
     same->min = min;
     same->max = max;
+    same->window = std::move(window);
   } else {
-    n.spots.push_back(Spot{std::string(label), min, max});
+    n.spots.push_back(Spot{std::string(label), min, max, std::move(window)});
   }
 }
 

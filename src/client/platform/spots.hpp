@@ -16,7 +16,8 @@ namespace client::spots {
 
 struct Spot {
   std::string label;
-  ImVec2 min, max;  // screen points
+  ImVec2 min, max;     // screen points
+  std::string window;  // the name of the window (its root) it stands in
 
   ImVec2 centre() const { return ImVec2((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f); }
 };

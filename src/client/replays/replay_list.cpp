@@ -16,6 +16,7 @@
 #include <imgui_stdlib.h>
 
 #include "client/ui/options_ui.hpp"
+#include "client/ui/perf.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/ui/requests.hpp"
 #include "client/multiplayer/multiplayer.hpp"
@@ -430,8 +431,9 @@ void list_screen(ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
   std::optional<fs::path> verify, keep, watch;
   // Its vertical scroll bar is always there: one that came on the frame
   // after the list grew past the window would narrow the grid under the
-  // pointer.
-  ImGui::BeginChild("##recordings", ImVec2(0, 0), false,
+  // pointer. It ends above the frame-time read-out in the window's bottom
+  // right corner, which covered the last row's buttons.
+  ImGui::BeginChild("##recordings", ImVec2(0, -perf::corner_height()), false,
                     ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_AlwaysVerticalScrollbar);
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(7, 3));
   // The wrapping columns' texts: the result wraps in 160 points, or less

@@ -20,6 +20,7 @@
 #include "client/ui/hud_plate.hpp"
 #include "client/multiplayer/multiplayer.hpp"
 #include "client/multiplayer/settings_lines.hpp"
+#include "client/platform/controls.hpp"
 #include "client/platform/fonts.hpp"
 #include "client/platform/input.hpp"
 #include "client/platform/keys.hpp"
@@ -504,7 +505,14 @@ void timeline(Playback& p, const fonts::Faces& faces) {
     const std::string text = speed_text(i);
     if (ImGui::Selectable(text.c_str(), chosen, 0, ImGui::CalcTextSize(text.c_str()))) p.speed = i;
     spots::note(text);
-    ui::widgets::tooltip("- and + change the speed");
+    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
+      // Above the row: at the pointer it stood over the time beside the
+      // speeds, the figure a player choosing a speed watches. The keys as
+      // the player's keyboard has them ("-/=" on a US one).
+      const ImVec2 item = ImGui::GetItemRectMin();
+      ImGui::SetNextWindowPos(ImVec2(item.x, item.y - 6.0f), ImGuiCond_Always, ImVec2(0.0f, 1.0f));
+      ui::widgets::show_tooltip(controls::shown("{slower} and {faster} change the speed"));
+    }
   }
   ImGui::SameLine();
   ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);

@@ -135,6 +135,17 @@ void ReplaysUi::close_playback() {
 bool is_test_drive(const net::MatchSettings& s) { return s.map == "proving ground"; }
 
 std::vector<std::string> match_lines(const net::replay::Header& h) {
+  if (h.settings.career) {
+    // A career mission is named as the list names it, under the map: the
+    // settings' lines tell its kind and rules but never which mission it
+    // was. Their own line tells the fog.
+    std::vector<std::string> lines = mp::settings_lines(h.settings);
+    net::MatchSettings unfogged = h.settings;
+    unfogged.fog = false;
+    lines.insert(lines.begin() + std::min<std::ptrdiff_t>(1, std::ssize(lines)),
+                 fmt::format("Mode: {}", mode_text(unfogged)));
+    return lines;
+  }
   if (!is_test_drive(h.settings)) return mp::settings_lines(h.settings);
   std::size_t driven = 0;
   for (const net::replay::PlayerEntry& p : h.players) driven += p.bot ? 0 : 1;

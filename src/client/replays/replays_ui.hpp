@@ -90,7 +90,9 @@ bool is_test_drive(const net::MatchSettings& settings);
 // The playback's lines about the match: the settings' lines, but for a
 // test drive, which reads as the list names it ("Mode: test drive") with
 // the vehicles its recorded roster holds ("1 vehicle driven, 2 targets")
-// where a match's settings would say "Mode: sandbox" and "No bots".
+// where a match's settings would say "Mode: sandbox" and "No bots"; and
+// for a career mission, which they name under the map as the list does
+// ("Mode: career m01: First contact").
 std::vector<std::string> match_lines(const net::replay::Header& header);
 // "test drive", "career m01: First contact", or the mode's name; ", fog"
 // after either of the last two where the match had fog of war.

@@ -53,5 +53,8 @@ void stage_play_scene(TavroselApp& app, PlayScene scene);
 // The battle scenes: a world built in drive/pve_scenes.cpp, shown and
 // never stepped (pve_scenes.cpp).
 void stage_pve_scene(TavroselApp& app, PveScene scene);
+// A step of the tour's "Design a tank" over the tank its rows have built
+// by then (tutorial_scenes.cpp).
+void stage_tutorial_scene(TavroselApp& app, TutorialScene scene);
 
 }  // namespace client::scenes

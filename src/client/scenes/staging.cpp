@@ -21,7 +21,7 @@ void stage_hit(TavroselApp& app, HitScene scene) { stage_hit_scene(app, scene); 
 // Every family in the order it is tried: the first five look at every scene
 // (the range, the ammunition window, the drive, the designer and the
 // benchmarks each stage a part of the top scenes); "design" changes nothing.
-constexpr std::array<FamilyStaging, 12> stagings{
+constexpr std::array<FamilyStaging, 13> stagings{
     stage_range_scene,
     stage_ammo_scene,
     stage_drive_scene,
@@ -34,6 +34,7 @@ constexpr std::array<FamilyStaging, 12> stagings{
     only<MpScene, stage_mp_scene>,
     only<PveScene, stage_pve_scene>,
     only<PlayScene, stage_play_scene>,
+    only<TutorialScene, stage_tutorial_scene>,
 };
 
 }  // namespace

@@ -45,44 +45,49 @@ const std::vector<Row>& rows() {
       {"ammo_editor", {RangePanel, AmmoHeader, AmmoParts, AmmoName}},
       // "Click Design in the top bar ... then New": the top bar only.
       {"to_design", {}},
-      // "In the Tools strip ... pick Rectangle", the box dragged out on the
-      // canvas; "the size at the bottom".
-      {"draw", {ToolStrip, Design, StatusBar}},
+      // "Pick Rectangle in the Tools strip", "click at (-3 m, 1.5 m)" on the
+      // canvas; "open Windows, Sketch, type 0.1 in the box beside Offset";
+      // "The bar at the bottom shows where the pointer is".
+      {"draw", {ToolStrip, Design, Sketch, StatusBar}},
       // "Pick the Paint tool in the Tools strip: the Materials and paint
-      // window opens", "click inside the shape"; "The Design summary window".
-      {"paint", {ToolStrip, Materials, Design, DesignSummary}},
+      // window opens", "Zoom in on a wall ... click between them"; "The bar
+      // at the bottom names the material", "The Design summary".
+      {"paint", {ToolStrip, Materials, Design, DesignSummary, StatusBar}},
       // "Pick the Select tool (... the Tools strip)", "drag a corner of the
       // shape"; "the Inspector window (top left)".
       {"move_undo", {ToolStrip, Design, Inspector}},
       // "tick Engines and running gear. Click Add engine, then click inside
-      // the hull".
+      // the hull near the rear".
       {"engine", {Engines, Design}},
-      // "Pick the Track tool in the Tools strip, then drag along each side of
-      // the hull".
+      // "Pick the Track tool in the Tools strip and press M for Symmetry",
+      // "drag just outside the left wall".
       {"tracks", {ToolStrip, Design}},
-      // "Open Windows, Mounts and guns, click Add mount, click on the hull".
+      // "Open Windows, Mounts and guns, click Add mount and click 1 m ahead
+      // of the front wall".
       {"gun", {Mounts, Design}},
       // "Pick Test traverse (the last tool in the Tools strip) and move the
       // mouse over the canvas: every gun turns"; "Hull in the Mounts and guns
       // window".
       {"traverse", {ToolStrip, Design, Mounts}},
-      // "The Problems window says what is wrong ... A Fix button cuts the
-      // armour away".
+      // "The count at the right of the top bar opens the Problems window:
+      // what is wrong ... with a Fix button".
       {"problems", {Problems, Design}},
-      // "Open Windows, Fuel and ammunition ... click inside the hull".
+      // "Open Windows, Fuel and ammunition, click Add fuel tank, then (-2 m,
+      // 1 m)".
       {"stores", {Stores, Design}},
       // "the Cost window", "Hover over a part or armour".
       {"cost", {Cost, Design}},
       // "Open Windows, Crew: each figure is where one of them stands ...
       // Drag a figure".
       {"crew", {Crew, Design}},
-      // "Open Windows, Automation ... click on the floor between a rack and
-      // the gun's breech".
+      // "Open Windows, Automation, click Add loader arm and click on the
+      // floor".
       {"automation", {Automation, Design}},
-      // "Pick the Door tool (N) and point at a straight painted wall"; "Door
-      // tool in the Tools strip".
-      {"doors", {ToolStrip, Design}},
-      // "Pick the Wheel tool (W) and click beside the hull"; "Engines and
+      // "Pick Line, drag from (-1 m, 1.4 m) ...", "Offset it by 0.1" (the
+      // Sketch window), "paint between the lines", "pick the Door tool (N),
+      // point at that wall".
+      {"doors", {ToolStrip, Design, Sketch}},
+      // "Pick the Wheel tool (W) and click beside a track"; "Engines and
       // running gear shows each wheel's load"; "Wheel tool in the Tools strip".
       {"wheels", {ToolStrip, Design, Engines}},
       // "Pick the Med bay tool (U) and click on the floor"; "Size and turn it

@@ -27,6 +27,7 @@ enum class Target : std::uint8_t {
   Crew,
   Automation,
   Cost,
+  Sketch,
   RangePanel,     // the range's left panel (the Shell list, Fire, Edit ammunition...)
   ShotList,       // the range's Last shot list
   Timeline,       // the range's scrub bar

@@ -24,8 +24,12 @@ bool done_ammo_open(const Snapshot& now, const Tutorial&) { return now.ammo_wind
 bool done_design_empty(const Snapshot& now, const Tutorial&) {
   return now.mode == 0 && now.lines == 0 && now.engines == 0 && now.tracks == 0 && now.mounts == 0;
 }
-bool done_shape_closed(const Snapshot& now, const Tutorial&) { return now.regions != 0; }
-bool done_region_painted(const Snapshot& now, const Tutorial&) { return now.painted != 0; }
+// Two outlines, one inside the other: the walls' inner and outer faces.
+bool done_walls_drawn(const Snapshot& now, const Tutorial&) { return now.regions >= 2; }
+// Armour painted with some region left open: walls, not a solid slab.
+bool done_walls_painted(const Snapshot& now, const Tutorial&) {
+  return now.painted != 0 && now.painted < now.regions;
+}
 bool done_corner_moved_and_undone(const Snapshot& now, const Tutorial&) { return now.redo_available; }
 bool done_has_engine(const Snapshot& now, const Tutorial&) { return now.engines != 0; }
 bool done_has_track(const Snapshot& now, const Tutorial&) { return now.tracks != 0; }
@@ -91,32 +95,32 @@ constexpr std::array<Step, 16> design_steps{{
     {"to_design", "Back to Design, empty page",
      "Click Design in the top bar (on the Career, Replays or Multiplayer screen: Back to the designer), then New to start with an empty page. You will build a tank from nothing.",
      "Top bar: Design (or Back to the designer), then New.", done_design_empty},
-    {"draw", "Draw the armour",
-     "In the Tools strip on the left edge pick Rectangle (key B) and drag out a long box about 6 m by 3 m; or pick Line and draw the sides one by one, meeting at their ends. While dragging a rectangle you can type its size, 6 x 3, and press Enter.",
-     "Tools strip, the third button. The rulers along the edges and the size at the bottom show how big it is; the faint person and car below the design are at true size.", done_shape_closed},
-    {"paint", "Paint the armour",
-     "A closed shape is a region. Pick the Paint tool in the Tools strip: the Materials and paint window opens. Pick a material (steel is a good start), then click inside the shape. Lines alone are not armour: the paint is.",
-     "The Design summary window (top right) shows the mass; heavy armour is slow.", done_region_painted},
+    {"draw", "Draw the walls",
+     "Pick Rectangle in the Tools strip (key B), click at (-3 m, 1.5 m), move the pointer down to the right, type 6 x 3 and press Enter: the hull's outline. Walls have a thickness: pick Select (V), press Ctrl+A, open Windows, Sketch, type 0.1 in the box beside Offset and click Offset: a second outline 100 mm inside the first.",
+     "The bar at the bottom shows where the pointer is. The ring between the outlines becomes the walls; the inside stays open for the engine and the crew.", done_walls_drawn},
+    {"paint", "Paint the walls",
+     "Pick the Paint tool in the Tools strip: the Materials and paint window opens; pick steel. Zoom in on a wall with the mouse wheel until its two lines stand apart and click between them: the whole ring turns to steel. Leave the inside empty. Then press F to see the whole design.",
+     "The bar at the bottom names the material under the pointer. The Design summary (top right) shows the mass: about 28 t of walls; painted solid, the hull would weigh 280 t and never move.", done_walls_painted},
     {"move_undo", "Move a corner, then undo",
      "Pick the Select tool (the arrow at the top of the Tools strip, key V), drag a corner of the shape somewhere else, then press Ctrl+Z to put it back. A typed shape keeps its sizes, so its corner takes the whole shape along. Nothing is ever lost: Ctrl+Y does it again.",
      "Select also moves guns, engines and tracks, and a box drag selects several; the Inspector window (top left) shows what is selected.", done_corner_moved_and_undone},
     {"engine", "Add an engine",
-     "Open Windows in the top bar and tick Engines and running gear. Click Add engine, then click inside the hull. The engine makes the vehicle move; it is heavy, so more power means more weight.",
+     "Open Windows in the top bar and tick Engines and running gear. Click Add engine, then click inside the hull near the rear, at (-2 m, 0 m). The engine makes the vehicle move; it is heavy, so more power means more weight.",
      "Top bar, Windows, Engines and running gear. Clicking an engine on the canvas opens that window too.", done_has_engine},
     {"tracks", "Add tracks",
-     "Pick the Track tool in the Tools strip, then drag along each side of the hull from the rear to the front. Tracks carry the weight and drive the vehicle.",
-     "Tools strip, the button with two rows of links. Two runs, one each side; Symmetry (M, the mirror button lower in the strip) draws both at once.", done_has_track},
+     "Pick the Track tool in the Tools strip and press M for Symmetry: what you draw on one side is mirrored on the other. Then drag just outside the left wall, from (-2.5 m, 1.8 m) to (2.5 m, 1.8 m): a track each side. Tracks carry the weight and drive the vehicle.",
+     "Tools strip, the button with two rows of links; Symmetry is the mirror button lower in the strip. A track laid over a wall runs through armour.", done_has_track},
     {"gun", "Mount a gun",
-     "Guns sit on a mount, which can be a turret. Open Windows, Mounts and guns, click Add mount, click on the hull where the pivot goes, then click Add gun. Dragging out the turret's own armour is optional.",
-     "Top bar, Windows, Mounts and guns. The gun is a 75 mm to start with.", done_has_gun},
+     "Guns sit on a mount, which can be a turret. Open Windows, Mounts and guns, click Add mount and click 1 m ahead of the front wall, at (4 m, 0 m): there the gun turns over open ground. Then click Add gun. Dragging out the turret's own armour is optional.",
+     "A gun whose barrel lies over the hull's walls cannot turn: the walls hold it. The gun is a 75 mm to start with.", done_has_gun},
     {"traverse", "Test the traverse",
      "Pick Test traverse (the last tool in the Tools strip) and move the mouse over the canvas: every gun turns towards it, as far as its mount and the hull allow. Armour in the way limits the turn.",
      "Back out of the turret view first if you are editing the turret (Hull in the Mounts and guns window).", done_traverse_tried},
     {"problems", "Problems and Fix",
-     "The Problems window says what is wrong, for example a gun that cannot turn because armour is in its way. A Fix button cuts the armour away for you. When it says No problems, the design can go to battle; it also says if a multiplayer server would refuse it, for example for being longer than 20 m.",
-     "The count at the right of the top bar (2 problems, 1 note) opens the Problems window.", done_design_ready},
+     "The count at the right of the top bar opens the Problems window: what is wrong, for example a gun that cannot turn because armour is in its way, with a Fix button where there is one. When the top bar says No problems, the design can go to battle; it also counts what a multiplayer server would refuse, for example a design longer than 20 m.",
+     "Notes (1 note) are worth knowing but stop nothing.", done_design_ready},
     {"stores", "Fuel and ammunition (optional)",
-     "Without a tank your fuel never runs out, and without a rack your ammunition never does. Open Windows, Fuel and ammunition, click Add fuel tank or Add rack, then click inside the hull; load a rack with rounds from its list. In Drive the panel then shows fuel and rounds left, and a hit on a tank or rack can start a fire.",
+     "Without a tank your fuel never runs out, and without a rack your ammunition never does. Open Windows, Fuel and ammunition, click Add fuel tank, then (-2 m, 1 m); Add rack, then (0.2 m, 1 m), and Fill with... 75 mm AP. In Drive the panel then shows fuel and rounds left, and a hit on a tank or rack can start a fire.",
      "Top bar, Windows, Fuel and ammunition. A tank must sit clear of armour and engines. Add scrap bin there too: the bins hold the scrap the crew repair with.", done_has_store},
     {"cost", "What it costs",
      "Everything has a price in credits (cr): armour by weight and material (hardened steel costs twice what steel does), guns, engines, every round, each of the crew. Click the total in the top bar for the Cost window: what the money goes on, against a budget (Light 20,000, Medium 40,000, Heavy 60,000). Hover over a part or armour to see its price.",
@@ -125,16 +129,16 @@ constexpr std::array<Step, 16> design_steps{{
      "Your crew are people who walk inside the hull. Open Windows, Crew: each figure is where one of them stands (D driver, G gunner, L loader, C commander). The shaded floor is where they can walk, red floor is cut off. Drag a figure to move it: a loader far from his rack loads more slowly. There is one driver, one commander, and one gunner and one loader per gun.",
      "Top bar, Windows, Crew; clicking a figure opens it too. G shows or hides the floor.", nullptr},
     {"automation", "Automation: an arm between a rack and the breech (optional)",
-     "A loader arm can carry the rounds instead of the loader. Open Windows, Automation, click Add loader arm and click on the floor between a rack and the gun's breech. Drag the blue knob until the circle reaches both: the rack and the breech light up green and the window says how long a round takes, against the loader by hand. The arms need engine power.",
-     "Top bar, Windows, Automation. The sample Arm-loaded casemate has one; Rail-fed casemate adds a rail.", done_has_arm},
+     "A loader arm can carry the rounds instead of the loader. Open Windows, Automation, click Add loader arm and click on the floor at (1.5 m, 0.5 m). Its blue knob sets its reach: when its circle meets a rack and a breech, both light up green. This tank's breech is outside the hull, beyond the wall, out of an arm's reach: press Ctrl+Z to take the arm off again.",
+     "The arms need engine power. The sample Arm-loaded casemate has one at work.", done_has_arm},
     {"doors", "A door in a wall (optional)",
-     "A wall inside the hull cuts the crew off from what lies beyond. Pick the Door tool (N) and point at a straight painted wall: a door fits itself in, with the pocket it slides into; the label says whether the crew fit through. The mouse wheel changes its width; click to place it. Shut, a door is armour; open, it is a gap.",
-     "Door tool in the Tools strip. The sample Compartmented casemate has a bulkhead with a door and a rail hatch.", done_has_door},
+     "A wall inside the hull cuts the crew off from what lies beyond. Pick Line, drag from (-1 m, 1.4 m) to (-1 m, -1.4 m), select it (V, click it), Offset it by 0.1 and paint between the lines. Then pick the Door tool (N), point at that wall and click: a door fits itself in, with the pocket it slides into. Shut, a door is armour; open, it is a gap.",
+     "The mouse wheel sets its width; its label says whether the crew fit through. The sample Compartmented casemate has two.", done_has_door},
     {"wheels", "Wheels instead of tracks (optional)",
-     "Wheels are quicker than tracks but carry less and burst. Pick the Wheel tool (W) and click beside the hull: with symmetry on you get a pair. Engines and running gear shows each wheel's load against what it carries, the top speed and the turning circle; pick differential or steered wheels there.",
+     "Wheels are quicker than tracks but carry less and burst. Pick the Wheel tool (W) and click beside a track, at (0 m, 2.4 m): with symmetry on you get a pair. Engines and running gear shows each wheel's load against what it carries, the top speed and the turning circle. This tank keeps its tracks: Ctrl+Z takes the wheels off again.",
      "Wheel tool in the Tools strip. The samples Armoured car, Wheeled carrier and Half-track run on wheels.", done_has_wheel},
     {"medbay", "A med bay (optional)",
-     "Your crew can patch each other up. Pick the Med bay tool (U) and click on the floor: in battle a wounded man lies on it and a mate attends him, a minute from nothing to full health, and the dead are carried there and brought back. It takes two: nobody treats himself. Size and turn it in Fuel and ammunition.",
+     "Your crew can patch each other up. Pick the Med bay tool (U) and click on the floor at (1 m, 0 m): in battle a wounded man lies on it and a mate attends him, a minute from nothing to full health, and the dead are carried there and brought back. It takes two: nobody treats himself. Size and turn it in Fuel and ammunition.",
      "Med bay tool in the Tools strip. The sample Casemate with a med bay has one.", nullptr},
 }};
 constexpr std::array<Step, 6> drive_steps{{
@@ -168,7 +172,7 @@ constexpr std::array<Step, 5> friends_steps{{
      "Click I'm ready. The host sets up the match (map, mode, bots, limits) and starts it once everyone is ready. If you are the host, press Start the match.",
      "Chat is on the right; talk before the fight.", done_in_a_match},
     {"match_keys", "In the match",
-     "Same keys as Drive (H too), plus: hold Tab for the scores, Enter to chat (Enter sends, Esc cancels), Esc for the menu, and R twice to give up a stuck vehicle. When you are knocked out you get a new vehicle after a few seconds.",
+     "Same keys as Drive (H too), plus: hold Tab for the scores, Enter to chat (Enter sends, Esc cancels), Esc for the menu, and R twice to abandon a stuck vehicle (the first press says what it costs). When you are knocked out you get a new vehicle after a few seconds.",
      "The Help window's Controls page lists every key.", nullptr},
     {"finish", "That is everything",
      "You can design, test, drive and fight. Ideas: angle your armour so shells glance off, try a canister round against a crowd, or compare a clip with an autoloader. Good luck out there!",

@@ -102,7 +102,7 @@ constexpr std::array<KeyRow, 19> keys_in_a_match{{
     {change_tank_keys, "change tank: pick a design and deploy it"},
     {"Tab (hold)", "scores"},
     {"Enter", "chat (Enter sends, Esc cancels)"},
-    {"{restart}, {restart}", "give up a stuck or crippled vehicle (a death)"},
+    {"{restart}, {restart}", "abandon a stuck or crippled vehicle (the first press says what it costs in this battle)"},
     {"{crew_priorities}", "crew priorities: the order your crew take on their jobs"},
     {"{hud}", "display: compact, full or off"},
     {"F8", "report a bug: saves the replay, a screenshot and your description"},

@@ -60,6 +60,12 @@ constexpr std::array<std::string_view, 13> designer_windows{"inspector", "summar
                                                             "sketch",    "mounts",  "engines",  "doors",
                                                             "stores",    "crew",    "automation", "view",
                                                             "cost"};
+// The ids of the tour's "Design a tank" steps, in their order: the tour's
+// table (tutorial/tutorial.cpp) lies in a layer above this one, so its ids
+// are written here again, and a test holds the two to each other.
+constexpr std::array<std::string_view, 16> tour_design_steps{
+    "to_design", "draw", "paint", "move_undo", "engine", "tracks", "gun", "traverse",
+    "problems", "stores", "cost", "crew", "automation", "doors", "wheels", "medbay"};
 constexpr std::array<std::string_view, 5> cost_names{"cost-window", "cost-over", "cost-hover", "cost-ammo",
                                                      "cost-rack"};
 constexpr std::array<std::string_view, 21> bench_names{
@@ -178,6 +184,15 @@ std::optional<DesignScene> parse_design_scene(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<TutorialScene> parse_tutorial_scene(std::string_view name) {
+  constexpr std::string_view prefix = "tutorial-";
+  if (!name.starts_with(prefix)) return std::nullopt;
+  const std::string_view id = name.substr(prefix.size());
+  for (std::string_view step : tour_design_steps)
+    if (step == id) return TutorialScene{std::string(id)};
+  return std::nullopt;
+}
+
 std::optional<HitScene> parse_hit_scene(std::string_view name) {
   const auto at = name.find('@');
   std::optional<std::uint32_t> hold;
@@ -211,6 +226,7 @@ std::vector<std::string> scene_names() {
   add(part_names);
   for (std::string_view w : designer_windows) out.push_back("window-" + std::string(w));
   for (const DesignRow& row : design_rows()) out.emplace_back(row.name);
+  for (std::string_view step : tour_design_steps) out.push_back("tutorial-" + std::string(step));
   add(cost_names);
   add(bench_names);
   add(hud_names);
@@ -236,6 +252,7 @@ std::optional<Scene> Scene::parse(std::string_view name) {
   if (auto s = wrap(find<AutoScene>(auto_names, name))) return s;
   if (auto s = wrap(find<PartScene>(part_names, name))) return s;
   if (auto s = wrap(parse_design_scene(name))) return s;
+  if (auto s = wrap(parse_tutorial_scene(name))) return s;
   if (auto s = wrap(find<CostScene>(cost_names, name))) return s;
   if (auto s = wrap(find<BenchScene>(bench_names, name))) return s;
   if (auto s = wrap(find<HudScene>(hud_names, name))) return s;

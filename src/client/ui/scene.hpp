@@ -121,21 +121,32 @@ enum class BugScene : std::uint8_t {
   Drive, Match, Saved, Sent, NotSent, Designer, Window, List, Open, OpenDesign, Crash, Button, Enlarged, Options,
 };
 
+// A step of the tour's "Design a tank" chapter ("tutorial-" and the step's
+// id), over the tank its rows have built when the step begins.
+struct TutorialScene {
+  std::string step;
+
+  bool operator==(const TutorialScene&) const = default;
+};
+
 struct Scene {
   std::variant<MpScene, ReplayScene, FixScene, TopScene, PveScene, CrewScene, AutoScene, PartScene, DesignScene,
-               CostScene, BenchScene, HudScene, HitScene, ShellScene, TurretScene, PlayScene, CareerScene, BugScene>
+               CostScene, BenchScene, HudScene, HitScene, ShellScene, TurretScene, PlayScene, CareerScene, BugScene,
+               TutorialScene>
       value;
 
   // The whole name must match, case included; only the hit scenes take a
   // suffix ("@" and milliseconds, one leading "+" allowed) and only the
-  // designer scenes a pattern ("window-" and a window id).
+  // designer scenes a pattern ("window-" and a window id) and the tour's
+  // ("tutorial-" and the id of a step of "Design a tank").
   static std::optional<Scene> parse(std::string_view name);
 
   bool operator==(const Scene&) const = default;
 };
 
 // Every name `Scene::parse` takes, in the order it tries them: each
-// family's names, the designer's "window-" names for every window, the hit
+// family's names, the designer's "window-" names for every window, the
+// tour's "tutorial-" names for every step of "Design a tank", the hit
 // scenes without a hold.
 std::vector<std::string> scene_names();
 
@@ -145,6 +156,7 @@ std::optional<FixScene> parse_fix_scene(std::string_view name);
 std::optional<DesignScene> parse_design_scene(std::string_view name);
 std::optional<HitScene> parse_hit_scene(std::string_view name);
 std::optional<ShellScene> parse_shell_scene(std::string_view name);
+std::optional<TutorialScene> parse_tutorial_scene(std::string_view name);
 // The milliseconds after an "@": unsigned decimal digits that fit 32 bits,
 // one leading "+" allowed; none for anything else (empty, "-", overflow).
 std::optional<std::uint32_t> read_hold(std::string_view text);

@@ -10,6 +10,7 @@
 #include "client/editor/editor_state.hpp"
 #include "client/editor/rack_fix.hpp"
 #include "client/editor/services.hpp"
+#include "client/editor/units.hpp"
 #include "net/admission/admission.hpp"
 #include "sim/career/gate.hpp"
 #include "sim/core/angles.hpp"
@@ -60,19 +61,19 @@ std::optional<RackFix> fix_all_offer(const EditorState& fresh) {
 constexpr std::string_view nothing_cut = "Nothing to cut away: move one of them instead";
 
 // How far a mount the compiler says can hardly turn turns, and what it
-// takes to turn further, for a status line after a fix: the hull cut away
-// round it.
+// takes to turn further, for a status line after a fix: the mount moved
+// clear (its problem's Fix), or the hull cut away round it.
 std::string held_words(const EditorState& editor, std::size_t mount) {
   const sim::Traverse& t = editor.compiled.vehicle.mounts[mount].traverse;
-  return fmt::format("turns only {}° in all: the hull round it holds it; Clear the path for this range… in Mounts and "
-                     "guns cuts it away",
+  return fmt::format("turns only {}° in all: the hull round it holds it; its Fix moves it clear of the hull, or Clear "
+                     "the path for this range… in Mounts and guns cuts the hull away",
                      sim::fixed((std::max(t.room_neg, 0.0) + std::max(t.room_pos, 0.0)) * sim::degrees_per_radian, 2));
 }
 
 // The mounts the compiled design says can hardly turn.
 std::vector<std::size_t> held_mounts(const EditorState& editor) {
   std::vector<std::size_t> out;
-  for (const sim::Issue& w : editor.compiled.vehicle.warnings)
+  for (const sim::Issue& w : editor.compiled.vehicle.issues)
     if (w.kind == issue_kind::hardly_turns)
       if (const auto* m = std::get_if<sim::Subject::Mount>(&w.subject.value);
           m && m->index < editor.design.mounts.size() && m->index < editor.compiled.vehicle.mounts.size())
@@ -174,11 +175,12 @@ std::string subject_name(const sim::Blueprint& d, const sim::Subject& subject) {
                     subject.value);
 }
 
-std::size_t fixable_count(const sim::Blueprint& design, const sim::Vehicle& vehicle, const RackFixes& fixes) {
+std::size_t fixable_count(const EditorState& editor, const RackFixes& fixes) {
+  const sim::Vehicle& vehicle = editor.compiled.vehicle;
   std::size_t n = 0;
   const std::size_t problems = std::min(vehicle.issues.size(), fixes.problems.size());
   for (std::size_t i = 0; i < problems; ++i)
-    if (!fixes.problems[i].empty() || sim::blueprint::can_fix(design, vehicle.issues[i])) ++n;
+    if (!fixes.problems[i].empty() || editor.can_fix_issue(i)) ++n;
   const std::size_t warnings = std::min(vehicle.warnings.size(), fixes.warnings.size());
   for (std::size_t j = 0; j < warnings; ++j)
     if (vehicle.warnings[j].kind == issue_kind::no_round && !fixes.warnings[j].empty()) ++n;
@@ -228,10 +230,23 @@ std::string fixed_all_status(EditorState& editor, sim::Blueprint work, const Fix
 
 std::string cut_away(EditorState& editor, std::size_t index) {
   const std::vector<sim::Issue>& issues = editor.compiled.vehicle.issues;
-  std::optional<std::size_t> rest_mount;
-  if (index < issues.size() && issues[index].kind == issue_kind::mount_at_rest)
-    if (const auto* m = std::get_if<sim::Subject::Mount>(&issues[index].subject.value)) rest_mount = m->index;
+  std::optional<std::size_t> rest_mount, held_mount;
+  if (index < issues.size())
+    if (const auto* m = std::get_if<sim::Subject::Mount>(&issues[index].subject.value)) {
+      if (issues[index].kind == issue_kind::mount_at_rest) rest_mount = m->index;
+      if (issues[index].kind == issue_kind::hardly_turns) held_mount = m->index;
+    }
+  const std::optional<sim::Vec2> was =
+      held_mount && *held_mount < editor.design.mounts.size() ? std::optional(editor.design.mounts[*held_mount].pivot)
+                                                               : std::nullopt;
   if (!editor.fix_issue(index)) return std::string(nothing_cut);
+  // Moved, not cut: how far, and how far it turns now.
+  if (was && *held_mount < editor.design.mounts.size() && *held_mount < editor.compiled.vehicle.mounts.size()) {
+    const sim::Mount& m = editor.design.mounts[*held_mount];
+    return fmt::format("Fixed: '{}' moved {} forward, clear of the hull; it turns {}", m.name,
+                       units::format_length(sim::geom::length(m.pivot - *was)),
+                       editor::describe_traverse(editor.compiled.vehicle.mounts[*held_mount].traverse));
+  }
   if (!rest_mount || *rest_mount >= editor.design.mounts.size() || *rest_mount >= editor.compiled.vehicle.mounts.size())
     return "Fixed: the armour in the way was cut away";
   // The fix cuts the mount's footprint where it rests, no more: say how far

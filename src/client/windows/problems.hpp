@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "sim/fittings/issue.hpp"
+
 namespace sim {
 struct Blueprint;
 struct Issue;
@@ -48,7 +50,7 @@ inline constexpr std::uint8_t wheels_overloaded = 37;
 inline constexpr std::uint8_t none_driven = 38;     // no wheel driven and no track
 inline constexpr std::uint8_t no_steering = 39;     // steering drive without a usable steered wheel
 inline constexpr std::uint8_t med_bay_place = 51;   // a med bay in armour or over another part
-inline constexpr std::uint8_t hardly_turns = 65;    // a mount free at rest turns less than a degree (a warning)
+inline constexpr std::uint8_t hardly_turns = sim::issue::hardly_turns;  // a mount free at rest turns less than a degree
 }  // namespace issue_kind
 
 // What the player can do about a problem that has no fix of its own, in the
@@ -64,7 +66,7 @@ std::string subject_name(const sim::Blueprint& design, const sim::Subject& subje
 
 // The problems that have a Fix button (a cut-away repair or rack offers),
 // and the no-round warnings with offers; counts stop at the shorter list.
-std::size_t fixable_count(const sim::Blueprint& design, const sim::Vehicle& vehicle, const RackFixes& fixes);
+std::size_t fixable_count(const EditorState& editor, const RackFixes& fixes);
 
 // What Fix all did to the design it was given.
 struct FixAllReport {

@@ -106,8 +106,12 @@ void problem_row(Context& c, const sim::Issue& issue, std::size_t i, const std::
     ImGui::PopID();
   }
   const auto& now = c.editor.compiled.vehicle.issues;
-  const bool cuts = contents.empty() && i < now.size() && sim::blueprint::can_fix(design, now[i]);
-  if (cuts && row.button("Fix", "cut_fix", "Cut away the armour that is in the way (one undo step)")) asked.cut = i;
+  const bool cuts = contents.empty() && i < now.size() && c.editor.can_fix_issue(i);
+  const char* fix_hover = issue.kind == issue_kind::hardly_turns
+                              ? "Move the mount forward along its gun until it turns a quarter turn either way clear "
+                                "of the hull; nothing is cut (one undo step)"
+                              : "Cut away the armour that is in the way (one undo step)";
+  if (cuts && row.button("Fix", "cut_fix", fix_hover)) asked.cut = i;
   const bool offered = !contents.empty() || cuts || !offers.empty();
   if (!rack_fix_buttons(c, offers, row)) {
     const auto* rack = std::get_if<sim::Subject::Rack>(&issue.subject.value);
@@ -263,7 +267,7 @@ void problems_body(Context& c) {
   } else {
     // Fix all counts the offers, so it waits for all of them.
     const std::size_t fixable =
-        known.complete ? fixable_count(c.editor.design, c.editor.compiled.vehicle, *fixes) : 0;
+        known.complete ? fixable_count(c.editor, *fixes) : 0;
     if (fixing) {
       w::weak_text("Fix all: working on the design…");
     } else if (fixable >= 2) {

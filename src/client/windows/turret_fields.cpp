@@ -127,7 +127,7 @@ std::optional<MotionFigures> motion_figures(const EditorState& e, std::size_t k)
                       m->accel > 0.0 && std::isfinite(spin_up) ? fmt::format("{} s", sim::fixed(spin_up, 2)) : "never");
   f.rows.emplace_back("Body radius", units::format_length(m->radius));
   f.traverse_line = fmt::format("Traverse: {}", editor::describe_traverse(m->traverse));
-  for (const sim::Issue& w : e.compiled.vehicle.warnings)
+  for (const sim::Issue& w : e.compiled.vehicle.issues)
     if (w.kind == issue_kind::hardly_turns && w.subject == sim::Subject{sim::Subject::Mount{static_cast<std::uint32_t>(k)}})
       f.held = w.text;
   f.no_gun = turret.guns.empty();
@@ -388,7 +388,7 @@ void design_fields(Context& c, std::size_t k) {
       ImGui::EndTable();
     }
     ui::widgets::wrapped_text(f->traverse_line);
-    if (f->held) ui::widgets::coloured_text(*f->held, ui::widgets::amber);
+    if (f->held) ui::widgets::coloured_text(*f->held, ui::widgets::red);
     if (f->no_gun) ui::widgets::weak_text("No gun: the armour alone decides how far it turns.");
   }
 }

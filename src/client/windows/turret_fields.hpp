@@ -75,8 +75,8 @@ struct MotionFigures {
   std::vector<std::pair<std::string, std::string>> rows;
   std::optional<std::string> speed_hover;
   std::string traverse_line;  // "Traverse: {}"
-  // The compiler's note that the mount can hardly turn (why, and what cuts
-  // the hull away round it), where the traverse is read.
+  // The compiler's problem that the mount can hardly turn (why, and what
+  // cuts the hull away round it), where the traverse is read.
   std::optional<std::string> held;
   bool no_gun = false;        // the design has no gun
 };

@@ -172,6 +172,9 @@ class Game {
 
   // ---- Joining (join.cpp) ----
   std::uint64_t register_design(AcceptedDesign design);
+  // The design of an earlier stint of this player in the match: a player
+  // who left and joins again goes on in the vehicle he chose.
+  std::optional<std::uint64_t> earlier_design(std::string_view name) const;
   sim::Result<void> try_set_design(std::uint32_t player, AcceptedDesign design);
   void join(Entrant entrant);
   void set_career(std::uint32_t player, std::span<const std::string> bought);
@@ -227,5 +230,10 @@ class Game {
 // kept to 1/1000, the aim point to the millimetre (and dropped when it is not
 // finite or 100 km away or more).
 sim::Controls quantised(const sim::Controls& c);
+
+// Names as the lobby tells players apart: ASCII letters in either case. The
+// lobby lets no two players share one at once, so a name that left and came
+// back is that player.
+bool same_player_name(std::string_view a, std::string_view b);
 
 }  // namespace net

@@ -34,8 +34,17 @@ sim::Result<void> Game::try_set_design(std::uint32_t player, AcceptedDesign desi
   return {};
 }
 
+std::optional<std::uint64_t> Game::earlier_design(std::string_view name) const {
+  // The latest stint that ended: a player who came back twice goes on in
+  // the vehicle of the last one.
+  for (auto it = players.rbegin(); it != players.rend(); ++it)
+    if (!it->bot && !it->connected && same_player_name(it->name, name)) return it->design;
+  return std::nullopt;
+}
+
 void Game::join(Entrant e) {
-  const std::uint64_t design = register_design(std::move(e.design));
+  const std::optional<std::uint64_t> earlier = e.bot ? std::nullopt : earlier_design(e.name);
+  const std::uint64_t design = earlier ? *earlier : register_design(std::move(e.design));
   GamePlayer p;
   p.name = e.name;
   p.design = design;

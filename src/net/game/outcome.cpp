@@ -23,15 +23,6 @@ bool destroy_kind(const std::optional<sim::Mission>& m) {
 
 std::string plural(std::int64_t n) { return n == 1 ? "" : "s"; }
 
-// Names as the lobby tells players apart: ASCII letters in either case.
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
-
 // A player who left the match and joined it again is one player to the
 // others and to himself, under a new id: the stint that ended is added into
 // the one after it (kills, deaths, team kills, score and the boss figures),
@@ -42,7 +33,7 @@ void fold_stints(std::vector<ScoreRow>& rows, const std::vector<GamePlayer>& pla
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (rows[i].bot || players[i].connected) continue;
     for (std::size_t j = i + 1; j < rows.size(); ++j) {
-      if (rows[j].bot || !same_name(rows[i].name, rows[j].name)) continue;
+      if (rows[j].bot || !same_player_name(rows[i].name, rows[j].name)) continue;
       ScoreRow& later = rows[j];
       later.kills += rows[i].kills;
       later.deaths += rows[i].deaths;
@@ -67,6 +58,14 @@ void fold_stints(std::vector<ScoreRow>& rows, const std::vector<GamePlayer>& pla
 }
 
 }  // namespace
+
+bool same_player_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
 
 Scoreboard Game::scoreboard() const {
   Scoreboard b;

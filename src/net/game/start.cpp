@@ -152,8 +152,7 @@ sim::Result<Game> Game::start(MatchSettings settings, std::vector<Entrant> entra
   g.map = std::move(*map);
   *g.world = sim::World::from_map(g.map, seed);
   g.settings = std::move(settings);
-  if ((g.settings.mode == Mode::FreeForAll || g.settings.mode == Mode::Teams) && g.settings.time_limit_s > 0)
-    g.time_limit = g.settings.time_limit_s;
+  if (const std::optional<std::uint32_t> limit = match_time_limit(g.settings)) g.time_limit = *limit;
   for (const Entrant& e : entrants)
     if (!e.bot) ++g.humans;
   g.objective.entrants_at_start = entrants.size();

@@ -169,9 +169,9 @@ void Game::step() {
       decide(world->scenario->outcome->reason);
     } else if (time_limit && now >= *time_limit - 1e-9) {
       decide("time limit reached");
-    } else if (settings.score_limit > 0 && (settings.mode == Mode::FreeForAll || settings.mode == Mode::Teams)) {
+    } else if (const std::optional<std::uint32_t> score_limit = match_score_limit(settings)) {
       const Scoreboard b = scoreboard();
-      const auto limit = static_cast<std::int64_t>(settings.score_limit);
+      const auto limit = static_cast<std::int64_t>(*score_limit);
       bool reached = false;
       if (settings.mode == Mode::FreeForAll)
         for (const ScoreRow& r : b.rows) reached = reached || r.score >= limit;

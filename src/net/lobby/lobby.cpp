@@ -236,7 +236,7 @@ sim::Result<void> Lobby::set_design(std::uint32_t player, AcceptedDesign design)
   return {};
 }
 
-sim::Result<Withdrawn> Lobby::set_settings(std::uint32_t by, const MatchSettings& sent,
+sim::Result<SettingsChange> Lobby::set_settings(std::uint32_t by, const MatchSettings& sent,
                                            std::optional<sim::Result<AcceptedDesign>> boss_check) {
   if (!host || *host != by) return std::unexpected(std::string("only the host can change the match settings"));
   if (in_match) return std::unexpected(std::string("the settings can be changed once the match is over"));
@@ -252,9 +252,19 @@ sim::Result<Withdrawn> Lobby::set_settings(std::uint32_t by, const MatchSettings
   }
   if (checked->career)
     for (Member& m : members) m.player.team = 0;
+  const bool changed = settings != *checked;
   settings = std::move(*checked);
   boss = std::move(boss_design);
-  return check_designs();
+  SettingsChange change{check_designs(), {}};
+  // A player was ready for the match as it was set; another map, mode or
+  // limit is another match, to be ready for again.
+  if (changed)
+    for (Member& m : members)
+      if (m.player.ready) {
+        m.player.ready = false;
+        change.unreadied.push_back(m.player.id);
+      }
+  return change;
 }
 
 sim::Result<Withdrawn> Lobby::set_career(std::uint32_t player, std::optional<sim::CareerCard> card) {

@@ -32,6 +32,13 @@ struct Member {
 // The players whose readiness a change withdrew, each with its problem.
 using Withdrawn = std::vector<std::pair<std::uint32_t, std::string>>;
 
+// What a change of the settings did to the players' readiness: each player
+// was ready for the match as it was set, and is asked again.
+struct SettingsChange {
+  Withdrawn withdrawn;                   // whose design no longer fits, with the problem
+  std::vector<std::uint32_t> unreadied;  // the others who were ready
+};
+
 namespace lobby {
 
 inline constexpr std::size_t max_name_chars = 24;
@@ -97,7 +104,7 @@ class Lobby {
   sim::Result<void> set_design(std::uint32_t player, AcceptedDesign design);
   // `boss` is the check of the settings' boss design made by the reader
   // thread; none when the settings carry none.
-  sim::Result<Withdrawn> set_settings(std::uint32_t by, const MatchSettings& settings,
+  sim::Result<SettingsChange> set_settings(std::uint32_t by, const MatchSettings& settings,
                                       std::optional<sim::Result<AcceptedDesign>> boss = std::nullopt);
   sim::Result<Withdrawn> set_career(std::uint32_t player, std::optional<sim::CareerCard> card);
   sim::Result<void> make_host(std::uint32_t by, std::uint32_t new_host);

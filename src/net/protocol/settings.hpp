@@ -120,6 +120,21 @@ struct MatchSettings {
   bool operator==(const MatchSettings&) const = default;
 };
 
+// The time (s) and the score that end a match of these settings, where its
+// mode has them: only a free-for-all and two teams end by a clock or a
+// score; the other modes end by their objective, and the sandbox from the
+// menu. The server ends a match by these, and the lobby says them.
+constexpr std::optional<std::uint32_t> match_time_limit(const MatchSettings& s) {
+  if (s.mode != Mode::FreeForAll && s.mode != Mode::Teams) return std::nullopt;
+  if (s.time_limit_s == 0) return std::nullopt;
+  return s.time_limit_s;
+}
+constexpr std::optional<std::uint32_t> match_score_limit(const MatchSettings& s) {
+  if (s.mode != Mode::FreeForAll && s.mode != Mode::Teams) return std::nullopt;
+  if (s.score_limit == 0) return std::nullopt;
+  return s.score_limit;
+}
+
 // The budget choices offered to a host, in the order offered. Only the
 // resulting budget travels; the presets have no stored form.
 enum class BudgetPreset : std::uint8_t { Light, Medium, Heavy, Unlimited, Custom };

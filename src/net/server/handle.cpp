@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "net/admission/admission.hpp"
 #include "net/career/career.hpp"
@@ -230,7 +231,7 @@ void Server::dispatch(Inbound::Message in) {
   } else if (const auto* m = msg.get<ClientMsg::SetSettings>()) {
     auto r = lobby.set_settings(who, m->settings, std::move(in.boss));
     if (!r) return refuse(r.error());
-    for (const auto& [player, problem] : *r) {
+    for (const auto& [player, problem] : r->withdrawn) {
       auto p = position_of_player(player);
       if (!p) continue;
       send(*p, ServerMsg{ServerMsg::DesignRefused{
@@ -238,6 +239,12 @@ void Server::dispatch(Inbound::Message in) {
       notice(fmt::format("{}'s design no longer fits ({}): not ready", conns[*p].name,
                          sim::cost::budget_text(lobby.settings.budget)));
     }
+    std::vector<std::string> unreadied;
+    for (std::uint32_t player : r->unreadied)
+      if (const Member* m = lobby.member(player)) unreadied.push_back(m->player.name);
+    if (!unreadied.empty())
+      notice(fmt::format("The host changed the settings: {} {} no longer ready; look them over and get ready again",
+                         fmt::join(unreadied, ", "), unreadied.size() == 1 ? "is" : "are"));
     broadcast_lobby();
   } else if (msg.get<ClientMsg::Start>()) {
     if (auto r = lobby.check_start(who); !r) return refuse(r.error());

@@ -11,6 +11,7 @@
 #include "sim/core/maths.hpp"
 #include "sim/core/angles.hpp"
 #include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/issue.hpp"
 #include "sim/fittings/loader.hpp"
 #include "sim/fittings/medbay.hpp"
 #include "sim/fittings/rack.hpp"
@@ -194,17 +195,18 @@ void mounts(Work& w) {
                   subject, mount.pivot, 63);
       // Free at rest yet held within a degree: a barrel that reaches over a
       // hull wall sits in a slot cut only to its own size, and the gun turns
-      // no further than the hull points it. Worth saying, since nothing else
-      // tells the player why the traverse test leaves it where it is, nor
-      // that the hull must be cut away round a turret for it to turn (which
-      // the Mounts and guns window's clear path does).
+      // no further than the hull points it. A problem, as a gun that cannot
+      // be aimed is: nothing else tells the player why the traverse test
+      // leaves it where it is, nor that the hull must be cut away round a
+      // turret for it to turn (which the Mounts and guns window's clear path
+      // does) or the mount moved clear of the hull (the problem's fix).
       else if (!draft.guns.empty() && fixed_mount(traverse))
-        w.warning("'" + mount.name + "' can hardly turn (" +
+        w.issue("'" + mount.name + "' can hardly turn (" +
                       fixed((traverse.room_neg + traverse.room_pos) * sim::degrees_per_radian, 2) +
                       " degrees in all): a turret turns only where the hull is cut away round it, and here the hull's "
                       "armour or a part holds its turret or guns, so they fire only where the hull points them. Clear "
                       "the path for this range… in Mounts and guns cuts the armour away; or move the mount",
-                  subject, mount.pivot, 65);
+                  subject, mount.pivot, sim::issue::hardly_turns);
     }
 
     shared -= std::min(shared, sweep.tests - started);

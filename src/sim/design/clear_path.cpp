@@ -10,8 +10,12 @@
 #include "sim/core/maths.hpp"
 #include "sim/design/design.hpp"
 #include "sim/core/angles.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/loader.hpp"
+#include "sim/fittings/medbay.hpp"
 #include "sim/fittings/rack.hpp"
 #include "sim/fittings/stores.hpp"
+#include "sim/fittings/wheel.hpp"
 
 namespace sim::clear_path {
 
@@ -123,7 +127,174 @@ std::vector<Polygon> stacked(const std::vector<Polygon>& quads) {
   return out;
 }
 
+// The shifts t along u for which convex `a` moved by t·u comes nearer than
+// `margin` to convex `b` on every edge normal of the two (touching is no
+// overlap; this holds `a` off by at least the margin): the open interval the
+// separating axes leave, or none. On each normal the projections overlap
+// for an open interval of t, or for every t or none when u runs along the
+// edge.
+std::optional<std::pair<double, double>> overlap_shifts(std::span<const Vec2> a, std::span<const Vec2> b, Vec2 u,
+                                                        double margin) {
+  double lo = -std::numeric_limits<double>::infinity(), hi = std::numeric_limits<double>::infinity();
+  const auto axis = [&](Vec2 n) {
+    double a0 = std::numeric_limits<double>::infinity(), a1 = -a0, b0 = a0, b1 = -a0;
+    for (const Vec2 p : a) {
+      const double d = p.x * n.x + p.y * n.y;
+      a0 = std::min(a0, d), a1 = std::max(a1, d);
+    }
+    for (const Vec2 p : b) {
+      const double d = p.x * n.x + p.y * n.y;
+      b0 = std::min(b0, d), b1 = std::max(b1, d);
+    }
+    a0 -= margin, a1 += margin;
+    const double k = u.x * n.x + u.y * n.y;
+    if (std::abs(k) < 1e-12) {
+      if (!(a0 < b1 && b0 < a1)) hi = lo;  // apart along this edge, whatever the shift
+      return;
+    }
+    const double t0 = (b0 - a1) / k, t1 = (b1 - a0) / k;
+    lo = std::max(lo, std::min(t0, t1));
+    hi = std::min(hi, std::max(t0, t1));
+  };
+  for (const std::span<const Vec2> poly : {a, b})
+    for (std::size_t i = 0; i < poly.size() && lo < hi; ++i) {
+      const Vec2 d = poly[(i + 1) % poly.size()] - poly[i];
+      const double len = std::sqrt(d.x * d.x + d.y * d.y);
+      if (len > 1e-12) axis({-d.y / len, d.x / len});
+    }
+  if (!(lo < hi)) return std::nullopt;
+  return std::pair{lo, hi};
+}
+
+// A regular polygon standing round the circle (its edges touch it).
+Polygon round_about(Vec2 centre, double radius) {
+  constexpr int sides = 24;
+  const double out = radius / maths::cos(pi / sides);
+  Polygon p;
+  for (int k = 0; k < sides; ++k) {
+    const double a = 2.0 * pi * k / sides;
+    p.push_back(centre + Vec2{out * maths::cos(a), out * maths::sin(a)});
+  }
+  return p;
+}
+
+// What mount m turns against, hull frame: the hull's armour as drawn (door
+// leaves shut), the placed parts, and the other mounts' bodies.
+std::vector<Polygon> obstacles_of(const Blueprint& d, std::size_t m) {
+  std::vector<Polygon> out;
+  // Face by face, its trapezoids stacked into convex pieces: a hull cut
+  // round a ring is hundreds of slivers.
+  const Hull hull = blueprint::compile_shape(d.lines, d.arcs, d.paints, d.materials.materials);
+  for (FaceId f = 1; f < hull.arrangement.faces.size(); ++f) {
+    if (f >= hull.face_material.size() || hull.face_material[f].value == 0) continue;
+    std::vector<Polygon> face;
+    for (const Quad& q : hull.arrangement.fill_quads(f)) face.emplace_back(q.begin(), q.end());
+    for (Polygon& piece : stacked(face)) out.push_back(std::move(piece));
+  }
+  const auto add = [&](const auto& outline) { out.emplace_back(outline.begin(), outline.end()); };
+  for (const Engine& e : d.engines) add(e.outline());
+  for (const FuelTank& t : d.tanks) add(t.outline());
+  for (const AmmoRack& r : d.racks)
+    if (!r.mount) add(r.outline());
+  for (const ScrapBin& b : d.scrap_bins)
+    if (!b.mount) add(b.outline());
+  for (const MedBay& b : d.medbays) add(b.outline());
+  for (const Wheel& w : d.wheels)
+    for (const Outline& o : w.swept_outlines()) add(o);
+  for (const LoaderArm& a : d.arms) add(a.pedestal_outline());
+  for (std::size_t k = 0; k < d.mounts.size(); ++k) {
+    if (k == m) continue;
+    double reach = 0.05;
+    for (const Polygon& p : mount_rotor(d, k))
+      for (const Vec2 q : p) reach = std::max(reach, std::sqrt(q.x * q.x + q.y * q.y));
+    out.push_back(round_about(d.mounts[k].pivot, reach));
+  }
+  return out;
+}
+
 }  // namespace
+
+std::optional<double> clear_shift(const Blueprint& design, std::size_t m, double room, double margin,
+                                  double farthest) {
+  if (m >= design.mounts.size() || design.mounts[m].turret >= design.turrets.size()) return std::nullopt;
+  const double r = design.mounts[m].rest_angle;
+  const Vec2 u{maths::cos(r), maths::sin(r)}, n{-u.y, u.x};
+  // Swept in steps whose chords stray 5 mm, kept off by that and the
+  // margin: a shift is only ever asked for to whole centimetres.
+  const SweptHulls swept = sweep_hulls(design, m, room, room, 0.005);
+  const std::vector<Polygon>& shapes = swept.hulls;
+  const double off = swept.chord + margin;
+  const std::vector<Polygon> obstacles = obstacles_of(design, m);
+  // Each piece's extent along u and across it. Only a pair that overlaps
+  // across u, with the obstacle not wholly behind the shape, can meet for
+  // some shift from 0 to `farthest`: the obstacles are binned across u in
+  // 10 cm bands, and each shape looks in the bands it covers.
+  struct Extent {
+    double u0, u1, n0, n1;
+  };
+  const auto extent = [&](const Polygon& p) {
+    Extent e{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+             std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    for (const Vec2 q : p) {
+      const double a = q.x * u.x + q.y * u.y, b = q.x * n.x + q.y * n.y;
+      e.u0 = std::min(e.u0, a), e.u1 = std::max(e.u1, a), e.n0 = std::min(e.n0, b), e.n1 = std::max(e.n1, b);
+    }
+    return e;
+  };
+  constexpr double band = 0.1;
+  constexpr std::int64_t most_bands = 4096;
+  std::vector<Extent> placed;
+  double lowest = std::numeric_limits<double>::infinity();
+  for (const Polygon& o : obstacles) {
+    placed.push_back(extent(o));
+    lowest = std::min(lowest, placed.back().n0);
+  }
+  const auto band_of = [&](double v) {
+    const double k = std::floor((v - lowest) / band);
+    return k < 0.0 ? std::int64_t{0} : k >= static_cast<double>(most_bands) ? most_bands - 1 : static_cast<std::int64_t>(k);
+  };
+  std::vector<std::vector<std::size_t>> bands;
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    if (!(std::isfinite(placed[i].n0) && std::isfinite(placed[i].n1))) continue;
+    const std::int64_t top = band_of(placed[i].n1);
+    if (static_cast<std::int64_t>(bands.size()) <= top) bands.resize(static_cast<std::size_t>(top) + 1);
+    for (std::int64_t k = band_of(placed[i].n0); k <= top; ++k) bands[static_cast<std::size_t>(k)].push_back(i);
+  }
+  std::vector<std::pair<double, double>> held;
+  std::vector<std::size_t> seen(obstacles.size(), shapes.size());
+  for (std::size_t s = 0; s < shapes.size(); ++s) {
+    const Extent e = extent(shapes[s]);
+    if (!(std::isfinite(e.n0) && std::isfinite(e.n1)) || bands.empty()) continue;
+    const std::int64_t top = std::min(band_of(e.n1 + off), static_cast<std::int64_t>(bands.size()) - 1);
+    for (std::int64_t k = band_of(e.n0 - off); k <= top; ++k)
+      for (const std::size_t i : bands[static_cast<std::size_t>(k)]) {
+        if (seen[i] == s) continue;
+        seen[i] = s;
+        const Extent& o = placed[i];
+        if (!(o.n0 < e.n1 + off && e.n0 - off < o.n1) || !(o.u1 - e.u0 + off > 0.0) || !(o.u0 - e.u1 - off < farthest))
+          continue;
+        if (const auto shifts = overlap_shifts(shapes[s], obstacles[i], u, off); shifts && shifts->second > 0.0)
+          held.push_back(*shifts);
+      }
+  }
+  // The shifts that meet something, joined into disjoint open intervals in
+  // order; then from 0 up past each one the shift falls in, to the next
+  // whole centimetre, until a centimetre stands clear of them all.
+  std::sort(held.begin(), held.end());
+  std::vector<std::pair<double, double>> joined;
+  for (const auto& h : held) {
+    if (!joined.empty() && h.first < joined.back().second) joined.back().second = std::max(joined.back().second, h.second);
+    else joined.push_back(h);
+  }
+  double t = 0.0;
+  for (std::size_t k = 0; k < joined.size() && t <= farthest; ++k) {
+    if (!(joined[k].second > t)) continue;
+    if (!(joined[k].first < t)) break;
+    t = std::ceil(joined[k].second * 100.0 - 1e-9) / 100.0;
+  }
+  if (!(t <= farthest)) return std::nullopt;
+  return t;
+}
 
 std::vector<Polygon> mount_rotor(const Blueprint& design, std::size_t m) {
   RotorParts parts = rotor_parts(design, m);
@@ -134,7 +305,7 @@ std::vector<Polygon> mount_rotor(const Blueprint& design, std::size_t m) {
   return out;
 }
 
-SweptHulls sweep_hulls(const Blueprint& design, std::size_t m, double a, double b) {
+SweptHulls sweep_hulls(const Blueprint& design, std::size_t m, double a, double b, double chord_error) {
   if (m >= design.mounts.size()) return {};
   const Mount& mount = design.mounts[m];
   const RotorParts parts = rotor_parts(design, m);
@@ -171,7 +342,7 @@ SweptHulls sweep_hulls(const Blueprint& design, std::size_t m, double a, double 
     else if (count > 0.0) n = static_cast<std::uint64_t>(count);
     return n == 0 ? std::uint64_t{1} : n;
   };
-  const std::uint64_t n = steps_for(reach, 0.0003);
+  const std::uint64_t n = steps_for(reach, chord_error);
   const double nf = static_cast<double>(n);
 
   SweptHulls out;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -41,15 +42,27 @@ std::vector<Polygon> mount_rotor(const Blueprint& design, std::size_t mount);
 std::vector<Polygon> sweep_shapes(const Blueprint& design, std::size_t mount, double room_lower, double room_upper,
                                   double margin);
 // The same shapes before growing: the convex hull of each rotor polygon at
-// every pair of neighbouring steps, and the chord error they are grown by
-// beside the margin. Built once, they give the shapes for several margins.
+// every pair of neighbouring steps (a point of the rotor strays at most
+// `chord_error` from its arc between them), and the chord error they are
+// grown by beside the margin. Built once, they give the shapes for several margins.
 struct SweptHulls {
   std::vector<Polygon> hulls;
   double chord = 0.0;
 };
-SweptHulls sweep_hulls(const Blueprint& design, std::size_t mount, double room_lower, double room_upper);
+SweptHulls sweep_hulls(const Blueprint& design, std::size_t mount, double room_lower, double room_upper,
+                       double chord_error = 0.0003);
 // The hulls each grown by the chord error and the margin.
 std::vector<Polygon> grown(const SweptHulls& swept, double margin);
+
+// How far mount m must move along the direction its rest angle points for
+// its turning parts to sweep `room` either way from rest clear of the hull's
+// armour and of every part the compiler turns it against (engines, stores no
+// mount carries, med bays, wheels, loader arms' pedestals, other mounts'
+// bodies), with `margin` to spare: the least such distance from 0 up, in
+// whole centimetres; none when the mount or its turret does not exist or
+// no place within `farthest` is clear.
+std::optional<double> clear_shift(const Blueprint& design, std::size_t mount, double room, double margin,
+                                  double farthest);
 
 // The swept shapes that overlap at least one armoured quad of the hull.
 std::vector<Polygon> cutting_armour(std::span<const Polygon> shapes, std::span<const std::array<Vec2, 4>> quads);

@@ -58,7 +58,7 @@ struct Issue {
   std::string text;         // one sentence for the player
   Subject subject;          // what it is about
   std::optional<Vec2> at;   // where to mark it on the drawing, hull frame
-  std::uint8_t kind = 0;    // the compiler's check that raised it, 0 to 67; picks the fix offered
+  std::uint8_t kind = 0;    // the compiler's check that raised it, 0 to 68; picks the fix offered
 
   bool operator==(const Issue&) const = default;
 };
@@ -70,6 +70,11 @@ namespace issue {
 inline constexpr std::uint8_t apart_from_hull = 66;
 // The problem of a design whose hull holds no armour at all.
 inline constexpr std::uint8_t no_armour = 67;
+// The problem of a mount free at rest whose guns turn less than a degree in
+// all: held by the hull's armour or a part, they fire only where the hull
+// points them. Once a warning (kind 65); a problem has its own number, so
+// what reads 65 as a warning never takes it for a problem.
+inline constexpr std::uint8_t hardly_turns = 68;
 // Running gear this near the hull's armour stands beside it: the designs
 // set tracks 2.5 to 5 cm off the hull's side, and the armoured car's front
 // wheels stand 15 cm ahead of its wide hull, beside its narrow nose.

@@ -6,8 +6,12 @@
 
 #include "sim/armour/blueprint.hpp"
 #include "sim/compiler/autoloader.hpp"
+#include "sim/core/angles.hpp"
+#include "sim/core/maths.hpp"
 #include "sim/crew/turret_seats.hpp"
+#include "sim/design/clear_path.hpp"
 #include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/issue.hpp"
 #include "sim/fittings/loader.hpp"
 #include "sim/fittings/rack.hpp"
 #include "sim/fittings/station.hpp"
@@ -20,6 +24,11 @@ namespace sim {
 namespace {
 
 using Holes = std::vector<std::vector<Vec2>>;
+
+// A held mount's fix: the room its turning parts keep from everything, and
+// how far it may go (the longest side a server admits).
+constexpr double clear_margin = 0.005;
+constexpr double farthest_move = 20.0;
 
 template <class Kind>
 std::optional<std::size_t> subject_index(const Issue& issue) {
@@ -207,6 +216,17 @@ bool blueprint::fix(Blueprint& d, const Issue& issue) {
     case 61:
       return contents::fix_content(d, issue, contents::ContentFix::RackBesideBreech) ||
              contents::fix_content(d, issue, contents::ContentFix::LoadByHand);
+    case sim::issue::hardly_turns: {
+      // Nothing cut: the mount goes forward along its gun, as far as it
+      // takes to turn a quarter turn either way over open ground.
+      auto i = subject_index<Subject::Mount>(issue);
+      if (!i || *i >= d.mounts.size()) return false;
+      const std::optional<double> shift = clear_path::clear_shift(d, *i, half_pi, clear_margin, farthest_move);
+      if (!shift || !(*shift > 0.0)) return false;
+      Mount& m = d.mounts[*i];
+      m.pivot = m.pivot + Vec2{maths::cos(m.rest_angle), maths::sin(m.rest_angle)} * *shift;
+      return true;
+    }
     default:
       return false;
   }
@@ -214,7 +234,8 @@ bool blueprint::fix(Blueprint& d, const Issue& issue) {
 
 bool blueprint::can_fix(const Blueprint& d, const Issue& issue) {
   switch (issue.kind) {
-    case 0: case 1: case 7: case 9: case 11: case 13: case 25: case 27: case 33: case 34: case 58: case 59: case 60: {
+    case 0: case 1: case 7: case 9: case 11: case 13: case 25: case 27: case 33: case 34: case 58: case 59: case 60:
+    case sim::issue::hardly_turns: {
       Blueprint copy = d;
       return fix(copy, issue);
     }

@@ -166,6 +166,10 @@ struct WaveDefence {
   double revealed_at = 0.0;          // when they were last shown
   std::optional<career::missions::PricedWaves> priced;  // each wave bought from a budget
 
+  // What the defenders are told of the located raiders, `left` of them in
+  // the fight: the log's line and the objectives' read alike.
+  static std::string hunt_text(std::uint32_t left);
+
   static constexpr std::string_view type_name = "WaveDefence";
   template <class J = json::Describe> static constexpr auto fields() {
     using W = WaveDefence;

@@ -497,8 +497,7 @@ void hunt_the_last_raiders(World& world, WaveDefence& w, std::uint32_t left, dou
   if (left > 0 && left <= std::max<std::uint32_t>(2, w.wave_size / 4) && quiet >= locate_after && !w.hunting) {
     w.hunting = true;
     w.revealed_at = -std::numeric_limits<double>::infinity();
-    world.log.push_back({now, left == 1 ? "The last raider located: hunt it down!"
-                                        : "The last raiders located: hunt them down!"});
+    world.log.push_back({now, WaveDefence::hunt_text(left) + "!"});
   }
   if (w.hunting && now - w.revealed_at >= reveal_every) {
     w.revealed_at = now;

@@ -14,6 +14,10 @@
 
 namespace sim {
 
+std::string WaveDefence::hunt_text(std::uint32_t left) {
+  return left == 1 ? "The last raider located: hunt it down" : "The last raiders located: hunt them down";
+}
+
 namespace {
 
 constexpr std::uint64_t phi = SplitMix64::gamma;

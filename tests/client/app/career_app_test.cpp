@@ -259,7 +259,8 @@ TEST(CareerApp, AMissionPlayedAloneIsLeftAsAMission) {
   const auto drawn = [&](std::string_view text) {
     return std::ranges::any_of(runs, [&](const drawn_text::Run& r) { return r.text == text; });
   };
-  EXPECT_TRUE(drawn("Leave the mission"));
+  // At the bar's right end, on one line with the buttons before it.
+  EXPECT_TRUE(drawn_text::find("Leave the mission"));
   EXPECT_TRUE(drawn("Career mission"));
   EXPECT_TRUE(drawn("mission"));  // where a game with others shows the ping
   EXPECT_FALSE(drawn_text::find("skirmish"));
@@ -291,6 +292,11 @@ TEST(CareerApp, AMissionPlayedAloneIsLeftAsAMission) {
   ASSERT_TRUE(f.app->mp.menu_open);
   f.click("Leave the mission");
   asked();
+  // An earlier mission's result, which the Last result page would show.
+  Outcome earlier;
+  earlier.mission = *sim::career::missions::mission("m01");
+  earlier.won = true;
+  f.app->career.outcome = earlier;
   f.click("Leave the mission");  // the question's, drawn over the bar and the menu
   f.frame();
   EXPECT_FALSE(f.app->mp.client);

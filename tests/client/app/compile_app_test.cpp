@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "client/app/app.hpp"
+#include "client/app/summaries.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/editor/samples.hpp"
 #include "client/platform/spots.hpp"

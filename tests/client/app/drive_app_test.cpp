@@ -186,12 +186,12 @@ TEST(DriveApp, AnAimOutsideTheCasematesArcSaysToTurnTheHull) {
   a.drive->quieten();
   const sim::Unit& you = a.drive->world->units[a.drive->shown_unit()];
   ASSERT_EQ(you.vehicle.mounts.size(), 1u);
-  const std::string word = fmt::format("outside the arc of '{}': turn the hull", you.vehicle.mounts[0].name);
+  const std::string word = fmt::format("outside the arc of '{}': turn the hull left", you.vehicle.mounts[0].name);
   const auto aim_at = [&](sim::Vec2 local) {
     const sim::Vec2 at = view::to_screen(a.view, you.pose.to_world(local));
     f.run(fmt::format("0 move {} {}\n1 mods\n2 mods\n", at.x, at.y));
   };
-  aim_at({-10.0, 0.0});
+  aim_at({-10.0, 2.0});
   EXPECT_TRUE(drawn_text::find(word));
   aim_at({12.0, 0.0});
   EXPECT_FALSE(drawn_text::find("outside the arc"));

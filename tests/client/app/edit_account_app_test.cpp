@@ -15,6 +15,7 @@
 #include "client/editor/rectangle.hpp"
 #include "client/editor/units.hpp"
 #include "sim/armour/blueprint.hpp"
+#include "sim/crew/layout.hpp"
 #include "sim/fittings/drivetrain.hpp"
 #include "sim/intake/design_fixes.hpp"
 #include "tests/client/app/app_fixtures.hpp"

@@ -63,8 +63,8 @@ const std::vector<Named>& named() {
       {"ammo_editor/open", {"ammo:header", "ammo:tree", "ammo:drawing"}},
       {"ammo_editor/fields", {"ammo:header", "ammo:tree", "ammo:drawing", "ammo:name"}},
       {"to_design", {"Design", "New"}},
-      {"draw", {"##tool_strip", "design", "##status_bar"}},
-      {"paint", {"##tool_strip", "Paint", "designer:materials", "design", "designer:summary"}},
+      {"draw", {"##tool_strip", "design", "designer:sketch", "##status_bar"}},
+      {"paint", {"##tool_strip", "Paint", "designer:materials", "design", "designer:summary", "##status_bar"}},
       {"move_undo", {"##tool_strip", "Select", "design", "designer:inspector"}},
       {"engine", {"Windows", "designer:engines", "design"}},
       {"tracks", {"##tool_strip", "Track", "design"}},
@@ -75,7 +75,7 @@ const std::vector<Named>& named() {
       {"cost", {"Cost summary", "designer:cost", "design"}},
       {"crew", {"designer:crew", "design"}},
       {"automation", {"designer:automation", "design"}},
-      {"doors", {"##tool_strip", "Door", "design"}},
+      {"doors", {"##tool_strip", "Door", "design", "designer:sketch"}},
       {"wheels", {"##tool_strip", "Wheel", "design", "designer:engines"}},
       {"medbay", {"##tool_strip", "Med bay", "design", "designer:stores"}},
       {"to_drive", {"Drive", "designer:problems"}},
@@ -227,7 +227,10 @@ const std::array<ImVec2, 2> sizes{ImVec2(1024, 640), ImVec2(1360, 820)};
 TEST(HelpTargets, InTheDesignerEveryStepsTargetsAreClear) {
   for (const ImVec2 size : sizes) {
     Tour f(size);
-    for (const char* step : {"welcome", "samples", "navigate", "to_range", "draw"}) f.at(step);
+    for (const char* step : {"welcome", "samples", "navigate", "to_range"}) f.at(step);
+    f.app->tutorial.stage("draw", tutorial::Page::Tutorial);
+    f.app->designer.windows.show("sketch");
+    f.at("draw");
     f.app->tutorial.stage("paint", tutorial::Page::Tutorial);
     f.click("Paint");
     f.at("paint");
@@ -238,7 +241,7 @@ TEST(HelpTargets, InTheDesignerEveryStepsTargetsAreClear) {
       const char* window;
     } steps[] = {{"engine", "engines"}, {"tracks", nullptr},    {"gun", "mounts"},           {"traverse", nullptr},
                  {"problems", nullptr}, {"stores", "stores"},   {"cost", "cost"},            {"crew", "crew"},
-                 {"automation", "automation"}, {"doors", nullptr}, {"wheels", "engines"}, {"medbay", "stores"},
+                 {"automation", "automation"}, {"doors", "sketch"}, {"wheels", "engines"}, {"medbay", "stores"},
                  {"to_drive", nullptr}};
     for (const auto& s : steps) {
       f.app->tutorial.stage(s.step, tutorial::Page::Tutorial);

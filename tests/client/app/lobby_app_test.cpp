@@ -17,6 +17,7 @@
 
 #include "client/multiplayer/match_texts.hpp"
 #include "client/multiplayer/multiplayer.hpp"
+#include "client/multiplayer/objective_settings.hpp"
 #include "client/platform/spots.hpp"
 #include "client/ui/perf.hpp"
 #include "net/client/session.hpp"
@@ -30,6 +31,7 @@ namespace lobby_app_test {
 
 struct Player : app_test::AppFrames {
   Player() { spots::record(true); }
+  explicit Player(Size size) : AppFrames(size) { spots::record(true); }
   ~Player() { spots::record(false); }
   std::optional<spots::Spot> spot(std::string_view label) {
     frame();
@@ -164,6 +166,63 @@ TEST(LobbyApp, ThreeGamesTakeEveryClick) {
   host.click("Start the match");
   EXPECT_TRUE(until(all, [&] { return host.mp().client->session && cy.mp().client->session; }))
       << host.mp().notice.value_or("");
+}
+
+// At 1024 x 640 the host's "Start the match" is on the screen without a
+// scroll, and a change of mode moves neither it nor the Map and Mode lists;
+// a joiner's "Use this design" stays where the joiner looked while another
+// player comes into the grid above it.
+TEST(LobbyApp, NothingMovesUnderThePointerInASmallWindow) {
+  const app_test::AppFrames::Size small{1024, 640};
+  Player host(small), bea(small), cy(small);
+  const std::vector<Player*> all{&host, &bea, &cy};
+  net::ServerConfig config = host_config("Robin", "", host.mp().replays_dir(), 0);
+  config.bind = "127.0.0.1:0";
+  config.record_dir.reset();
+  auto server = net::spawn_local(std::move(config));
+  ASSERT_TRUE(server) << server.error();
+  const std::string address = fmt::format("127.0.0.1:{}", server->addr.port());
+  host.mp().server = std::move(*server);
+  host.connect(address, "Robin");
+  ASSERT_TRUE(until(all, [&] { return host.accepted(); })) << host.mp().error.value_or("");
+  bea.connect(address, "Bea");
+  ASSERT_TRUE(until(all, [&] { return bea.accepted() && host.mp().client->lobby.players.size() == 2; }));
+
+  const auto start = host.spot("Start the match");
+  ASSERT_TRUE(start);
+  EXPECT_LE(start->max.y, 640.0f);
+  EXPECT_GE(start->min.y, 0.0f);
+  const auto map = host.spot("Map list"), mode = host.spot("Mode list");
+  ASSERT_TRUE(map && mode);
+  for (const net::Mode m : {net::Mode::BossBattle, net::Mode::Sandbox, net::Mode::AttackDefence, net::Mode::WaveDefence,
+                            net::Mode::FreeForAll}) {
+    SCOPED_TRACE(static_cast<int>(m));
+    // The host opens the Mode list and clicks the mode in it.
+    host.click("Mode list");
+    host.frame();
+    const auto entry = host.drawn(objective_settings::mode_name(m));
+    ASSERT_TRUE(entry);
+    host.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", entry->centre_x(), (entry->y0 + entry->y1) / 2));
+    ASSERT_TRUE(until(all, [&] { return host.mp().client->lobby.settings.mode == m; }));
+    const auto start_now = host.spot("Start the match");
+    const auto map_now = host.spot("Map list"), mode_now = host.spot("Mode list");
+    ASSERT_TRUE(start_now && map_now && mode_now);
+    EXPECT_EQ(start_now->min.x, start->min.x);
+    EXPECT_EQ(start_now->min.y, start->min.y);
+    EXPECT_EQ(map_now->min.x, map->min.x);
+    EXPECT_EQ(map_now->min.y, map->min.y);
+    EXPECT_EQ(mode_now->min.x, mode->min.x);
+    EXPECT_EQ(mode_now->min.y, mode->min.y);
+  }
+
+  const auto looked = bea.spot("Use this design");
+  ASSERT_TRUE(looked);
+  cy.connect(address, "Cy");
+  ASSERT_TRUE(until(all, [&] { return cy.accepted() && bea.mp().client->lobby.players.size() == 3; }));
+  const auto now = bea.spot("Use this design");
+  ASSERT_TRUE(now);
+  EXPECT_EQ(now->min.y, looked->min.y);
+  EXPECT_TRUE(bea.drawn("Players (3)"));
 }
 
 }  // namespace lobby_app_test

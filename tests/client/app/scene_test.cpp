@@ -2,6 +2,8 @@
 // equality tells the scenes apart.
 #include "client/ui/scene.hpp"
 
+#include "client/tutorial/tutorial.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,6 +42,10 @@ const std::vector<std::string> all_names = {
     "boss-updating", "motion-arc", "motion-preview",
     "motion-cleared", "resize-rack", "resize-drag", "resize-stop", "resize-turret", "resize-wheel",
     "resize-engine", "resize-gun", "resize-track", "resize-multi", "resize-bin",
+    // the tour's "Design a tank", a scene per step
+    "tutorial-to_design", "tutorial-draw", "tutorial-paint", "tutorial-move_undo", "tutorial-engine",
+    "tutorial-tracks", "tutorial-gun", "tutorial-traverse", "tutorial-problems", "tutorial-stores", "tutorial-cost",
+    "tutorial-crew", "tutorial-automation", "tutorial-doors", "tutorial-wheels", "tutorial-medbay",
     // cost, benchmark, heads-up display
     "cost-window", "cost-over", "cost-hover", "cost-ammo", "cost-rack", "bench-munition", "bench-penetration",
     "bench-tank", "bench-rose", "bench-table", "bench-table-shot", "bench-shot", "bench-shot-kills",
@@ -121,6 +127,23 @@ TEST(Scene, FamiliesTakeTheirNames) {
   EXPECT_EQ(fuse.fuse, ShellScene::Fuse::Time);
   const auto window = std::get<DesignScene>(Scene::parse("window-crew")->value);
   EXPECT_EQ(window.window, "crew");
+  EXPECT_EQ(std::get<client::scenes::TutorialScene>(Scene::parse("tutorial-doors")->value).step, "doors");
+}
+
+// The tour's scenes name every step of "Design a tank", in the chapter's
+// order, and no other: the ids are written twice, here in the names and in
+// the tour's table.
+TEST(Scene, TheTourScenesAreTheStepsOfDesignATank) {
+  std::vector<std::string> staged;
+  for (const std::string& name : client::scenes::scene_names())
+    if (const auto scene = Scene::parse(name))
+      if (const auto* t = std::get_if<client::scenes::TutorialScene>(&scene->value)) staged.push_back(t->step);
+  std::vector<std::string> steps;
+  for (const client::tutorial::Chapter& c : client::tutorial::chapters())
+    if (c.id == "design")
+      for (const client::tutorial::Step& s : c.steps) steps.emplace_back(s.id);
+  ASSERT_FALSE(steps.empty());
+  EXPECT_EQ(staged, steps);
 }
 
 // Only the hit scenes take a hold: "range" with one is no scene.
@@ -134,7 +157,8 @@ TEST(Scene, UnknownNames) {
   for (const char* name : {"Design", "design ", "--design", "", "window-", "window-Crew", "window-crews",
                            "hit-pierce@", "hit-pierce@+", "hit-pierce@-1", "hit-pierce@4294967296",
                            "hit-pierce@600@1", "Hit-pierce", "hit-pierce@6x", "shell-draw-fuse", "crew-zoom",
-                           "bench", "hud-"})
+                           "bench", "hud-", "tutorial-", "tutorial-Draw",
+                           "tutorial-welcome", "tutorial-to_drive"})
     EXPECT_FALSE(Scene::parse(name)) << '"' << name << '"';
 }
 
@@ -144,7 +168,7 @@ TEST(Scene, TheListOfNamesHoldsEveryNameOnce) {
   for (const auto& name : all_names)
     if (name.find('@') == std::string::npos) fixed.push_back(name);
   std::vector<std::string> listed = client::scenes::scene_names();
-  EXPECT_EQ(listed.size(), 325u);
+  EXPECT_EQ(listed.size(), 341u);
   std::ranges::sort(fixed);
   std::ranges::sort(listed);
   EXPECT_EQ(listed, fixed);

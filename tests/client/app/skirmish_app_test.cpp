@@ -129,6 +129,26 @@ TEST(SkirmishApp, LeavingTheSkirmishComesBackToDrive) {
     const auto spot = spots::find(way);
     ASSERT_TRUE(spot);
     f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", spot->centre().x, spot->centre().y));
+    if (std::string_view(way) == "Leave the skirmish") {
+      // A battle that runs asks first: left, it gives no results.
+      f.frame();
+      EXPECT_EQ(a.mp.stop_question, std::optional<Stopping>(Stopping::LeaveSkirmish));
+      EXPECT_TRUE(drawn_text::find("Leave the skirmish?"));
+      EXPECT_TRUE(drawn_text::find("Leaving ends the battle now, with no results."));
+      f.click("Keep playing");
+      f.frame();
+      EXPECT_FALSE(a.mp.stop_question);
+      ASSERT_TRUE(a.mp.view);
+      // The menu's leave button asks the same; the question's red button
+      // leaves.
+      f.tap(Key::Escape);
+      ASSERT_TRUE(a.mp.menu_open);
+      f.click("Leave the skirmish");
+      f.frame();
+      EXPECT_EQ(a.mp.stop_question, std::optional<Stopping>(Stopping::LeaveSkirmish));
+      ASSERT_TRUE(a.mp.client);
+      f.click("Leave the skirmish");
+    }
     EXPECT_FALSE(a.mp.client || a.multiplayer_shown());
     EXPECT_EQ(a.mode, app::Mode::Drive);
     EXPECT_TRUE(a.drive);
@@ -138,6 +158,43 @@ TEST(SkirmishApp, LeavingTheSkirmishComesBackToDrive) {
     EXPECT_EQ(a.mode, app::Mode::Design);
     EXPECT_TRUE(a.status.starts_with("Test drive of ")) << a.status;
   }
+}
+
+// "Back to Multiplayer" on the Replays screen and "Leave the skirmish" in
+// the game it came from stand apart: a second click on the one, a moment
+// after the screen changed, lands on nothing that leaves the game.
+TEST(SkirmishApp, BackFromTheReplaysStandsApartFromLeave) {
+  app_test::AppFrames f;
+  app::TavroselApp& a = *f.app;
+  spots::record(true);
+  struct Off {
+    ~Off() { spots::record(false); }
+  } off;
+  f.frame();
+  drive_steps::click_top_bar(f, "Drive");
+  ASSERT_TRUE(start_crossroads(a));
+  ASSERT_TRUE(frames_until(f, [&] { return a.mp.view != nullptr; })) << a.mp.error.value_or("");
+  f.frame();
+  const auto leave = spots::find("Leave the skirmish");
+  const auto replays = spots::find("Replays");
+  ASSERT_TRUE(leave && replays);
+  const auto click = [&](ImVec2 at) { f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", at.x, at.y)); };
+  click(replays->centre());
+  f.frame();
+  ASSERT_TRUE(a.replays_ui->open);
+  const auto back = spots::find("Back to Multiplayer");
+  ASSERT_TRUE(back);
+  const bool overlap = back->min.x < leave->max.x && leave->min.x < back->max.x && back->min.y < leave->max.y &&
+                       leave->min.y < back->max.y;
+  EXPECT_FALSE(overlap);
+  // A double click on "Back to Multiplayer": the game goes on.
+  click(back->centre());
+  click(back->centre());
+  f.frame();
+  EXPECT_FALSE(a.replays_ui->open);
+  EXPECT_TRUE(a.mp.client);
+  EXPECT_TRUE(a.mp.skirmish);
+  a.mp.leave();
 }
 
 // A skirmish's results stand over the lobby's settings for the next match:

@@ -246,15 +246,17 @@ TEST(TurretOnHull, TheFixesFreeItAtRestAndTheClearedPathTurnsItAsFarAsAsked) {
   const std::size_t drawn = e.design.lines.size();
 
   // Free where it rests, as the compiler measures it, and held by the hull
-  // round it: the status says how far it turns and what cuts the hull away.
+  // round it, the one problem left: the status says how far it turns, and
+  // that its Fix moves it clear or the clear path cuts the hull away.
   const sim::Vehicle& fixed = e.compiled.vehicle;
-  ASSERT_TRUE(fixed.issues.empty());
+  ASSERT_EQ(fixed.issues.size(), 1u);
+  EXPECT_EQ(fixed.issues.front().kind, windows::issue_kind::hardly_turns);
   const sim::Traverse& rest = fixed.mounts[0].traverse;
   EXPECT_FALSE(rest.blocked);
   EXPECT_LT(rest.room_neg + rest.room_pos, degree);
   EXPECT_EQ(a.status, fmt::format("Fixed: the armour under '{}' at rest was cut away, but it turns only {}° in all: "
-                                  "the hull round it holds it; Clear the path for this range… in Mounts and guns cuts "
-                                  "it away",
+                                  "the hull round it holds it; its Fix moves it clear of the hull, or Clear the path "
+                                  "for this range… in Mounts and guns cuts the hull away",
                                   e.design.mounts[0].name, sim::fixed((rest.room_neg + rest.room_pos) / degree, 2)));
   // The drawing stays one a player can edit: the ring and the slots came
   // out along their rim alone, no line and no region inside the opening
@@ -264,11 +266,11 @@ TEST(TurretOnHull, TheFixesFreeItAtRestAndTheClearedPathTurnsItAsFarAsAsked) {
   EXPECT_LE(regions(e.design), 4u);
   EXPECT_LT(e.compiled.face_count, 40u);
 
-  // The note says why it hardly turns and what cuts the hull away.
+  // The problem says why it hardly turns and what cuts the hull away.
   f.frame();
   EXPECT_TRUE(drew("can hardly turn"));
-  EXPECT_NE(fixed.warnings.front().text.find("a turret turns only where the hull is cut away round it"),
-            std::string::npos) << fixed.warnings.front().text;
+  EXPECT_NE(fixed.issues.front().text.find("a turret turns only where the hull is cut away round it"),
+            std::string::npos) << fixed.issues.front().text;
 
   // The range dragged out a degree either way and its path cleared; then a
   // quarter turn either way, after the first cut (its rim runs along the
@@ -301,7 +303,9 @@ TEST(TurretOnHull, TheFixesAndTwoClearedPathsLeaveADesignAServerReads) {
   const auto file_bytes = [&] { return e.design.save_text()->size(); };
   ASSERT_EQ(e.design.lines.size(), 4u);
   f.fix_at_rest();
-  ASSERT_TRUE(e.compiled.vehicle.issues.empty());
+  // Held by the hull round it, the one problem left, which the paths cleared below mend.
+  ASSERT_EQ(e.compiled.vehicle.issues.size(), 1u);
+  EXPECT_EQ(e.compiled.vehicle.issues.front().kind, windows::issue_kind::hardly_turns);
   // Each circle of the ring an arc or two, the gun's slot a few lines.
   EXPECT_LE(elements(), 24u);
   f.clear(1.0);

@@ -406,6 +406,29 @@ TEST(TutorialHook, InABattleTheHelpWindowStandsClearOfThePlayersVehicle) {
       const float y = static_cast<float>(a.mp.pan.y - muzzle->first.y * a.mp.zoom);
       EXPECT_FALSE(covers(*help, x - 1, y - 1, x + 1, y + 1)) << "the Help window covers the muzzle at " << x << "," << y;
     }
+
+  // The pointer resting on it holds it where it stands though the vehicle
+  // comes under it (its Next stays under the click meant for it); it moves
+  // off the vehicle once the pointer leaves.
+  const ImVec2 middle(help->Pos.x + help->Size.x / 2, help->Pos.y + help->Size.y / 2);
+  const ImVec2 held = help->Pos;
+  const auto vehicle_at = [&] {
+    const sim::Unit& u = a.mp.view->world->units[*a.mp.client->my_unit()];
+    return ImVec2(static_cast<float>(a.mp.pan.x + u.pose.pos.x * a.mp.zoom),
+                  static_cast<float>(a.mp.pan.y - u.pose.pos.y * a.mp.zoom));
+  };
+  for (int i = 0; i < 3; ++i) {
+    const ImVec2 at = vehicle_at();
+    a.mp.lean.offset.x += at.x - middle.x;
+    a.mp.lean.offset.y += at.y - middle.y;
+    f.frame({PointerMove{middle.x, middle.y}});
+  }
+  ASSERT_TRUE(covers(*help, vehicle_at().x - 1, vehicle_at().y - 1, vehicle_at().x + 1, vehicle_at().y + 1))
+      << "the vehicle came under the window";
+  EXPECT_EQ(help->Pos.x, held.x);
+  EXPECT_EQ(help->Pos.y, held.y);
+  for (int i = 0; i < 6; ++i) f.frame({PointerMove{20, 805}});
+  EXPECT_FALSE(help->Pos.x == held.x && help->Pos.y == held.y) << "the window moved once the pointer left it";
   a.mp.leave();
 }
 

@@ -368,6 +368,38 @@ TEST(CareerScreen, MissionsAskForJudgingAndStartMissions) {
   EXPECT_FALSE(s.shown("Check again"));
 }
 
+// In a friends' lobby the Missions page offers its host "Set the lobby to
+// it" and a joiner nothing of the kind, and tells both that playing alone
+// leaves the lobby; a mission played alone is no lobby to leave.
+TEST(CareerScreen, InALobbyTheMissionButtonsSayWhatTheyDo) {
+  Screen s;
+  s.state.use_career(sim::Career::make("Ace").value());
+  s.state.judge_designs(s.root / "designs", "", {});
+  struct Case {
+    bool lobby_host, played_alone;
+    bool set_lobby, host_friends;
+    const char* said;  // the start of the line under the buttons; none: no line
+  };
+  for (const Case c : {Case{true, false, true, false, "Play alone leaves your lobby"},
+                       Case{false, false, false, false, "Play alone leaves the lobby you are in."},
+                       Case{false, true, false, true, nullptr}}) {
+    SCOPED_TRACE(c.lobby_host ? "host" : c.played_alone ? "alone" : "joiner");
+    s.state.in_game = true;
+    s.state.lobby_host = c.lobby_host;
+    s.state.played_alone = c.played_alone;
+    s.frame();
+    s.frame();
+    EXPECT_TRUE(s.shown("Play alone"));
+    EXPECT_EQ(s.shown("Set the lobby to it"), c.set_lobby);
+    EXPECT_EQ(s.shown("Host for friends"), c.host_friends);
+    EXPECT_EQ(drawn_text::find("Play alone leaves").has_value(), c.said != nullptr);
+    if (c.said) {
+      const auto line = drawn_text::find(c.said);
+      EXPECT_TRUE(line);
+    }
+  }
+}
+
 TEST(CareerScreen, TheMissionsTextsWrapInTheDetailOfANarrowWindow) {
   // The smallest window the usage text offers: "With friends" runs past the
   // detail's right edge on one line.
@@ -415,6 +447,43 @@ TEST(CareerScreen, ResearchIsBoughtByADoubleClickOrBuy) {
   s.frame();
   s.click("Buy");
   EXPECT_EQ(s.state.current->bought, (std::vector<std::string>{"budget-1", "budget-2"}));
+}
+
+// Nothing moves under the pointer on the career screen: the bar's page
+// buttons stay as points are spent and once "Last result" comes, and the
+// research board stays as a box is chosen (its detail row appears above
+// it). A click on "Careers" landed on "Last result" at 1024 points wide.
+TEST(CareerScreen, TheBarsButtonsAndTheBoardStandStill) {
+  for (const auto& [w, h] : {std::pair{1360.0f, 820.0f}, std::pair{1024.0f, 640.0f}}) {
+    SCOPED_TRACE(fmt::format("{}x{}", w, h));
+    Screen s(w, h);
+    s.state.frozen = true;
+    sim::Career c = sim::Career::make("Ace").value();
+    c.points = 12345;
+    s.state.use_career(c);
+    s.state.page = Page::Research;
+    s.frame();
+    s.frame();
+    const ImVec2 careers = s.at("Careers"), research = s.at("Research"), box = s.at("career_node:budget-2");
+    const auto same = [&](const char* when) {
+      SCOPED_TRACE(when);
+      s.frame();
+      EXPECT_EQ(s.at("Careers").x, careers.x);
+      EXPECT_EQ(s.at("Research").x, research.x);
+      EXPECT_EQ(s.at("career_node:budget-2").y, box.y);
+    };
+    s.state.current->points = 5;
+    same("points spent");
+    s.click("career_node:budget-1");
+    ASSERT_EQ(s.state.focus, std::optional<std::string>("budget-1"));
+    same("a box chosen");
+    Outcome o;
+    o.mission = *sim::career::missions::mission("m01");
+    o.fate = Fate::Left;
+    s.state.outcome = o;
+    same("a mission ended");
+    EXPECT_TRUE(s.shown("Last result"));
+  }
 }
 
 TEST(CareerScreen, TheLastResultLeadsOn) {

@@ -12,6 +12,7 @@
 #include "client/drawings/scrap_ui.hpp"
 #include "client/drawings/stores_ui.hpp"
 #include "client/drawings/wheels_ui.hpp"
+#include "sim/vehicle/running.hpp"
 #include "tests/client/drawings/drawings_fixtures.hpp"
 
 namespace client::status_texts_test {
@@ -309,6 +310,11 @@ TEST(Wheels, TyreBarsAndTheSpeedLeft) {
   EXPECT_LT(*limit, 0.97 * car.top_speed * 3.6);
   u.wheels[0].part.broken = true;
   EXPECT_TRUE(wheels_ui::part_bars(u)[0].broken);
+  // The wheel gone is named as the alarm names it.
+  const std::vector<sim::WheelStatus> live = wheels_ui::live_statuses(u);
+  ASSERT_EQ(live[0].condition, sim::WheelCondition::Destroyed);
+  EXPECT_EQ(wheels_ui::part_bars(u)[0].label, "left front wheel");
+  EXPECT_EQ(live[0].text.find(wheels_ui::part_bars(u)[0].label), 0u) << live[0].text;
 }
 
 }  // namespace

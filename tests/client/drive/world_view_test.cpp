@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -55,7 +56,7 @@ bool has_text(const RecordingPainter& p, const std::string& text) {
 
 // The word beside the aim cross: the mounts the player lays whose arc the
 // aim lies outside, named up to two and counted beyond, and ": turn the
-// hull" where none of those guns can reach it. Every mount is given an arc
+// hull" the shorter way where none of those guns can reach it. Every mount is given an arc
 // of 60 degrees each way of its rest: an aim along its rest bears, one a
 // quarter turn off it does not.
 TEST(WorldView, TheAimCrossSaysWhichArcsItLiesOutside) {
@@ -72,9 +73,13 @@ TEST(WorldView, TheAimCrossSaysWhichArcsItLiesOutside) {
       {sim::StockDesign::MultiTurret, {P, P, A, A}, {1000, 0}, "outside the arc of 'left gun'"},
       {sim::StockDesign::MultiTurret, {P, P, P, A}, {1000, 0}, "outside the arcs of 'left gun' and 'right gun'"},
       {sim::StockDesign::MultiTurret, {A, P, A, A}, {0, 1000}, std::nullopt},
-      {sim::StockDesign::MultiTurret, {P, A, A, P}, {0, 1000}, "outside the arcs of 'bow gun' and 'tail gun': turn the hull"},
-      {sim::StockDesign::MultiTurret, {P, P, P, A}, {-1000, 0}, "outside the arcs of 3 mounts: turn the hull"},
-      {sim::StockDesign::CasemateTank, {}, {-1000, 0}, "outside the arc of 'main gun': turn the hull"},
+      {sim::StockDesign::MultiTurret, {P, A, A, P}, {0, 1000},
+       "outside the arcs of 'bow gun' and 'tail gun': turn the hull left"},
+      {sim::StockDesign::MultiTurret, {P, A, A, P}, {0, -1000},
+       "outside the arcs of 'bow gun' and 'tail gun': turn the hull right"},
+      {sim::StockDesign::MultiTurret, {P, P, P, A}, {-1000, 10}, "outside the arcs of 3 mounts: turn the hull left"},
+      {sim::StockDesign::CasemateTank, {}, {-1000, 10}, "outside the arc of 'main gun': turn the hull left"},
+      {sim::StockDesign::CasemateTank, {}, {-1000, -10}, "outside the arc of 'main gun': turn the hull right"},
       {sim::StockDesign::CasemateTank, {}, {1000, 0}, std::nullopt},
   };
   for (const Case& c : cases) {
@@ -97,7 +102,7 @@ TEST(WorldView, TheAimCrossWordFitsTheVehiclesState) {
     std::optional<std::string> note;
   };
   const Case cases[] = {
-      {State::Whole, "outside the arc of 'main gun': turn the hull"},
+      {State::Whole, "outside the arc of 'main gun': turn the hull left"},
       {State::EngineOut, "outside the arc of 'main gun'"},
       {State::KnockedOut, std::nullopt},
   };
@@ -111,7 +116,36 @@ TEST(WorldView, TheAimCrossWordFitsTheVehiclesState) {
     if (c.state == State::KnockedOut) u.stores.burnt_out = true;
     ASSERT_EQ(u.immobile(), c.state == State::EngineOut) << static_cast<int>(c.state);
     ASSERT_EQ(u.is_knocked_out(), c.state == State::KnockedOut) << static_cast<int>(c.state);
-    EXPECT_EQ(drive_ui::arc_note(u, {-1000, 0}), c.note) << static_cast<int>(c.state);
+    EXPECT_EQ(drive_ui::arc_note(u, {-1000, 10}), c.note) << static_cast<int>(c.state);
+  }
+}
+
+// The way the word names is the player's shorter way round: with the aim
+// 20 degrees off straight behind, holding the key it names brings the gun
+// to bear before holding the other one does, the drive stepped as played.
+TEST(WorldView, TheHullTurnsTheWayTheAimCrossSays) {
+  const sim::Vehicle v = sim::roster::blueprint(sim::StockDesign::CasemateTank).compile_vehicle();
+  for (const double side : {1.0, -1.0}) {
+    const auto ticks_to_bear = [&](bool left) {
+      DriveState drive = DriveState::test_drive(v, std::nullopt);
+      drive.quieten();
+      const sim::Unit& u = drive.world->units[drive.shown_unit()];
+      const double off = std::numbers::pi * (160.0 / 180.0) * side;
+      const sim::Vec2 aim = u.pose.to_world({60.0 * std::cos(off), 60.0 * std::sin(off)});
+      drive.aim = aim;
+      const std::optional<std::string> note = drive_ui::arc_note(u, aim);
+      drive.left = left, drive.right = !left;
+      int n = 0;
+      for (; n < 1200 && drive_ui::arc_note(u, aim); ++n) drive.tick();
+      return std::pair{note, n};
+    };
+    const auto [note, by_left] = ticks_to_bear(true);
+    const int by_right = ticks_to_bear(false).second;
+    ASSERT_TRUE(note) << side;
+    const bool says_left = note->ends_with("turn the hull left");
+    EXPECT_TRUE(says_left || note->ends_with("turn the hull right")) << *note;
+    EXPECT_EQ(says_left, side > 0) << *note;
+    EXPECT_LT(says_left ? by_left : by_right, says_left ? by_right : by_left) << *note;
   }
 }
 

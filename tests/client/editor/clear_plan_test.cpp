@@ -181,12 +181,21 @@ TEST(ClearPlan, CutsWhatTheSweptShapesHoldAndNothingElse) {
   t.paints.push_back({{0.85, 0.0}, sim::MaterialId{1}});
   t.guns.push_back(sim::GunSlot{sim::Gun{0.075, 3.6, 0.45, 0.3375, sim::Feed{}}, {0.0, 0.0}, 0.0});
   d.mount_turret("mount 1", 0.0, t);
+  // The held mount's own fix moves it off the hull, where nothing is left
+  // to cut: the plan is tried on the gun the rest fix leaves held.
+  const auto rest_fix = [&](const sim::Issue& i) {
+    return i.kind != sim::issue::hardly_turns && sim::blueprint::can_fix(d, i);
+  };
   for (int round = 0; round < 8; ++round) {
     const sim::Vehicle v = d.compile_vehicle();
-    const auto fixable = std::ranges::find_if(v.issues, [&](const sim::Issue& i) { return sim::blueprint::can_fix(d, i); });
+    const auto fixable = std::ranges::find_if(v.issues, rest_fix);
     if (fixable == v.issues.end() || !sim::blueprint::fix(d, *fixable)) break;
   }
-  ASSERT_TRUE(d.compile_vehicle().issues.empty());
+  {
+    const sim::Vehicle v = d.compile_vehicle();
+    ASSERT_EQ(v.issues.size(), 1u);
+    ASSERT_EQ(v.issues.front().kind, sim::issue::hardly_turns) << v.issues.front().text;
+  }
   constexpr double degree = std::numbers::pi / 180.0;
   for (const double degrees : {1.0, 6.0}) {
     const MotionRange range{degrees * degree, degrees * degree};

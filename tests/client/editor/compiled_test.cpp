@@ -11,6 +11,7 @@
 #include "client/sketch/settling.hpp"
 #include "sim/roster/designs.hpp"
 #include "sim/roster/table.hpp"
+#include "sim/vehicle/vehicle.hpp"
 #include "tests/client/editor/editor_fixtures.hpp"
 
 namespace client {
@@ -117,6 +118,18 @@ TEST(Samples, EveryPlainSampleCompilesAndUndoes) {
   while (e.undo()) {
   }
   EXPECT_EQ(e.design.lines, start.lines);
+}
+
+// A gun held within a degree of where it rests is a problem: no ready-made
+// design the menu offers has one, and those with guns turn them further.
+TEST(Samples, NoSampleOrStockDesignHasAGunThatCannotTurn) {
+  for (const Sample s : menu_samples()) {
+    SCOPED_TRACE(std::string(label(s)));
+    const sim::Vehicle v = blueprint(s).compile_vehicle();
+    for (const sim::Issue& i : v.issues) EXPECT_NE(i.kind, sim::issue::hardly_turns) << i.text;
+    for (const sim::CompiledMount& m : v.mounts)
+      if (!m.guns.empty()) EXPECT_TRUE(m.traverse.full_circle || m.traverse.room_neg + m.traverse.room_pos >= 0.5) << m.name;
+  }
 }
 
 TEST(Samples, TheStockDesignsFollowThePlainOnes) {

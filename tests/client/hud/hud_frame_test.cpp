@@ -26,6 +26,7 @@
 #include "client/hud/hit_piece.hpp"
 #include "client/range/hit_preview.hpp"
 #include "client/ui/perf.hpp"
+#include "sim/core/format.hpp"
 #include "sim/core/utf8.hpp"
 #include "sim/automation/automation.hpp"
 #include "sim/career/starter.hpp"
@@ -440,13 +441,16 @@ TEST(HudFrame, NoLivesLeftWhileTheVehicleFightsIsTheLastVehicle) {
     bool fighting;
     const char* line;
     painter::Rgba colour;
+    bool team_mate = false;  // another defender fights on
   };
   using hud_plate::amber, hud_plate::red, hud_plate::light;
   const Case cases[] = {
       {true, 0, true, "Last vehicle: no lives after this one", amber},
       {true, 0, false, "Lives left: 0", red},
       {true, 2, true, "Lives left: 2", light},
-      {false, 0, true, "No lives left: a lost vehicle waits for the wave's end", amber},
+      {false, 0, true, "No lives left: a lost vehicle waits for the wave's end", amber, true},
+      // The last defender lost ends the wave defence at once.
+      {false, 0, true, "Last defender, no lives left: losing it ends the battle", amber},
       {false, 0, false, "Lives left: 0", red},
   };
   for (const Case& c : cases) {
@@ -471,6 +475,11 @@ TEST(HudFrame, NoLivesLeftWhileTheVehicleFightsIsTheLastVehicle) {
     me.in_fight = c.fighting;
     sc.units.assign(drive.world->units.size(), sim::Tracked{});
     sc.units[drive.shown_unit()] = me;
+    if (c.team_mate) {
+      sim::Tracked mate = me;
+      mate.human = false;
+      sc.units.push_back(mate);
+    }
     drive.world->scenario = sc;
     drive.world->time = 20.0;
     RecordingPainter p;
@@ -1237,6 +1246,7 @@ TEST(HudFrame, TheScrapMeterSaysResupplyingOnlyAloneInTheOwnZone) {
       {"another team there too", [](sim::World& w, sim::Unit&) { w.scenario->zone.present.push_back({1, 2}); }, false},
       {"its scrap full", [](sim::World&, sim::Unit& u) { u.set_scrap(u.scrap_capacity()); }, false},
       {"its scrap used up", [](sim::World&, sim::Unit& u) { u.set_scrap(0); }, true},
+      {"its scrap nearly full", [](sim::World&, sim::Unit& u) { u.set_scrap(u.scrap_capacity() - 0.4); }, true},
       {"the other team's zone", [](sim::World& w, sim::Unit&) { w.scenario->zone.owner = 1; }, false},
       {"a zone nobody holds", [](sim::World& w, sim::Unit&) { w.scenario->zone.owner.reset(); }, false},
       {"outside the zone", [](sim::World& w, sim::Unit& u) { w.scenario->zone.pos = u.com() + sim::Vec2{30.5, 0}; },
@@ -1266,6 +1276,18 @@ TEST(HudFrame, TheScrapMeterSaysResupplyingOnlyAloneInTheOwnZone) {
     const auto scrap = label + 1;
     ASSERT_NE(scrap, texts.end()) << c.what;
     EXPECT_EQ(scrap->ends_with(", resupplying"), c.note) << c.what << ": " << *scrap;
+    // The load and the room beside it, the load never read as much as a
+    // room it falls short of.
+    const double have = std::max(u.available_scrap(), 0.0), cap = u.scrap_capacity();
+    if (have > 0) {
+      const std::size_t slash = scrap->find(" / "), kg = scrap->find(" kg");
+      ASSERT_TRUE(slash != std::string::npos && kg != std::string::npos) << c.what << ": " << *scrap;
+      const double read_have = std::stod(scrap->substr(0, slash));
+      const double read_cap = std::stod(scrap->substr(slash + 3, kg - slash - 3));
+      EXPECT_LE(read_have, have) << c.what << ": " << *scrap;
+      EXPECT_LE(read_cap, cap) << c.what << ": " << *scrap;
+      EXPECT_EQ(read_have < read_cap, have < cap - 1e-9) << c.what << ": " << *scrap;
+    }
   }
 }
 
@@ -1840,9 +1862,19 @@ TEST(HudFrame, RunningGearAlarmWeighsTheLoadAgainstWhatTheWheelsBear) {
   const auto flat = gear_alarm();
   ASSERT_TRUE(flat);
   EXPECT_EQ(flat->level, hud_plate::AlarmLevel::Critical);
-  EXPECT_NE(flat->text.find(fmt::format("the wheels are overloaded: {:.1f} t on {:.1f} t", load / 1000, limit / 1000)),
-            std::string::npos)
-      << flat->text;
+  // The two figures as they read, to as many decimals as set them apart.
+  constexpr std::string_view said = "the wheels are overloaded: ";
+  const std::size_t at = flat->text.find(said);
+  ASSERT_NE(at, std::string::npos) << flat->text;
+  const std::string rest = flat->text.substr(at + said.size());
+  const std::size_t on = rest.find(" t on "), end = rest.find(" t", on + 6);
+  ASSERT_TRUE(on != std::string::npos && end != std::string::npos) << flat->text;
+  const std::string read_load = rest.substr(0, on), read_limit = rest.substr(on + 6, end - on - 6);
+  EXPECT_NE(read_load, read_limit) << flat->text;
+  const std::size_t places = read_load.size() - read_load.find('.') - 1;
+  EXPECT_EQ(read_load, sim::fixed(load / 1000, static_cast<int>(places))) << flat->text;
+  EXPECT_EQ(read_limit, sim::fixed(limit / 1000, static_cast<int>(places))) << flat->text;
+  EXPECT_EQ(places == 1, sim::fixed(load / 1000, 1) != sim::fixed(limit / 1000, 1)) << flat->text;
 }
 
 // A wheel's row works as far as its tyre holds air: a flat tyre on a whole
@@ -2005,6 +2037,36 @@ TEST(HudFrame, ThePointerOpensAShrunkPieceAndLeavingClosesIt) {
   EXPECT_FALSE(OPENED);
 }
 
+// The performance read-out keeps its corner: the zone's ring or a unit at
+// the bottom right, which the other corner pieces step past, leaves it
+// where it stands; stepping past the attack's zone it floated up the screen.
+TEST(HudFrame, ThePerfPieceKeepsItsCornerPastWhatIsKeptClear) {
+  DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+  const perf::PerfMode mode = perf::MODE;
+  perf::MODE = perf::PerfMode::Fps;
+  RecordingPainter measure;
+  std::vector<Piece> pieces = hud_pieces(measure, screen, drive, Density::Full);
+  perf::MODE = mode;
+  std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.order < b.order; });
+  std::vector<hud_layout::Want> wants;
+  for (const Piece& p : pieces) wants.push_back(p.want);
+  const auto perf_at = [&](std::span<const Rect> clear) {
+    for (const hud_layout::Placed& placed : hud_layout::layout(screen, wants, clear))
+      if (placed.name == "perf") return placed.rect;
+    return hud_layout::empty_rect();
+  };
+  const Rect alone = perf_at({});
+  ASSERT_LT(alone.left, alone.right);
+  EXPECT_NEAR(alone.bottom, screen.bottom, 40.0f);
+  EXPECT_NEAR(alone.right, screen.right, 40.0f);
+  for (const Rect& kept : {Rect{alone.left - 30, alone.top - 30, alone.right - 20, alone.bottom + 5},  // a unit
+                           Rect{screen.right - 500, screen.bottom - 400, screen.right, screen.bottom}}) {  // the ring
+    SCOPED_TRACE(kept.left);
+    const std::array<Rect, 1> clear{kept};
+    EXPECT_EQ(perf_at(clear), alone);
+  }
+}
+
 // The performance read-out as a piece of the display: in its two-line form
 // each line on a plate of its own, the upper and the lower half, both
 // rounded by 5 and dark, the texts centred on them; in its one-line form
@@ -2055,6 +2117,188 @@ TEST(HudFrame, ThePerfPieceDrawsAPlateForEachLine) {
   }
 }
 
+
+
+// The texts of one piece of the drive in one of its forms, painted at its
+// own size.
+std::vector<std::string> piece_texts(const DriveState& drive, std::string_view name, Form form) {
+  RecordingPainter p;
+  for (Piece& piece : hud_pieces(p, screen, drive, Density::Full))
+    if (piece.want.name == name) {
+      const hud_layout::Size* size = piece.want.option(form);
+      if (!size) return {};
+      p.clear();
+      piece.paint(p, {0, 0, size->w, size->h}, form);
+      return p.texts();
+    }
+  return {};
+}
+
+// A gun on a vehicle whose crew are all dead, or that is out of the fight,
+// is not "ready" on any form of the guns plate, and the crew row draws a
+// mark for every member the vehicle had, the dead ones crossed.
+TEST(HudFrame, AGunWithNobodyAliveAboardOrOutOfTheFightIsNotReady) {
+  static const sim::Vehicle recruit = sim::starter::recruit().compile_vehicle();
+  struct Case {
+    const char* what;
+    bool kill_crew;
+    bool abandon;
+    const char* says;
+  };
+  for (const Case& c : {Case{"crew all dead", true, false, "no crew"},
+                        Case{"abandoned", false, true, "out of the fight"}}) {
+    DriveState drive = DriveState::test_drive(recruit, std::nullopt);
+    drive.quieten();
+    sim::Unit& u = drive.world->units[drive.shown_unit()];
+    ASSERT_TRUE(any_contains(piece_texts(drive, "guns", Form::Full), "ready")) << c.what;
+    if (c.kill_crew)
+      for (std::size_t k = 0; k < u.crew_members.size(); ++k) u.lose_member(k);
+    if (c.abandon) {
+      for (sim::Component& e : u.engines) e = sim::Component{0.0, true};
+      u.brain = sim::Brain{sim::Brain::Dummy{}};
+    }
+    for (const Form f : {Form::Full, Form::Medium, Form::Small}) {
+      const std::vector<std::string> texts = piece_texts(drive, "guns", f);
+      EXPECT_FALSE(texts.empty()) << c.what;
+      EXPECT_FALSE(any_contains(texts, "ready")) << c.what << " form " << static_cast<int>(f);
+      const std::string all = fmt::format("{}", fmt::join(texts, " | "));
+      if (f != Form::Small) EXPECT_TRUE(any_contains(texts, c.says)) << c.what << ": " << all;
+      else EXPECT_TRUE(any_contains(texts, "out of action")) << c.what << ": " << all;
+      if (f == Form::Medium) EXPECT_FALSE(any_contains(texts, "…")) << c.what << ": " << all;
+    }
+  }
+  DriveState drive = DriveState::test_drive(recruit, std::nullopt);
+  drive.quieten();
+  sim::Unit& u = drive.world->units[drive.shown_unit()];
+  for (std::size_t k = 0; k < u.crew_members.size(); ++k) u.lose_member(k);
+  RecordingPainter m;
+  for (Piece& piece : hud_pieces(m, screen, drive, Density::Full))
+    if (piece.want.name == "crew") {
+      const hud_layout::Size size = *piece.want.option(Form::Medium);
+      RecordingPainter p;
+      piece.paint(p, {0, 0, size.w, size.h}, Form::Medium);
+      EXPECT_TRUE(any_contains(p.texts(), fmt::format("0 of {}", recruit.crew)));
+      EXPECT_EQ(p.of(Shape::Disc).size(), recruit.crew);
+    }
+}
+
+
+// A driver who leaves the controls for want of anything to drive: the
+// alarm's title says why the vehicle does not move, while every member is
+// alive, never that nobody drives.
+TEST(HudFrame, TheDriversAlarmIsTitledByWhyItDoesNotMove) {
+  DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+  drive.quieten();
+  sim::Unit& u = drive.world->units[drive.shown_unit()];
+  for (sim::Component& t : u.tracks) t = sim::Component{0.0, true};
+  drive.forward = true;
+  for (int i = 0; i < 120; ++i) drive.tick();
+  ASSERT_EQ(crew_ui::crew_count(u).alive, casemate_vehicle().crew);
+  ASSERT_EQ(u.drive_demotion(), std::optional<std::string_view>("no tracks or wheels left"));
+  const std::vector<hud_plate::Alarm> alarms = collect_alarms(drive);
+  EXPECT_FALSE(std::any_of(alarms.begin(), alarms.end(), [](const auto& a) { return a.title == "NO DRIVER AT THE CONTROLS"; }));
+  EXPECT_EQ(alarm_text(drive, "CANNOT MOVE: NO TRACKS OR WHEELS LEFT"),
+            std::optional<std::string>("the driver has left the controls to help the crew"));
+}
+
+
+// The located raiders are counted as the battle log counts them: one is
+// "the last raider", hunted as "it".
+TEST(HudFrame, TheHuntLineCountsTheRaidersLeft) {
+  for (const std::uint32_t raiders : {1u, 2u}) {
+    DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+    sim::WaveDefence rules;
+    rules.phase.value = sim::WavePhase::Wave{0.0};
+    rules.wave = 1;
+    rules.wave_size = 4;
+    rules.hunting = true;
+    sim::Scenario sc;
+    sc.rules.value = sim::Rules::WaveDefence{rules};
+    sc.units.assign(drive.world->units.size(), sim::Tracked{});
+    sc.units[drive.shown_unit()] = sim::Tracked{.team = 0, .known = true, .human = true, .in_fight = true};
+    for (std::uint32_t k = 0; k < raiders; ++k) sc.units.push_back(sim::Tracked{.team = 1, .known = true, .in_fight = true});
+    drive.world->scenario = sc;
+    drive.world->time = 20.0;
+    RecordingPainter p;
+    const std::vector<Piece> pieces = objective_pieces(p, drive);
+    ASSERT_FALSE(pieces.empty());
+    const hud_layout::Size full = *pieces[0].want.option(Form::Full);
+    pieces[0].paint(p, {0, 0, full.w, full.h}, Form::Full);
+    const std::vector<std::string> texts = p.texts();
+    EXPECT_TRUE(any_contains(texts, fmt::format("Raiders left: {}", raiders))) << raiders;
+    EXPECT_TRUE(any_contains(texts, raiders == 1 ? "The last raider located: hunt it down"
+                                                 : "The last raiders located: hunt them down"))
+        << fmt::format("{}", fmt::join(texts, " | "));
+  }
+}
+
+
+// The stores plate reads one fact one way: the tanks' litres add up to the
+// fuel total it gives, and the rounds by type to the racks' rounds and
+// those it says are out of the racks (the round in the breech among them).
+TEST(HudFrame, TheStoresPartsAddUpToTheirTotals) {
+  DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+  drive.quieten();
+  sim::Unit& u = drive.world->units[drive.shown_unit()];
+  ASSERT_GE(u.stores.fuel.size(), 2u);
+  for (double& l : u.stores.fuel) l = 204.6;
+  // One round fired: the loader takes the next out of a rack to the breech.
+  const auto out_of_racks = [&] {
+    const sim::StoreStatus st = u.store_status();
+    long typed = 0, racked = 0;
+    for (const sim::RoundCount& c : st.rounds) typed += c.usable;
+    for (const sim::RackStatus& r : st.racks)
+      for (const sim::RoundCount& c : r.loads) racked += r.broken ? 0 : c.total;
+    return typed - racked;
+  };
+  drive.aim = u.pose.to_world({60.0, 0.0});
+  drive.fire = true;
+  for (int i = 0; i < 3; ++i) drive.tick();
+  drive.fire = false;
+  for (int i = 0; i < 1200 && out_of_racks() == 0; ++i) drive.tick();
+  ASSERT_GT(out_of_racks(), 0);
+  for (double& l : u.stores.fuel) l = 204.6;
+  const std::vector<std::string> texts = piece_texts(drive, "stores", Form::Full);
+  const std::string all = fmt::format("{}", fmt::join(texts, " | "));
+  const auto number_after = [&](std::string_view label) -> std::optional<long> {
+    const auto at = std::find(texts.begin(), texts.end(), label);
+    if (at == texts.end() || at + 1 == texts.end()) return std::nullopt;
+    return std::stol(*(at + 1));
+  };
+  const std::optional<long> total = number_after("Tanks");
+  ASSERT_TRUE(total) << all;
+  long tanks = 0;
+  for (const sim::FuelTank& t : u.vehicle.tanks) {
+    const std::optional<long> l = number_after(t.name);
+    ASSERT_TRUE(l) << t.name << ": " << all;
+    tanks += *l;
+  }
+  EXPECT_EQ(tanks, *total) << all;
+  EXPECT_EQ(*total, static_cast<long>(std::floor(u.fuel_held() + 1e-6))) << all;
+
+  const sim::StoreStatus st = u.store_status();
+  long by_type = 0, in_racks = 0;
+  // The type's cells, in the order of the status, each name then its count
+  // (a long name cut short on the plate).
+  const auto first_cell = std::find(texts.begin(), texts.end(), "Ammunition");
+  ASSERT_NE(first_cell, texts.end()) << all;
+  for (std::size_t k = 0; k < st.rounds.size(); ++k) {
+    const auto name = first_cell + 1 + static_cast<std::ptrdiff_t>(2 * k);
+    ASSERT_LT(name + 1 - texts.begin(), static_cast<std::ptrdiff_t>(texts.size())) << all;
+    EXPECT_TRUE(st.rounds[k].name.starts_with(name->substr(0, name->find("…")))) << *name;
+    by_type += std::stol(*(name + 1));
+  }
+  for (const sim::RackStatus& r : st.racks) {
+    const std::optional<long> n = number_after(r.name);
+    ASSERT_TRUE(n) << r.name << ": " << all;
+    in_racks += *n;
+  }
+  ASSERT_GT(by_type, in_racks) << "no round out of the racks: " << all;
+  const auto more = std::find_if(texts.begin(), texts.end(),
+                                 [](const std::string& t) { return t.find(" more out of the racks") != std::string::npos; });
+  ASSERT_NE(more, texts.end()) << all;
+  EXPECT_EQ(in_racks + std::stol(*more), by_type) << all;
+}
 
 }  // namespace
 }  // namespace client::hud_frame_test

@@ -199,6 +199,15 @@ TEST(MatchView, TheGiveUpPromptSaysWhatComes) {
   // One of them coming back keeps the battle going.
   m.world().scenario->units[2].respawn_at = m.world().time + 3.0;
   EXPECT_EQ(prompt(m), "Press R again to abandon this vehicle (no lives left: you will watch the rest of the battle)");
+  // A wave's defender with no lives left waits for the wave's end while a
+  // team-mate fights on; the last one lost ends the battle.
+  sim::WaveDefence wave;
+  wave.phase.value = sim::WavePhase::Wave{0.0};
+  wave.lives = 0;
+  m.world().scenario->rules.value = sim::Rules::WaveDefence{wave};
+  EXPECT_EQ(prompt(m), "Press R again to abandon this vehicle (no lives left: you come back when this wave is beaten)");
+  m.world().scenario->units[2].respawn_at.reset();
+  EXPECT_EQ(prompt(m), "Press R again to abandon this vehicle (no lives left and no other defender: this ends the battle)");
   // A career mission's vehicle is the only one.
   Match career(true);
   EXPECT_EQ(prompt(career),
@@ -766,6 +775,9 @@ TEST(MatchPanels, CareerMissionMenuOffersNoChangeOfTank) {
   view(m.mp, {});
   EXPECT_TRUE(drawn_text::find("Tab scores"));
   EXPECT_FALSE(drawn_text::find("change tank"));
+  // R twice abandons the vehicle, which is not giving up the match.
+  EXPECT_TRUE(drawn_text::find("abandon vehicle"));
+  EXPECT_FALSE(drawn_text::find("give up"));
 
   // Outside a mission the same key opens it, and both lists offer it; a
   // skirmish can be ended from the menu.
@@ -783,6 +795,66 @@ TEST(MatchPanels, CareerMissionMenuOffersNoChangeOfTank) {
   EXPECT_TRUE(drawn_text::find("Change tank (C)"));
   EXPECT_TRUE(drawn_text::find("change tank: pick a design and deploy it"));
   EXPECT_TRUE(drawn_text::find("End the battle now"));
+}
+
+// The menu's buttons stand in one place whatever the match: its cost line
+// differs by mode (one line to three), a mission offers no change of tank
+// and no end button, a joined match no end button. A player who learned
+// where "End the battle now" stands in one mode clicked "Leave the
+// skirmish" in another.
+TEST(MatchPanels, TheMenusButtonsStandInOnePlaceInEveryMatch) {
+  struct Case {
+    const char* name;
+    std::optional<net::Mode> mode;  // none: a career mission
+    bool skirmish;
+    bool host;
+    const char* end;  // the end button, or null where there is none
+    const char* leave;
+  };
+  const std::vector<Case> cases{
+      {"free-for-all", net::Mode::FreeForAll, true, true, "End the battle now", "Leave the skirmish"},
+      {"two teams", net::Mode::Teams, true, true, "End the battle now", "Leave the skirmish"},
+      {"wave defence", net::Mode::WaveDefence, true, true, "End the battle now", "Leave the skirmish"},
+      {"attack and defence", net::Mode::AttackDefence, true, true, "End the battle now", "Leave the skirmish"},
+      {"sandbox", net::Mode::Sandbox, true, true, "End the battle now", "Leave the skirmish"},
+      {"boss battle", net::Mode::BossBattle, true, true, "End the battle now", "Leave the skirmish"},
+      {"career mission", std::nullopt, true, true, nullptr, "Leave the mission"},
+      {"joined two teams", net::Mode::Teams, false, false, nullptr, "Disconnect"},
+  };
+  for (const auto& [w, h] : {std::pair{1360, 820}, std::pair{1024, 640}}) {
+    std::optional<float> options_y, end_y, leave_y;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(fmt::format("{} at {}x{}", c.name, w, h));
+      HeadlessShell shell(w, h);
+      Match m(!c.mode);
+      if (c.mode) m.session().settings.mode = *c.mode;
+      m.mp.skirmish = c.skirmish;
+      m.mp.client->lobby.host = c.host ? 1u : 2u;
+      m.mp.menu_open = true;
+      bool change = false;
+      for (int i = 0; i < 2; ++i) shell.pass(1.0f / 60.0f, [&](Shell&) { mp_ui::menu_window(m.mp, change); });
+      const std::vector<drawn_text::Glyph> glyphs = drawn_text::frame_glyphs();
+      const auto top = [&](std::string_view text) -> std::optional<float> {
+        if (const auto found = drawn_text::find_glyphs(glyphs, text)) return found->front().y0;
+        return std::nullopt;
+      };
+      const std::optional<float> options = top("Options"), leave = top(c.leave);
+      ASSERT_TRUE(options && leave);
+      if (!options_y) options_y = options;
+      if (!leave_y) leave_y = leave;
+      EXPECT_EQ(*options, *options_y);
+      EXPECT_EQ(*leave, *leave_y);
+      if (c.end) {
+        const std::optional<float> end = top(c.end);
+        ASSERT_TRUE(end);
+        if (!end_y) end_y = end;
+        EXPECT_EQ(*end, *end_y);
+        EXPECT_LT(*end, *leave);
+      } else {
+        EXPECT_FALSE(drawn_text::find("End the "));
+      }
+    }
+  }
 }
 
 // The match menu stands at the display's centre, and where the display

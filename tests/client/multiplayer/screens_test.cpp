@@ -1062,36 +1062,51 @@ TEST(PlayersPanel, ALongDesignNameIsShortenedToTheDesignBox) {
 }
 
 TEST(SettingsEditor, ModeChangesAndTheEndlessWarning) {
+  std::optional<std::uint32_t> kept_limit;
   net::MatchSettings s;
   s.time_limit_s = 600;
   s.mode = net::Mode::BossBattle;
-  screens::mode_chosen(s, net::Mode::Teams);
+  EXPECT_EQ(screens::mode_chosen(s, net::Mode::Teams, kept_limit), "The time limit is now 30 min (it was 10 min).");
   EXPECT_EQ(s.time_limit_s, 1800u);
+  // Back to two teams: the host's 10 minutes come back, and are said.
+  s.mode = net::Mode::Teams;
+  EXPECT_EQ(screens::mode_chosen(s, net::Mode::BossBattle, kept_limit), "The time limit is now 10 min (it was 30 min).");
+  EXPECT_EQ(s.time_limit_s, 600u);
+  // A limit the host set in the boss battle stays with the next mode.
+  s.mode = net::Mode::BossBattle;
+  (void)screens::mode_chosen(s, net::Mode::Teams, kept_limit);
+  s.time_limit_s = 1200;
+  s.mode = net::Mode::FreeForAll;
+  EXPECT_EQ(screens::mode_chosen(s, net::Mode::BossBattle, kept_limit), std::nullopt);
+  EXPECT_EQ(s.time_limit_s, 1200u);
+  s.mode = net::Mode::BossBattle;
+  (void)screens::mode_chosen(s, net::Mode::FreeForAll, kept_limit);
   s.time_limit_s = 120;
-  screens::mode_chosen(s, net::Mode::BossBattle);  // already a boss battle
+  EXPECT_EQ(screens::mode_chosen(s, net::Mode::BossBattle, kept_limit), std::nullopt);  // already a boss battle
   EXPECT_EQ(s.time_limit_s, 120u);
-  // Picked without a limit, a mode a limit ends gets the usual ones; one
-  // limit of its own is kept as it is, and so is the mode kept.
+  // Picked without a limit, a mode a limit ends gets the usual ones, said;
+  // one limit of its own is kept as it is, and so is the mode kept.
   for (const net::Mode picked : {net::Mode::Teams, net::Mode::FreeForAll}) {
     net::MatchSettings none;
     none.mode = picked;
     none.time_limit_s = 0;
     none.score_limit = 0;
-    screens::mode_chosen(none, net::Mode::Sandbox);
+    EXPECT_EQ(screens::mode_chosen(none, net::Mode::Sandbox, kept_limit),
+              "The time limit is now 10 min (it was none), the score limit 20 kills.");
     EXPECT_EQ(none.time_limit_s, 600u);
     EXPECT_EQ(none.score_limit, 20u);
     net::MatchSettings score;
     score.mode = picked;
     score.time_limit_s = 0;
     score.score_limit = 5;
-    screens::mode_chosen(score, net::Mode::WaveDefence);
+    EXPECT_EQ(screens::mode_chosen(score, net::Mode::WaveDefence, kept_limit), std::nullopt);
     EXPECT_EQ(score.time_limit_s, 0u);
     EXPECT_EQ(score.score_limit, 5u);
   }
   net::MatchSettings kept;
   kept.time_limit_s = 0;
   kept.score_limit = 0;
-  screens::mode_chosen(kept, kept.mode);  // not a pick: the warning's to say
+  EXPECT_EQ(screens::mode_chosen(kept, kept.mode, kept_limit), std::nullopt);  // not a pick: the warning's to say
   EXPECT_EQ(kept.time_limit_s, 0u);
   s.bots = 2;
   s.bot_split = std::array<std::uint32_t, 2>{1, 1};
@@ -1242,6 +1257,11 @@ TEST(ResultsWindow, ThePlaceColumnOnlyInAFreeForAll) {
     EXPECT_TRUE(drawn_text::find("Player 4"));
     EXPECT_TRUE(drawn_text::find("Team kills"));
   }
+  // A player who left before the end is named so, the others as they are.
+  r.scoreboard.rows[1].connected = false;
+  in_panel(shell, 600, [&] { mp_ui::results_table(r, 3, "results_window_table", FLT_MAX); });
+  EXPECT_TRUE(drawn_text::find("Player 2 (left)"));
+  EXPECT_FALSE(drawn_text::find("Player 4 (left)"));
 }
 
 // A match without a recording says why on the results, and is not said to
@@ -1437,11 +1457,12 @@ TEST(ScreensOverLoopback, HostJoinWrongPasswordAndRefusal) {
   const net::MatchSettings before = *host.mp.draft_settings;
   host.mp.draft_settings->map = "Steppe";
   ASSERT_TRUE(screens::send_settings(host.mp, before));
-  screens::toggle_ready(guest.mp);
+  // Ready for the settings as they came: a change after it asks again.
   ASSERT_TRUE(frames_until({&host, &guest}, [&] {
-    return guest.mp.client->lobby.settings.map == "Steppe" && host.mp.client->lobby.settings.map == "Steppe" &&
-           screens::my_ready(host.mp.client->lobby, guest.mp.client->you);
+    return guest.mp.client->lobby.settings.map == "Steppe" && host.mp.client->lobby.settings.map == "Steppe";
   }));
+  screens::toggle_ready(guest.mp);
+  ASSERT_TRUE(frames_until({&host, &guest}, [&] { return screens::my_ready(host.mp.client->lobby, guest.mp.client->you); }));
   EXPECT_FALSE(mp::start_blocker(host.mp.client->lobby, host.mp.client->you));
 
   // Both lobbies draw whole.
@@ -1458,6 +1479,15 @@ TEST(ScreensOverLoopback, HostJoinWrongPasswordAndRefusal) {
   quick.time_limit_s = 3;
   host.mp.client->set_settings(quick);
   ASSERT_TRUE(frames_until({&host, &guest}, [&] { return guest.mp.client->lobby.settings.time_limit_s == 3; }));
+  // Ready for the match as it was: asked again, and told so in the chat.
+  EXPECT_FALSE(screens::my_ready(guest.mp.client->lobby, guest.mp.client->you));
+  ASSERT_TRUE(frames_until({&host, &guest}, [&] {
+    return std::any_of(guest.mp.chat.entries.begin(), guest.mp.chat.entries.end(), [](const ChatEntry& e) {
+      return e.text.starts_with("The host changed the settings: Bob is no longer ready");
+    });
+  }));
+  screens::toggle_ready(guest.mp);
+  ASSERT_TRUE(frames_until({&host, &guest}, [&] { return screens::my_ready(host.mp.client->lobby, guest.mp.client->you); }));
   host.mp.client->send(net::ClientMsg{net::ClientMsg::Start{}});
   ASSERT_TRUE(frames_until({&host, &guest}, [&] { return host.mp.results && guest.mp.results; }, std::chrono::seconds(20)));
   EXPECT_EQ(host.mp.results->summary, guest.mp.results->summary);

@@ -82,6 +82,33 @@ TEST(SettingsLines, ModesAndWords) {
   EXPECT_EQ(mp::settings_lines(s), boss);
 }
 
+// The lines tell the limits the server ends the match by: a time and a
+// score where the mode has them, and a sandbox's "no limits" whatever
+// limits its settings carry, the host's settings saying the same words.
+TEST(SettingsLines, TheLimitsToldAreTheOnesThatEndTheMatch) {
+  struct Case {
+    net::Mode mode;
+    bool limited;
+  };
+  for (const Case c : {Case{net::Mode::FreeForAll, true}, Case{net::Mode::Teams, true}, Case{net::Mode::Sandbox, false},
+                       Case{net::Mode::WaveDefence, false}}) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    net::MatchSettings s;
+    s.mode = c.mode;
+    s.time_limit_s = 600;
+    s.score_limit = 20;
+    const Lines lines = mp::settings_lines(s);
+    const bool timed = std::find(lines.begin(), lines.end(), "Time limit: 10 min") != lines.end();
+    EXPECT_EQ(timed, net::match_time_limit(s).has_value());
+    EXPECT_EQ(timed, c.limited);
+    const bool scored = std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("Ends when"); });
+    EXPECT_EQ(scored, net::match_score_limit(s).has_value());
+    EXPECT_EQ(scored, c.limited);
+    const bool sandbox = std::find(lines.begin(), lines.end(), mp::sandbox_limits_line) != lines.end();
+    EXPECT_EQ(sandbox, c.mode == net::Mode::Sandbox);
+  }
+}
+
 TEST(SettingsLines, CareerMissions) {
   net::MatchSettings s;
   s.career = net::CareerMatch{"no such mission"};

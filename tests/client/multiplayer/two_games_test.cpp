@@ -22,9 +22,12 @@
 
 #include "client/multiplayer/multiplayer.hpp"
 #include "client/multiplayer/screens.hpp"
+#include "net/admission/admission.hpp"
 #include "net/client/session.hpp"
 #include "net/protocol/client_msg.hpp"
 #include "net/wire/hello.hpp"
+#include "sim/crew/sample_vehicles.hpp"
+#include "sim/design/samples.hpp"
 #include "sim/state/checksums.hpp"
 #include "tests/net/raw_peer.hpp"
 #include "tests/wait_until.hpp"
@@ -281,6 +284,83 @@ TEST(TwoGames, TheGiveUpNoticeIsShownOnceAndGoesWithTheNewVehicle) {
   host.mp.client->send(net::ClientMsg{net::ClientMsg::EndMatch{}});
   ASSERT_TRUE(frames_until({&host}, [&] { return host.mp.results.has_value(); }));
   EXPECT_EQ(in_chat(), 0);
+  host.mp.leave();
+  fs::remove_all(dir);
+}
+
+// A joiner who picked a design of his own, left mid-match and joined again
+// drives that design again: the pick outlives the connection, and the
+// server gives the returning player his last stint's vehicle rather than
+// the stock one it offers a newcomer.
+TEST(TwoGames, APlayerWhoComesBackMidMatchDrivesTheDesignHePicked) {
+  const fs::path dir = fs::temp_directory_path() / fmt::format("tavrosel-two-games-back-{}", ::getpid());
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  net::ServerConfig config = host_config("Host", "pw", dir / "replays", 0);
+  config.bind = "127.0.0.1:0";
+  config.settings.mode = net::Mode::FreeForAll;
+  config.settings.bots = 0;
+  config.settings.time_limit_s = 600;
+  auto server = net::spawn_local(config);
+  ASSERT_TRUE(server) << server.error();
+  const std::string address = fmt::format("127.0.0.1:{}", server->addr.port());
+
+  Game host(dir / "host.json");
+  host.mp.server = std::move(*server);
+  host.mp.connecting = Connecting::start(address, "Host", "pw");
+  ASSERT_TRUE(frames_until({&host}, [&] { return host.mp.client && !host.mp.client->lobby.players.empty(); }))
+      << host.mp.error.value_or("");
+  Game joiner(dir / "joiner.json");
+  joiner.mp.connecting = Connecting::start(address, "Joiner", "pw");
+  ASSERT_TRUE(frames_until({&host, &joiner}, [&] { return joiner.mp.client && host.mp.client->lobby.players.size() == 2; }))
+      << joiner.mp.error.value_or("");
+
+  // The joiner's own pick: the light tank, not the server's stock design.
+  screens::choose_pick(joiner.mp, DesignPick::make(std::string("Light"), sim::samples::light_tank().to_json()));
+  ASSERT_TRUE(screens::use_pick(joiner.mp));
+  ASSERT_TRUE(frames_until({&host, &joiner}, [&] {
+    return std::holds_alternative<ServerVerdict::Accepted>(joiner.mp.verdict.value);
+  }));
+  joiner.mp.client->set_ready(true);
+  ASSERT_TRUE(frames_until({&host, &joiner}, [&] {
+    const auto& players = host.mp.client->lobby.players;
+    return players.size() == 2 && players[1].ready;
+  }));
+  host.mp.client->send(net::ClientMsg{net::ClientMsg::Start{}});
+
+  // The design text of the joiner's vehicle, as the host's copy of the match has it.
+  const auto drives = [&](std::uint32_t who) -> std::optional<std::string> {
+    const net::Session* s = host.mp.client->session.get();
+    if (!s) return std::nullopt;
+    for (const net::SlotInfo& slot : s->slots) {
+      if (slot.player != who) continue;
+      for (const net::DesignPair& d : s->designs)
+        if (d.first == slot.design) return d.second;
+    }
+    return std::nullopt;
+  };
+  const std::uint32_t first = joiner.mp.client->you;
+  ASSERT_TRUE(frames_until({&host, &joiner}, [&] { return drives(first).has_value(); }));
+  const std::string picked = *drives(first);
+  EXPECT_EQ(picked, joiner.mp.pick->accepted->json);
+
+  joiner.mp.leave();
+  ASSERT_TRUE(frames_until({&host}, [&] { return host.mp.client->lobby.players.size() == 1; }));
+  ASSERT_TRUE(joiner.mp.pick.has_value());
+  joiner.mp.connecting = Connecting::start(address, "Joiner", "pw");
+  ASSERT_TRUE(frames_until({&host, &joiner}, [&] { return joiner.mp.client && host.mp.client->lobby.players.size() == 2; }))
+      << joiner.mp.error.value_or("");
+  const std::uint32_t second = joiner.mp.client->you;
+  ASSERT_NE(second, first);
+  ASSERT_TRUE(frames_until({&host, &joiner}, [&] { return drives(second).has_value(); }));
+  EXPECT_EQ(*drives(second), picked);
+  // The lobby shows the same pick, offered again and accepted.
+  ASSERT_TRUE(frames_until({&host, &joiner}, [&] {
+    return std::holds_alternative<ServerVerdict::Accepted>(joiner.mp.verdict.value);
+  }));
+  EXPECT_EQ(joiner.mp.pick->saved_name, std::optional<std::string>("Light"));
+
+  joiner.mp.leave();
   host.mp.leave();
   fs::remove_all(dir);
 }

@@ -28,6 +28,7 @@
 #include "client/replays/replay_ui.hpp"
 #include "client/replays/replay_scenes.hpp"
 #include "client/replays/replays_ui.hpp"
+#include "client/ui/perf.hpp"
 #include "net/replay/replay.hpp"
 #include "sim/world/world.hpp"
 #include "tests/client/platform/drawn_text.hpp"
@@ -221,6 +222,20 @@ TEST(ReplaysUi, TheTimelinesClicksAskForTheNextFrameAtOnce) {
   ASSERT_TRUE(p.seek.has_value());
   EXPECT_EQ(p.seek->target, p.last_tick);
   EXPECT_TRUE(shell.repaint_requested);
+
+  // The speeds' hover text stands above the row, clear of the time beside
+  // them that a player choosing a speed reads.
+  const auto speed = spots::find("\u00d72");
+  ASSERT_TRUE(speed);
+  frame({PointerMove{speed->centre().x, speed->centre().y}});
+  frame({});
+  ASSERT_TRUE(spots::last_tip());
+  EXPECT_TRUE(spots::last_tip()->ends_with(" change the speed")) << *spots::last_tip();
+  const ImGuiWindow* tip = nullptr;
+  for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+    if (w->Active && (w->Flags & ImGuiWindowFlags_Tooltip)) tip = w;
+  ASSERT_NE(tip, nullptr);
+  EXPECT_LE(tip->Pos.y + tip->Size.y, speed->min.y);  // the time stands on the speeds' row
   spots::record(false);
 }
 
@@ -427,6 +442,18 @@ TEST(ReplaysUi, ListTexts) {
   s.fog = false;
   s.career = net::CareerMatch{"m99"};
   EXPECT_EQ(replays::mode_text(s), "career m99");
+  // The playback names a mission under its map as the list does; its fog
+  // has a line of its own.
+  net::replay::Header h;
+  h.settings = s;
+  h.settings.map = "Crossroads";
+  h.settings.career = net::CareerMatch{"m01"};
+  h.settings.fog = true;
+  const std::vector<std::string> lines = replays::match_lines(h);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "Map: Crossroads");
+  EXPECT_EQ(lines[1], "Mode: career m01: First contact");
+  EXPECT_EQ(std::ranges::count(lines, std::string("Fog of war: each side sees only what its vehicles see")), 1);
   using V = replays::Verdict;
   EXPECT_EQ(replays::verdict_short(V{V::Agrees{10, 1, true}}), "OK");
   EXPECT_EQ(replays::verdict_short(V{V::Agrees{10, 1, false}}), "OK so far");
@@ -488,9 +515,21 @@ TEST(ReplaysUi, AtTheSmallestWindowTheButtonsAndTheCheckStayOnTheScreen) {
   Multiplayer mp(remembered::Remembered{}, f.root / "settings.json", true);
   HeadlessShell shell(1024, 640);
   spots::record(true);
+  // With the frame-time read-out on in the window's bottom right corner,
+  // which covered the last row's buttons.
+  const perf::PerfMode mode = perf::MODE;
+  perf::MODE = perf::PerfMode::Fps;
+  perf::IN_HUD = false;
   list_frames(shell, ui, mp, 6, ImVec2(1024, 640));
+  const float read_out = perf::corner_height();
+  perf::MODE = mode;
+  ASSERT_GT(read_out, 0.0f);
   const ImGuiWindow* list = ImGui::FindWindowByName("list");
   ASSERT_NE(list, nullptr);
+  for (const ImGuiWindow* w : GImGui->Windows)
+    if (w->ParentWindow == list) {
+      EXPECT_LE(w->Pos.y + w->Size.y, 640.0f - read_out) << w->Name;
+    }
   const float right = list->Pos.x + list->Size.x;
   for (const replays::Listing& l : ui.library.listings)
     for (const char* button : {"Watch ", "Verify ", "Keep ", "Delete "}) {

@@ -135,8 +135,10 @@ TEST(TutorialDoneTests, EachTestAgainstTheStepsStart) {
       {"ammo_editor", {}, [](Snapshot&) {}, [](Snapshot& s) { s.ammo_window_open = true; }},
       {"to_design", designed, [](Snapshot& s) { s.lines = 0, s.engines = 0, s.tracks = 0, s.mode = 3; },
        [](Snapshot& s) { s.lines = 0, s.engines = 0, s.tracks = 0, s.mounts = 0; }},
-      {"draw", {}, [](Snapshot& s) { s.lines = 4; }, [](Snapshot& s) { s.regions = 1; }},
-      {"paint", {}, [](Snapshot& s) { s.regions = 1; }, [](Snapshot& s) { s.painted = 1; }},
+      // One outline is not yet a wall; an outline inside it is.
+      {"draw", {}, [](Snapshot& s) { s.lines = 4, s.regions = 1; }, [](Snapshot& s) { s.lines = 8, s.regions = 2; }},
+      // Painted solid, nothing is left open inside; the ring alone painted is walls.
+      {"paint", {}, [](Snapshot& s) { s.regions = 2, s.painted = 2; }, [](Snapshot& s) { s.regions = 2, s.painted = 1; }},
       {"move_undo", {}, [](Snapshot&) {}, [](Snapshot& s) { s.redo_available = true; }},
       {"engine", {}, [](Snapshot&) {}, [](Snapshot& s) { s.engines = 1; }},
       {"tracks", {}, [](Snapshot&) {}, [](Snapshot& s) { s.tracks = 2; }},
@@ -289,6 +291,10 @@ TEST(TutorialWindow, ButtonsMarksAndControlsOrder) {
   std::size_t rows = 0;
   for (const tutorial_ui::Section& s : tutorial_ui::sections()) rows += s.rows.size();
   EXPECT_EQ(rows, 95u);
+  // The match's keys are listed in every mode, the sandbox too, where
+  // abandoning a vehicle is no death: no row tells its cost.
+  for (const tutorial_ui::KeyRow& row : tutorial_ui::match_keys())
+    EXPECT_EQ(row.description.find("death"), std::string_view::npos) << row.description;
 }
 
 // Where a Help window too tall to pass under anything stands: at its own

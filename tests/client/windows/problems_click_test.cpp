@@ -46,7 +46,7 @@ TEST(ProblemsWindow, FixAllClickedOnTheScreenIsOneStep) {
   f.frame();
   f.frame();
   ASSERT_FALSE(a.editor.compiled.vehicle.issues.empty());
-  ASSERT_GE(client::windows::fixable_count(a.editor.design, a.editor.compiled.vehicle, *a.editor.rack_fixes()), 2u);
+  ASSERT_GE(client::windows::fixable_count(a.editor, *a.editor.rack_fixes()), 2u);
   const std::size_t steps = a.editor.undo_stack.size();
 
   // "Fix all (2)" is the first line of the window's body, at its left,
@@ -63,7 +63,7 @@ TEST(ProblemsWindow, FixAllClickedOnTheScreenIsOneStep) {
   });
   EXPECT_EQ(a.status.rfind("Fixed: ", 0), 0u) << a.status;
   EXPECT_EQ(a.editor.undo_stack.size(), steps + 1);
-  EXPECT_EQ(client::windows::fixable_count(a.editor.design, a.editor.compiled.vehicle, *a.editor.rack_fixes()), 0u);
+  EXPECT_EQ(client::windows::fixable_count(a.editor, *a.editor.rack_fixes()), 0u);
 }
 
 }  // namespace problems_click_test

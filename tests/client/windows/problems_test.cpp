@@ -58,7 +58,7 @@ TEST(ProblemsModel, FixAllLeavesNoFixableProblemInOneUndoStep) {
   EditorState e(troubled_box());
   const auto fixes = e.rack_fixes();
   ASSERT_NE(fixes, nullptr);
-  const std::size_t before = fixable_count(e.design, e.compiled.vehicle, *fixes);
+  const std::size_t before = fixable_count(e, *fixes);
   EXPECT_GE(before, 3u);
   const std::size_t steps = e.undo_stack.size();
 
@@ -66,7 +66,7 @@ TEST(ProblemsModel, FixAllLeavesNoFixableProblemInOneUndoStep) {
   EXPECT_TRUE(status.starts_with("Fixed: ")) << status;
   EXPECT_TRUE(status.ends_with(" changes made")) << status;
   EXPECT_EQ(e.undo_stack.size(), steps + 1);
-  EXPECT_EQ(fixable_count(e.design, e.compiled.vehicle, *e.rack_fixes()), 0u);
+  EXPECT_EQ(fixable_count(e, *e.rack_fixes()), 0u);
   for (const sim::Issue& issue : e.compiled.vehicle.issues) EXPECT_FALSE(sim::blueprint::can_fix(e.design, issue)) << issue.text;
 
   // Nothing left to do: the same sentence as a repair that fails, and no step.

@@ -620,6 +620,33 @@ TEST(GameResults, APlayerWhoLeftAndCameBackIsOneRow) {
   EXPECT_EQ(b.results_now("x").scoreboard.rows.size(), 2u);
 }
 
+// A player who left mid-match and joins again goes on in the design of his
+// last stint, whatever the joining offered (the server offers its stock
+// design before the player can send one); a newcomer, or a bot of that
+// name, gets the design it came with.
+TEST(GameJoin, APlayerWhoComesBackKeepsHisDesign) {
+  MatchSettings s = teams();
+  s.mode = Mode::FreeForAll;
+  Game g = started(s, {human("Ann", 1), human("Bob", 2)});
+  g.step();
+  const std::uint64_t casemate_id = g.players[0].design;
+  ASSERT_TRUE(g.try_set_design(1, light()).has_value());
+  const std::uint64_t light_id = g.players[0].design;
+  ASSERT_NE(light_id, casemate_id);
+  g.players[0].connected = false;  // Ann leaves, having chosen the light tank for her next vehicle
+
+  g.join(human("ann", 3));  // offered the casemate, as the server's stock would be
+  EXPECT_EQ(g.players.back().design, light_id);
+  const auto unit = g.live_unit(3);
+  ASSERT_TRUE(unit.has_value());
+  EXPECT_EQ(g.slots[*unit].design, light_id);
+
+  g.join(human("Dan", 4));
+  EXPECT_EQ(g.players.back().design, casemate_id);
+  g.join(Entrant{casemate(), "Ann", 5, true, 0});
+  EXPECT_EQ(g.players.back().design, casemate_id);
+}
+
 TEST(GameJoin, SetCareerKeepsOneEntry) {
   Game g = started(teams(), {});
   g.set_career(4, std::vector<std::string>{});

@@ -114,13 +114,37 @@ TEST(Lobby, BudgetWithdrawsReadiness) {
   s.budget = 40000;
   auto r = l.set_settings(1, s);
   ASSERT_TRUE(r);
-  ASSERT_EQ(r->size(), 1u);
-  EXPECT_EQ((*r)[0].first, 2u);
-  EXPECT_TRUE((*r)[0].second.starts_with("the design costs 50,000 cr; this match allows 40,000 cr")) << (*r)[0].second;
+  ASSERT_EQ(r->withdrawn.size(), 1u);
+  EXPECT_EQ(r->withdrawn[0].first, 2u);
+  EXPECT_TRUE(r->withdrawn[0].second.starts_with("the design costs 50,000 cr; this match allows 40,000 cr"))
+      << r->withdrawn[0].second;
+  EXPECT_TRUE(r->unreadied.empty());  // told once, as the design's problem
   EXPECT_FALSE(l.member(2)->player.ready);
   EXPECT_TRUE(l.set_ready(2, true).error().starts_with("you cannot be ready with this design: "));
   EXPECT_TRUE(l.check_start(1).error().starts_with("not every design can be used in this match (Medium (40,000 cr)). P2: "))
       << l.check_start(1).error();
+}
+
+// A change of the settings asks every ready player again, and says whom;
+// the same settings sent again change nothing and keep everyone ready.
+TEST(Lobby, AChangeOfSettingsWithdrawsReadiness) {
+  Lobby l = lobby_of(3);
+  ASSERT_TRUE(l.set_ready(2, true));
+  ASSERT_TRUE(l.set_ready(3, true));
+  const MatchSettings same = l.settings;
+  auto r = l.set_settings(1, same);
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(r->unreadied.empty());
+  EXPECT_TRUE(l.member(2)->player.ready);
+  MatchSettings other = l.settings;
+  other.mode = Mode::FreeForAll;
+  r = l.set_settings(1, other);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->unreadied, (std::vector<std::uint32_t>{2, 3}));
+  EXPECT_TRUE(r->withdrawn.empty());
+  EXPECT_FALSE(l.member(2)->player.ready);
+  EXPECT_FALSE(l.member(3)->player.ready);
+  EXPECT_EQ(l.check_start(1).error(), "not everyone is ready: waiting for P2, P3");
 }
 
 TEST(Lobby, StartChecks) {

@@ -108,34 +108,43 @@ TEST(DesignFixes, HullGunnerIsSeatedInTheTurret) {
   EXPECT_TRUE(contents::content_fixes(d, issue_of(59, Subject{Subject::Station{0}})).empty());  // the driver
 }
 
+// Every offered fix applied until nothing is left, but the held mount's
+// move (kind 68) unless asked for.
+void fix_all(Blueprint& d, bool move_held) {
+  for (int round = 0; round < 64; ++round) {
+    const Vehicle v = d.compile_vehicle();
+    const auto fixable = std::find_if(v.issues.begin(), v.issues.end(), [&](const Issue& i) {
+      return (move_held || i.kind != sim::issue::hardly_turns) && blueprint::can_fix(d, i);
+    });
+    if (fixable == v.issues.end() || !blueprint::fix(d, *fixable)) break;
+  }
+}
+
 // A blank design as a player starts one: a box hull, a new mount in its
 // middle and the designer's first gun (75 mm, a 3.6 m barrel reaching over
-// the front wall), with every offered fix applied until nothing is left.
-Blueprint fixed_up(Vec2 pivot) {
+// the front wall), with the fixes applied.
+Blueprint fixed_up(Vec2 pivot, bool move_held = false) {
   Blueprint d = samples::box_hull(6.0, 3.0, 0.05);
   Turret t;
   t.name = "turret 1";
   t.guns.push_back(GunSlot{Gun{0.075, 3.6, 0.45, 0.3375, Feed{}}, {0.0, 0.0}, 0.0});
   d.mount_turret("mount 1", pivot.x, t);
   d.mounts[0].pivot = pivot;
-  for (int round = 0; round < 64; ++round) {
-    const Vehicle v = d.compile_vehicle();
-    const auto fixable = std::find_if(v.issues.begin(), v.issues.end(),
-                                      [&](const Issue& i) { return blueprint::can_fix(d, i); });
-    if (fixable == v.issues.end() || !blueprint::fix(d, *fixable)) break;
-  }
+  fix_all(d, move_held);
   return d;
 }
 
-TEST(DesignFixes, AMountCutFreeOnlyAtRestIsNamedAsHardlyTurning) {
-  // The fix cuts a slot for the barrel as it lies at rest: the mount is free
-  // there, with no problem left, but the barrel turns only within its slot.
-  const Vehicle v = fixed_up({0.0, 0.0}).compile_vehicle();
-  EXPECT_TRUE(v.issues.empty());
+TEST(DesignFixes, AMountCutFreeOnlyAtRestIsAProblemAndItsFixMovesItClear) {
+  // The rest fix cuts a slot for the barrel as it lies at rest: the mount is
+  // free there, but the barrel turns only within its slot, a problem.
+  Blueprint d = fixed_up({0.0, 0.0});
+  const Vehicle v = d.compile_vehicle();
+  ASSERT_EQ(v.issues.size(), 1u);
   const Traverse& t = v.mounts[0].traverse;
   EXPECT_FALSE(t.blocked);
   EXPECT_LT(t.room_neg + t.room_pos, 0.001);
-  const Issue* held = test::find_kind(v.warnings, 65);
+  EXPECT_EQ(test::find_kind(v.warnings, sim::issue::hardly_turns), nullptr);
+  const Issue* held = test::find_kind(v.issues, sim::issue::hardly_turns);
   ASSERT_NE(held, nullptr);
   EXPECT_EQ(held->text,
             "'mount 1' can hardly turn (0.02 degrees in all): a turret turns only where the hull is cut away round "
@@ -145,20 +154,48 @@ TEST(DesignFixes, AMountCutFreeOnlyAtRestIsNamedAsHardlyTurning) {
   EXPECT_EQ(held->subject, (Subject{Subject::Mount{0}}));
   EXPECT_EQ(held->at, (Vec2{0.0, 0.0}));
 
+  // Its fix moves the mount forward along its gun, nothing cut, to a whole
+  // centimetre from which the compiler finds it turning a quarter turn
+  // either way; two centimetres short it does not (the fix keeps a few
+  // millimetres clear).
+  ASSERT_TRUE(blueprint::can_fix(d, *held));
+  Blueprint moved = d;
+  ASSERT_TRUE(blueprint::fix(moved, *held));
+  EXPECT_EQ(moved.lines, d.lines);
+  EXPECT_EQ(moved.paints, d.paints);
+  const Vec2 pivot = moved.mounts[0].pivot;
+  EXPECT_EQ(pivot.y, 0.0);
+  EXPECT_NEAR(pivot.x * 100.0, std::round(pivot.x * 100.0), 1e-6);
+  // The recoil run, 0.79 m behind the pivot, must clear the front wall at 3 m.
+  EXPECT_GT(pivot.x - 0.7875, 3.0);
+  const auto quarter_either_way = [](const Blueprint& b) {
+    const Vehicle c = b.compile_vehicle();
+    const Traverse& r = c.mounts[0].traverse;
+    return c.issues.empty() && (r.full_circle || (r.room_neg >= std::numbers::pi / 2 && r.room_pos >= std::numbers::pi / 2));
+  };
+  EXPECT_TRUE(quarter_either_way(moved));
+  Blueprint short_of = moved;
+  short_of.mounts[0].pivot.x -= 0.02;
+  EXPECT_FALSE(quarter_either_way(short_of));
+  // Fix all, the move with the rest, ends with nothing left to fix.
+  EXPECT_TRUE(fixed_up({0.0, 0.0}, true).compile_vehicle().issues.empty());
+
   // Mounted ahead of the hull the gun turns until its barrel meets the front
   // wall, and nothing is said; nor of a mount that turns all round.
   for (const Vec2 pivot : {Vec2{3.9, 0.0}, Vec2{7.0, 0.0}}) {
     const Vehicle clear = fixed_up(pivot).compile_vehicle();
     EXPECT_GT(clear.mounts[0].traverse.room_neg + clear.mounts[0].traverse.room_pos, 1.0) << pivot.x;
-    EXPECT_EQ(test::find_kind(clear.warnings, 65), nullptr) << pivot.x;
+    EXPECT_EQ(test::find_kind(clear.warnings, sim::issue::hardly_turns), nullptr) << pivot.x;
+    EXPECT_EQ(test::find_kind(clear.issues, sim::issue::hardly_turns), nullptr) << pivot.x;
   }
 }
 
 // A turret ring drawn as two circles on a hull painted solid, as a new
 // player draws one, with the first gun across the front: every offered fix
-// applied. The rest fix cuts the ring and the gun's slot out of the hull
-// along their rim alone: the mount is free at rest (it hardly turns, its
-// barrel in a slot of its own size), every line the fix drew has armour on
+// applied but the held mount's move. The rest fix cuts the ring and the
+// gun's slot out of the hull along their rim alone: the mount is free at
+// rest (it hardly turns, its barrel in a slot of its own size: the problem
+// left), every line the fix drew has armour on
 // one side and the opening on the other, and the ring's opening is one
 // region, however many trapezoids the ring's armour is made of.
 TEST(DesignFixes, TheRestFixOfARingOnASolidHullLeavesOneClearOpening) {
@@ -172,16 +209,11 @@ TEST(DesignFixes, TheRestFixOfARingOnASolidHullLeavesOneClearOpening) {
   t.guns.push_back(GunSlot{Gun{0.075, 3.6, 0.45, 0.3375, Feed{}}, {0.0, 0.0}, 0.0});
   d.mount_turret("mount 1", 0.0, t);
   const std::size_t drawn = d.lines.size();
-  for (int round = 0; round < 8; ++round) {
-    const Vehicle v = d.compile_vehicle();
-    const auto fixable = std::find_if(v.issues.begin(), v.issues.end(),
-                                      [&](const Issue& i) { return blueprint::can_fix(d, i); });
-    if (fixable == v.issues.end() || !blueprint::fix(d, *fixable)) break;
-  }
+  fix_all(d, false);
   const Vehicle v = d.compile_vehicle();
-  EXPECT_TRUE(v.issues.empty());
+  EXPECT_EQ(v.issues.size(), 1u);
   EXPECT_FALSE(v.mounts[0].traverse.blocked);
-  EXPECT_NE(test::find_kind(v.warnings, 65), nullptr);
+  EXPECT_NE(test::find_kind(v.issues, sim::issue::hardly_turns), nullptr);
   const Hull hull = blueprint::compile_shape(d.lines, d.arcs, d.paints, d.materials.materials);
   ASSERT_GT(d.lines.size(), drawn);
   for (std::size_t k = drawn; k < d.lines.size(); ++k) {
