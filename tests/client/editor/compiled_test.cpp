@@ -128,7 +128,9 @@ TEST(Samples, NoSampleOrStockDesignHasAGunThatCannotTurn) {
     const sim::Vehicle v = blueprint(s).compile_vehicle();
     for (const sim::Issue& i : v.issues) EXPECT_NE(i.kind, sim::issue::hardly_turns) << i.text;
     for (const sim::CompiledMount& m : v.mounts)
-      if (!m.guns.empty()) EXPECT_TRUE(m.traverse.full_circle || m.traverse.room_neg + m.traverse.room_pos >= 0.5) << m.name;
+      if (!m.guns.empty()) {
+        EXPECT_TRUE(m.traverse.full_circle || m.traverse.room_neg + m.traverse.room_pos >= 0.5) << m.name;
+      }
   }
 }
 
