@@ -373,12 +373,27 @@ void TavroselApp::close_menu_on_escape(InputLayer& input) {
   }
 }
 
+void TavroselApp::close_options_on_escape(InputLayer& input) {
+  // The Options window stands over the screen it was opened from: Escape
+  // closes it first, as its close box does, and does nothing under it.
+  // A field being typed in (the receiver's address) keeps the key.
+  if (!mp.options_open || ImGui::GetCurrentContext()->ActiveId != 0) return;
+  const auto events = input.events();
+  const auto press = std::ranges::find_if(events, [](const InputEvent& e) {
+    const auto* k = std::get_if<KeyEvent>(&e);
+    return k && k->down && k->key == Key::Escape;
+  });
+  if (press != events.end() && input.consume_key(Key::Escape, std::get<KeyEvent>(*press).mods))
+    mp.options_open = false;
+}
+
 void TavroselApp::ui(Shell& shell) {
   if (perf::on()) perf::FRAME_START = std::chrono::steady_clock::now();
   faces = shell.faces();
   // Before any screen reads the keys: Escape closes an open drop-down
   // (a list, a menu), wherever it is, and does nothing else.
   close_menu_on_escape(shell.input());
+  close_options_on_escape(shell.input());
   keyboard_window = shortcuts::pressed_window(keyboard_window);
   take_compile(shell);
   // What the frame before did on a screen that ends early is named now.
@@ -752,7 +767,8 @@ void TavroselApp::options_frame(Shell& shell) {
     options_ui::Options options = mp.remembered.options;
     remembered::ReplaySettings replays = mp.remembered.replays;
     bool open = true;
-    options_ui::window(options, replays, open);
+    options_ui::window(options, replays, open, bar_foot, status_top);
+    keep_below_bar("Options", open, false);
     mp.options_open = open;
     mp.set_options(options);
     if (replays.retention != mp.remembered.replays.retention) {

@@ -160,6 +160,7 @@ struct PartsFrame {
   std::vector<std::optional<std::size_t>> valid_rails;       // per design rail: its place among the valid ones
   std::vector<std::optional<std::size_t>> valid_arms;        // per design arm
   bool floor_shown = false;
+  bool crew_window = false;  // the crew window open over the hull: the automatic stations show
 };
 
 // A size label of the selected part as laid out this frame: its dimension,
@@ -546,6 +547,8 @@ class TavroselApp {
   // navigation is off, closes one only on a click beside it. The frame's
   // first step.
   void close_menu_on_escape(InputLayer& input);
+  // Escape closes the Options window, before any screen reads the key.
+  void close_options_on_escape(InputLayer& input);
   // The widths of the top bar's groups of controls, left to right, as this
   // frame draws them, and the rows they take across the window.
   std::vector<float> top_bar_groups();

@@ -28,7 +28,7 @@ painter::Rgba indicator_colour(bench::Indicator::Kind k) {
   switch (k) {
     case K::Running: case K::Starting: return r::light_blue;
     case K::UpToDate: return r::green;
-    case K::OutOfDate: case K::FixFirst: return r::amber;
+    case K::OutOfDate: case K::FixFirst: case K::NotRun: return r::amber;
     case K::Paused: return r::grey;
   }
   return r::grey;
@@ -63,7 +63,7 @@ void TavroselApp::bench_step(Shell& shell) {
   const options_ui::Options& options = mp.remembered.options;
   bench::Repaint repaint;
   bench->frame_step(bench::FrameFacts{options.bench_threads, options.bench_auto, editor.revision, &editor.design,
-                                      editor.compiled.vehicle.issues.empty(), mp.client && mp.client->session},
+                                      editor.compiled.vehicle.issues.empty(), mp.client && mp.client->session, editor.lineage},
                     repaint);
   if (repaint.within) shell.request_repaint_after(std::chrono::duration<double>(*repaint.within));
   settle_bench_status();

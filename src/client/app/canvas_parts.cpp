@@ -106,6 +106,7 @@ PartsFrame TavroselApp::parts_frame() const {
                                                                : 0.0);
   f.floor_shown = crew_floor_shown() && floor_view;
   f.layout = f.floor_shown ? floor_view->layout.get() : crew_layout_of(e);
+  f.crew_window = mode == Mode::Design && e.scope.is_hull() && (designer.crew_window_shown || designer.open_crew_window);
   f.automation = automation_of(e);
 
   if (mode == Mode::Range && aftermath.world && !aftermath.world->units.empty()) {
@@ -458,10 +459,12 @@ void TavroselApp::draw_fitting_overlays(Painter& p, const PartsFrame& frame) {
     }
   }
 
-  // The crew stations: the design's, or the layout's own while the floor shows.
+  // The crew stations: the design's, or the layout's own while the floor
+  // shows or the crew window is open (it says they are dashed on the
+  // canvas, with the floor hidden too).
   all(PartLayer::Station);
   const sim::CrewLayout* layout = frame.layout;
-  if (d.stations.empty() && layout && frame.floor_shown)
+  if (d.stations.empty() && layout && (frame.floor_shown || frame.crew_window))
     for (std::size_t s = 0; s < layout->stations.size(); ++s) {
       const sim::LayoutStation& ls = layout->stations[s];
       Vec2 at = ls.pos;

@@ -128,13 +128,18 @@ std::string receiver_line(ReportSending sending, std::string_view address) {
 
 }  // namespace
 
-void window(Options& o, remembered::ReplaySettings& replays, bool& open) {
+void window(Options& o, remembered::ReplaySettings& replays, bool& open, float top, float foot) {
   const ImGuiViewport& vp = *ImGui::GetMainViewport();
-  // The window scrolls within the content area less 90 points.
-  const float tallest = std::max(vp.WorkSize.y - 90.0f, 200.0f);
+  // Between the bars, 8 points clear of each (the whole display on a screen
+  // without them); it scrolls within that. Centred on the display, a
+  // window of the display's height less 90 points covered the top bar's
+  // second row at 1024 x 640 (Load, Benchmark).
+  const float room_top = std::max(top, vp.WorkPos.y) + 8.0f;
+  const float room_foot = std::min(foot > top ? foot : vp.WorkPos.y + vp.WorkSize.y, vp.WorkPos.y + vp.WorkSize.y) - 8.0f;
+  const float tallest = std::max(std::min(vp.WorkSize.y - 90.0f, room_foot - room_top), 200.0f);
   ImGui::SetNextWindowSize(ImVec2(420, tallest), ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSizeConstraints(ImVec2(300, 200), ImVec2(FLT_MAX, tallest));
-  ImGui::SetNextWindowPos(ImVec2(vp.WorkPos.x + vp.WorkSize.x * 0.5f, vp.WorkPos.y + vp.WorkSize.y * 0.5f),
+  ImGui::SetNextWindowPos(ImVec2(vp.WorkPos.x + vp.WorkSize.x * 0.5f, (room_top + room_foot) * 0.5f),
                           ImGuiCond_FirstUseEver, ImVec2(0.5f, 0.5f));
   // Opaque: it stands over the workplace it was opened from.
   ImGui::SetNextWindowBgAlpha(1.0f);

@@ -373,13 +373,28 @@ void TavroselApp::hint_line() {
     ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
     ImGui::SameLine();
   }
+  // A placement waiting for its click takes the next click, whatever the
+  // tool: the line says what that click does.
+  std::string_view label = tool_strip::row_of(tool).label;
+  std::string_view h = tool_strip::help(tool);
+  if (tools.placing_engine) {
+    label = "Place engine";
+    h = "Click the canvas where the engine goes. Esc cancels.";
+  } else if (tools.placing_mount) {
+    label = "Place mount";
+    h = "Click the canvas where the mount's pivot goes. Esc cancels.";
+  } else if (tools.placing_station) {
+    label = "Place station";
+    h = "Click the canvas where the station goes. Esc cancels.";
+  } else if (tools.placing_store) {
+    label = "Place store";
+    h = "Click the canvas where it goes. Esc cancels.";
+  }
   if (faces.strong) ImGui::PushFont(faces.strong);
-  ImGui::TextUnformatted(tool_strip::row_of(tool).label.data(),
-                         tool_strip::row_of(tool).label.data() + tool_strip::row_of(tool).label.size());
+  ImGui::TextUnformatted(label.data(), label.data() + label.size());
   if (faces.strong) ImGui::PopFont();
   ImGui::SameLine();
   // The help, cut at the end of the row.
-  const std::string_view h = tool_strip::help(tool);
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const float right = ImGui::GetWindowPos().x + ImGui::GetWindowWidth() - ImGui::GetStyle().WindowPadding.x;
   const float height = ImGui::GetTextLineHeight();

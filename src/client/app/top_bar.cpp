@@ -458,7 +458,8 @@ void TavroselApp::top_bar_click(top_bar::Control control) {
     case C::Replays: mp.replays_request = true; break;
     case C::Career: open_career_screen(); break;
     case C::Help: tutorial.help(); break;
-    case C::Options: mp.options_open = true; break;
+    // The button opens the window and, pressed again, closes it.
+    case C::Options: mp.options_open = !mp.options_open; break;
     case C::Bug: break;
   }
 }

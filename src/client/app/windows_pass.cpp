@@ -11,6 +11,7 @@
 
 #include "client/app/app.hpp"
 #include "client/multiplayer/multiplayer.hpp"
+#include "client/windows/context.hpp"
 #include "client/windows/problems_window.hpp"
 #include "sim/automation/build.hpp"
 
@@ -83,12 +84,17 @@ bool TavroselApp::windows_pass(bool button_held) {
 
   // The window that fits the edit opens by itself, and closes again when
   // the edit moves on unless the player took it over meanwhile.
+  // A placement started from a window (Add mount) comes before what is
+  // picked, yet the picked part's window still shows what is picked: it
+  // stays open until the pick moves on too.
   const std::optional<std::string_view> context = context_window();
+  const std::optional<std::string_view> picked = client::windows::picked_window(editor, tool);
+  std::erase_if(windows.auto_opened, [&](const std::string& id) {
+    if (id == context || id == picked) return false;
+    windows.layout.set_open(id, false);
+    return true;
+  });
   if (context != windows.context) {
-    if (windows.context && listed(windows.auto_opened, *windows.context)) {
-      windows.layout.set_open(*windows.context, false);
-      std::erase(windows.auto_opened, *windows.context);
-    }
     if (context) {
       if (!windows.is_open(*context)) {
         windows.layout.set_open(*context, true);

@@ -104,6 +104,7 @@ std::string Indicator::text() const {
     case Kind::Starting: return "benchmark: out of date, starting";
     case Kind::Paused: return "benchmark: paused during the match";
     case Kind::FixFirst: return "benchmark: fix the design first";
+    case Kind::NotRun: return "benchmark: not run for this design";
   }
   return {};
 }
@@ -111,7 +112,7 @@ std::string Indicator::text() const {
 std::vector<Indicator> Indicator::longest() {
   using K = Kind;
   std::vector<Indicator> out;
-  for (const K k : {K::Running, K::UpToDate, K::OutOfDate, K::Starting, K::Paused, K::FixFirst})
+  for (const K k : {K::Running, K::UpToDate, K::OutOfDate, K::Starting, K::Paused, K::FixFirst, K::NotRun})
     out.push_back(Indicator{k, 1.0, k == K::Running || k == K::UpToDate});
   out.push_back(Indicator{K::Running, 1.0, true, true});
   return out;
@@ -154,6 +155,7 @@ bool BenchState::launch_in_process(Job& j, const Subject& subject, Level level, 
 void BenchState::launch(Subject subject, Level level, bool automatic) {
   job.reset();
   Job j;
+  j.lineage = current_lineage;
   if (const auto* tank = std::get_if<Subject::Tank>(&subject.value)) {
     j.design = std::make_shared<const sim::Blueprint>(tank->design);
     if (!automatic) shows_munition = false;
@@ -207,10 +209,13 @@ bool BenchState::poll() {
       std::shared_ptr<const sim::Blueprint> design = std::move(taken->design);
       const bool automatic = taken->automatic;
       const std::uint64_t run = taken->run;
+      const std::uint64_t lineage = taken->lineage;
       const Level level = taken->level;
+      const bool tank = design != nullptr;
       taken.reset();
       live_cache.reset();
       accept(std::move(*done->outcome), std::move(design), automatic, run);
+      if (tank) report_lineage = lineage;
       status = fmt::format("{} {}run finished in {} s.", capitalised(level_word(level)),
                            automatic ? "automatic " : "", sim::fixed(seconds, 0));
       return false;
@@ -284,6 +289,7 @@ bool BenchState::keep_partial(Job& j) {
     return false;
   keep_tank_report(std::make_shared<const TankReport>(std::move(*report)));
   report_design = j.design;
+  report_lineage = j.lineage;
   report_run = j.run;
   live_cache.reset();
   return true;
@@ -331,7 +337,9 @@ void BenchState::run_now(Subject subject, Level level) {
     last_round = std::make_shared<const std::pair<sim::ShellDesign, sim::Gun>>(
         std::get<Subject::Munition>(subject.value).fired);
   std::optional<Outcome> outcome = kept_run(std::move(subject), level, run_threads(threads));
+  const bool tank = design != nullptr;
   if (outcome) accept(std::move(*outcome), std::move(design), false, next_run());
+  if (outcome && tank) report_lineage = current_lineage;
   window_open = true;
 }
 
@@ -342,6 +350,14 @@ bool BenchState::report_design_changed() const {
 }
 
 bool BenchState::report_current() const { return report_design && !report_design_changed(); }
+
+bool BenchState::report_of_another_design() const {
+  // Loaded or begun since (an undo of a load is a replacement too), and of
+  // another name, as the Last run column tells designs apart: the design
+  // run, renamed and edited, is out of date, and so is it brought back.
+  return report_design_changed() && report_lineage != current_lineage &&
+         report_design->name != current_design->name;
+}
 
 std::optional<Indicator> BenchState::indicator() {
   using K = Indicator::Kind;
@@ -358,6 +374,8 @@ std::optional<Indicator> BenchState::indicator() {
   } else if (!report_design && !tank_report) {
     if (auto_ && auto_in()) return Indicator{K::Starting};
     return std::nullopt;
+  } else if (report_of_another_design() && !(auto_ && auto_in())) {
+    return Indicator{K::NotRun};
   }
   if (!auto_ || in_match || job || !design_ok || auto_held) return Indicator{K::OutOfDate};
   return Indicator{K::Starting};
@@ -373,6 +391,7 @@ std::optional<double> BenchState::auto_in() const {
 void BenchState::frame_step(const FrameFacts& facts, Repaint& repaint) {
   threads = facts.threads;
   auto_ = facts.auto_option || auto_forced;
+  current_lineage = facts.lineage;
   if (seen_revision != facts.revision) {
     seen_revision = facts.revision;
     design_ok = facts.design_ok;

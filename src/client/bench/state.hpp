@@ -65,6 +65,7 @@ struct Job {
   std::shared_ptr<const sim::Blueprint> design;  // the copy benchmarked; none for a round
   std::shared_ptr<JobLive> live;                 // tank runs only
   std::uint64_t run = 0;
+  std::uint64_t lineage = 0;  // the edited design's, as the run began
   bool automatic = false;
   bool in_process = false;
   Level level = Level::Quick;
@@ -84,7 +85,9 @@ struct Running {
 
 // The one-line state of the benchmark, for the top bar and the window.
 struct Indicator {
-  enum class Kind : std::uint8_t { Running, UpToDate, OutOfDate, Starting, Paused, FixFirst };
+  // `NotRun`: the figures held are of another design (one loaded, a new
+  // one): this one was never benchmarked, which "out of date" did not say.
+  enum class Kind : std::uint8_t { Running, UpToDate, OutOfDate, Starting, Paused, FixFirst, NotRun };
   Kind kind = Kind::OutOfDate;
   double fraction = 0.0;  // Running only
   bool full = false;      // Running and UpToDate: the level concerned is Full
@@ -116,6 +119,7 @@ struct FrameFacts {
   const sim::Blueprint* design = nullptr;  // the edited design
   bool design_ok = false;     // no design problems
   bool in_match = false;
+  std::uint64_t lineage = 0;  // the editor's: another design shown has another
 };
 
 // What the frame step asks of the frame: repaints within these seconds.
@@ -148,6 +152,10 @@ class BenchState {
   std::optional<Clock::time_point> changed_at;
   std::optional<LiveCache> live_cache;
   std::shared_ptr<const sim::Blueprint> report_design;
+  // The lineage of the design `report_design` is a state of, and the one
+  // shown as last seen: a report of another lineage is of another design.
+  std::uint64_t report_lineage = 0;
+  std::uint64_t current_lineage = 0;
   std::uint64_t report_run = 0;
   std::uint64_t last_run = 0;
   std::uint32_t threads = 0;
@@ -168,6 +176,11 @@ class BenchState {
   MunitionTab munition_tab = MunitionTab::Summary;
   double staged_fraction = 0.0;
   std::uint64_t report_serial = 0;
+  // The room the notes over a run's report took (the "Coming in" of a run
+  // under way), kept for that run once it ends: the rows under them stay
+  // where they stood when the note goes.
+  std::uint64_t notes_run = 0;
+  float notes_room = 0.0f;
   std::size_t rose_range = 0;
   View view = View::InTheEnd;
   Measure rose_effect = Measure::Disabled;
@@ -208,6 +221,10 @@ class BenchState {
   // its design is kept and has not changed since (or no edited design has
   // been seen yet).
   bool report_current() const;
+  // Whether the kept tank report is of another design than the one shown
+  // (one loaded or begun since, of another name, not an edit of it), which
+  // differs from it: the shown one has not been benchmarked.
+  bool report_of_another_design() const;
   // The one-line state; none when nothing is shown.
   std::optional<Indicator> indicator();
   // When an automatic run is due: the seconds until it may start.

@@ -13,4 +13,9 @@ std::string_view picked_status(Tool tool) {
   }
 }
 
+std::string_view tool_hint_status(Tool tool) {
+  if (tool == Tool::Track) return "No track: drag to draw a run";
+  return {};
+}
+
 }  // namespace client

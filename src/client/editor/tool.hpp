@@ -37,5 +37,9 @@ std::string_view name_of(Tool tool);
 // click where the wheel goes"), empty for the other tools. It says what the
 // tool waits for, so it leaves with the tool (`windows::pick_tool`).
 std::string_view picked_status(Tool tool);
+// What a tool says of a click that made nothing, telling how it is used
+// ("No track: drag to draw a run"): a hint of the tool's own, which goes
+// with the tool as its picked line does. Empty for the other tools.
+std::string_view tool_hint_status(Tool tool);
 
 }  // namespace client

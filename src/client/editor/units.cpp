@@ -35,6 +35,8 @@ std::string metres(double v) {
 
 std::string position(double x, double y) { return "(" + sim::fixed(x, 2) + " m, " + sim::fixed(y, 2) + " m)"; }
 
+std::string track_length(double v) { return sim::fixed(v, 2) + " m"; }
+
 std::string format_length(double v) {
   if (std::fabs(v) < 0.9995) return sim::fixed(1000.0 * v, 0) + " mm";
   if (std::fabs(v) < 100.0) return sim::fixed(v, 3) + " m";

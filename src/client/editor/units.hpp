@@ -38,6 +38,9 @@ std::string position(double x, double y);
 // 0.9995 m whole millimetres ("750 mm", "-20 mm"), below 100 m metres with
 // three decimals ("1.500 m"), else whole metres ("120 m").
 std::string format_length(double metres);
+// A track's length, one precision wherever the designer shows it (its
+// list row, its size line, the status of its placing): "5.70 m".
+std::string track_length(double metres);
 
 // An engine's length along its axis for its power: the floor it takes is
 // 0.4 m² plus 0.006 m² per kW, 1.6 times as long as wide.

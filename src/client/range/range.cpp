@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -314,7 +315,13 @@ std::string part_name(const sim::Vehicle& v, const sim::Part& part) {
         } else if constexpr (std::is_same_v<T, P::Gun>) {
           return v.gun_name(p.index);
         } else if constexpr (std::is_same_v<T, P::Engine>) {
-          return fmt::format("engine {}", named(v.engines, p.index, [](const auto& e) { return e.name; }));
+          // Engines are named "engine 2" when placed: a name that already
+          // says it is an engine is not said twice ("engine engine 2").
+          const std::string name = named(v.engines, p.index, [](const auto& e) { return e.name; });
+          if (name.size() >= 6 && std::equal(name.begin(), name.begin() + 6, "engine",
+                                             [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; }))
+            return name;
+          return fmt::format("engine {}", name);
         } else if constexpr (std::is_same_v<T, P::Track>) {
           return fmt::format("track {}", std::uint64_t{p.index} + 1);
         } else if constexpr (std::is_same_v<T, P::Tank>) {

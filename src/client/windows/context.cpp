@@ -29,7 +29,9 @@ void pick_tool(Context& c, Tool t) {
   // tool already, so any other tool's line counts).
   for (std::size_t i = 0; i < names_of(Tool{}).size(); ++i) {
     const Tool other = static_cast<Tool>(i);
-    if (other != t && !picked_status(other).empty() && c.status == picked_status(other)) c.status.clear();
+    if (other == t) continue;
+    for (const std::string_view own : {picked_status(other), tool_hint_status(other)})
+      if (!own.empty() && c.status == own) c.status.clear();
   }
   c.tool = t;
 }

@@ -210,7 +210,9 @@ void cost_body(Context& c) {
     ImGui::SameLine(0.0f, gap);
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(pad, ImGui::GetStyle().FramePadding.y));
     ImGui::PushID("cost_group");
-    const bool open = ImGui::CollapsingHeader(fmt::format("{}##{}", title, name).c_str());
+    // Known by its kind alone ("###"): with the price in its identity, a
+    // new price (an edit, a load) closed it, and the window scrolled back.
+    const bool open = ImGui::CollapsingHeader(fmt::format("{}###{}", title, name).c_str());
     ImGui::PopID();
     ImGui::PopStyleVar();
     ImGui::SetWindowFontScale(1.0f);

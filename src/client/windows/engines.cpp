@@ -98,7 +98,7 @@ std::vector<ListRow> track_rows(const EditorState& e) {
   std::vector<ListRow> out;
   for (std::size_t i = 0; i < e.design.tracks.size(); ++i) {
     const sim::Track& t = e.design.tracks[i];
-    out.push_back({fmt::format("track {}  ({} m x {} m)", i + 1, sim::fixed(sim::geom::length(t.b - t.a), 1),
+    out.push_back({fmt::format("track {}  ({} x {} m)", i + 1, units::track_length(sim::geom::length(t.b - t.a)),
                                sim::fixed(t.width, 2)),
                    part_is(e, FittingKind::Track, i), named_by_problem<sim::Subject::Track>(e.compiled.vehicle, i)});
   }
@@ -116,7 +116,7 @@ std::string engine_size_line(double power) {
 std::string track_size_line(const sim::Track& t) {
   const double length = sim::geom::length(t.b - t.a);
   const double contact = std::max(t.width, 0.0) * length;
-  return fmt::format("Length {} m, contact {} m², mass {}", sim::fixed(length, 2), sim::fixed(contact, 2),
+  return fmt::format("Length {}, contact {} m², mass {}", units::track_length(length), sim::fixed(contact, 2),
                      units::mass_text(550.0 * contact));
 }
 

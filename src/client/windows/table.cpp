@@ -421,8 +421,37 @@ DesignerWindows::Room DesignerWindows::make_room(const Bars& bars) {
     // window was used last, move nothing by themselves: a window that holds
     // more scrolls inside, and no window moves under the pointer.
     LaidColumn& was = laid_columns[c];
-    const bool event = refit || ids != was.ids || folds != was.folds ||
-                       (asked_for && std::ranges::find(ids, *asked_for) != ids.end());
+    // A window asked for that already shows a body lays nothing out again
+    // (what it holds past its room scrolls): Add mount, a placement asking
+    // for the open Mounts window, folded Problems and moved the summary.
+    // One left with no body, its title alone, is given one.
+    bool asked_bodiless = false;
+    if (asked_for)
+      for (std::size_t i = 0; i < column.size(); ++i)
+        if (column[i].second == *asked_for) {
+          const float foot = i + 1 < column.size() ? column[i + 1].first - 6.0f : canvas.y1 - 6.0f;
+          asked_bodiless = foot - column[i].first < 2.0f * bars.frame;
+        }
+    const bool event = refit || ids != was.ids || folds != was.folds || asked_bodiless;
+    // Only closed or moved out (what stands is what stood, less some): the
+    // windows above the first that went keep their tops and folds, and the
+    // nearest of them may grow into the room; those under it move up. Laid
+    // out afresh, the column had the summary push Problems down by the line
+    // a deleted engine added to it, and a window the game had folded open
+    // and push the one under it down.
+    if (event) {
+      was.held = 0;
+      if (!refit && folds.size() == ids.size() && ids.size() < was.ids.size()) {
+        std::size_t k = 0;
+        for (const std::string& id : was.ids)
+          if (k < ids.size() && ids[k] == id) ++k;
+        if (k == ids.size()) {
+          std::size_t same = 0;
+          while (same < ids.size() && ids[same] == was.ids[same] && folds[same] == was.folds[same]) ++same;
+          was.held = same;
+        }
+      }
+    }
     bool lay = event;
     if (event) {
       was.settling = settle_frames;
@@ -430,14 +459,24 @@ DesignerWindows::Room DesignerWindows::make_room(const Bars& bars) {
       lay = stacking != was.inputs;
       --was.settling;
     }
+    if (!event && was.settling <= 0 && !lay) was.held = 0;
     was.ids = ids;
     was.inputs = stacking;
     if (!lay) {
       was.folds = folds;
       continue;
     }
+    std::vector<ui::Stacking> laying = stacking;
+    for (std::size_t i = 0; i < std::min(was.held, laying.size()); ++i) {
+      if (folds[i]) {
+        laying[i].kept_folded = true;
+      } else if (i + 1 < was.held) {
+        const float height = column[i + 1].first - 6.0f - column[i].first;
+        laying[i].want = laying[i].readable = height;
+      }
+    }
     const std::vector<ui::Stacked> laid_out =
-        ui::stack_column(stacking, bars.title, canvas.y0 + 6.0f, canvas.y1 - 6.0f);
+        ui::stack_column(laying, bars.title, canvas.y0 + 6.0f, canvas.y1 - 6.0f);
     for (std::size_t i = 0; i < column.size(); ++i) {
       const std::string& id = column[i].second;
       Standing& s = standing.find(id)->second;

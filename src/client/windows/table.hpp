@@ -240,6 +240,9 @@ struct DesignerWindows {
     std::vector<bool> folds;       // each folded or not, after the lay
     std::vector<ui::Stacking> inputs;
     int settling = 0;  // frames left in which a change of what they hold lays it out again
+    // After a window closed or left the column: how many at its top stood
+    // above it, kept where and as they stood while it settles.
+    std::size_t held = 0;
   };
   static constexpr int settle_frames = 4;
   std::array<LaidColumn, 2> laid_columns;

@@ -220,15 +220,15 @@ void track_tool(Desk d, const Pointer& p) {
     const double length = distance(*start, *t.snapped);
     const std::vector<std::size_t> added = e.add_track(*start, *t.snapped, e.track_width);
     if (added.empty()) {
-      d.status = length < 1e-9 ? "No track: drag to draw a run"
+      d.status = length < 1e-9 ? std::string(tool_hint_status(Tool::Track))
                                : "No track: it must be at least 200 mm long and 50 mm wide";
       return;
     }
     if (added.size() == 1)
-      e.say_part(d.status, fmt::format("Track {} added ({})", added[0] + 1, units::format_length(length)),
+      e.say_part(d.status, fmt::format("Track {} added ({})", added[0] + 1, units::track_length(length)),
                  Picked::of(Picked::Kind::Track, added[0]));
     else
-      d.status = fmt::format("{} tracks added ({} each)", added.size(), units::format_length(length));
+      d.status = fmt::format("{} tracks added ({} each)", added.size(), units::track_length(length));
     // A twin mirrored off the hull's side is said at once: Problems lists it too.
     const std::string apart = editor::apart_note(e.compiled.vehicle, true, added,
                                                  [](std::size_t i) { return fmt::format("track {}", i + 1); });

@@ -345,3 +345,43 @@ TEST(BenchFrame, ARunOfAnotherDesignIsNotComparedWithTheLast) {
 }
 
 }  // namespace client::bench_frame_test
+
+namespace client::bench_frame_test {
+
+// Figures held of one design, then another design loaded: the indicator
+// and the report say the design shown has not been benchmarked, where they
+// said "out of date" of a design never run; an edit of the design run is
+// out of date, and so is it again once the load is undone.
+TEST(BenchFrame, AnotherDesignLoadedIsNotRunWhereAnEditIsOutOfDate) {
+  AppFrames f;
+  TavroselApp& a = *f.app;
+  a.load_sample(Sample::CasemateTank);
+  f.frame();
+  bench::BenchState& b = *a.bench;
+  auto report = std::make_shared<sim::benchmark::TankReport>();
+  report->name = a.editor.design.name;
+  b.tank_report = report;
+  b.report_design = std::make_shared<const sim::Blueprint>(a.editor.design);
+  b.report_lineage = a.editor.lineage;
+  b.window_open = true;
+  const auto shown = [&] {
+    f.frame();
+    f.frame();
+    const std::optional<bench::Indicator> i = b.indicator();
+    return i ? i->text() : std::string("none");
+  };
+  EXPECT_EQ(shown(), "benchmark: up to date");
+  sim::Blueprint edited = a.editor.design;
+  edited.scrap += 20.0;
+  ASSERT_TRUE(a.editor.commit(std::move(edited)));
+  EXPECT_EQ(shown(), "benchmark: out of date");
+  EXPECT_TRUE(drawn_text::find("Out of date: these figures"));
+  a.load_sample(Sample::WedgeTank);
+  EXPECT_EQ(shown(), "benchmark: not run for this design");
+  EXPECT_FALSE(drawn_text::find("Out of date: these figures"));
+  EXPECT_TRUE(drawn_text::find("Not this design's"));
+  a.undo();
+  EXPECT_EQ(shown(), "benchmark: out of date");
+}
+
+}  // namespace client::bench_frame_test

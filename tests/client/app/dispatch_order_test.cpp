@@ -13,6 +13,8 @@
 
 #include "client/app/app.hpp"
 #include "client/platform/picture.hpp"
+#include "client/platform/recording_painter.hpp"
+#include "tests/client/platform/drawn_text.hpp"
 #include "client/workplace/script.hpp"
 #include "sim/fittings/station.hpp"
 #include "sim/crew/layout.hpp"
@@ -313,6 +315,76 @@ TEST(DispatchOrder, TheAutomaticStationsAreTakenOnlyWhereNothingElseIsUnderThePo
   d.run(Desk::click(at));
   EXPECT_FALSE(d.editor().design.stations.empty());
   EXPECT_TRUE(d.app->status.starts_with("The stations are now the design's own.")) << d.app->status;
+}
+
+// The crew window of a design without stations says the automatic ones
+// are dashed on the canvas: they are, with the crew floor hidden too, and
+// a press on one takes them over as with the floor shown.
+TEST(DispatchOrder, WithTheCrewWindowOpenTheAutomaticStationsAreDashedWithOrWithoutTheFloor) {
+  for (const bool floor : {false, true}) {
+    SCOPED_TRACE(floor ? "floor shown" : "floor hidden");
+    Desk d;
+    d.frame();
+    sim::Blueprint b = d.editor().design;
+    b.stations.clear();
+    d.editor().commit(std::move(b));
+    d.app->designer.view_aids.crew_floor = floor;
+    const auto dashed_rings = [&] {
+      painter::RecordingPainter p;
+      d.app->draw_fitting_overlays(p, d.app->parts_frame());
+      std::size_t n = 0;
+      // A station's dashed ring: 25 points round, dashes of 4 and gaps of 3.
+      for (const painter::Primitive& prim : p.primitives)
+        n += prim.shape == painter::Shape::Dashed && prim.dash == painter::Dash{4, 3} && prim.points.size() == 25;
+      return n;
+    };
+    for (int i = 0; i < 3; ++i) d.frame();
+    EXPECT_EQ(dashed_rings(), 0u) << "the crew window is closed";
+    d.app->designer.windows.show("crew");
+    for (int i = 0; i < 3; ++i) d.frame();
+    ASSERT_TRUE(d.app->designer.crew_window_shown);
+    ASSERT_TRUE(d.app->floor_view && d.app->floor_view->layout);
+    const auto& ghosts = d.app->floor_view->layout->stations;
+    const auto automatic = std::ranges::count_if(ghosts, [](const sim::LayoutStation& s) { return s.automatic; });
+    ASSERT_GT(automatic, 0);
+    EXPECT_EQ(dashed_rings(), static_cast<std::size_t>(automatic));
+    const auto ghost = std::ranges::find_if(ghosts, [](const sim::LayoutStation& s) { return s.automatic; });
+    d.editor().select_picked(std::nullopt);
+    d.run(Desk::click(ghost->pos));
+    EXPECT_FALSE(d.editor().design.stations.empty());
+    EXPECT_TRUE(d.app->status.starts_with("The stations are now the design's own.")) << d.app->status;
+  }
+}
+
+// The Track tool's hint for a click that laid nothing ("drag to draw a
+// run") goes with the tool, left by the strip or by Escape; and while a
+// placement waits, the hint line says what the click does, not the Track
+// tool's help.
+TEST(DispatchOrder, TheTrackToolsHintLeavesWithTheTool) {
+  const char* hint = "No track: drag to draw a run";
+  for (const bool by_escape : {false, true}) {
+    SCOPED_TRACE(by_escape ? "Escape" : "the tool strip");
+    Desk d;
+    d.empty();
+    d.app->pick_tool(Tool::Track);
+    d.run(Desk::click({0.5, 0.5}));
+    ASSERT_EQ(d.app->status, hint);
+    if (by_escape) d.tap(Key::Escape);
+    else d.app->pick_tool(Tool::Circle);
+    d.frame();
+    EXPECT_NE(d.app->tool, Tool::Track);
+    EXPECT_EQ(d.app->status, "");
+  }
+  Desk d;
+  d.empty();
+  d.app->pick_tool(Tool::Track);
+  d.frame();
+  // (The runs lack the letters that reach below the line: "g", "y".)
+  EXPECT_TRUE(drawn_text::find("a track run from rear to front"));
+  d.app->tools.placing_engine = true;
+  d.frame();
+  EXPECT_TRUE(drawn_text::find("Click the canvas where the en"));
+  EXPECT_FALSE(drawn_text::find("a track run from rear to front"));
 }
 
 TEST(DispatchOrder, AddingALoaderArmEndsAStationWaiting) {

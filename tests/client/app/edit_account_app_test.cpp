@@ -269,7 +269,7 @@ TEST(EditAccount, ATwinTrackApartFromTheHullLeavesTheCrewWhereItStood) {
   a.editor.symmetry = true;
   f.run("0 tool Track\n0 at -1.8 2.75\n1 press\n2 at 1.8 2.75\n3 release\n4 mods\n");
   ASSERT_EQ(a.editor.design.tracks.size(), 3u) << a.status;
-  EXPECT_EQ(a.status, "2 tracks added (3.600 m each); track 3 touches no hull armour: it stands in the air");
+  EXPECT_EQ(a.status, "2 tracks added (3.60 m each); track 3 touches no hull armour: it stands in the air");
   const sim::CrewLayout& now = sim::crew::layout(a.editor.compiled.vehicle);
   ASSERT_EQ(now.stations.size(), stations.size());
   for (std::size_t i = 0; i < stations.size(); ++i) EXPECT_EQ(now.stations[i].pos, stations[i].pos) << i;

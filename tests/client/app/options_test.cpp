@@ -81,7 +81,7 @@ TEST(OptionsWindow, TheRetentionBoxStaysInsideTheWindow) {
   bool open = true;
   // Scrolled to its end, where the replays and the bug reports are.
   client::options_ui::SHOW_END = true;
-  for (int i = 0; i < 3; ++i) shell.pass(1.0f / 60.0f, [&](client::Shell&) { client::options_ui::window(o, replays, open); });
+  for (int i = 0; i < 3; ++i) shell.pass(1.0f / 60.0f, [&](client::Shell&) { client::options_ui::window(o, replays, open, 0.0f, 0.0f); });
   client::options_ui::SHOW_END = false;
   const ImGuiWindow* w = ImGui::FindWindowByName("Options");
   ASSERT_NE(w, nullptr);
@@ -125,7 +125,7 @@ TEST(OptionsWindow, WithNoReceiverNamedReportsStayHere) {
     bool open = true;
     client::options_ui::SHOW_END = true;
     for (int i = 0; i < 3; ++i)
-      shell.pass(1.0f / 60.0f, [&](client::Shell&) { client::options_ui::window(o, replays, open); });
+      shell.pass(1.0f / 60.0f, [&](client::Shell&) { client::options_ui::window(o, replays, open, 0.0f, 0.0f); });
     client::options_ui::SHOW_END = false;
     std::string all;
     for (const drawn_text::Run& r : drawn_text::runs()) all += r.text + " ";
@@ -154,7 +154,7 @@ TEST(OptionsWindow, TheReceiverTakesKeysTypedFasterThanTheFrames) {
   double time = 0;
   const auto pass = [&](std::vector<InputEvent> events) {
     client::options_ui::SHOW_END = true;
-    shell.pass(time, 0.1f, events, [&](client::Shell&) { client::options_ui::window(o, replays, open); });
+    shell.pass(time, 0.1f, events, [&](client::Shell&) { client::options_ui::window(o, replays, open, 0.0f, 0.0f); });
     client::options_ui::SHOW_END = false;
     time += 0.1;
   };

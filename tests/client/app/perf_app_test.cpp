@@ -95,5 +95,37 @@ TEST(PerfMeter, TheReadOutCoversNoWindow) {
   EXPECT_GE(shown->y0, ammo->Pos.y + ammo->Size.y);
 }
 
+// The detailed read-out takes two plates, the upper one at the height of
+// the designer's hint line: neither stands over the hint line's text nor
+// the status line's, at either size, with the longest hint (the Track
+// tool's) and a long status line.
+TEST(PerfMeter, TheDetailedReadOutCoversNoLineOfTheDesigner) {
+  for (const ImVec2 size : {ImVec2(1360, 820), ImVec2(1024, 640)}) {
+    SCOPED_TRACE(fmt::format("{}x{}", size.x, size.y));
+    app_test::AppFrames f;
+    TavroselApp& a = *f.app;
+    const perf::PerfMode was = perf::MODE;
+    perf::MODE = perf::PerfMode::Detailed;
+    ImGui::GetIO().DisplaySize = size;
+    a.tool = Tool::Track;
+    a.status = "Loaded a design of a long name from a folder far down the tree: its shells were converted";
+    for (int i = 0; i < 6; ++i) f.frame();
+    std::vector<drawn_text::Run> plates, lines;
+    for (const drawn_text::Run& r : drawn_text::runs())
+      (r.text.find(" fps, worst ") != std::string::npos || r.text.starts_with("interface ") ? plates : lines).push_back(r);
+    perf::MODE = was;
+    ASSERT_EQ(plates.size(), 2u) << "the read-out is not drawn";
+    std::size_t beside = 0;
+    for (const drawn_text::Run& p : plates)
+      for (const drawn_text::Run& l : lines) {
+        if (l.y1 <= p.y0 - 4.0f || l.y0 >= p.y1 + 4.0f) continue;
+        ++beside;
+        // A plate reaches 10 points left of its text.
+        EXPECT_LE(l.x1, p.x0 - 10.0f) << "\"" << l.text << "\" under \"" << p.text << "\"";
+      }
+    EXPECT_GE(beside, 2u) << "the hint and the status lines stand beside the plates";
+  }
+}
+
 }  // namespace perf_app_test
 }  // namespace client::app

@@ -23,6 +23,7 @@
 #include "client/windows/table.hpp"
 #include "sim/design/design.hpp"
 #include "sim/design/samples.hpp"
+#include "sim/vehicle/price.hpp"
 #include "tests/client/platform/drawn_text.hpp"
 
 namespace client::app {
@@ -185,6 +186,95 @@ TEST(StillControls, AClickAfterAnEditElsewhereLandsOnTheControlItWasAimedAt) {
       frames(f, 6);
       EXPECT_EQ(control_at(f, *aim), control) << "another control came under the pointer";
       EXPECT_EQ(press_at(f, *aim), control) << "the click landed elsewhere";
+    }
+}
+
+// Where every open designer window stands: its top and whether it is folded.
+struct Stands {
+  std::string id;
+  float top = 0.0f;
+  bool folded = false;
+  bool operator==(const Stands&) const = default;
+};
+std::vector<Stands> standing(const AppFrames& f) {
+  const DesignerWindows& w = f.app->designer.windows;
+  std::vector<Stands> out;
+  for (const windows::Row& row : windows::table()) {
+    if (!w.is_open(row.id)) continue;
+    const ImGuiWindow* body = body_of(row.id);
+    const ImGuiWindow* window = body ? body->ParentWindow : nullptr;
+    const bool folded = w.layout.collapsed(row.id);
+    if (!window && !folded) continue;
+    out.push_back({std::string(row.id), window ? window->Pos.y : -1.0f, folded});
+  }
+  return out;
+}
+
+std::string listed(const std::vector<Stands>& all) {
+  std::string out;
+  for (const Stands& s : all) out += fmt::format("{} at {}{}; ", s.id, s.top, s.folded ? " folded" : "");
+  return out;
+}
+
+// An edit that changes what other windows hold (a part deleted: its line
+// in the summary, the problems it brings; a placement started from a
+// window's button) moves no window, folds none and closes none: the
+// Problems window's close box stands where it stood, under the pointer.
+TEST(StillControls, AnEditMovesFoldsAndClosesNoWindow) {
+  struct Case {
+    const char* what;
+    std::function<void(AppFrames&)> edit;
+    // The window the game opened for what was picked, closed as the pick
+    // goes with the part.
+    std::optional<std::string_view> closes;
+  };
+  const Case cases[] = {
+      {"the picked engine deleted",
+       [](AppFrames& f) {
+         f.run("0 down Delete\n1 up Delete\n");
+         frames(f, 12);
+       },
+       "engines"},
+      {"Add mount clicked",
+       [](AppFrames& f) {
+         const auto add = text_of("mounts", "Add mount");
+         ASSERT_TRUE(add) << "Add mount is not in sight";
+         f.run(fmt::format("0 move {} {}\n1 press\n2 release\n", add->x, add->y));
+         frames(f, 12);
+       },
+       std::nullopt},
+  };
+  for (const Case& c : cases)
+    for (const ImVec2 size : sizes) {
+      SCOPED_TRACE(fmt::format("{} {}", c.what, at(size)));
+      AppFrames f;
+      TavroselApp& a = *f.app;
+      ImGui::GetIO().DisplaySize = size;
+      a.load_sample(Sample::CasemateTank);
+      frames(f, 4);
+      a.designer.windows.show("mounts");
+      frames(f, 6);
+      ASSERT_TRUE(a.editor.select_picked(Picked::of(Picked::Kind::Engine, 0)));
+      frames(f, 12);
+      ASSERT_TRUE(a.designer.windows.is_open("engines"));
+      std::vector<Stands> before = standing(f);
+      const ImGuiWindow* problems = body_of("problems");
+      ASSERT_TRUE(problems && !a.designer.windows.layout.collapsed("problems"));
+      const ImRect close = problems->ParentWindow->TitleBarRect();
+      const ImVec2 box(close.Max.x - close.GetHeight() / 2.0f - 2.0f, close.GetCenter().y);
+      const ImGuiID control = control_at(f, box);
+      ASSERT_NE(control, 0u);
+      const auto held = [&] {
+        std::vector<float> all;
+        for (const Stands& s : standing(f)) all.push_back(holds(f, s.id));
+        return all;
+      };
+      const std::vector<float> held_before = held();
+      c.edit(f);
+      EXPECT_NE(held(), held_before) << "the edit changed nothing the windows hold";
+      if (c.closes) std::erase_if(before, [&](const Stands& s) { return s.id == *c.closes; });
+      EXPECT_EQ(listed(standing(f)), listed(before));
+      EXPECT_EQ(control_at(f, box), control) << "another control came under the pointer";
     }
 }
 
@@ -401,6 +491,81 @@ TEST(StillControls, TheReceiverFieldStaysWhileTheLinesAboutItChange) {
       }
     }
     EXPECT_EQ(press_at(f, *aim), receiver);
+  }
+}
+
+// The Cost window with a kind of part opened and scrolled down, then
+// another design loaded, then an edit: the kind stays open and the window
+// keeps its scroll. A kind's header was known by its title, price and all:
+// a new price closed it, and the window went back to its top.
+TEST(StillControls, TheCostWindowKeepsItsOpenKindsAndScrollThroughALoad) {
+  for (const ImVec2 size : sizes) {
+    SCOPED_TRACE(at(size));
+    AppFrames f;
+    TavroselApp& a = *f.app;
+    ImGui::GetIO().DisplaySize = size;
+    a.load_sample(Sample::CasemateTank);
+    frames(f, 4);
+    a.designer.windows.show("cost");
+    frames(f, 8);
+    const ImGuiWindow* body = body_of("cost");
+    ASSERT_TRUE(body);
+    const ImVec2 over = body->InnerRect.GetCenter();
+    f.frame({PointerMove{over.x, over.y}});
+    // Down to the kinds, then the first kind's header, under their heading, opened.
+    std::optional<ImVec2> heading;
+    for (int i = 0; i < 12 && !(heading && heading->y < over.y); ++i) {
+      f.frame({WheelEvent{0.0f, -1.0f, {}}});
+      frames(f, 2);
+      heading = text_of("cost", "By kind of part");
+    }
+    ASSERT_TRUE(heading) << "the kinds are not in sight";
+    // The runs under the heading, top to bottom.
+    const auto rows = [&] {
+      std::vector<drawn_text::Run> runs;
+      const ImGuiWindow* b = body_of("cost");
+      const auto below = text_of("cost", "By kind of part");
+      if (!b || !below) return runs;
+      runs = drawn_text::runs(*b->DrawList);
+      std::erase_if(runs, [&](const drawn_text::Run& r) { return r.y0 <= below->y; });
+      std::ranges::sort(runs, {}, &drawn_text::Run::y0);
+      return runs;
+    };
+    const auto is_header = [&](const drawn_text::Run& r) {
+      return a.price.breakdown && std::ranges::any_of(a.price.breakdown->items, [&](const sim::cost::PriceItem& item) {
+               return r.text.starts_with(std::string(sim::cost::label(item.group)) + "  ");
+             });
+    };
+    const std::vector<drawn_text::Run> first = rows();
+    ASSERT_FALSE(first.empty());
+    ASSERT_TRUE(is_header(first.front())) << first.front().text;
+    const std::string kind = first.front().text.substr(0, first.front().text.find("  "));
+    // Open, the kind lists its items under its header: the row after it is
+    // no kind's header.
+    const auto kind_open = [&] {
+      const std::vector<drawn_text::Run> now = rows();
+      const auto mine = std::ranges::find_if(
+          now, [&](const drawn_text::Run& r) { return is_header(r) && r.text.starts_with(kind + "  "); });
+      return mine != now.end() && mine + 1 != now.end() && !is_header(*(mine + 1));
+    };
+    ASSERT_FALSE(kind_open());
+    const drawn_text::Run& h = first.front();
+    f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", h.centre_x(), (h.y0 + h.y1) / 2.0f));
+    frames(f, 4);
+    ASSERT_TRUE(kind_open()) << kind << " did not open";
+    body = body_of("cost");
+    ASSERT_GT(body->Scroll.y, 20.0f) << "the window did not scroll; it holds " << body->ContentSize.y;
+    a.load_sample(Sample::WedgeTank);
+    frames(f, 12);
+    body = body_of("cost");
+    ASSERT_TRUE(body);
+    EXPECT_GT(body->Scroll.y, 20.0f) << "scrolled back to the top";
+    EXPECT_TRUE(kind_open()) << kind << " closed";
+    sim::Blueprint edited = a.editor.design;
+    edited.scrap += 20.0;
+    ASSERT_TRUE(a.editor.commit(std::move(edited)));
+    frames(f, 12);
+    EXPECT_TRUE(kind_open()) << kind << " closed by an edit";
   }
 }
 

@@ -202,6 +202,48 @@ TEST(TopBar, EscapeClosesItsMenus) {
   }
 }
 
+// The Options window stands under the top bar at either size, over none
+// of its controls (at 1024 x 640 it covered Load and Benchmark); the
+// Options button pressed again closes it, and so does Escape, which does
+// nothing else.
+TEST(TopBar, TheOptionsWindowLeavesTheBarFreeAndClosesAsItOpened) {
+  for (const ImVec2 size : {ImVec2(1360, 820), ImVec2(1024, 640)}) {
+    SCOPED_TRACE(fmt::format("at {}x{}", size.x, size.y));
+    BarFrames f;
+    TavroselApp& a = *f.app;
+    ImGui::GetIO().DisplaySize = size;
+    f.frame();
+    f.frame();
+    const auto button = spots::find("Options");
+    ASSERT_TRUE(button);
+    std::vector<spots::Spot> bar;
+    for (const std::string_view l : {"New", "Save", "Load", "Options", "Name field"}) {
+      const auto s = spots::find(l);
+      ASSERT_TRUE(s) << l;
+      bar.push_back(*s);
+    }
+    f.click_at(button->centre());
+    f.frame();
+    ASSERT_TRUE(a.mp.options_open);
+    const ImGuiWindow* w = ImGui::FindWindowByName("Options");
+    ASSERT_NE(w, nullptr);
+    for (const spots::Spot& s : bar) EXPECT_GE(w->Pos.y, s.max.y) << "over the top bar";
+    EXPECT_LE(w->Pos.y + w->Size.y, size.y);
+    f.click_at(button->centre());
+    f.frame();
+    EXPECT_FALSE(a.mp.options_open) << "pressed again";
+    f.click_at(button->centre());
+    f.frame();
+    ASSERT_TRUE(a.mp.options_open);
+    // Escape closes it and does nothing under it: the tool stays.
+    a.tool = Tool::Track;
+    f.tap(Key::Escape);
+    f.frame();
+    EXPECT_FALSE(a.mp.options_open) << "Escape";
+    EXPECT_EQ(a.tool, Tool::Track);
+  }
+}
+
 // The Options button's hover text names what the window holds, section by
 // section, as the open window shows the sections: the read-out, the hit
 // preview, the benchmark and the bug reports too, not only the first few.

@@ -279,6 +279,69 @@ TEST(ReportWindow, TheTabRowStaysPutWhenTheRunEnds) {
   EXPECT_EQ(tab_row(), running) << "with no status line";
 }
 
+TEST(ReportWindow, TheSummaryTableStaysPutWhenTheRunEnds) {
+  // The "Coming in" note over a run's report went with the run, and the
+  // summary's table jumped up two lines under the pointer.
+  const std::filesystem::path designs = std::filesystem::temp_directory_path() / "tavrosel-report-layout";
+  Frames f;
+  BenchState state;
+  state.window_open = true;
+  auto coming = std::make_shared<TankReport>();
+  coming->name = "Warden medium tank";
+  coming->partial = sim::benchmark::Partial{};
+  coming->partial->cells_open = 12;
+  state.staged_report = coming;
+  state.staged_fraction = 0.6;
+  const auto table_top = [&] {
+    for (int i = 0; i < 2; ++i) f.frame([&](Shell& shell) { (void)window(state, designs, shell, 0.0f); });
+    const auto run = drawn_text::find("Stock (mean)");
+    EXPECT_TRUE(run);
+    return run ? run->y0 : 0.0f;
+  };
+  const float running = table_top();
+  ASSERT_TRUE(drawn_text::find("Coming in:"));
+  auto done = std::make_shared<TankReport>(*coming);
+  done->partial.reset();
+  state.staged_report.reset();
+  state.tank_report = done;
+  EXPECT_EQ(table_top(), running) << "the run's note gone";
+  EXPECT_FALSE(drawn_text::find("Coming in:"));
+}
+
+// The Last run column says "same" only where the two figures read alike;
+// within the verdict's margin but shown apart, "similar".
+TEST(ReportDraw, TheLastRunColumnSaysSameOnlyOfEqualFigures) {
+  struct Case {
+    double now, last;
+    unsigned decimals;
+    const char* unit;
+    bool higher_is_better;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {25737, 25337, 0, "cr", false, "25,337 cr (similar)"},
+      {43.3, 43.6, 1, "km/h", true, "43.6 km/h (similar)"},
+      {43.31, 43.29, 1, "km/h", true, "43.3 km/h (same)"},
+      {50.0, 43.6, 1, "km/h", true, "43.6 km/h (better)"},
+      {30000, 25337, 0, "cr", false, "25,337 cr (worse)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    sim::benchmark::Headline now;
+    now.label = "Figure";
+    now.value = c.now;
+    now.decimals = c.decimals;
+    now.unit = c.unit;
+    now.higher_is_better = c.higher_is_better;
+    sim::benchmark::Headline last = now;
+    last.value = c.last;
+    const std::vector<sim::benchmark::Headline> heads{now}, before{last};
+    Frames f;
+    for (int i = 0; i < 2; ++i) f.in_tab(900, [&] { headlines("tank_headlines", heads, &before); });
+    EXPECT_TRUE(drawn_text::find(c.shown));
+  }
+}
+
 TEST(ReportWindow, TheTabRowStaysPutWhenARunStarts) {
   // The tabs dropped about 30 points as the progress bar came, so a click
   // meant for a tab in that frame was lost: the running row's room is kept

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sim/compiler/compiler.hpp"
+#include "sim/fittings/drivetrain.hpp"
 #include "sim/shell/shell_model.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
@@ -359,6 +360,14 @@ TEST(RangeNames, EveryKindOfPartAndAnIndexPastItsList) {
   EXPECT_EQ(client::range::part_name(v, P{P::Rack{5}}), "rack '?'");
   EXPECT_EQ(client::range::part_name(v, P{P::MountArmour{0}}), "? armour");
   EXPECT_EQ(client::range::part_name(v, P{P::Gun{9}}), "gun");
+  // An engine's name is said once: the designer names them "engine 2".
+  v.engines.push_back({"engine 2", {}, 0.0, 1.0});
+  v.engines.push_back({"Diesel", {}, 0.0, 1.0});
+  v.engines.push_back({"Engine room", {}, 0.0, 1.0});
+  EXPECT_EQ(client::range::part_name(v, P{P::Engine{0}}), "engine 2");
+  EXPECT_EQ(client::range::part_name(v, P{P::Engine{1}}), "engine Diesel");
+  EXPECT_EQ(client::range::part_name(v, P{P::Engine{2}}), "Engine room");
+  EXPECT_EQ(client::range::part_name(v, P{P::Engine{7}}), "engine ?");
 }
 
 }  // namespace range_test

@@ -237,7 +237,7 @@ TEST(HeadlessDesign, ASymmetricTrackWhoseTwinFallsOffTheHullSaysSo) {
   run(w, drag({-0.6, 2.1}, {0.6, 2.1}));
   ASSERT_EQ(w.editor.design.tracks.size(), 2u);
   EXPECT_EQ(w.status, fmt::format("2 tracks added ({} each); track 2 touches no hull armour: it stands in the air",
-                                  units::format_length(1.2)));
+                                  units::track_length(1.2)));
   // Problems lists the twin alone.
   std::size_t apart = 0;
   for (const sim::Issue& i : w.editor.compiled.vehicle.warnings)
@@ -254,5 +254,5 @@ TEST(HeadlessDesign, ASymmetricTrackWhoseTwinFallsOffTheHullSaysSo) {
   // Beside the hull, with no twin: nothing more is said.
   w.editor.symmetry = false;
   run(w, drag({-0.6, 0.1}, {0.6, 0.1}));
-  EXPECT_EQ(w.status, fmt::format("Track 3 added ({})", units::format_length(1.2)));
+  EXPECT_EQ(w.status, fmt::format("Track 3 added ({})", units::track_length(1.2)));
 }

@@ -90,6 +90,16 @@ std::optional<Verdict> verdict(const sb::Headline& h, std::optional<double> valu
   return Verdict::Similar;
 }
 
+std::optional<std::string_view> last_run_word(const sb::Headline& now, const sb::Headline& last) {
+  const std::optional<Verdict> v = verdict(now, now.value, last.value);
+  if (!v) return std::nullopt;
+  if (*v == Verdict::Better) return "better";
+  if (*v == Verdict::Worse) return "worse";
+  const bool alike =
+      sb::number_text(now.value, now.decimals, now.unit) == sb::number_text(last.value, last.decimals, last.unit);
+  return alike ? "same" : "similar";
+}
+
 std::uint64_t shots_in(const sb::TankReport& r) {
   std::uint64_t shots = 0;
   for (const sb::ResistCell& c : r.cells) shots += c.tries.size();

@@ -60,6 +60,11 @@ ShareCell share_cell_good(std::uint32_t yes, std::uint32_t n);
 // A headline's verdict against another value (the stock mean, or the last run).
 enum class Verdict : std::uint8_t { Better, Worse, Similar };
 std::optional<Verdict> verdict(const sb::Headline& h, std::optional<double> value, std::optional<double> other);
+// The word the Last run column gives beside the last run's figure: "better"
+// or "worse" past the verdict's margin; within it "same" only where both
+// figures read alike as shown, else "similar" (25,337 cr beside 25,737 cr
+// is no "same"). None where either run has no figure.
+std::optional<std::string_view> last_run_word(const sb::Headline& now, const sb::Headline& last);
 
 // The shots a report holds, of every cell: the count the running row's bar
 // and the "Coming in" note both give, from the one report shown.

@@ -91,7 +91,8 @@ void headlines(const char* id, std::span<const sb::Headline> now, const std::vec
     if (!last) {
       draw::coloured(dash, grey);
     } else if (h.value && last->value) {
-      verdict_cell(verdict(h, h.value, last->value), "same", sb::number_text(last->value, last->decimals, last->unit));
+      const std::optional<Verdict> v = verdict(h, h.value, last->value);
+      verdict_cell(v, last_run_word(h, *last).value_or(""), sb::number_text(last->value, last->decimals, last->unit));
     } else {
       draw::label(sb::number_text(last->value, last->decimals, last->unit));
     }

@@ -31,7 +31,7 @@ Rgba indicator_colour(Indicator::Kind k) {
   switch (k) {
     case K::Running: case K::Starting: return light_blue;
     case K::UpToDate: return green;
-    case K::OutOfDate: case K::FixFirst: return amber;
+    case K::OutOfDate: case K::FixFirst: case K::NotRun: return amber;
     case K::Paused: return grey;
   }
   return grey;
@@ -151,7 +151,17 @@ void tank_tabs(BenchState& state, const TankReport& report, const std::function<
     ImGui::PopID();
   }
   ImGui::Separator();
+  const float notes_top = ImGui::GetCursorPosY();
   notes();
+  const float notes_height = ImGui::GetCursorPosY() - notes_top;
+  if (state.notes_run != state.report_serial) {
+    state.notes_run = state.report_serial;
+    state.notes_room = notes_height;
+  } else if (notes_height < state.notes_room) {
+    ImGui::SetCursorPosY(notes_top + state.notes_room);
+  } else {
+    state.notes_room = notes_height;
+  }
   std::optional<std::vector<sb::Headline>> previous;
   if (const std::shared_ptr<const TankReport> last = state.last_run_for(report)) previous = last->headlines();
   constexpr const char* ids[] = {"bench_tab_summary", "bench_tab_rose",      "bench_tab_table",
@@ -252,7 +262,12 @@ void body(BenchState& state, const std::filesystem::path& designs, Shell& shell,
     // The tabs change the window's choices, never the kept report.
     const TankReport& report = *state.tank_report;
     tank_tabs(state, report, [&] {
-      if (state.report_design_changed())
+      if (state.report_of_another_design())
+        draw::wrapped(fmt::format("Not this design's: these figures are of '{}'; the design shown has not been "
+                                  "benchmarked.",
+                                  report.name),
+                      amber);
+      else if (state.report_design_changed())
         draw::wrapped("Out of date: these figures are of the design as it was when it was benchmarked; it has "
                       "changed since.",
                       amber);
