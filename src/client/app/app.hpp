@@ -601,6 +601,12 @@ class TavroselApp {
   // under the sketch overlay.
   void draw_motion_overlay(painter::Painter& p);
   bool crew_floor_shown() const;
+  // The Crew window open over the hull.
+  bool crew_window_over_hull() const;
+  // A design with no stations of its own has its automatic ones drawn on
+  // the canvas, where a press on one takes them over: with the crew floor,
+  // and while the Crew window is open whether the floor shows or not.
+  bool automatic_stations_shown() const;
   void refresh_floor_view(Shell& shell);
   void draw_fitting_overlays(painter::Painter& p, const PartsFrame& frame);
   void size_box();

@@ -14,25 +14,12 @@
 #include "client/bench/messages.hpp"
 #include "client/platform/spots.hpp"
 #include "client/ui/widgets.hpp"
-#include "client/bench/report/figures.hpp"
 #include "client/bench/report/window.hpp"
 #include "client/bench/state.hpp"
 
 namespace client::app {
 
 namespace {
-
-painter::Rgba indicator_colour(bench::Indicator::Kind k) {
-  using K = bench::Indicator::Kind;
-  namespace r = bench::report;
-  switch (k) {
-    case K::Running: case K::Starting: return r::light_blue;
-    case K::UpToDate: return r::green;
-    case K::OutOfDate: case K::FixFirst: case K::NotRun: return r::amber;
-    case K::Paused: return r::grey;
-  }
-  return r::grey;
-}
 
 // The run the report window shows: the job's, else the kept report's.
 std::uint64_t shown_run(const bench::BenchState& b) { return b.job ? b.job->run : b.report_run; }
@@ -113,7 +100,7 @@ void TavroselApp::bench_button() {
     ImGui::Dummy(ImVec2(bench_indicator_width(), ImGui::GetFrameHeight()));
     return;
   }
-  ImGui::PushStyleColor(ImGuiCol_Text, indicator_colour(indicator->kind).to_imgui());
+  ImGui::PushStyleColor(ImGuiCol_Text, bench::report::indicator_colour(indicator->kind).to_imgui());
   const bool open = ui::widgets::text_button(indicator->text(), "bench_indicator", bench_indicator_width());
   spots::note("Benchmark indicator");
   ImGui::PopStyleColor();

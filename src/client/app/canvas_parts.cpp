@@ -106,7 +106,7 @@ PartsFrame TavroselApp::parts_frame() const {
                                                                : 0.0);
   f.floor_shown = crew_floor_shown() && floor_view;
   f.layout = f.floor_shown ? floor_view->layout.get() : crew_layout_of(e);
-  f.crew_window = mode == Mode::Design && e.scope.is_hull() && (designer.crew_window_shown || designer.open_crew_window);
+  f.crew_window = crew_window_over_hull();
   f.automation = automation_of(e);
 
   if (mode == Mode::Range && aftermath.world && !aftermath.world->units.empty()) {
@@ -394,6 +394,14 @@ bool TavroselApp::crew_floor_shown() const {
                        designer.automation_panel.placing_arm;
   return designer.crew_window_shown || designer.open_crew_window || e.selected_station() || placing ||
          e.selected_door();
+}
+
+bool TavroselApp::crew_window_over_hull() const {
+  return mode == Mode::Design && editor.scope.is_hull() && (designer.crew_window_shown || designer.open_crew_window);
+}
+
+bool TavroselApp::automatic_stations_shown() const {
+  return editor.design.stations.empty() && (crew_floor_shown() || crew_window_over_hull());
 }
 
 void TavroselApp::refresh_floor_view(Shell& shell) {

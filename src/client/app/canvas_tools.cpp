@@ -80,7 +80,8 @@ std::string length_pair(const EditorState& e, double a, double b) {
 // The designer windows' handlers at their places in the canvas's dispatch.
 class DesignerInput final : public workplace::WindowInput {
  public:
-  DesignerInput(windows::Context& c, sim::FunctionRef<bool()> labels) : c_(c), labels_(labels) {}
+  DesignerInput(windows::Context& c, sim::FunctionRef<bool()> labels, bool automatic_stations)
+      : c_(c), labels_(labels), automatic_stations_(automatic_stations) {}
 
   bool placements(const workplace::Pointer& p, const workplace::Typing& typing) override {
     namespace w = ::client::windows;
@@ -105,12 +106,14 @@ class DesignerInput final : public workplace::WindowInput {
            ::client::windows::erase_machine_at(c_, at, radius);
   }
   bool ghost_station(Vec2 at, double radius) override {
-    return c_.tool == Tool::Select && !c_.editor.dragging() && ::client::windows::crew::take_ghost_station(c_, at, radius);
+    return automatic_stations_ && c_.tool == Tool::Select && !c_.editor.dragging() &&
+           ::client::windows::crew::take_ghost_station(c_, at, radius);
   }
 
  private:
   windows::Context& c_;
   sim::FunctionRef<bool()> labels_;
+  bool automatic_stations_;  // drawn on the canvas this frame, so a press may take one
 };
 
 }  // namespace
@@ -203,7 +206,7 @@ void TavroselApp::canvas_input(Shell& shell, bool hovered) {
   designer.fitting_tools.clear_frame();
   if (tool != Tool::Traverse) tools.motion_end.reset();
   const auto value_boxes = [&] { return sketch_label_input(hovered); };
-  DesignerInput windows_input(context, value_boxes);
+  DesignerInput windows_input(context, value_boxes, automatic_stations_shown());
   workplace::design_pointer({editor, status, tool, tools}, p, typing, label, &windows_input);
   if (tools.drawn_arc) designer.inspector.arc = ::client::windows::numbers_of(*std::exchange(tools.drawn_arc, std::nullopt));
   // The price of what lies under the pointer, or under a prepared scene's

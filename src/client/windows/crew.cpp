@@ -241,14 +241,7 @@ bool erase_station_at(EditorState& e, std::string& status, Vec2 at, double radiu
 
 bool take_ghost_station(Context& c, Vec2 at, double radius) {
   EditorState& e = c.editor;
-  const bool door_picked = e.part && e.part->first == FittingKind::Door && !e.selection_live();
-  // Where the canvas draws them: with the crew floor, and while the crew
-  // window is open whether the floor shows or not.
-  const bool crew_open = c.own.windows.is_open("crew") || c.own.open_crew_window;
-  const bool shown = c.design_shown && e.scope.is_hull() &&
-                     (crew_open || (c.own.view_aids.crew_floor &&
-                                    (e.selected_station() || c.tools.placing_station || door_picked)));
-  if (!shown || !e.design.stations.empty() || !c.floor_view || !c.floor_view->layout) return false;
+  if (!e.design.stations.empty() || !c.floor_view || !c.floor_view->layout) return false;
   const double r = std::max(radius, 0.25);
   const bool near = std::ranges::any_of(c.floor_view->layout->stations, [&](const sim::LayoutStation& s) {
     return s.automatic && sim::geom::length(s.pos - at) <= r;

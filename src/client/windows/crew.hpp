@@ -90,8 +90,9 @@ std::string place_station(EditorState& editor, const crew_draw::FloorView* view,
 std::optional<StationPreview> place_station_input(Context& c, const workplace::Pointer& pointer);
 // The erase tool's click on a station of the design's own; whether it erased one.
 bool erase_station_at(EditorState& editor, std::string& status, sim::Vec2 at, double radius);
-// A press on an automatic station while the floor shows: the stations become
-// the design's own and the press drags the one pressed; whether it did.
+// A press on an automatic station where the canvas draws them (the caller
+// knows when): the stations become the design's own and the press drags
+// the one pressed; whether it did.
 bool take_ghost_station(Context& c, sim::Vec2 at, double radius);
 // "Crew station {} ({}) selected: drag it, or change its role in the Crew
 // window"; empty past the stations.

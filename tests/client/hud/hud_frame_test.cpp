@@ -2162,9 +2162,14 @@ TEST(HudFrame, AGunWithNobodyAliveAboardOrOutOfTheFightIsNotReady) {
       EXPECT_FALSE(texts.empty()) << c.what;
       EXPECT_FALSE(any_contains(texts, "ready")) << c.what << " form " << static_cast<int>(f);
       const std::string all = fmt::format("{}", fmt::join(texts, " | "));
-      if (f != Form::Small) EXPECT_TRUE(any_contains(texts, c.says)) << c.what << ": " << all;
-      else EXPECT_TRUE(any_contains(texts, "out of action")) << c.what << ": " << all;
-      if (f == Form::Medium) EXPECT_FALSE(any_contains(texts, "…")) << c.what << ": " << all;
+      if (f != Form::Small) {
+        EXPECT_TRUE(any_contains(texts, c.says)) << c.what << ": " << all;
+      } else {
+        EXPECT_TRUE(any_contains(texts, "out of action")) << c.what << ": " << all;
+      }
+      if (f == Form::Medium) {
+        EXPECT_FALSE(any_contains(texts, "…")) << c.what << ": " << all;
+      }
     }
   }
   DriveState drive = DriveState::test_drive(recruit, std::nullopt);
@@ -2215,8 +2220,16 @@ TEST(HudFrame, TheHuntLineCountsTheRaidersLeft) {
     sim::Scenario sc;
     sc.rules.value = sim::Rules::WaveDefence{rules};
     sc.units.assign(drive.world->units.size(), sim::Tracked{});
-    sc.units[drive.shown_unit()] = sim::Tracked{.team = 0, .known = true, .human = true, .in_fight = true};
-    for (std::uint32_t k = 0; k < raiders; ++k) sc.units.push_back(sim::Tracked{.team = 1, .known = true, .in_fight = true});
+    const auto fighting = [](std::uint8_t team, bool human) {
+      sim::Tracked t;
+      t.team = team;
+      t.known = true;
+      t.human = human;
+      t.in_fight = true;
+      return t;
+    };
+    sc.units[drive.shown_unit()] = fighting(0, true);
+    for (std::uint32_t k = 0; k < raiders; ++k) sc.units.push_back(fighting(1, false));
     drive.world->scenario = sc;
     drive.world->time = 20.0;
     RecordingPainter p;

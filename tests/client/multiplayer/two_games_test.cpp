@@ -95,10 +95,37 @@ bool frames_until(std::vector<Game*> games, F done, std::chrono::seconds limit =
   }, std::chrono::duration_cast<std::chrono::milliseconds>(limit));
 }
 
-TEST(TwoGames, SameMatchAndTheHostJoinsFirst) {
-  const fs::path dir = fs::temp_directory_path() / fmt::format("tavrosel-two-games-{}", ::getpid());
+// A folder of the test's own, empty.
+fs::path fresh_dir(std::string_view name) {
+  const fs::path dir = fs::temp_directory_path() / fmt::format("tavrosel-two-games-{}-{}", name, ::getpid());
   fs::remove_all(dir);
   fs::create_directories(dir);
+  return dir;
+}
+
+// The hosting game's server as `Multiplayer::host` makes it, on the
+// loopback address only, in `mode` and without bots.
+net::ServerConfig loopback_config(const fs::path& dir, net::Mode mode) {
+  net::ServerConfig config = host_config("Host", "pw", dir / "replays", 0);
+  config.bind = "127.0.0.1:0";
+  config.settings.mode = mode;
+  config.settings.bots = 0;
+  return config;
+}
+
+// `game` connected as `name` to the server at `address`, and the lobby as
+// the host's game sees it (the game itself, when it hosts) `players` strong.
+bool joins(Game& game, Game& host, const std::string& address, std::string name, std::size_t players) {
+  game.mp.connecting = Connecting::start(address, std::move(name), "pw");
+  std::vector<Game*> games{&host};
+  if (&game != &host) games.push_back(&game);
+  return frames_until(games, [&] {
+    return game.mp.client && host.mp.client && host.mp.client->lobby.players.size() == players;
+  });
+}
+
+TEST(TwoGames, SameMatchAndTheHostJoinsFirst) {
+  const fs::path dir = fresh_dir("first");
 
   // The hosting game's server, as `Multiplayer::host` makes it, on the
   // loopback address only.
@@ -119,15 +146,11 @@ TEST(TwoGames, SameMatchAndTheHostJoinsFirst) {
 
   Game host(dir / "host.json");
   host.mp.server = std::move(*server);
-  host.mp.connecting = Connecting::start(fmt::format("127.0.0.1:{}", port), "Host", "pw");
-  ASSERT_TRUE(frames_until({&host}, [&] { return host.mp.client && !host.mp.client->lobby.players.empty(); }))
-      << host.mp.error.value_or("");
+  ASSERT_TRUE(joins(host, host, fmt::format("127.0.0.1:{}", port), "Host", 1)) << host.mp.error.value_or("");
   EXPECT_EQ(host.mp.client->lobby.host, host.mp.client->you);
 
   Game joiner(dir / "joiner.json");
-  joiner.mp.connecting = Connecting::start(fmt::format("127.0.0.1:{}", port), "Joiner", "pw");
-  ASSERT_TRUE(frames_until({&host, &joiner}, [&] { return joiner.mp.client && host.mp.client->lobby.players.size() == 2; }))
-      << joiner.mp.error.value_or("");
+  ASSERT_TRUE(joins(joiner, host, fmt::format("127.0.0.1:{}", port), "Joiner", 2)) << joiner.mp.error.value_or("");
 
   // Now the third gets in, as a player and not as host.
   auto later = connect_from_other_address(port);
@@ -190,27 +213,18 @@ TEST(TwoGames, SameMatchAndTheHostJoinsFirst) {
 // the two share the lead, and each game's results window tells its player
 // a draw, neither "You won!"; the match's own summary says so too.
 TEST(TwoGames, AFreeForAllTheHostEndsUndecidedIsADrawForBoth) {
-  const fs::path dir = fs::temp_directory_path() / fmt::format("tavrosel-two-games-draw-{}", ::getpid());
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  net::ServerConfig config = host_config("Host", "pw", dir / "replays", 0);
-  config.bind = "127.0.0.1:0";
-  config.settings.mode = net::Mode::FreeForAll;
-  config.settings.bots = 0;
+  const fs::path dir = fresh_dir("draw");
+  net::ServerConfig config = loopback_config(dir, net::Mode::FreeForAll);
   config.settings.time_limit_s = 300;
   auto server = net::spawn_local(config);
   ASSERT_TRUE(server) << server.error();
-  const std::uint16_t port = server->addr.port();
+  const std::string address = fmt::format("127.0.0.1:{}", server->addr.port());
 
   Game host(dir / "host.json");
   host.mp.server = std::move(*server);
-  host.mp.connecting = Connecting::start(fmt::format("127.0.0.1:{}", port), "Host", "pw");
-  ASSERT_TRUE(frames_until({&host}, [&] { return host.mp.client && !host.mp.client->lobby.players.empty(); }))
-      << host.mp.error.value_or("");
+  ASSERT_TRUE(joins(host, host, address, "Host", 1)) << host.mp.error.value_or("");
   Game joiner(dir / "joiner.json");
-  joiner.mp.connecting = Connecting::start(fmt::format("127.0.0.1:{}", port), "Joiner", "pw");
-  ASSERT_TRUE(frames_until({&host, &joiner}, [&] { return joiner.mp.client && host.mp.client->lobby.players.size() == 2; }))
-      << joiner.mp.error.value_or("");
+  ASSERT_TRUE(joins(joiner, host, address, "Joiner", 2)) << joiner.mp.error.value_or("");
   joiner.mp.client->set_ready(true);
   ASSERT_TRUE(frames_until({&host, &joiner}, [&] {
     const auto& players = host.mp.client->lobby.players;
@@ -242,22 +256,16 @@ TEST(TwoGames, AFreeForAllTheHostEndsUndecidedIsADrawForBoth) {
 // once, in the feed, never in the chat; it goes when the new vehicle comes,
 // and nothing of it is left in the lobby's chat after the match.
 TEST(TwoGames, TheGiveUpNoticeIsShownOnceAndGoesWithTheNewVehicle) {
-  const fs::path dir = fs::temp_directory_path() / fmt::format("tavrosel-two-games-give-up-{}", ::getpid());
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  net::ServerConfig config = host_config("Host", "pw", dir / "replays", 0);
-  config.bind = "127.0.0.1:0";
-  config.settings.mode = net::Mode::FreeForAll;  // a match the host may start alone
-  config.settings.bots = 0;
+  const fs::path dir = fresh_dir("give-up");
+  net::ServerConfig config = loopback_config(dir, net::Mode::FreeForAll);  // a match the host may start alone
   config.settings.time_limit_s = 600;
   config.speed = 5.0;  // the 20 s before a change of tank, in four
   auto server = net::spawn_local(config);
   ASSERT_TRUE(server) << server.error();
+  const std::string address = fmt::format("127.0.0.1:{}", server->addr.port());
   Game host(dir / "host.json");
   host.mp.server = std::move(*server);
-  host.mp.connecting = Connecting::start(fmt::format("127.0.0.1:{}", host.mp.server->addr.port()), "Host", "pw");
-  ASSERT_TRUE(frames_until({&host}, [&] { return host.mp.client && !host.mp.client->lobby.players.empty(); }))
-      << host.mp.error.value_or("");
+  ASSERT_TRUE(joins(host, host, address, "Host", 1)) << host.mp.error.value_or("");
   host.mp.client->send(net::ClientMsg{net::ClientMsg::Start{}});
   ASSERT_TRUE(frames_until({&host}, [&] { return host.mp.client->session != nullptr; }));
   const auto given_up = [](std::string_view text) { return text.starts_with("Vehicle given up"); };
@@ -298,13 +306,8 @@ TEST(TwoGames, TheGiveUpNoticeIsShownOnceAndGoesWithTheNewVehicle) {
 // server gives the returning player his last stint's vehicle rather than
 // the stock one it offers a newcomer.
 TEST(TwoGames, APlayerWhoComesBackMidMatchDrivesTheDesignHePicked) {
-  const fs::path dir = fs::temp_directory_path() / fmt::format("tavrosel-two-games-back-{}", ::getpid());
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  net::ServerConfig config = host_config("Host", "pw", dir / "replays", 0);
-  config.bind = "127.0.0.1:0";
-  config.settings.mode = net::Mode::FreeForAll;
-  config.settings.bots = 0;
+  const fs::path dir = fresh_dir("back");
+  net::ServerConfig config = loopback_config(dir, net::Mode::FreeForAll);
   config.settings.time_limit_s = 600;
   auto server = net::spawn_local(config);
   ASSERT_TRUE(server) << server.error();
@@ -312,13 +315,9 @@ TEST(TwoGames, APlayerWhoComesBackMidMatchDrivesTheDesignHePicked) {
 
   Game host(dir / "host.json");
   host.mp.server = std::move(*server);
-  host.mp.connecting = Connecting::start(address, "Host", "pw");
-  ASSERT_TRUE(frames_until({&host}, [&] { return host.mp.client && !host.mp.client->lobby.players.empty(); }))
-      << host.mp.error.value_or("");
+  ASSERT_TRUE(joins(host, host, address, "Host", 1)) << host.mp.error.value_or("");
   Game joiner(dir / "joiner.json");
-  joiner.mp.connecting = Connecting::start(address, "Joiner", "pw");
-  ASSERT_TRUE(frames_until({&host, &joiner}, [&] { return joiner.mp.client && host.mp.client->lobby.players.size() == 2; }))
-      << joiner.mp.error.value_or("");
+  ASSERT_TRUE(joins(joiner, host, address, "Joiner", 2)) << joiner.mp.error.value_or("");
 
   // The joiner's own pick: the light tank, not the server's stock design.
   screens::choose_pick(joiner.mp, DesignPick::make(std::string("Light"), sim::samples::light_tank().to_json()));
@@ -352,9 +351,7 @@ TEST(TwoGames, APlayerWhoComesBackMidMatchDrivesTheDesignHePicked) {
   joiner.mp.leave();
   ASSERT_TRUE(frames_until({&host}, [&] { return host.mp.client->lobby.players.size() == 1; }));
   ASSERT_TRUE(joiner.mp.pick.has_value());
-  joiner.mp.connecting = Connecting::start(address, "Joiner", "pw");
-  ASSERT_TRUE(frames_until({&host, &joiner}, [&] { return joiner.mp.client && host.mp.client->lobby.players.size() == 2; }))
-      << joiner.mp.error.value_or("");
+  ASSERT_TRUE(joins(joiner, host, address, "Joiner", 2)) << joiner.mp.error.value_or("");
   const std::uint32_t second = joiner.mp.client->you;
   ASSERT_NE(second, first);
   ASSERT_TRUE(frames_until({&host, &joiner}, [&] { return drives(second).has_value(); }));
@@ -388,22 +385,14 @@ std::size_t lines_saying(const Multiplayer& mp, std::string_view text) {
 // for the host, and the one who came back is told, once and alone, that the
 // tank he had went when he left.
 TEST(TwoGames, AnEmptySideAJoinAndAComeBackAreEachToldOnce) {
-  const fs::path dir = fs::temp_directory_path() / fmt::format("tavrosel-two-games-sides-{}", ::getpid());
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  net::ServerConfig config = host_config("Host", "pw", dir / "replays", 0);
-  config.bind = "127.0.0.1:0";
-  config.settings.mode = net::Mode::Teams;
-  config.settings.bots = 0;
-  auto server = net::spawn_local(config);
+  const fs::path dir = fresh_dir("sides");
+  auto server = net::spawn_local(loopback_config(dir, net::Mode::Teams));
   ASSERT_TRUE(server) << server.error();
   const std::string address = fmt::format("127.0.0.1:{}", server->addr.port());
 
   Game host(dir / "host.json");
   host.mp.server = std::move(*server);
-  host.mp.connecting = Connecting::start(address, "Host", "pw");
-  ASSERT_TRUE(frames_until({&host}, [&] { return host.mp.client && !host.mp.client->lobby.players.empty(); }))
-      << host.mp.error.value_or("");
+  ASSERT_TRUE(joins(host, host, address, "Host", 1)) << host.mp.error.value_or("");
   const std::string empty = "Nobody is on team 2: a match of two teams needs a player or a bot on each side.";
   EXPECT_EQ(mp::start_blocker(host.mp.client->lobby, host.mp.client->you), std::optional(empty));
   host.mp.client->send(net::ClientMsg{net::ClientMsg::Start{}});
@@ -412,9 +401,7 @@ TEST(TwoGames, AnEmptySideAJoinAndAComeBackAreEachToldOnce) {
   EXPECT_FALSE(host.mp.client->session);
 
   Game joiner(dir / "joiner.json");
-  joiner.mp.connecting = Connecting::start(address, "Joiner", "pw");
-  ASSERT_TRUE(frames_until({&host, &joiner}, [&] { return joiner.mp.client && host.mp.client->lobby.players.size() == 2; }))
-      << joiner.mp.error.value_or("");
+  ASSERT_TRUE(joins(joiner, host, address, "Joiner", 2)) << joiner.mp.error.value_or("");
   joiner.mp.client->set_ready(true);
   ASSERT_TRUE(frames_until({&host, &joiner}, [&] {
     const auto& players = host.mp.client->lobby.players;
@@ -453,22 +440,15 @@ TEST(TwoGames, AnEmptySideAJoinAndAComeBackAreEachToldOnce) {
 // the Camera and View controls below the vehicle list stand where they
 // stood before that player's vehicle came in.
 TEST(TwoGames, ALatePlayersVehicleMovesNoReplayControl) {
-  const fs::path dir = fs::temp_directory_path() / fmt::format("tavrosel-two-games-late-{}", ::getpid());
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  net::ServerConfig config = host_config("Host", "pw", dir / "replays", 0);
-  config.bind = "127.0.0.1:0";
-  config.settings.mode = net::Mode::FreeForAll;
-  config.settings.bots = 0;
+  const fs::path dir = fresh_dir("late");
+  net::ServerConfig config = loopback_config(dir, net::Mode::FreeForAll);
   config.settings.time_limit_s = 600;
   auto server = net::spawn_local(config);
   ASSERT_TRUE(server) << server.error();
   const std::string address = fmt::format("127.0.0.1:{}", server->addr.port());
   Game host(dir / "host.json");
   host.mp.server = std::move(*server);
-  host.mp.connecting = Connecting::start(address, "Host", "pw");
-  ASSERT_TRUE(frames_until({&host}, [&] { return host.mp.client && !host.mp.client->lobby.players.empty(); }))
-      << host.mp.error.value_or("");
+  ASSERT_TRUE(joins(host, host, address, "Host", 1)) << host.mp.error.value_or("");
   host.mp.client->send(net::ClientMsg{net::ClientMsg::Start{}});
   ASSERT_TRUE(frames_until({&host}, [&] { return host.mp.client->session != nullptr; }));
   const auto units = [&] { return host.mp.client->session->replica.world.units.size(); };

@@ -26,17 +26,6 @@ constexpr std::string_view auto_hover =
     "A couple of seconds after you stop changing the design, its quick benchmark runs by itself at idle priority, "
     "then the full one; a change starts it again. Never during a match. Also in Options.";
 
-Rgba indicator_colour(Indicator::Kind k) {
-  using K = Indicator::Kind;
-  switch (k) {
-    case K::Running: case K::Starting: return light_blue;
-    case K::UpToDate: return green;
-    case K::OutOfDate: case K::FixFirst: case K::NotRun: return amber;
-    case K::Paused: return grey;
-  }
-  return grey;
-}
-
 void progress_bar(double fraction, std::string_view text) {
   ImGui::SameLine();
   const float width = std::max(ImGui::GetContentRegionAvail().x - 80.0f, 40.0f);
@@ -277,6 +266,17 @@ void body(BenchState& state, const std::filesystem::path& designs, Shell& shell,
 }
 
 }  // namespace
+
+Rgba indicator_colour(Indicator::Kind k) {
+  using K = Indicator::Kind;
+  switch (k) {
+    case K::Running: case K::Starting: return light_blue;
+    case K::UpToDate: return green;
+    case K::OutOfDate: case K::FixFirst: case K::NotRun: return amber;
+    case K::Paused: return grey;
+  }
+  return grey;
+}
 
 FirstPlace first_place(float left, float top, float width, float height) {
   // 960 by 660, 180 points from the room's left and 8 under its top where

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "client/bench/state.hpp"
+#include "client/platform/painter.hpp"
 
 namespace client {
 class Shell;
@@ -52,5 +53,8 @@ std::optional<ReportText> shown_text(BenchState& state);
 void copy_report(BenchState& state, Shell& shell);
 // Save report: the file beside the designs, the status line.
 void save_shown_report(BenchState& state, const std::filesystem::path& designs);
+
+// The colour the indicator's text is drawn in, in the report and the top bar.
+painter::Rgba indicator_colour(Indicator::Kind k);
 
 }  // namespace client::bench::report
