@@ -940,7 +940,11 @@ std::optional<Piece> turret_piece(Painter& painter, const DriveState& drive) {
 
 Piece legend_of(Painter& painter, const DriveState& drive) {
   std::string templ;
+  // The short form names only keys this view has: Esc opens the menu of a
+  // match and the list of a replay, and does nothing in a test drive.
+  std::string short_templ = "{hud} display   Esc menu";
   if (std::holds_alternative<Viewer::Own>(drive.viewer.value)) {
+    short_templ = "{hud} display   {pause} pause";
     templ = "{forward}/{back} throttle   {left}/{right} steer   mouse aim (Shift: look further)   LMB main guns   "
             "RMB machine guns   {next_shell} shell   {auto_turrets} auto turrets   {hold_fire} hold fire   "
             "{restart} restart   {pause} pause   {hud} display   wheel zoom";
@@ -953,8 +957,9 @@ Piece legend_of(Painter& painter, const DriveState& drive) {
   } else {
     templ = "Space play/pause   Left/Right one tick   PgUp/PgDn 10 s   {slower}/{faster} speed   1-9 follow   "
             "F free camera   A action   V view   Tab scores   {hud} display   Esc list";
+    short_templ = "{hud} display   Esc list";
   }
-  return legend_piece(painter, controls::shown(templ), controls::shown("{hud} display   Esc menu or list"));
+  return legend_piece(painter, controls::shown(templ), controls::shown(short_templ));
 }
 
 // In place of the plates of a unit the viewing team does not know whole:

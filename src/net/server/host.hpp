@@ -72,7 +72,8 @@ struct ServerConfig {
 inline constexpr std::string_view host_not_joined = "The host has not joined yet; try again in a moment.";
 // Told only to a player who comes back to a match they left.
 inline constexpr std::string_view came_back_line =
-    "You left this match earlier and the tank you had went with you: you start again in a new one, with a fresh score.";
+    "You left this match earlier and the tank you had was left on the field, knocked out: you start again in a new one, with a fresh "
+    "score.";
 
 using RecordingAnswer = std::optional<std::pair<std::filesystem::path, std::uint64_t>>;
 

@@ -2313,5 +2313,15 @@ TEST(HudFrame, TheStoresPartsAddUpToTheirTotals) {
   EXPECT_EQ(in_racks + std::stol(*more), by_type) << all;
 }
 
+// The key line's short form names only keys its view has: in a test drive
+// Esc does nothing, so the line offers the pause key, not a menu.
+TEST(HudFrame, TheTestDrivesShortKeyLinePromisesNoMenu) {
+  DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+  const std::vector<std::string> texts = piece_texts(drive, "legend", Form::Small);
+  const std::string all = fmt::format("{}", fmt::join(texts, " | "));
+  EXPECT_FALSE(any_contains(texts, "Esc")) << all;
+  EXPECT_TRUE(any_contains(texts, "pause")) << all;
+}
+
 }  // namespace
 }  // namespace client::hud_frame_test

@@ -419,7 +419,7 @@ TEST(TwoGames, AnEmptySideAJoinAndAComeBackAreEachToldOnce) {
   ASSERT_TRUE(frames_until({&host, &joiner}, [&] {
     return joiner.mp.client && joiner.mp.client->session && lines_saying(host.mp, "Joiner joined") >= 2;
   })) << joiner.mp.error.value_or("");
-  const std::string_view told = "You left this match earlier and the tank you had went with you";
+  const std::string_view told = "You left this match earlier and the tank you had was left on the field, knocked out";
   ASSERT_TRUE(frames_until({&host, &joiner}, [&] { return lines_saying(joiner.mp, told) > 0; }));
   // A few more frames: whatever else was on its way has arrived.
   for (int i = 0; i < 50; ++i) {
