@@ -214,7 +214,12 @@ void TavroselApp::canvas(Shell& shell) {
     view = view::zoom_at(view, mouse, std::exp(0.003 * view::points_per_notch * io.MouseWheel));
     ++tutorial.zooms;
   }
+  const std::optional<sim::Vec2> pointer_was = pointer;
   pointer = hovered && pointer_known ? std::optional(view::to_world(view, mouse)) : std::nullopt;
+  // The status bar, drawn before the canvas, reads the point of the frame
+  // before: one frame more shows this one's, where a window waiting for
+  // input kept the reading one pointer move behind.
+  if (pointer != pointer_was) shell.request_repaint();
   if (mode == Mode::Design) {
     sketch_frame(hovered);
     canvas_input(shell, hovered);

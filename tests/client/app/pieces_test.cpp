@@ -3,7 +3,12 @@
 // design files and which scenes can be staged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <string>
+#include <vector>
+
+#include <imgui_internal.h>
 
 #include "client/app/canvas.hpp"
 #include "client/app/design_files.hpp"
@@ -15,8 +20,10 @@
 #include "client/multiplayer/multiplayer.hpp"
 #include "client/ui/perf.hpp"
 #include "client/settings/settings_file.hpp"
+#include "sim/core/format.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "tests/client/app/app_fixtures.hpp"
+#include "tests/client/platform/drawn_text.hpp"
 
 using namespace client;
 using namespace client::app;
@@ -240,6 +247,25 @@ TEST(StatusBar, Texts) {
   EXPECT_FALSE(limits::size_check(v));
   v.outline = {sim::Vec2{0, 0}, {std::nan(""), 0}, {1, 1}, {0, 1}};
   EXPECT_FALSE(limits::size_check(v));
+}
+
+// The status bar is drawn before the canvas reads the pointer: a move asks
+// for one frame more, which shows the point the pointer is over, so a
+// window that waits for input is not left one move behind.
+TEST(StatusBar, APointerMoveIsReadOutByTheNextFrame) {
+  app_test::AppFrames f;
+  for (int i = 0; i < 4; ++i) f.frame();
+  f.shell.repaint_requested = false;
+  f.frame({client::PointerMove{700, 400}});
+  ASSERT_TRUE(f.app->pointer);
+  EXPECT_TRUE(f.shell.repaint_requested);
+  f.frame();
+  const ImGuiWindow* bar = ImGui::FindWindowByName("##status_bar");
+  ASSERT_TRUE(bar);
+  const std::string x = sim::fixed(f.app->pointer->x, 3);
+  const std::vector<drawn_text::Run> runs = drawn_text::runs(*bar->DrawList);
+  EXPECT_TRUE(std::ranges::any_of(runs, [&](const drawn_text::Run& r) { return r.text.find(x) != std::string::npos; }))
+      << "the bar does not read x " << x;
 }
 
 TEST(Summaries, ProblemsAndCost) {
