@@ -1582,7 +1582,8 @@ TEST(ScreensOverLoopback, HostJoinWrongPasswordAndRefusal) {
   screens::toggle_ready(guest.mp);
   ASSERT_TRUE(frames_until({&host, &guest}, [&] { return screens::my_ready(host.mp.client->lobby, guest.mp.client->you); }));
   host.mp.client->send(net::ClientMsg{net::ClientMsg::Start{}});
-  ASSERT_TRUE(frames_until({&host, &guest}, [&] { return host.mp.results && guest.mp.results; }, std::chrono::seconds(20)));
+  // Long enough for the 3 s match under a sanitizer build on a loaded machine.
+  ASSERT_TRUE(frames_until({&host, &guest}, [&] { return host.mp.results && guest.mp.results; }, std::chrono::seconds(60)));
   EXPECT_EQ(host.mp.results->summary, guest.mp.results->summary);
   EXPECT_EQ(host.mp.results->scoreboard, guest.mp.results->scoreboard);
   EXPECT_EQ(screens::outcome_line(*host.mp.results), screens::outcome_line(*guest.mp.results));
